@@ -4,9 +4,10 @@
 //  1. "Relink Folder…" over a folder of 100,000 entries (100 folders of 1,000 files, a few of them the
 //     sounds the show's missing pads are found by); beside it, in the same run, the same relink made on the
 //     calling thread, as the command ran before: the stall the operator used to sit through.
-//  2. "Collect into Media…" of 1 GB (four files of 256 MB) into the project; beside it the whole collection's
-//     time, which the main thread used to wait through, and a save of the same project alone (the collection
-//     ends with that save, made on the main thread as every save is).
+//  2. "Collect into Media…" of 1 GB (four files of 256 MB) into the project, up to the end of the save it
+//     closes with (written on the save queue); beside it the whole collection's time, which the main thread
+//     used to wait through, and a save of the same project alone: its call on the main thread against the
+//     whole save.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <fcntl.h>
 #include <unistd.h>
@@ -93,16 +94,21 @@ void collectStall() {
     store.files().loadSet(project);
 
     rig.prompter->alertAnswers = {"Collect"};
-    const auto stall = bench::measureMainThreadStall([&] { store.files().collectProjectMedia(); },
-                                                     [&] { return store.files().collectProgress().active; });
+    const auto stall = bench::measureMainThreadStall(
+        [&] { store.files().collectProjectMedia(); },
+        [&] { return store.files().collectProgress().active || store.files().saveRunning(); });
     const std::string outcome = store.shell().statusMessage();
-    // The collection ends with the project's save on the main thread, as every save is: timed alone here.
-    const auto t0 = std::chrono::steady_clock::now();
+    // The collection ends with the project's save: the same save alone, its call against the whole of it.
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto t0 = Clock::now();
     store.files().saveSet(std::nullopt, false);
-    const double save = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double call = ms(Clock::now() - t0);
+    store.files().waitForSaves();
+    const double whole = ms(Clock::now() - t0);
     std::printf("collect: 1 GB in %.0f ms (the main thread used to wait through all of it) over %d loop turns (%s); "
-                "a save of the same project alone: %.2f ms\n",
-                stall.totalMs, stall.turns, outcome.c_str(), save);
+                "a save of the same project alone: %.2f ms on the main thread of %.2f ms in all\n",
+                stall.totalMs, stall.turns, outcome.c_str(), call, whole);
     std::printf("figure media_collect_1gb_main_stall_ms %.2f ms target <=16\n", stall.worstMs);
 }
 

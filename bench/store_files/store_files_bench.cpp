@@ -1,7 +1,8 @@
 // Saving the large show as a project (no media to copy: scaffold, Audio Editor sidecar, the relative form
 // of every pad's path, encoding, the atomic write) against writing the same show as a plain document once
 // (encoding it and writing its bytes atomically), in the same run. The draft flush a save asks for runs on
-// the store's writer thread and is waited for outside the timed part. Each time is the median of several
+// the store's writer thread and is waited for outside the timed part; the save itself runs on the save queue
+// and is timed until it is back. Each time is the median of several
 // runs; the bytes-only write is printed for reference.
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "store/shell/ShellState.h"
 #include "support/BenchTiming.h"
 #include "support/LargeShow.h"
+#include "support/SaveAndWait.h"
 #include "support/StoreRig.h"
 
 int main() {
@@ -21,7 +23,7 @@ int main() {
     store.document().setShow(bench::largeShow());
     const auto project = rig.folder / "Bench" / "Bench.quorvale";
     const auto plain = rig.folder / "Plain" / "Bench.quorvale";
-    if (!store.files().saveSetAs(project, false)) {
+    if (!test::saveAsAndWait(store.files(), project, false)) {
         std::fprintf(stderr, "save failed: %s\n", store.shell().statusMessage().c_str());
         return 1;
     }
@@ -31,7 +33,7 @@ int main() {
     bool ok = true;
     std::size_t size = 0;
     const double save = bench::medianSeconds(
-        runs, [&] { ok = store.files().saveSet(project, false) && ok; }, [&] { rig.waitForWrites(); });
+        runs, [&] { ok = test::saveAndWait(store.files(), project, false) && ok; }, [&] { rig.waitForWrites(); });
     const double document = bench::medianSeconds(runs, [&] {
         const auto encoded = json::encodePretty(store.document().show());
         ok = encoded && writeFileAtomically(plain, *encoded.text) && ok;

@@ -92,7 +92,7 @@ QuorvaleApp::~QuorvaleApp() {
     settings_.reset();
     window_.reset();
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(std::nullopt);
-    if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(nullptr);
+    options_.parts.bindStore(nullptr);
     delete proof_;
     remote_.reset(); // before the store its handler serves
     store_.reset();
@@ -179,7 +179,7 @@ bool QuorvaleApp::start() {
     storeOptions.recorder = recorder::RecorderService::backendHardware();
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(patchGroups(*store_));
-    if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(store_.get());
+    options_.parts.bindStore(store_.get());
     startRemoteControl();
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);

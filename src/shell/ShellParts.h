@@ -39,6 +39,9 @@ struct ShellParts {
     /// The windows beside the main one, found by their type (the Stage menus reach StageOutputs; none:
     /// their items are disabled).
     std::vector<std::shared_ptr<ShellWindow>> windows;
+    /// Parts that follow the application's store beyond what it builds over it (the stage windows' show):
+    /// each is called with the store once it is built and with none before the store goes.
+    std::vector<std::function<void(AppStore* store)>> storeBindings;
 
     Factory transportDock;   // the strip along the window's bottom, both workspaces
     Factory midiLearnBanner; // the banner over the top of the workspace while MIDI learn waits
@@ -51,6 +54,11 @@ struct ShellParts {
         for (const Workspace& w : workspaces)
             if (w.mode == mode) return &w;
         return nullptr;
+    }
+    /// Calls every store binding with `store` (none: unbinds).
+    void bindStore(AppStore* store) const {
+        for (const auto& bind : storeBindings)
+            bind(store);
     }
     /// The first window of type T, else null.
     template <class T>

@@ -24,9 +24,13 @@
 //   files()     ShowFiles     store/files/ShowFiles.h        open, save, new show, project sheet and media,
 //                             previous session, working draft and recovery, start-up healing and notice,
 //                             the stock pack, demo factory and default show
-//   playback()  Playback      store/playback/Playback.h      transport and mode flags, master volume, the one
-//                             fire operation, mode pills and stop-all, playlist, pad selection, the show
-//                             keyboard, now-playing readouts, board move mode, MIDI learn and flashes
+//   playback()  Playback      store/playback/Playback.h      the one fire operation, stop-all, playlist, pad
+//                             selection, the show keyboard, prefetch, the editors' preview; and its parts
+//                             (store/playback/): modes() TransportModes (mode pills keyed by ModePillID,
+//                             fades, duck, quantize, master volume), midiLearn() MidiLearn (MIDI input,
+//                             learn, banner, flashes), nowPlaying() NowPlaying (readouts, totals, waveforms),
+//                             boardMove() BoardMoveMode (the picked-up pad, move, swap or replace; the pad
+//                             grid finds the tile under the pointer, board/grid/PadMoveTargets.h)
 //   stacks()    CueStacks     store/stacks/CueStacks.h       cue stacks: GO and sequencing, standby and
 //                             playhead, stack and step editing, numbering, stack move mode, stacks-to-board
 //   shell()     ShellState    store/shell/ShellState.h       status line, sheets shown, the settings pane,

@@ -11,7 +11,6 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 

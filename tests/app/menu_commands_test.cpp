@@ -18,6 +18,7 @@
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/FakeQLabImporter.h"
+#include "support/SaveAndWait.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/StoreFolders.h"
 
@@ -59,6 +60,7 @@ const std::vector<Case>& cases() {
          },
          [](MenuRig& m) {
              // A show without a file asks where it goes; the panel proposes the show's name.
+             m.store().files().waitForSaves();
              const auto file = m.rig.folder / "shows" / "Recital.quorvale";
              ASSERT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_EQ(m.rig.prompter->panelsShown[0].suggestedName, "Recital.quorvale");
@@ -70,6 +72,7 @@ const std::vector<Case>& cases() {
              makeDirty(m.store(), "Recital");
              m.store().document().editShow([](ShowSet& s) { s.notes = "second pass"; });
              m.command("File", "Save Project\u2026")->trigger();
+             m.store().files().waitForSaves();
              EXPECT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_NE(storetest::readAll(file).find("second pass"), std::string::npos);
              EXPECT_FALSE(m.store().document().isDirty());
@@ -77,6 +80,7 @@ const std::vector<Case>& cases() {
         {"File", "Save Project As\u2026",
          [](MenuRig& m) { m.rig.prompter->saveAnswers.push_back(m.rig.folder / "shows" / "Encore.quorvale"); },
          [](MenuRig& m) {
+             m.store().files().waitForSaves();
              const auto file = m.rig.folder / "shows" / "Encore.quorvale";
              ASSERT_TRUE(std::filesystem::exists(file));
              EXPECT_EQ(m.store().document().show().name, "Encore");
@@ -109,7 +113,7 @@ const std::vector<Case>& cases() {
         {"File", "Open Project\u2026",
          [](MenuRig& m) {
              const auto file = m.rig.folder / "shows" / "Matinee.quorvale";
-             ASSERT_TRUE(m.store().files().saveSetAs(file, false));
+             ASSERT_TRUE(test::saveAsAndWait(m.store().files(), file, false));
              m.store().files().newShow(false);
              m.rig.prompter->openAnswers.push_back(file);
          },
@@ -162,6 +166,23 @@ const std::vector<Case>& cases() {
              m.store().clocks().setLiveClock(600);
          },
          [](MenuRig& m) { EXPECT_EQ(m.store().clocks().gameClock().displaySeconds(), 540); }},
+        {"Stage", "Pop Out Game Clock\u2026",
+         [](MenuRig& m) {
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = true; });
+         },
+         [](MenuRig& m) {
+             EXPECT_EQ(m.store().shell().statusMessage(), "Game clock pop-out open");
+             // Turning the clock off leaves the open window closable from the menu.
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = false; });
+             emit m.menu("Stage")->aboutToShow();
+             QAction* close = m.command("Stage", "Close Game Clock");
+             ASSERT_TRUE(close);
+             ASSERT_TRUE(close->isEnabled());
+             close->trigger();
+             EXPECT_EQ(m.store().shell().statusMessage(), "Game clock pop-out closed");
+             emit m.menu("Stage")->aboutToShow();
+             EXPECT_FALSE(m.command("Stage", "Pop Out Game Clock\u2026")->isEnabled());
+         }},
         {"Show",
          "Audio Patch\u2026",
          {},
@@ -212,7 +233,7 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     MenuRig m;
     AppStore& store = m.store();
     const auto file = m.rig.folder / "shows" / "Derby.quorvale";
-    ASSERT_TRUE(store.files().saveSetAs(file, false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
     store.files().newShow(false);
     QMenu* fileMenu = m.menu("File");
     emit fileMenu->aboutToShow();

@@ -25,6 +25,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
+#include "support/SaveAndWait.h"
 
 namespace qv::test {
 namespace {
@@ -77,7 +78,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     r.prompter->alertAnswers = {"Clear"};
     store.editing().clearPage(page);
     ASSERT_EQ(store.document().undoMenuTitle(), "Undo Clear page “Drums & Bass”");
-    ASSERT_TRUE(store.files().saveSet(r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
+    ASSERT_TRUE(test::saveAndWait(store.files(), r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
     store.view().saveNewLayout("Pre & Post");
 
     QStringList shown;

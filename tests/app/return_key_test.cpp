@@ -20,6 +20,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
+#include "support/EventLoop.h"
 #include "support/RealTimeWait.h"
 
 namespace qv::test {
@@ -53,7 +54,7 @@ struct ReturnKeyRig : FullSceneRig {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
     /// Lets the event loop run out what a change started (animations take a few hundred milliseconds).
-    void settle() { QTest::qWait(QVMotion::animationsEnabled() ? 500 : 20); }
+    void settle() { settleFor(QVMotion::animationsEnabled() ? 500 : 20); }
 
     /// A click on the widget, as the operator gives it the focus.
     void clickInto(QWidget* w) {

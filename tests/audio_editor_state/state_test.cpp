@@ -267,6 +267,7 @@ TEST(AudioEditorState, ClosingJustAfterAnEditCommitsAndPersistsIt) {
     ASSERT_TRUE(rig.store->document().show().miniDawSession);
     EXPECT_EQ(rig.store->document().show().miniDawSession->name, "Late edit");
     EXPECT_TRUE(rig.store->document().isDirty());
+    rig.store->files().waitForSaves(); // the sidecar is written on the save queue
     const auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(document, MediaIntegrity::resolvedPath);
     ASSERT_TRUE(sidecar) << "a saved project keeps the mix in its Audio Editor folder";
     EXPECT_EQ(sidecar->name, "Late edit");

@@ -67,11 +67,7 @@ struct WindowLooks : test::BoardFixture, testing::WithParamInterface<Case> {
         QVMotion::setAnimationsEnabled(GetParam().motion);
         // The device list settles after the start, as it does in a few moments for an operator.
         store();
-        ASSERT_TRUE(rig.waitFor([&] {
-            rig.advance(0.25);
-            store().engine().settleDeviceWork();
-            return !store().engine().devicesBusy();
-        }));
+        ASSERT_TRUE(rig.waitForDeviceList());
         root = openWindow();
         ASSERT_EQ(root->size(), GetParam().size) << "nothing in the window asks for more room";
     }

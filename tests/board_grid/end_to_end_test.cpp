@@ -164,8 +164,8 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     untilSounding(pad.id);
     rig.advance(0.5);
     EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the pad's sound on the device";
-    // The frames the grid reported are the window's: the store finds the pad under the click.
-    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(at), std::nullopt), pad.id);
+    // The grid takes the click's window point into its own coordinates and finds the pad under it.
+    EXPECT_EQ(shown->moveTargets().padAt(QPointF(shown->mapFrom(&root, at)), std::nullopt), pad.id);
     settle0();
     shown->refresh();
     savePng(root, "main_window_board");

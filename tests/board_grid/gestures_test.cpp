@@ -3,6 +3,9 @@
 // the cue-stack steps following their cues), and a press that is neither does nothing.
 #include <gmock/gmock.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "GridTestSupport.h"
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
@@ -95,7 +98,7 @@ TEST_F(Gestures, DraggingOntoAnEmptyPadMovesTheCueAndItsStepsFollow) {
     dragTo(centre(5));
     settle();
     EXPECT_TRUE(grid->pointerAt(0).isMoveDragging);
-    EXPECT_EQ(s->playback().boardMove().boardMoveHoverTargetId(), emptyId);
+    EXPECT_EQ(grid->moveTargets().hoverTargetId(), emptyId);
     EXPECT_EQ(grid->lookAt(5).strokeWidth, 2.5);
     savePng(*grid, "move_drag");
     release(centre(5));
@@ -128,6 +131,39 @@ TEST_F(Gestures, DraggingOntoNothingKeepsTheMoveArmed) {
     settle();
     EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
+}
+
+TEST_F(Gestures, AMoveFindsItsTileWhereverTheBoardSitsInTheWindow) {
+    // The grid in a scroll view, scrolled while the pad is dragged and the window moved before a tap: the
+    // pointer is taken in the grid's own coordinates, so the drop and the tap land on the tile under it.
+    QScrollArea area;
+    area.setWidget(grid.get());
+    area.resize(grid->width() + 40, grid->height() - 80);
+    area.show();
+    settle();
+    const Uuid emptyId = rig.pad(5).id;
+    hold(0, 1.0);
+    dragTo(centre(0) + QPoint(20, 0));
+    settle(); // the grid is up to date before it is scrolled
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    settleEvents();
+    ASSERT_LT(grid->y(), -40) << "the grid moved in the window since the press";
+    dragTo(centre(5));
+    EXPECT_EQ(grid->moveTargets().hoverTargetId(), emptyId);
+    release(centre(5));
+    settleEvents();
+    EXPECT_EQ(rig.pad(5).title, "Alpha");
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
+
+    hold(5, 1.0);
+    release(centre(5));
+    area.move(area.pos() + QPoint(120, 90));
+    area.verticalScrollBar()->setValue(0);
+    settleEvents();
+    click(7);
+    EXPECT_EQ(rig.pad(7).title, "Alpha");
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(rig.pad(5)));
+    area.takeWidget();
 }
 
 TEST_F(Gestures, TappingADestinationReplacesOrMovesWithoutFiringIt) {

@@ -1,5 +1,5 @@
 // The grid fills its space with the page's cells, holds their size while a layout splitter is dragged,
-// and reports every shown tile's frame in window coordinates for the move mode's hit tests.
+// and keeps every shown tile's frame in its own coordinates for the move mode's hit tests.
 #include "GridTestSupport.h"
 #include "shell/theme/TimeText.h"
 #include "store/document/ShowDocument.h"
@@ -88,8 +88,8 @@ TEST_F(GridLayout, TheCellSizeIsHeldWhileALayoutSplitterIsDragged) {
     EXPECT_NEAR(grid->cellSize().height(), (200 - 2 * 10) / 3.0, 1e-9);
 }
 
-TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
-    // Inside a window, offset from its corner: the frames are in the window's coordinates.
+TEST_F(GridLayout, FramesOfTheShownTilesAreTheGridsOwnWhereverItSits) {
+    // Inside a window, offset from its corner: the frames are still in the grid's own coordinates.
     QWidget window;
     window.resize(900, 500);
     grid->setParent(&window);
@@ -100,9 +100,9 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     const auto& page0 = s->document().currentPage();
     for (int i = 0; i < grid->tileCount(); ++i) {
         const auto id = page0.buttons[std::size_t(i)].id;
-        EXPECT_EQ(s->playback().boardMove().boardPadId(grid->tileRect(i).center() + QPointF(40, 30), std::nullopt), id);
+        EXPECT_EQ(grid->moveTargets().padAt(grid->tileRect(i).center(), std::nullopt), id);
     }
-    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(3, 3), std::nullopt), std::nullopt);
+    EXPECT_EQ(grid->moveTargets().padAt(QPointF(3, 3), std::nullopt), std::nullopt);
 
     // A new page replaces the frames: the old page's pads drop out.
     const Uuid old = page0.buttons[0].id;
@@ -116,8 +116,8 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     });
     settle();
     ASSERT_EQ(grid->tileCount(), 2);
-    EXPECT_NE(s->playback().boardMove().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt), old);
-    EXPECT_EQ(s->playback().boardMove().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt),
+    EXPECT_NE(grid->moveTargets().padAt(grid->tileRect(0).center(), std::nullopt), old);
+    EXPECT_EQ(grid->moveTargets().padAt(grid->tileRect(0).center(), std::nullopt),
               s->document().currentPage().buttons[0].id);
     grid->setParent(nullptr);
 }

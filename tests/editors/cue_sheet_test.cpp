@@ -12,15 +12,16 @@
 #include <iterator>
 
 #include "CueEditorTest.h"
-#include "editors/eq/EQTab.h"
-#include "shell/theme/QVButton.h"
-#include "store/files/ShowFiles.h"
-#include "support/TestFiles.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/cue/EditorBlocks.h"
+#include "editors/eq/EQTab.h"
+#include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/widgets/HorizontalVU.h"
+#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "support/SaveAndWait.h"
+#include "support/TestFiles.h"
 #include "support/ViewImages.h"
 
 namespace qv {
@@ -280,7 +281,7 @@ TEST_F(CueSheetTest, EditsOfASoundingPadAreHeardSavedWrittenShortAndUndoneInOneS
     // The saved show holds the pad's values, single-precision fields written short.
     test::TempFolder folder;
     const auto file = folder / "Edited.quorvale";
-    ASSERT_TRUE(s->files().saveSetAs(file, false));
+    ASSERT_TRUE(test::saveAsAndWait(s->files(), file, false));
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("0.35"), std::string::npos);

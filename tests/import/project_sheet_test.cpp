@@ -31,10 +31,11 @@
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
-#include "store/shell/ShellState.h"
 #include "support/GuiApp.h"
+#include "support/SaveAndWait.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -158,7 +159,7 @@ struct SheetFixture : ::testing::Test {
         }
     }
     void giveTheShowAFile(const fs::path& file) {
-        ASSERT_TRUE(files().saveSetAs(file, false));
+        ASSERT_TRUE(test::saveAsAndWait(files(), file, false));
         rig.settle();
     }
 };
@@ -334,6 +335,7 @@ TEST_F(SheetFixture, SaveAndStartWritesTheProjectWhereThePreviewSays) {
     savePng(*root->sheet(Sheet::showSaveProject), "project_sheet_new_show_named");
 
     press(sheet, Qt::Key_Return);
+    files().waitForSaves();
     EXPECT_TRUE(fs::is_regular_file(document));
     EXPECT_TRUE(fs::is_directory(shows / "Gala Night" / "Media"));
     EXPECT_TRUE(fs::is_directory(shows / "Gala Night" / "Backups"));
@@ -382,6 +384,7 @@ TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
         QTest::keyClicks(sheet->nameField(), QString::fromStdString(name));
         const fs::path target = files().saveProjectModel()->options.projectURL();
         press(sheet, c.key);
+        files().waitForSaves();
         EXPECT_EQ(!store().shell().isShown(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(!root->sheet(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(fs::exists(target), c.writes) << target;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpontaneKeyEvent>
@@ -51,6 +50,7 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -227,20 +227,13 @@ public:
     /// Runs the event loop until every animation has ended (their curves are 100 to 360 ms) and what they
     /// left for later is done. A motion that never ends fails the test.
     void settle(int limitMs = 3000) {
-        QElapsedTimer t;
-        t.start();
-        QTest::qWait(5);
-        while (animating()) {
-            if (t.elapsed() > limitMs) {
-                ADD_FAILURE() << "an animation still runs after " << limitMs << " ms";
-                break;
-            }
-            QTest::qWait(10);
-        }
-        QTest::qWait(10);
+        settleFor(5);
+        if (!settleWhile([this] { return animating(); }, limitMs))
+            ADD_FAILURE() << "an animation still runs after " << limitMs << " ms";
+        settleFor(10);
     }
     /// A short wait inside a running animation.
-    static void midway(int ms = 40) { QTest::qWait(ms); }
+    static void midway(int ms = 40) { settleFor(ms); }
 
     /// The program still runs: its window is on screen and its event loop turns.
     ::testing::AssertionResult alive() {

@@ -22,6 +22,7 @@
 #include "settings/panes/SurfacesPane.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
 #include "store/shell/ShellState.h"
@@ -46,17 +47,18 @@ struct RowOfScreens final : ScreenList {
 struct SurfacesPaneTest : test::PaneFixture {
     std::shared_ptr<RowOfScreens> screens = std::make_shared<RowOfScreens>();
     DsmHostState host;
-    SurfacePushController outputs{host, screens};
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
+    SurfacePushController outputs{show, host, screens};
     std::vector<std::function<void()>> delayed;
 
     void SetUp() override {
         test::PaneFixture::SetUp();
         outputs.setScheduler([this](int, QObject*, std::function<void()> run) { delayed.push_back(std::move(run)); });
-        outputs.attach(&store());
+        show->attach(&store());
     }
     void TearDown() override {
         test::PaneFixture::TearDown();
-        outputs.attach(nullptr);
+        show->attach(nullptr);
     }
     SurfacesPane& open() {
         return showPane(
@@ -490,8 +492,9 @@ TEST_F(SurfacesPaneTest, OpenVideoTurnsTheHubToTheVideoPaneAndTheHubOffersThePan
 namespace {
 
 TEST_F(SurfacesPaneTest, TheSettingsSheetFindsTheStageWindowsAmongTheShellsParts) {
-    auto stage = std::make_shared<SurfacePushController>(host, screens);
-    stage->attach(&store());
+    auto stageShow = std::make_shared<StoreStageShow>();
+    auto stage = std::make_shared<SurfacePushController>(stageShow, host, screens);
+    stageShow->attach(&store());
     ShellParts parts;
     parts.windows.push_back(stage);
     addSettingsParts(parts);
@@ -511,7 +514,7 @@ TEST_F(SurfacesPaneTest, TheSettingsSheetFindsTheStageWindowsAmongTheShellsParts
     EXPECT_EQ(push->text(), "Close Scoreboard");
     stage->closeScoreboard();
     sheet.reset();
-    stage->attach(nullptr);
+    stageShow->attach(nullptr);
 }
 
 } // namespace

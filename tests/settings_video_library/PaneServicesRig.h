@@ -19,7 +19,7 @@
 namespace qv::test {
 
 struct PaneServicesRig : ShellFixture, PaneView {
-    PaneServicesRig() : controller(std::make_shared<SurfacePushController>(host, ScreenList::system())) {
+    PaneServicesRig() : controller(std::make_shared<SurfacePushController>(show, host, ScreenList::system())) {
         ShellStyle::applyToApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         QVMotion::setAnimationsEnabled(true);
         library::MediaLibraryOptions o;
@@ -31,12 +31,12 @@ struct PaneServicesRig : ShellFixture, PaneView {
         rig.services.library = library;
         rig.services.video = controller;
         controller->setVideoEngine(&engine);
-        controller->attach(&store());
+        show->attach(&store());
         settle();
     }
     ~PaneServicesRig() override {
         pane.reset();
-        controller->attach(nullptr);
+        show->attach(nullptr);
         library->waitForWrites();
         rig.store->files().waitForDraftWrites();
         rig.store.reset();
@@ -56,6 +56,7 @@ struct PaneServicesRig : ShellFixture, PaneView {
     }
 
     DsmHostState host;
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
     std::shared_ptr<SurfacePushController> controller;
     FakeVideoEngine engine;
     std::shared_ptr<library::MediaLibraryService> library;

@@ -207,12 +207,7 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     store().patch().selectBroadcastOutputDevice(desk);
     EXPECT_EQ(store().shell().statusMessage(), "Audio devices are still settling");
     EXPECT_NE(store().document().showOptions().io.primaryOutputDeviceUID, "desk");
-    ASSERT_TRUE(rig.waitFor([&] {
-        rig.advance(0.25);
-        store().engine().settleDeviceWork();
-        const auto& e = store().engine();
-        return !e.devicesBusy() && e.outputDevices().size() == 2;
-    }));
+    ASSERT_TRUE(rig.waitForDeviceList([&] { return store().engine().outputDevices().size() == 2; }));
     EXPECT_FALSE(dock.settlingLabel(false)->isVisible());
     QComboBox* house = dock.broadcastPicker();
     ASSERT_EQ(house->count(), 2);

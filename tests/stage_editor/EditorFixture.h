@@ -17,7 +17,7 @@ namespace qv::test {
 struct EditorFixture : StageOutputsFixture {
     using Surface = SurfacePushController::Surface;
 
-    EditorFixture() { controller.setContent(Surface::dsmEditor, dsmEditorContent(controller)); }
+    EditorFixture() { show->setContent(Surface::dsmEditor, dsmEditorContent(controller)); }
 
     /// Opens (or brings back) the editor window and returns its content.
     DsmEditorView& openEditor() {

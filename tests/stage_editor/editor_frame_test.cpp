@@ -21,7 +21,7 @@ struct EditorFrameTest : test::EditorFixture {};
 TEST_F(EditorFrameTest, TheProgramsStageWindowsShowTheEditorInTheEditWindow) {
     ShellParts parts;
     const std::shared_ptr<SurfacePushController> outputs = addStageOutputs(parts);
-    outputs->attach(&store());
+    parts.bindStore(&store());
     outputs->openDsmEditor();
     settle();
     QWidget* window = outputs->window(Surface::dsmEditor);
@@ -34,7 +34,7 @@ TEST_F(EditorFrameTest, TheProgramsStageWindowsShowTheEditorInTheEditWindow) {
     EXPECT_TRUE(DsmHostState::shared().blackout());
     click(view->blackoutButton());
     EXPECT_FALSE(DsmHostState::shared().blackout());
-    outputs->attach(nullptr);
+    parts.bindStore(nullptr);
 }
 
 TEST_F(EditorFrameTest, PushButtonFollowsTheStageWindowAndOpensAndClosesIt) {
@@ -158,11 +158,11 @@ TEST_F(EditorFrameTest, AnEditorDroppedWhileTypingGoesQuietlyAndANewOneTakesTheS
     field->setFocus();
     QTest::keyClicks(field, " house");
     // Another store: the windows built over the old one go, the editor with them.
-    controller.attach(nullptr);
+    show->attach(nullptr);
     settle();
     EXPECT_TRUE(held.isNull());
     EXPECT_EQ(host.stageMessage(), "Standby") << "the stage keeps its message";
-    controller.attach(&store());
+    show->attach(&store());
     DsmEditorView& again = openEditor();
     EXPECT_EQ(again.state().messageDraft, "Standby");
 }

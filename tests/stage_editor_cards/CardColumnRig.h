@@ -15,6 +15,7 @@
 #include "stage/editor/DsmEditorState.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -23,7 +24,7 @@ namespace qv::test {
 
 struct CardColumnRig : ShellFixture {
     CardColumnRig() {
-        controller.attach(&store());
+        show->attach(&store());
         column.setFixedWidth(360);
         column.setAutoFillBackground(true);
         QPalette palette = column.palette();
@@ -45,7 +46,8 @@ struct CardColumnRig : ShellFixture {
     }
 
     DsmHostState host;
-    SurfacePushController controller{host, ScreenList::system()};
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
+    SurfacePushController controller{show, host, ScreenList::system()};
     DsmEditorState state;
     DsmEditorContext context{store().document(), store().clocks(), Settings::standard(), host, controller, state};
     QWidget column;

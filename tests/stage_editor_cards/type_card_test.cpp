@@ -99,7 +99,8 @@ TEST_F(TypeCardTest, EveryControlWritesItsOwnBlocksFieldAtOnce) {
         SCOPED_TRACE(f.target);
         editOptions([](ShowOptions& o) { o.dsmExtras.reset(); });
         target(QString::fromLatin1(f.target));
-        const auto settled = [&](const char* what) {
+        // The edit marked the show, redrew the card and reached the settings; the marks are then cleared.
+        const auto expectEditStored = [&](const char* what) {
             SCOPED_TRACE(what);
             EXPECT_TRUE(dirty());
             EXPECT_GE(refreshes, 1);
@@ -116,48 +117,48 @@ TEST_F(TypeCardTest, EveryControlWritesItsOwnBlocksFieldAtOnce) {
         DsmStageExtras first;
         first.*f.typeface = "rounded";
         EXPECT_EQ(extras(), first);
-        settled("font");
+        expectEditStored("font");
         pick("typeWeight", QStringLiteral("Heavy"));
         EXPECT_EQ(extras().*f.weight, std::optional<std::string>("heavy"));
-        settled("weight");
+        expectEditStored("weight");
         pick("typeWeight", QStringLiteral("Regular"));
         EXPECT_EQ(extras().*f.weight, std::optional<std::string>("regular"));
-        settled("weight again");
+        expectEditStored("weight again");
 
         key("typeSize", Qt::Key_Right);
         EXPECT_EQ(extras().*f.size, std::optional<double>(f.sizeAfterStep));
         EXPECT_EQ(text("typeSizeText"), QString::number(f.sizeAfterStep));
-        settled("size");
+        expectEditStored("size");
         key("typeSize", Qt::Key_End);
         EXPECT_EQ(extras().*f.size, std::optional<double>(f.sizeEnd));
-        settled("size to the end");
+        expectEditStored("size to the end");
 
         key("typeSpacing", Qt::Key_Right);
         key("typeSpacing", Qt::Key_Right);
         key("typeSpacing", Qt::Key_Right);
         EXPECT_EQ(extras().*f.tracking, std::optional<double>(1.5));
         EXPECT_EQ(text("typeSpacingText"), QStringLiteral("1.5"));
-        settled("spacing");
+        expectEditStored("spacing");
         key("typeSpacing", Qt::Key_Home);
         EXPECT_EQ(text("typeSpacingText"), QStringLiteral("-2.0"));
 
         // Center stores the middle even where nothing was stored and the block sat there already.
         click(part<QAbstractButton>("typeCenter"));
         EXPECT_EQ(extras().*f.x, std::optional<double>(0.5));
-        settled("centre first");
+        expectEditStored("centre first");
         key("typeHorizontal", Qt::Key_Home);
         EXPECT_EQ(extras().*f.x, std::optional<double>(0.06));
-        settled("horizontal");
+        expectEditStored("horizontal");
         click(part<QAbstractButton>("typeCenter"));
         click(part<QAbstractButton>("typeCenter"));
         EXPECT_EQ(extras().*f.x, std::optional<double>(0.5));
         EXPECT_NEAR(knob("typeHorizontal"), 0.5, 1e-3);
-        settled("centre");
+        expectEditStored("centre");
 
         key("typeVertical", Qt::Key_End);
         EXPECT_EQ(extras().*f.y, std::optional<double>(0.94));
         EXPECT_EQ(text("typeVerticalText"), QStringLiteral("94"));
-        settled("vertical");
+        expectEditStored("vertical");
 
         // The block's own fields only: the other blocks still show their defaults.
         for (const Fields& other : targets) {

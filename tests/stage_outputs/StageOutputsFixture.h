@@ -15,6 +15,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -45,7 +46,7 @@ struct StageOutputsFixture : ShellFixture {
         main.show();
         AppWindowPlacement::rememberShowWindow(&main);
         controller.setScheduler(delays.scheduler());
-        controller.attach(&store());
+        show->attach(&store());
         settle();
     }
 
@@ -73,7 +74,8 @@ struct StageOutputsFixture : ShellFixture {
     QWidget main; // the main show window
     DsmHostState host;
     SteppedDelays delays;
-    SurfacePushController controller{host, ScreenList::system()};
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
+    SurfacePushController controller{show, host, ScreenList::system()};
 };
 
 } // namespace qv::test

@@ -1,9 +1,10 @@
 // The push controller's windows over a real store on four offscreen screens: one window per surface
 // across pushes with its title, size, floor, level, focus and status; the stage display and scoreboard
 // flags persisted without dirtying the show; the close button only hiding; the game clock refused while
-// disabled; the video desk's close announced; nothing without a store; identify covering a screen
-// exactly and gone after 1.4 s.
+// disabled; the video desk's close announced; nothing without a store; the show reached only through
+// the controller's StageShow; identify covering a screen exactly and gone after 1.4 s.
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -217,7 +218,7 @@ TEST_F(PushControllerTest, ARefreshWithNothingOpenOnlyAnnounces) {
 
 TEST_F(PushControllerTest, WithoutAStoreNothingOpensAndClosingStillClearsTheStage) {
     DsmHostState otherHost;
-    SurfacePushController detached(otherHost, ScreenList::system());
+    SurfacePushController detached(std::make_shared<StoreStageShow>(), otherHost, ScreenList::system());
     int released = 0;
     otherHost.setVideo(std::make_unique<ReleasedVideo>(released));
     store().shell().setStatusMessage("untouched");
@@ -236,10 +237,50 @@ TEST_F(PushControllerTest, WithoutAStoreNothingOpensAndClosingStillClearsTheStag
     // A store that goes takes the windows built over it.
     controller.openDsm();
     QPointer<QWidget> dsm = controller.window(Surface::dsm);
-    controller.attach(nullptr);
+    show->attach(nullptr);
     EXPECT_TRUE(dsm.isNull());
     controller.openDsm();
     EXPECT_EQ(controller.window(Surface::dsm), nullptr);
+}
+
+// A show of its own, no store behind it: what the controller reads and writes of the show.
+struct RecordingShow final : StageShow {
+    ShowOptions options;
+    std::vector<std::pair<StageSurface, bool>> pushed;
+    std::vector<std::string> statuses;
+    int refreshes = 0;
+    const ShowOptions* showOptions() const override { return &options; }
+    void recordPushed(StageSurface output, bool on) override { pushed.emplace_back(output, on); }
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    void requestSurfacesRefresh() override { ++refreshes; }
+    GameClockPopOut* gameClock() const override { return nullptr; }
+    QWidget* content(StageSurface surface, QWidget* parent) override {
+        return surface == StageSurface::scoreboard ? new QLabel("HOME 3 : 1 AWAY", parent) : nullptr;
+    }
+};
+
+TEST_F(PushControllerTest, TheWindowsReachTheShowOnlyThroughTheirStageShow) {
+    auto fake = std::make_shared<RecordingShow>();
+    SurfacePushController own(fake, host, ScreenList::system());
+    store().shell().setStatusMessage("untouched");
+    own.openScoreboard();
+    QPointer<QWidget> scoreboard = own.window(Surface::scoreboard);
+    ASSERT_TRUE(scoreboard);
+    ASSERT_TRUE(scoreboard->findChild<QLabel*>());
+    EXPECT_EQ(scoreboard->findChild<QLabel*>()->text(), "HOME 3 : 1 AWAY");
+    own.closeDsm();
+    using Pushed = std::vector<std::pair<StageSurface, bool>>;
+    EXPECT_EQ(fake->pushed, (Pushed{{StageSurface::scoreboard, true}, {StageSurface::dsm, false}}));
+    EXPECT_EQ(fake->statuses, (std::vector<std::string>{"Scoreboard pushed", "DSM closed"}));
+    EXPECT_EQ(fake->refreshes, 2);
+    own.openGameClockWindow();
+    EXPECT_EQ(own.window(Surface::gameClock), nullptr) << "no pop-out without the show's";
+    EXPECT_EQ(status(), "untouched") << "the fixture's store is not this show";
+
+    // Rebound: the windows built over the old show go, and the outputs redraw.
+    emit fake->rebound();
+    EXPECT_TRUE(scoreboard.isNull());
+    EXPECT_EQ(fake->refreshes, 3);
 }
 
 TEST_F(PushControllerTest, AWindowMovedToAnotherScreenStaysThereUntilThatScreenIsLost) {
@@ -284,7 +325,7 @@ TEST_F(PushControllerTest, WithoutTheMainWindowTheFirstShownOfTheWidestPlainWind
 }
 
 TEST_F(PushControllerTest, EachWindowHoldsItsContentOrAPlainLabel) {
-    controller.setContent(Surface::scoreboard, [](AppStore&, QWidget* parent) -> QWidget* {
+    show->setContent(Surface::scoreboard, [](AppStore&, QWidget* parent) -> QWidget* {
         auto* view = new QLabel("HOME 3 : 1 AWAY", parent);
         view->setObjectName("ScoreboardView");
         return view;
@@ -342,8 +383,9 @@ TEST_F(PushControllerTest, IdentifyCoversTheChosenScreenExactlyAndIsGoneAfter1_4
     EXPECT_TRUE(controller.identifyPanels().empty());
 
     // With no screen there is nothing to label.
-    SurfacePushController blind(host, std::make_shared<NoScreens>());
-    blind.attach(&store());
+    auto blindShow = std::make_shared<StoreStageShow>();
+    SurfacePushController blind(blindShow, host, std::make_shared<NoScreens>());
+    blindShow->attach(&store());
     store().shell().setStatusMessage("untouched");
     blind.identifyDisplay(0);
     EXPECT_TRUE(blind.identifyPanels().empty());
@@ -351,7 +393,7 @@ TEST_F(PushControllerTest, IdentifyCoversTheChosenScreenExactlyAndIsGoneAfter1_4
 }
 
 TEST_F(PushControllerTest, TheIdentifyLabelGoesOnItsOwnTimer) {
-    SurfacePushController timed(host, ScreenList::system());
+    SurfacePushController timed(std::make_shared<StoreStageShow>(), host, ScreenList::system());
     timed.identifyDisplay(1);
     ASSERT_EQ(timed.identifyPanels().size(), 1u);
     QPointer<QWidget> panel = timed.identifyPanels().front();

@@ -55,7 +55,7 @@ TEST_F(StageMenuTest, TheStageWindowsArePluggedInOnceWithTheStageDisplayOverTheL
     EXPECT_EQ(own.windows.size(), 1u);
     EXPECT_EQ(own.window<StageOutputs>(), first);
 
-    first->attach(&store());
+    own.bindStore(&store());
     first->openDsm();
     auto* view = first->window(Surface::dsm)->findChild<DsmSurfaceView*>();
     ASSERT_TRUE(view);
@@ -77,7 +77,7 @@ TEST_F(StageMenuTest, TheScoreboardItsDeskAndTheGameClockHoldTheirViews) {
     editOptions([](ShowOptions& o) { o.gameClockEnabled = true; });
     ShellParts own;
     const auto outputs = addStageOutputs(own);
-    outputs->attach(&store());
+    own.bindStore(&store());
 
     outputs->openScoreboardDesk();
     settle();
@@ -108,7 +108,7 @@ TEST_F(StageMenuTest, TheScoreboardItsDeskAndTheGameClockHoldTheirViews) {
     settle();
     EXPECT_FALSE(outputs->gameClockVisible());
     EXPECT_EQ(outputs->window(Surface::gameClock), nullptr);
-    outputs->attach(nullptr);
+    own.bindStore(nullptr);
 }
 
 TEST_F(StageMenuTest, EveryItemWorksPressedTwiceWithAnimationsOffAndOn) {

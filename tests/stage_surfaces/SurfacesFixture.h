@@ -14,6 +14,7 @@
 #include "shell/ShellTestSupport.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/video/VideoEngine.h"
 #include "stage/video/VideoSurfaceList.h"
@@ -77,15 +78,15 @@ struct FakeVideoEngine final : VideoEngine {
 
 struct SurfacesFixture : ShellFixture {
     explicit SurfacesFixture(std::shared_ptr<ScreenList> screenList = ScreenList::system())
-        : screens(std::move(screenList)), controller(std::make_shared<SurfacePushController>(host, screens)) {
+        : screens(std::move(screenList)), controller(std::make_shared<SurfacePushController>(show, host, screens)) {
         controller->setScheduler([this](int, QObject*, std::function<void()> run) { delayed.push_back(std::move(run)); });
         rig.services.video = controller;
-        controller->attach(&store());
+        show->attach(&store());
         settle();
     }
     ~SurfacesFixture() override {
         // The windows go while the store they read is there; the controller outlives the store.
-        controller->attach(nullptr);
+        show->attach(nullptr);
         rig.store->files().waitForDraftWrites();
         rig.store.reset();
     }
@@ -109,6 +110,7 @@ struct SurfacesFixture : ShellFixture {
 
     DsmHostState host;
     std::shared_ptr<ScreenList> screens;
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
     std::shared_ptr<SurfacePushController> controller;
     std::vector<std::function<void()>> delayed;
 };

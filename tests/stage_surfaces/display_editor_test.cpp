@@ -218,14 +218,15 @@ TEST_F(DisplayEditorTest, HidingClosingAndQuittingCommitAPendingRename) {
 TEST_F(DisplayEditorTest, OneScreenGivesOnePickerItem) {
     auto one = std::make_shared<test::FakeScreens>(1);
     DsmHostState otherHost;
-    SurfacePushController other(otherHost, one);
-    other.attach(&store());
+    auto otherShow = std::make_shared<StoreStageShow>();
+    SurfacePushController other(otherShow, otherHost, one);
+    otherShow->attach(&store());
     VideoDisplayEditor single(other, store().clocks());
     const auto* r = single.row(other.surfaceList().surfaces().front().id);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->screen->count(), 1);
     EXPECT_EQ(r->screen->itemText(0), QStringLiteral("Screen 1 \u00b7 Fake 1"));
-    other.attach(nullptr);
+    otherShow->attach(nullptr);
 }
 
 } // namespace

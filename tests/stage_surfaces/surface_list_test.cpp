@@ -63,7 +63,8 @@ TEST(SurfaceFirstRun, TheStoreNamesTheStageSurfacesAndEachScreenGetsOne) {
     };
     for (const auto& row : rows) {
         DsmHostState host;
-        auto controller = std::make_shared<SurfacePushController>(host, std::make_shared<FakeScreens>(row.screens));
+        auto controller = std::make_shared<SurfacePushController>(std::make_shared<StoreStageShow>(), host,
+                                                                 std::make_shared<FakeScreens>(row.screens));
         {
             test::StoreRig rig;
             rig.services.video = controller;

@@ -27,7 +27,7 @@ using Surface = SurfacePushController::Surface;
 struct VideoDeskTest : test::SurfacesFixture {
     VideoDeskTest() {
         SurfacePushController* outputs = controller.get();
-        controller->setContent(Surface::videoDesk, [outputs](AppStore& s, QWidget* parent) -> QWidget* {
+        show->setContent(Surface::videoDesk, [outputs](AppStore& s, QWidget* parent) -> QWidget* {
             return new VideoDeskView(s.document(), s.clocks(), *outputs, parent);
         });
         controller->setVideoEngine(&engine);

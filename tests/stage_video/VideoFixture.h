@@ -14,6 +14,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/video/PlayerVideoEngine.h"
 #include "stage/video/VideoWindow.h"
@@ -49,7 +50,7 @@ struct VideoFixture : ShellFixture {
         main.move(1960, 40);
         main.show();
         AppWindowPlacement::rememberShowWindow(&main);
-        controller.attach(&store());
+        show->attach(&store());
         engine = std::make_unique<PlayerVideoEngine>(controller, ScreenList::system(), std::move(factory));
         engine->setSurfaces({[this] { return surfaces; }, [this] { return defaultSurface; }});
         controller.setVideoEngine(engine.get());
@@ -96,7 +97,8 @@ struct VideoFixture : ShellFixture {
     std::shared_ptr<EngineVideo> service = std::make_shared<EngineVideo>();
     QWidget main; // the main show window
     DsmHostState host;
-    SurfacePushController controller{host, ScreenList::system()};
+    std::shared_ptr<StoreStageShow> show = std::make_shared<StoreStageShow>();
+    SurfacePushController controller{show, host, ScreenList::system()};
     std::unique_ptr<PlayerVideoEngine> engine;
     std::vector<VideoSurface> surfaces{{Uuid::random(), "Main Display", 0},
                                        {Uuid::random(), "DSM", 1},

@@ -12,6 +12,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
+#include "support/SaveAndWait.h"
 #include "support/ShowOptionsEdit.h"
 
 using namespace qv;
@@ -222,7 +223,7 @@ TEST(IoPatch, AVenuePatchOpenedOnANarrowDeviceIsPlayedFittedAndKeptAsWritten) {
     rig.addDevice("phones", "Phones", 2);
     EXPECT_EQ(store.document().showOptions().io, venue.io) << "a device change";
     EXPECT_FALSE(store.document().isDirty());
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false)) << store.shell().statusMessage();
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false)) << store.shell().statusMessage();
     EXPECT_EQ(savedPatch(file), written) << "an unedited save";
     store.files().flushDraftNow();
     rig.waitForWrites();
@@ -233,7 +234,7 @@ TEST(IoPatch, AVenuePatchOpenedOnANarrowDeviceIsPlayedFittedAndKeptAsWritten) {
     store.patch().togglePatchCell(AudioBusId::aux1, 0);
     rig.settle();
     EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), std::vector<int>{0});
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false)) << store.shell().statusMessage();
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false)) << store.shell().statusMessage();
     json::Json edited = written;
     edited.at("busMaps").at(2).at("outputChannels") = json::Json::array({0});
     EXPECT_EQ(savedPatch(file), edited) << savedPatch(file).dump(1);

@@ -3,13 +3,17 @@
 
 #include "EditingRig.h"
 #include "engine/AudioEngine.h"
+#include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaOps.h"
+#include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/HeldDraftWriter.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 
@@ -157,6 +161,35 @@ TEST(MiniDawSession, OnlyContentChangesReachTheShowAndDirtyIt) {
     store.editing().persistMiniDawSession(other, "close");
     rig.waitForWrites();
     EXPECT_TRUE(std::filesystem::exists(rig.workingDraftFolder() / "working-draft.quorvale.json"));
+}
+
+// The editor's clips from outside the project are copied in on the save queue: closing the editor returns
+// before they are, and the session takes the copies' paths once they are in.
+TEST(MiniDawSession, ClosingTheEditorCopiesItsClipsIntoTheProjectOffTheMainThread) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    const auto project = rig.folder / "Mix" / "Mix.quorvale";
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), project, false));
+    const auto vox = rig.wav("drive/vox.wav", 0.5);
+    auto session = store.document().miniDawSession();
+    MiniDawClip clip;
+    clip.filePath = vox.string();
+    clip.duration = 0.5;
+    session.tracks[0].clips.push_back(clip);
+
+    const auto copy = project.parent_path() / "Audio Editor" / "vox.wav";
+    {
+        test::HeldDraftWriter held(store.files().saveWriter());
+        store.editing().persistMiniDawSession(session, "close");
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy waits for the save queue";
+        EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.at(0).filePath, vox.string());
+    }
+    store.files().waitForSaves();
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.at(0).filePath, copy.string());
+    ASSERT_TRUE(store.document().show().miniDawSession);
+    EXPECT_EQ(store.document().show().miniDawSession->tracks[0].clips.at(0).filePath, copy.string());
+    EXPECT_TRUE(std::filesystem::exists(ProjectPackage::sidecarPath(project)));
 }
 
 TEST(MiniDawSession, EditorsOpenOnTheRightPad) {

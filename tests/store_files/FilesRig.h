@@ -3,10 +3,6 @@
 // test reads back (files, snapshots, pad paths, sound on the device).
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -163,32 +159,5 @@ inline void rename(AppStore& store, const std::string& name) {
     store.document().editShow([&](ShowSet& s) { s.name = name; });
     store.document().markShowChanged();
 }
-
-/// Takes the write rights of `folder` away for this thread until the end of the scope, root included:
-/// the folder loses its write bits and the thread drops the capabilities that pass over them.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
-        mode_ = fs::status(folder_).permissions();
-        fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-        EXPECT_EQ(::syscall(SYS_capget, &header_, saved_), 0);
-        __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
-        dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        EXPECT_EQ(::syscall(SYS_capset, &header_, dropped), 0);
-    }
-    ~ReadOnlyFolder() {
-        ::syscall(SYS_capset, &header_, saved_);
-        fs::permissions(folder_, mode_);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-private:
-    fs::path folder_;
-    fs::perms mode_{};
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
 
 } // namespace qv::filestest

@@ -1,7 +1,10 @@
 // Show documents: opening (bad files change nothing, not even the sound; a good one replaces the show
 // with a way back), the legacy and JSON types, relinks and refusals reported, projects that move, and
-// saving atomically with the live show's paths untouched by a failure.
+// saving atomically with the live show's paths untouched by a failure, on a queue of its own so a stalling
+// disk never holds the board.
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -11,13 +14,19 @@
 
 #include "FilesRig.h"
 #include "engine/AudioEngine.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/EventLoop.h"
 #include "support/Fifo.h"
+#include "support/HeldDraftWriter.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/SaveAndWait.h"
 #include "support/StoreFolders.h"
 #include "support/UnplayableMedia.h"
 
@@ -187,7 +196,7 @@ TEST(StoreOpen, LegacyAndJsonDocumentsOpenAndSaveBackInPlace) {
         EXPECT_EQ(store.document().setURL(), file);
 
         rename(store, "Arena Finals");
-        ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+        ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
         EXPECT_EQ(readShow(file).name, "Arena Finals") << "written back to the very file";
         EXPECT_EQ(store.document().setURL(), file);
         for (const auto& n : names(rig.folder / "old"))
@@ -280,7 +289,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
     store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Derby", {horn, crowd})));
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
-    ASSERT_TRUE(store.files().saveSetAs(first, true));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), first, true));
     store.files().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · Media 2 copied");
     EXPECT_EQ(padPaths(readShow(first)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
@@ -289,7 +298,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
 
     // Saving again without changes gives the same bytes.
     const std::string bytes = readText(first);
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
     EXPECT_EQ(readText(first), bytes);
 
     const auto moved = rig.folder / "usb" / "Derby";
@@ -317,7 +326,7 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         const auto project = rig.folder / "Cup" / "Cup.quorvale";
         const auto horn = tone(rig.folder / "library" / "horn.wav").string();
         store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
-        ASSERT_TRUE(store.files().saveSetAs(project, true));
+        ASSERT_TRUE(test::saveAsAndWait(store.files(), project, true));
         store.files().waitForCollect();
         rename(store, "Cup Final");
         const auto showPaths = padPaths(store.document().show());
@@ -339,7 +348,7 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
             small.rlim_cur = oldBytes.size() / 2;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
-        const bool saved = store.files().saveSet(target, false);
+        const bool saved = test::saveAndWait(store.files(), target, false);
         ::setrlimit(RLIMIT_FSIZE, &before);
 
         EXPECT_FALSE(saved);
@@ -355,11 +364,92 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
     }
 }
 
+// A save is written on its own queue: held there (a stick that stalls), the command returns at once, the
+// board stays live, the drafts go on, and the show is saved, and marked clean only when nothing changed
+// while it was written, once the queue lets go.
+TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Stick" / "Stick.quorvale";
+    store.files().loadSet(writeShow(project, showWithPads("Stick", {tone(rig.folder / "horn.wav").string()})));
+    const Uuid pad = store.document().show().groups.at(0).pages.at(0).buttons.at(0).id;
+    store.perform(ShowCommand::fire(pad)); // decoded once, so a later fire starts at once
+    ASSERT_TRUE(rig.waitFor([&] { return !store.engine().voices().empty(); }));
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    rename(store, "Stick Final");
+
+    std::optional<bool> saved;
+    {
+        test::HeldDraftWriter held(store.files().saveWriter());
+        ASSERT_TRUE(store.files().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; }));
+        EXPECT_EQ(store.shell().statusMessage(), "Saving Stick.quorvale…");
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        EXPECT_TRUE(test::settleUntil([&] { return ticks >= 3; })) << "the main thread's timer keeps firing";
+        store.perform(ShowCommand::fire(pad));
+        EXPECT_FALSE(store.engine().voices().empty()) << "a pad fires during the save";
+        store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+        EXPECT_TRUE(store.engine().voices().empty()) << "Stop stops during the save";
+        // The drafts in the local data folder do not wait for the stick.
+        store.files().flushDraftNow();
+        EXPECT_TRUE(store.files().draftWriter().waitUntilIdleFor(std::chrono::seconds(10)));
+
+        rename(store, "Edited meanwhile");
+        EXPECT_FALSE(saved.has_value());
+        EXPECT_TRUE(store.document().isDirty());
+        EXPECT_EQ(readShow(project).name, "Stick") << "nothing is said saved before it is";
+    }
+    store.files().waitForSaves();
+    EXPECT_EQ(saved, true);
+    EXPECT_EQ(readShow(project).name, "Stick Final") << "the copy taken when the save began";
+    EXPECT_TRUE(store.document().isDirty()) << "the edit made during the save is not in the file";
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Stick.quorvale");
+
+    // A second save asked for while one runs is written after it.
+    std::vector<std::string> order;
+    {
+        test::HeldDraftWriter held(store.files().saveWriter());
+        store.files().saveSet(std::nullopt, false, [&](bool) { order.push_back("first"); });
+        rename(store, "Last");
+        store.files().saveSet(std::nullopt, false, [&](bool) { order.push_back("second"); });
+    }
+    store.files().waitForSaves();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(readShow(project).name, "Last");
+    EXPECT_FALSE(store.document().isDirty());
+}
+
+// A disk that does not answer is said once the bound has passed, and the show stays dirty; should the write
+// come through after all, that is said too.
+TEST(StoreSave, ADiskThatDoesNotAnswerIsSaidAndTheShowStaysDirty) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Net" / "Net.quorvale";
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), project, false));
+    rename(store, "Net Late");
+    std::optional<bool> saved;
+    {
+        test::HeldDraftWriter held(store.files().saveWriter());
+        store.files().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; });
+        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kSaveAnswerBound).count() + 0.5);
+        EXPECT_EQ(saved, false);
+        EXPECT_EQ(store.shell().statusMessage(),
+                  "Save failed: the disk of " + project.parent_path().string() + " did not answer");
+        EXPECT_TRUE(store.document().isDirty());
+    }
+    store.files().waitForSaves();
+    EXPECT_EQ(saved, false) << "told once";
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Net.quorvale");
+    EXPECT_FALSE(store.document().isDirty());
+}
+
 TEST(StoreSave, WithoutATargetTheOperatorIsSentToSaveAs) {
     test::StoreRig rig;
     auto& store = rig.start();
     store.files().newShow(false);
-    EXPECT_FALSE(store.files().saveSet(std::nullopt, false));
+    EXPECT_FALSE(test::saveAndWait(store.files(), std::nullopt, false));
     EXPECT_EQ(store.shell().statusMessage(), "Use Save As… to choose a project file");
 }
 
@@ -367,14 +457,14 @@ TEST(StoreSave, SavingOverADocumentReplacesItWholeInOneStep) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Gala" / "Gala.quorvale";
-    ASSERT_TRUE(store.files().saveSetAs(project, false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), project, false));
     const std::string oldBytes = readText(project);
     // What a reader of the old document holds: a second name for it and an open stream on it.
     std::filesystem::create_hard_link(project, rig.folder / "held.quorvale");
     std::ifstream reader(project, std::ios::binary);
 
     rename(store, "Gala Night");
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
 
     EXPECT_EQ(readShow(project).name, "Gala Night");
     EXPECT_EQ(readText(rig.folder / "held.quorvale"), oldBytes) << "the new document is a new file, not written into";
@@ -401,7 +491,7 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
         const auto kept = tone(project.parent_path() / "Media" / "kept.wav").string();
         const auto outside = tone(rig.folder / "drive" / "new.wav").string();
         store.files().loadSet(writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
-        ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+        ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
         rename(store, "Locked Out");
         rig.waitForWrites();
         const std::string oldBytes = readText(project);
@@ -411,17 +501,20 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
 
         bool saved = false;
         {
-            std::optional<ReadOnlyFolder> media;
+            // Locked for every thread (the save writes on its own).
+            std::optional<test::ReadOnlyFolder> media;
             if (c.mediaLocked) media.emplace(project.parent_path() / "Media");
-            ReadOnlyFolder folder(project.parent_path());
+            test::ReadOnlyFolder folder(project.parent_path());
+            ASSERT_EQ(folder.error(), "");
             if (c.fromSheet) {
                 store.files().presentSavePanel();
                 auto options = store.files().saveProjectModel()->options;
                 options.mediaMode = ProjectMediaMode::linked;
                 store.files().finishSaveProject(SaveProjectSheetResult::saved(options));
+                store.files().waitForSaves();
                 saved = !store.document().isDirty();
             } else {
-                saved = store.files().saveSet(std::nullopt, c.copyMedia);
+                saved = test::saveAndWait(store.files(), std::nullopt, c.copyMedia);
             }
         }
 
@@ -462,7 +555,7 @@ TEST(StoreSave, TheAudioEditorSessionWithMoreWorkIsKeptAndItsClipsTravelWithTheP
     live.modifiedAt = Date::fromReferenceSeconds(2000);
     store.document().setMiniDawSession(live);
 
-    ASSERT_TRUE(store.files().saveSetAs(project, false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), project, false));
     const auto copy = project.parent_path() / "Audio Editor" / "vox.wav";
     EXPECT_EQ(readText(copy), readText(vox)) << "the clip's file is copied into the project";
     EXPECT_EQ(store.document().miniDawSession().name, "Stored Mix")
@@ -517,7 +610,7 @@ TEST(StoreSave, AClipDeletedInTheEditorStaysDeletedAfterSaveAndReopen) {
 
     rig.advance(1.0);
     editLive(store, [](MiniDawSession& s) { s.tracks[0].clips.erase(s.tracks[0].clips.begin() + 1); });
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
     EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 2u);
 
     store.files().loadSet(project);
@@ -573,7 +666,7 @@ TEST(StoreSave, TheSessionEditedLastIsSavedAndMoreWorkDecidesOnlyWithoutStamps) 
         store.document().editShow([&](ShowSet& s) { s.miniDawSession = stored; });
         store.document().setMiniDawSession(live);
 
-        ASSERT_TRUE(store.files().saveSet(rig.folder / "Table" / "Table.quorvale", false));
+        ASSERT_TRUE(test::saveAndWait(store.files(), rig.folder / "Table" / "Table.quorvale", false));
         EXPECT_EQ(store.document().miniDawSession().name, c.kept);
         ASSERT_TRUE(store.document().show().miniDawSession);
         EXPECT_EQ(store.document().show().miniDawSession->name, c.kept);

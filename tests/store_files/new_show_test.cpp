@@ -17,6 +17,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -75,10 +76,12 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
         rig.settings->setBool(UIPrefs::Key::defaultCopyMediaOnSave, false);
         const auto file = rig.folder / "Kept" / "Kept.quorvale";
-        ASSERT_TRUE(store.files().saveSetAs(file, false));
+        ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
         rename(store, "Kept");
         rig.prompter->alertAnswers = {"Save"};
         store.files().newShow(false);
+        EXPECT_EQ(store.document().show().name, "Kept") << "the show is replaced only once its save is written";
+        store.files().waitForSaves();
         EXPECT_EQ(rig.prompter->alertsAsked.at(0).buttons[0], "Save");
         EXPECT_EQ(store.document().show().name, "Untitled Show");
         EXPECT_EQ(readShow(file).name, "Kept");
@@ -129,7 +132,7 @@ TEST(StoreNewShow, TheDemoRefreshesAnUntouchedDocumentsCopyAndAsksBeforeReplacin
     store.files().loadSet(copy);
     rename(store, "Game Day");
     store.document().editShow([](ShowSet& s) { s.groups[0].pages[0].buttons[0].title = "My walk-on"; });
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
     const std::string mine = readText(copy);
 
     for (const char* answer : {"Keep My Copy", ""}) {

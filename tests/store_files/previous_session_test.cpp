@@ -9,6 +9,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -75,12 +76,13 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
 
     // A saved show whose save fails now: nothing is restored.
     const auto file = rig.folder / "Saved" / "Saved.quorvale";
-    ASSERT_TRUE(store.files().saveSetAs(file, false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
     rename(store, "Saved again");
     std::filesystem::remove_all(file.parent_path());
     writeText(file.parent_path(), "a file where the folder was");
     rig.prompter->alertAnswers = {"Save and Restore"};
     EXPECT_FALSE(store.files().restorePreviousSession());
+    store.files().waitForSaves();
     EXPECT_EQ(store.document().show().name, "Saved again");
     EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u);
 

@@ -13,6 +13,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/shell/ShellState.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -45,7 +46,7 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 copied");
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
-    ASSERT_TRUE(store.files().saveSetAs(inOwnFolder, false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), inOwnFolder, false));
     store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
     EXPECT_EQ(store.files().saveProjectModel()->options.parentDirectory, rig.folder / "projects");
     EXPECT_FALSE(store.files().saveProjectModel()->linkedPath.has_value());
@@ -84,6 +85,7 @@ TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherP
     // A name that would climb out of the chosen folder stays inside it.
     o.projectName = "../Escape";
     store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().waitForSaves();
     EXPECT_EQ(store.document().setURL(), parent / ".. Escape" / ".. Escape.quorvale");
     EXPECT_EQ(store.shell().statusMessage(), "Project saved · media stays linked on your library drive");
 
@@ -278,6 +280,7 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
     ASSERT_TRUE(collecting()) << "the copies run on after the command returns";
     for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60); collecting();)
         if (std::chrono::steady_clock::now() < giveUp) QCoreApplication::processEvents();
+    store.files().waitForSaves(); // the collection's closing save
     EXPECT_GT(ticks, 0) << "the main thread's timer kept firing during the copies";
     EXPECT_EQ(store.shell().statusMessage(), "Collected 3 · 0 already in project · 0 missing");
     EXPECT_EQ(names(project.parent_path() / "Media"),
@@ -309,7 +312,7 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
 
     store.files().revealProjectMediaFolder();
     EXPECT_TRUE(rig.prompter->revealed.empty());
-    ASSERT_TRUE(store.files().saveSetAs(rig.folder / "Shown" / "Shown.quorvale", false));
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), rig.folder / "Shown" / "Shown.quorvale", false));
     std::filesystem::remove_all(rig.folder / "Shown" / "Media");
     store.files().revealProjectMediaFolder();
     EXPECT_EQ(rig.prompter->revealed, (std::vector<std::filesystem::path>{rig.folder / "Shown" / "Media"}));
@@ -325,7 +328,7 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
     const auto horn = tone(rig.folder / "drive" / "horn.wav").string();
     store.files().loadSet(writeShow(project, showWithPads("Cup", {horn})));
 
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn})) << "written before any copy";
     EXPECT_TRUE(store.files().collectProgress().active) << "copied inside the save";
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · collecting media into Media/…");
@@ -350,7 +353,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     const auto same = tone(rig.folder / "drive3" / "horn.wav", 1.0, 0.2f).string();
     store.files().loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
 
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     store.files().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
@@ -361,7 +364,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
               (std::vector<std::string>{"Media/horn_2.wav", "Media/HORN_3.wav", "Media/horn.wav"}));
 
     // Collected once: later saves and collections find every file in place and copy nothing.
-    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
     EXPECT_TRUE(store.files().collectProjectMedia());

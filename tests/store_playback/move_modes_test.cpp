@@ -1,5 +1,6 @@
 // Long-press move and swap of board pads and stack steps: arming on the store's clock, hit tests over
-// the reported frames, and what a relocation does to the board, the stack links and the selection.
+// the stack views' reported frames, and what a relocation does to the board, the stack links and the
+// selection. (The board's own hit tests are the pad grid's: tests/board_grid/move_targets_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "store/core/StorePrompter.h"
@@ -24,11 +25,6 @@ protected:
         });
         b = rig.editPad(1, [](SoundButton& p) { p.title = "Bell"; });
         empty = rig.pad(2);
-        // Tiles 100 x 50 in a row; a larger frame under tile 1 to check that the smallest wins.
-        s->playback().boardMove().setBoardPadGlobalFrames({{a.id, QRectF(0, 0, 100, 50)},
-                                                           {b.id, QRectF(100, 0, 100, 50)},
-                                                           {empty.id, QRectF(200, 0, 100, 50)},
-                                                           {rig.pad(3).id, QRectF(90, 0, 300, 200)}});
         stepA = rig.addStep(a);
         stepB = rig.addStep(b);
     }
@@ -84,23 +80,9 @@ TEST_F(BoardMove, EmptyPadsAndPlaceholders) {
     EXPECT_EQ(s->shell().statusMessage(), "x") << "nothing to cancel, nothing said";
 }
 
-TEST_F(BoardMove, HoverAndDropHitTheSmallestFrameButNeverTheSource) {
-    s->playback().boardMove().beginBoardMoveMode(a.id, false);
-    s->playback().boardMove().updateBoardMoveHover(QPointF(150, 10), a.id);
-    EXPECT_EQ(s->playback().boardMove().boardMoveHoverTargetId(), b.id) << "tile 1, not the larger frame behind it";
-    s->playback().boardMove().updateBoardMoveHover(QPointF(10, 10), a.id);
-    EXPECT_FALSE(s->playback().boardMove().boardMoveHoverTargetId());
-    s->playback().boardMove().completeBoardMoveDrag(a.id, QPointF(10, 10));
-    EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
-    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(100, 0), std::nullopt), b.id)
-        << "left and top edges belong to the frame";
-    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(99.9, 49.9), std::nullopt), a.id);
-}
-
 TEST_F(BoardMove, DroppingOnAnEmptyPadMovesWithoutAsking) {
     s->playback().boardMove().beginBoardMoveMode(a.id, false);
-    s->playback().boardMove().completeBoardMoveDrag(a.id, QPointF(250, 10));
+    s->playback().boardMove().completeBoardMoveDrag(a.id, empty.id);
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     EXPECT_EQ(slot(2).id, empty.id);
     EXPECT_EQ(slot(2).title, "Anthem");

@@ -13,6 +13,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -241,7 +242,7 @@ TEST(StepAddingAcrossStarts, TheFirstStepOfAnEmptyStackStandsByOnItAfterARestart
     const auto file = rig.folder / "Shows" / "Gala" / "Gala.quorvale";
     s->playback().stopAllSounds(false);
     runToTheEndAndEmpty();
-    ASSERT_TRUE(s->files().saveSet(file, false));
+    ASSERT_TRUE(test::saveAndWait(s->files(), file, false));
     s->files().loadSet(file);
     ASSERT_EQ(s->document().setURL(), file);
     ASSERT_TRUE(steps().empty());

@@ -84,6 +84,16 @@ public:
         return done();
     }
 
+    /// As waitFor, running the clock a quarter second at a time with the device work settled, until the
+    /// device list is no longer being re-read and `listed` holds.
+    bool waitForDeviceList(const std::function<bool()>& listed = [] { return true; }) {
+        return waitFor([&] {
+            advance(0.25);
+            drivenEngine().settleDeviceWork();
+            return !drivenEngine().devicesBusy() && listed();
+        });
+    }
+
     /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces
     /// the blocks itself.
     bool primeStreams = true;

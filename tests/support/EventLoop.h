@@ -1,11 +1,13 @@
 #pragma once
 // Named ways for a test to let the main thread's event loop run: a few turns of what is queued now, the
-// same with the objects let go later (deleteLater), or turns until a condition holds, with a hang guard.
-// Tests say which one they mean instead of writing their own settle().
+// same with the objects let go later (deleteLater), turns until a condition holds, with a hang guard, or
+// a stretch of real time for what runs on the wall clock (animations). Tests say which one they mean
+// instead of writing their own settle().
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
+#include <QtCore/qtestsupport_core.h>
 
 namespace qv::test {
 
@@ -35,6 +37,22 @@ template <class Pred> bool settleUntil(Pred done, int timeoutMs = 10000) {
         if (timer.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
+    }
+    return true;
+}
+
+/// Lets the event loop run for `ms` of real time, deletions included: for what runs on the wall clock
+/// (animations, timers), not on the store's clock.
+inline void settleFor(int ms) { QTest::qWait(ms); }
+
+/// As settleFor in steps of 10 ms while `busy` holds (an animation runs); false when it still does after
+/// `timeoutMs`.
+template <class Pred> bool settleWhile(Pred busy, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (busy()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        settleFor(10);
     }
     return true;
 }

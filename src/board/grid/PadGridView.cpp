@@ -60,8 +60,7 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
     });
     for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
         connect(&playback_, signal, this, later);
-    for (auto signal : {&BoardMoveMode::boardMoveSourceIdChanged, &BoardMoveMode::boardMoveHoverTargetIdChanged})
-        connect(&playback_.boardMove(), signal, this, later);
+    connect(&playback_.boardMove(), &BoardMoveMode::boardMoveSourceIdChanged, this, later);
     connect(&playback_.modes(), &TransportModes::instantPlayChanged, this, later);
     connect(&shell_, &ShellState::searchTextChanged, this, later);
     for (auto signal :
@@ -93,7 +92,9 @@ void PadGridView::refresh() {
     refreshOnce_.done();
     const BoardTheme themeBefore = board_.theme;
     const bool moveChanged = [&] {
-        const PadBoardState next = PadBoardState::from(playback_, view_, shell_, document_);
+        PadBoardState next = PadBoardState::from(playback_, view_, shell_, document_);
+        if (!next.moveSourceId) moveTargets_.clearHover(); // the move ended or was cancelled
+        next.moveHoverTargetId = moveTargets_.hoverTargetId();
         const bool changed =
             next.moveSourceId != board_.moveSourceId || next.moveHoverTargetId != board_.moveHoverTargetId;
         board_ = next;
@@ -173,15 +174,10 @@ void PadGridView::layoutCells() {
                 c.cardValid = false;
         invalidateAll();
     }
-    reportFrames();
-}
-
-void PadGridView::reportFrames() {
     std::map<Uuid, QRectF> frames;
-    const QPointF origin = toWindow(QPointF(0, 0));
     for (const auto& c : cells_)
-        frames[c.pad.id] = c.rect.translated(origin);
-    playback_.boardMove().setBoardPadGlobalFrames(std::move(frames));
+        frames[c.pad.id] = c.rect;
+    moveTargets_.setFrames(std::move(frames));
 }
 
 QRectF PadGridView::container() const {
@@ -278,11 +274,6 @@ void PadGridView::invalidate(const QRect& area) {
 }
 
 void PadGridView::invalidateAll() { invalidate(rect()); }
-
-QPointF PadGridView::toWindow(QPointF pos) const {
-    const QWidget* w = window();
-    return w == this ? pos : pos + QPointF(mapTo(w, QPoint(0, 0)));
-}
 
 int PadGridView::cellAt(QPointF pos) const {
     if (!container().contains(pos)) return -1;
@@ -423,13 +414,12 @@ void PadGridView::mousePressEvent(QMouseEvent* e) {
     pressIndex_ = i;
     pressOrigin_ = e->position();
     pressOnEmpty_ = cells_[std::size_t(i)].look.isEmptySlot;
-    reportFrames(); // the grid may have moved inside the window since it was laid out
-    if (!pressOnEmpty_) pressChanged(i, QPointF(), toWindow(e->position()));
+    if (!pressOnEmpty_) pressChanged(i, QPointF(), e->position());
 }
 
 void PadGridView::mouseMoveEvent(QMouseEvent* e) {
     if (pressIndex_ < 0 || pressOnEmpty_ || !(e->buttons() & Qt::LeftButton)) return;
-    pressChanged(pressIndex_, e->position() - pressOrigin_, toWindow(e->position()));
+    pressChanged(pressIndex_, e->position() - pressOrigin_, e->position());
 }
 
 void PadGridView::mouseReleaseEvent(QMouseEvent* e) {
@@ -440,7 +430,7 @@ void PadGridView::mouseReleaseEvent(QMouseEvent* e) {
         if (cellAt(e->position()) == i) singleClick(i);
         return;
     }
-    pressEnded(i, e->position() - pressOrigin_, toWindow(e->position()));
+    pressEnded(i, e->position() - pressOrigin_, e->position());
 }
 
 void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -451,7 +441,7 @@ void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (i >= 0) doubleClick(i);
 }
 
-void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos) {
+void PadGridView::pressChanged(int index, QPointF translation, QPointF pos) {
     auto& cell = cells_[std::size_t(index)];
     if (cell.look.isEmptySlot) return;
     // Where the tile is drawn now is repainted too: a dragged tile leaves no copy behind.
@@ -477,14 +467,14 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
         if (length(translation) >= kDragThreshold) {
             now.isMoveDragging = true;
             now.moveDragTranslation = translation;
-            playback_.boardMove().updateBoardMoveHover(windowPos, id);
+            moveTargets_.hover(pos, id);
         }
     }
     scheduleRefresh();
     updateCell(cells_[std::size_t(index)]);
 }
 
-void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
+void PadGridView::pressEnded(int index, QPointF translation, QPointF pos) {
     auto& cell = cells_[std::size_t(index)];
     const SoundButton pad = cell.pad;
     const bool endedOnSource = playback_.boardMove().boardMoveSourceId() == pad.id;
@@ -503,7 +493,7 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     if (endedOnSource) {
         cell.pointer.suppressNextPrimaryClick = true;
         if (moved >= kDragThreshold)
-            playback_.boardMove().completeBoardMoveDrag(pad.id, windowPos);
+            playback_.boardMove().completeBoardMoveDrag(pad.id, moveTargets_.drop(pos, pad.id));
         else
             shell_.setStatusMessage(kSourceHint);
         return;

@@ -4,8 +4,8 @@
 // and the cards at rest are composed once into a layer, redrawn only where a tile changed, so a frame
 // is that layer and the moving parts. The tiles'
 // presses, clicks, holds, drags and file drops go to the store (select, fire, move mode, relocation,
-// file assignment); the grid keeps only pointer state per grid position and reports every tile's frame
-// in window coordinates for the store's move-mode hit tests.
+// file assignment); the grid keeps only pointer state per grid position and, for a pad being moved, finds
+// the tile under the pointer in its own coordinates (PadMoveTargets) and hands the store its pad id.
 //
 // Threads: main thread.
 #include <QPointer>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/grid/PadGridLayout.h"
+#include "board/grid/PadMoveTargets.h"
 #include "board/grid/PadTileLook.h"
 #include "shell/frame/RefreshOnce.h"
 
@@ -57,6 +58,8 @@ public:
     const SoundButton& padAt(int index) const { return cells_.at(std::size_t(index)).pad; }
     const PadTileLook& lookAt(int index) const { return cells_.at(std::size_t(index)).look; }
     const PadTilePointer& pointerAt(int index) const { return cells_.at(std::size_t(index)).pointer; }
+    /// The shown tiles' frames (this widget's coordinates) and the tile a move drag hovers.
+    const PadMoveTargets& moveTargets() const { return moveTargets_; }
     /// The tile's opacity as drawn now (it eases when a press or a move changes it).
     double shownOpacityAt(int index) const { return cells_.at(std::size_t(index)).shownOpacity; }
     /// How far the tile's outline, badge and shadow have turned into its look's (1 at rest).
@@ -109,7 +112,6 @@ private:
     void scheduleRefresh();
     void refreshMissingFiles();
     void layoutCells();
-    void reportFrames();
     /// Where the tile is drawn now: scaled about its centre and, while dragged as the move source,
     /// moved with the pointer.
     QRectF visualRect(const Cell& cell) const;
@@ -131,12 +133,11 @@ private:
     static double shownShadow(const Cell& cell);
     void onFrame();
     int cellAt(QPointF pos) const;
-    QPointF toWindow(QPointF pos) const;
     QRectF container() const;
 
     // The press recogniser of a tile with content, and the click handlers.
-    void pressChanged(int index, QPointF translation, QPointF windowPos);
-    void pressEnded(int index, QPointF translation, QPointF windowPos);
+    void pressChanged(int index, QPointF translation, QPointF pos);
+    void pressEnded(int index, QPointF translation, QPointF pos);
     void singleClick(int index);
     void doubleClick(int index);
     void cancelPress();
@@ -155,6 +156,7 @@ private:
     std::vector<Cell> cells_;
     std::optional<Uuid> pageId_;
     PadGridLayout layout_;
+    PadMoveTargets moveTargets_;
     QSizeF cell_;
     std::optional<QSizeF> heldCell_;
     RefreshOnce refreshOnce_{this, [this] { refresh(); }};

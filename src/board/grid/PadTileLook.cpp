@@ -39,7 +39,6 @@ PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& vie
     s.searchTerm = lowered(trimmed(shell.searchText()));
     s.selectedId = playback.selectedButtonId();
     s.moveSourceId = playback.boardMove().boardMoveSourceId();
-    s.moveHoverTargetId = playback.boardMove().boardMoveHoverTargetId();
     s.playing = playback.audiblyPlayingButtonIds();
     s.instantPlay = playback.modes().instantPlay();
     s.showSubtitle = view.boardShowSubtitle();

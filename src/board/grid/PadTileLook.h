@@ -25,7 +25,7 @@ struct PadBoardState {
     std::string searchTerm; // trimmed and lower-cased
     std::optional<Uuid> selectedId;
     std::optional<Uuid> moveSourceId;
-    std::optional<Uuid> moveHoverTargetId;
+    std::optional<Uuid> moveHoverTargetId; // the grid's own (PadMoveTargets); none from the store
     std::set<Uuid> playing;
     bool instantPlay = true;
     bool showSubtitle = true;

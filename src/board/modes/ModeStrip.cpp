@@ -164,33 +164,36 @@ const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
     return it == cells_.end() ? nullptr : &it->second;
 }
 
-QString ModeStrip::modeHelp(const std::string& t) const {
+QString ModeStrip::modeHelp(ModePillID pill) const {
     const auto& e = playback_.modes();
-    if (t == "Cue") return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
-    if (t == "Multi-Play") return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
-    if (t == "Fade In")
+    switch (pill) {
+    case ModePillID::cue: return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
+    case ModePillID::multiPlay:
+        return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
+    case ModePillID::fadeIn:
         return qs(fmt1("MODE: when lit, every cue fades in (%.1fs). Long-press to customize strip. Right-click for "
                        "times.",
                        e.fadeInDefault()));
-    if (t == "Fade Out")
+    case ModePillID::fadeOut:
         return qs(fmt1("MODE: when lit, every cue fades out at end (%.1fs). Long-press to customize strip.",
                        e.fadeOutDefault()));
-    if (t == "Loop") return "New fires loop until stopped";
-    if (t == "Cross Fade") return "When not multi-play, fade out previous as next starts";
-    if (t == "Rapid Fire") return "Re-trigger the same pad without stopping it (forces Multi-Play)";
-    if (t == "Duck") return "Drop playing beds to residual level. Long-press to hide/reorder.";
-    if (t == "Playlist") return "Sequential play through filled pads on this page";
-    if (t == "Next") return "Skip to next playlist pad";
-    if (t == "Shuffle") return "Playlist picks a random next pad";
-    if (t == "Equalizer") return "Open Cue Editor for the selected pad";
-    if (t == "Search") return "Focus top search — filters board pads by title / subtitle / hotkey";
-    if (t == "Keys")
+    case ModePillID::loop: return "New fires loop until stopped";
+    case ModePillID::crossFade: return "When not multi-play, fade out previous as next starts";
+    case ModePillID::rapidFire: return "Re-trigger the same pad without stopping it (forces Multi-Play)";
+    case ModePillID::duck: return "Drop playing beds to residual level. Long-press to hide/reorder.";
+    case ModePillID::playlist: return "Sequential play through filled pads on this page";
+    case ModePillID::next: return "Skip to next playlist pad";
+    case ModePillID::shuffle: return "Playlist picks a random next pad";
+    case ModePillID::equalizer: return "Open Cue Editor for the selected pad";
+    case ModePillID::search: return "Focus top search — filters board pads by title / subtitle / hotkey";
+    case ModePillID::keys:
         return view_.padKeyCommandsEnabled()
                    ? "ON — single key fires pad (badges on). Search bar is safe while focused."
                    : "OFF — badges off · keys won’t fire pads. Safe to type anywhere.";
-    if (t == "Video") return "Open the video desk — displays, mute, and what’s on screen. Sound keeps playing.";
-    if (t == "Reset Page") return "Hard stop + reset playlist index (also Playback menu)";
-    return qs(t);
+    case ModePillID::video: return "Open the video desk — displays, mute, and what’s on screen. Sound keeps playing.";
+    case ModePillID::resetPage: return "Hard stop + reset playlist index (also Playback menu)";
+    }
+    return qs(std::string(title(pill)));
 }
 
 void ModeStrip::startCustomizing() {
@@ -325,9 +328,8 @@ std::map<std::string, QWidget*> ModeStrip::pieces() const {
 void ModeStrip::refreshLit() {
     const bool customizing = view_.modeStripCustomizing();
     for (auto& [pill, c] : cells_) {
-        const std::string t(title(pill));
         board::setChipLit(c.pill, playback_.modes().isOn(pill));
-        if (!customizing) c.pill->setToolTip(modeHelp(t));
+        if (!customizing) c.pill->setToolTip(modeHelp(pill));
     }
 }
 

@@ -48,8 +48,8 @@ public:
     LongPress* emptyLongPress() const { return emptyPress_; }
     QVButton* doneButton() const { return done_; }
 
-    /// The tooltip of a pill by its title (the title itself for an unknown one).
-    QString modeHelp(const std::string& title) const;
+    /// The tooltip of a pill.
+    QString modeHelp(ModePillID pill) const;
     /// The pill's context menu, built afresh (the caller owns it).
     QMenu* pillContextMenu(ModePillID pill, QWidget* parent = nullptr);
 

@@ -233,11 +233,13 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
                QObject::tr("Close Scoreboard"), QObject::tr("Push Scoreboard"));
         break;
     case SharedCommand::scoreboardDesk: how.run = [out] { out->openScoreboardDesk(); }; break;
-    case SharedCommand::popOutGameClock:
+    case SharedCommand::popOutGameClock: {
+        std::function<bool()> open;
         if (out) {
             toggle(&StageOutputs::gameClockVisible, &StageOutputs::closeGameClockWindow,
                    &StageOutputs::openGameClockWindow, QObject::tr("Close Game Clock"),
                    QStringLiteral("Pop Out Game Clock\u2026"));
+            open = [out] { return out->gameClockVisible(); };
         } else {
             // Without the stage windows the game clock still pops out on its own.
             GameClockPopOut* own =
@@ -250,9 +252,12 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
             how.watch = [own](QObject* context, const std::function<void()>& refresh) {
                 QObject::connect(own, &GameClockPopOut::visibleChanged, context, refresh);
             };
+            open = [own] { return own->visible(); };
         }
-        how.enabled = [document] { return document->showOptions().gameClockEnabled; };
+        // An open pop-out can always be closed, even once the show's game clock is turned off.
+        how.enabled = [document, open] { return open() || document->showOptions().gameClockEnabled; };
         break;
+    }
     case SharedCommand::videoDesk: how.run = [out] { out->openVideoDesk(); }; break;
     default: break;
     }

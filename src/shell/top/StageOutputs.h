@@ -1,7 +1,8 @@
 #pragma once
 // The stage-output windows (downstage monitor, scoreboard, game clock pop-out, video desk) as the
 // in-window Stage menu reaches them. The stage folder implements it; without one the Stage menu's
-// items show disabled.
+// items show disabled. The application binds its store to them through ShellParts::bindStore (without a
+// store every open does nothing).
 #include "shell/ShellWindow.h"
 
 #include <functional>
@@ -10,14 +11,8 @@ class QObject;
 
 namespace qv {
 
-class AppStore;
-
 class StageOutputs : public ShellWindow {
 public:
-    /// The store the windows show, held weakly (none: every open does nothing). The application
-    /// attaches its store once it is built and detaches it before the store goes.
-    virtual void attach(AppStore* store) { (void)store; }
-
     /// The window exists and is visible.
     virtual bool dsmVisible() const = 0;
     virtual bool scoreboardVisible() const = 0;

@@ -1,6 +1,7 @@
 #include "stage/outputs/StageOutputsParts.h"
 
 #include "platform/settings/Settings.h"
+#include "shell/top/GameClockPopOut.h"
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/editor/DsmEditorView.h"
 #include "stage/outputs/DsmHostState.h"
@@ -15,8 +16,53 @@
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
+
+void StoreStageShow::attach(AppStore* store) {
+    if (store == store_) {
+        requestSurfacesRefresh();
+        return;
+    }
+    disconnect(storeGone_);
+    store_ = store;
+    if (store) storeGone_ = connect(store, &QObject::destroyed, this, [this] { emit rebound(); });
+    emit rebound();
+}
+
+void StoreStageShow::setContent(StageSurface surface, ShellParts::Factory content) {
+    contents_[std::size_t(surface)] = std::move(content);
+}
+
+const ShowOptions* StoreStageShow::showOptions() const { return store_ ? &store_->document().showOptions() : nullptr; }
+
+void StoreStageShow::recordPushed(StageSurface output, bool pushed) {
+    if (!store_) return;
+    ShowDocument& document = store_->document();
+    ShowOptions options = document.showOptions();
+    (output == StageSurface::dsm ? options.dsmEnabled : options.scoreboardEnabled) = pushed;
+    document.setShowOptions(std::move(options));
+    document.persistShowOptions(false);
+}
+
+void StoreStageShow::setStatus(const std::string& text) {
+    if (store_) store_->shell().setStatusMessage(text);
+}
+
+void StoreStageShow::requestSurfacesRefresh() {
+    if (store_) emit store_->clocks().surfacesRefreshRequested();
+}
+
+GameClockPopOut* StoreStageShow::gameClock() const {
+    if (!store_) return nullptr;
+    return &GameClockPopOut::of(store_->clocks(), store_->document(), store_->playback(), store_->shell());
+}
+
+QWidget* StoreStageShow::content(StageSurface surface, QWidget* parent) {
+    const ShellParts::Factory& build = contents_[std::size_t(surface)];
+    return store_ && build ? build(*store_, parent) : nullptr;
+}
 
 DsmLiveValues liveValuesOf(const DsmHostState& host) {
     return {host.stageMessage(), host.messageFlash(), host.messageFlashRed(), host.cueLight(),
@@ -51,9 +97,10 @@ ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
 
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     if (auto existing = parts.window<SurfacePushController>()) return existing;
-    auto controller = std::make_shared<SurfacePushController>();
+    auto show = std::make_shared<StoreStageShow>();
+    auto controller = std::make_shared<SurfacePushController>(show);
     DsmHostState* host = &controller->host();
-    controller->setContent(SurfacePushController::Surface::dsm, [host](AppStore& store, QWidget* parent) -> QWidget* {
+    show->setContent(StageSurface::dsm, [host](AppStore& store, QWidget* parent) -> QWidget* {
         auto* view = new DsmSurfaceView(DsmSurfaceSources::of(store), false, parent);
         view->setLiveSource([host] { return liveValuesOf(*host); });
         view->setVideoSource([host] { return videoPictureOf(*host); });
@@ -62,26 +109,24 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
         QObject::connect(host, &DsmHostState::videoPictureChanged, view, &DsmSurfaceView::refresh);
         return view;
     });
-    controller->setContent(SurfacePushController::Surface::scoreboard,
-                           [](AppStore& store, QWidget* parent) -> QWidget* {
-                               return new ScoreboardSurfaceView(store.clocks(), store.document(), parent);
-                           });
+    show->setContent(StageSurface::scoreboard, [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new ScoreboardSurfaceView(store.clocks(), store.document(), parent);
+    });
     // The desk pushes and closes the scoreboard through the controller, which outlives its windows.
     SurfacePushController* outputs = controller.get();
-    controller->setContent(SurfacePushController::Surface::scoreboardDesk,
-                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
-                               return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
-                           });
-    controller->setContent(SurfacePushController::Surface::dsmEditor, dsmEditorContent(*controller));
-    controller->setContent(SurfacePushController::Surface::videoDesk,
-                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
-                               return new VideoDeskView(store.document(), store.clocks(), *outputs, parent);
-                           });
+    show->setContent(StageSurface::scoreboardDesk, [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+        return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
+    });
+    show->setContent(StageSurface::dsmEditor, dsmEditorContent(*controller));
+    show->setContent(StageSurface::videoDesk, [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+        return new VideoDeskView(store.document(), store.clocks(), *outputs, parent);
+    });
     // The controller's child: it lives as long as the windows it plays into.
     PlayerVideoEngine* engine = makeVideoEngine(*controller).release();
     engine->setParent(controller.get());
     controller->setVideoEngine(engine);
     parts.windows.push_back(controller);
+    parts.storeBindings.emplace_back([show](AppStore* store) { show->attach(store); });
     return controller;
 }
 

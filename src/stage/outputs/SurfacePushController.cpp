@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "model/ShowOptions.h"
+#include "platform/settings/SettingsStore.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -17,11 +19,6 @@
 #include "stage/outputs/ScreenList.h"
 #include "stage/video/VideoEngine.h"
 #include "stage/video/VideoSurfaceList.h"
-#include "platform/settings/SettingsStore.h"
-#include "store/AppStore.h"
-#include "store/clocks/Clocks.h"
-#include "store/document/ShowDocument.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -112,13 +109,19 @@ SurfacePushController::WindowLook SurfacePushController::windowLook(Surface surf
     return {};
 }
 
-SurfacePushController::SurfacePushController(DsmHostState& host, std::shared_ptr<ScreenList> screens,
-                                             QObject* parent)
-    : QObject(parent), host_(host), screens_(std::move(screens)) {
+SurfacePushController::SurfacePushController(std::shared_ptr<StageShow> show, DsmHostState& host,
+                                             std::shared_ptr<ScreenList> screens, QObject* parent)
+    : QObject(parent), show_(std::move(show)), host_(host), screens_(std::move(screens)) {
     setScheduler({});
+    // Windows built over another show would read groups that are gone.
+    connect(show_.get(), &StageShow::rebound, this, [this] {
+        dropAll();
+        refreshSurfaces();
+    });
 }
 
-SurfacePushController::SurfacePushController() : SurfacePushController(DsmHostState::shared(), ScreenList::system()) {}
+SurfacePushController::SurfacePushController(std::shared_ptr<StageShow> show)
+    : SurfacePushController(std::move(show), DsmHostState::shared(), ScreenList::system()) {}
 
 SurfacePushController::~SurfacePushController() {
     dropAll();
@@ -136,28 +139,11 @@ void SurfacePushController::setScheduler(Scheduler scheduler) {
     };
 }
 
-void SurfacePushController::setContent(Surface surface, ShellParts::Factory content) {
-    slot(surface).content = std::move(content);
-}
-
-void SurfacePushController::attach(AppStore* store) {
-    if (store != store_) {
-        // Windows built over another store would read groups that are gone.
-        dropAll();
-        disconnect(storeGone_);
-        store_ = store;
-        if (store) storeGone_ = connect(store, &QObject::destroyed, this, [this] { dropAll(); });
-    }
-    refreshSurfaces();
-}
-
-AppStore* SurfacePushController::store() const { return store_; }
-
 QWidget* SurfacePushController::window(Surface surface) const {
     // The pop-out may have been opened from the hero's clock menu or the Clocks pane.
-    if (surface == Surface::gameClock && store_)
-        return GameClockPopOut::of(store_->clocks(), store_->document(), store_->playback(), store_->shell()).window();
-    return slot(surface).window;
+    if (surface == Surface::gameClock)
+        if (const GameClockPopOut* popOut = show_->gameClock()) return popOut->window();
+    return slot(surface);
 }
 
 bool SurfacePushController::isOpen(Surface surface) const {
@@ -165,7 +151,7 @@ bool SurfacePushController::isOpen(Surface surface) const {
     return w && w->isVisible();
 }
 
-QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
+QWidget* SurfacePushController::build(Surface surface) {
     const WindowLook row = windowLook(surface);
     auto* window = new StageWindow;
     window->setObjectName(QStringLiteral("StageWindow ") + surfaceName(surface));
@@ -176,7 +162,7 @@ QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 
-    QWidget* content = slot(surface).content ? slot(surface).content(store, window) : nullptr;
+    QWidget* content = show_->content(surface, window);
     if (!content) {
         auto* label = new QLabel(surfaceName(surface), window);
         label->setObjectName(QStringLiteral("StagePlaceholder"));
@@ -203,27 +189,15 @@ QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
 }
 
 void SurfacePushController::announce() {
-    if (store_) emit store_->clocks().surfacesRefreshRequested();
+    show_->requestSurfacesRefresh();
     emit windowsChanged();
 }
 
-void SurfacePushController::setStatus(const std::string& text) {
-    if (store_) store_->shell().setStatusMessage(text);
-}
+void SurfacePushController::setStatus(const std::string& text) { show_->setStatus(text); }
 
-const ShowOptions* SurfacePushController::showOptions() const {
-    return store_ ? &store_->document().showOptions() : nullptr;
-}
+const ShowOptions* SurfacePushController::showOptions() const { return show_->showOptions(); }
 
-void SurfacePushController::persistFlag(bool dsm, bool on) {
-    ShowDocument& document = store_->document();
-    ShowOptions options = document.showOptions();
-    (dsm ? options.dsmEnabled : options.scoreboardEnabled) = on;
-    document.setShowOptions(std::move(options));
-    document.persistShowOptions(false);
-}
-
-bool SurfacePushController::presentOutput(Surface surface, AppStore& store, bool onTop) {
+bool SurfacePushController::presentOutput(Surface surface, bool onTop) {
     if (QWidget* w = window(surface)) {
         // Brought forward only: the option, the status and the show stay as they are.
         setOnTop(w, onTop);
@@ -232,26 +206,25 @@ bool SurfacePushController::presentOutput(Surface surface, AppStore& store, bool
         emit windowsChanged();
         return false;
     }
-    QWidget* w = build(surface, store);
+    QWidget* w = build(surface);
     setOnTop(w, onTop);
-    slot(surface).window = w;
+    slot(surface) = w;
     AppWindowPlacement::present(w, true, true);
     return true;
 }
 
 void SurfacePushController::openDsm() {
-    AppStore* store = store_;
-    if (!store || !presentOutput(Surface::dsm, *store, store->document().showOptions().dsmAlwaysOnTop)) return;
-    persistFlag(true, true);
+    const ShowOptions* options = showOptions();
+    if (!options || !presentOutput(Surface::dsm, options->dsmAlwaysOnTop)) return;
+    show_->recordPushed(Surface::dsm, true);
     setStatus("DSM pushed");
     announce();
 }
 
 void SurfacePushController::openScoreboard() {
-    AppStore* store = store_;
-    if (!store || !presentOutput(Surface::scoreboard, *store, store->document().showOptions().scoreboardAlwaysOnTop))
-        return;
-    persistFlag(false, true);
+    const ShowOptions* options = showOptions();
+    if (!options || !presentOutput(Surface::scoreboard, options->scoreboardAlwaysOnTop)) return;
+    show_->recordPushed(Surface::scoreboard, true);
     setStatus("Scoreboard pushed");
     announce();
 }
@@ -260,43 +233,42 @@ void SurfacePushController::closeDsm() {
     // The stage's video goes whatever else happens.
     host_.clearVideo();
     dropWindow(Surface::dsm);
-    if (!store_) return;
-    persistFlag(true, false);
+    if (!hasShow()) return;
+    show_->recordPushed(Surface::dsm, false);
     setStatus("DSM closed");
     announce();
 }
 
 void SurfacePushController::closeScoreboard() {
     dropWindow(Surface::scoreboard);
-    if (!store_) return;
-    persistFlag(false, false);
+    if (!hasShow()) return;
+    show_->recordPushed(Surface::scoreboard, false);
     setStatus("Scoreboard closed");
     announce();
 }
 
 // The game clock window is the clocks group's one pop-out, which the hero's clock menu and the Clocks
-// pane open too; the controller reaches it through the store.
+// pane open too; the controller reaches it through the show.
 void SurfacePushController::openGameClockWindow() {
-    AppStore* store = store_;
-    if (!store) return;
-    GameClockPopOut& popOut = GameClockPopOut::of(store->clocks(), store->document(), store->playback(), store->shell());
-    popOut.open(); // refused, with its status, while the show's game clock is off
-    slot(Surface::gameClock).window = popOut.window();
-    if (popOut.window()) announce();
+    GameClockPopOut* popOut = show_->gameClock();
+    if (!popOut) return;
+    popOut->open(); // refused, with its status, while the show's game clock is off
+    slot(Surface::gameClock) = popOut->window();
+    if (popOut->window()) announce();
 }
 
 void SurfacePushController::closeGameClockWindow() {
-    AppStore* store = store_;
-    if (!store) {
+    GameClockPopOut* popOut = show_->gameClock();
+    if (!popOut) {
         dropWindow(Surface::gameClock);
         return;
     }
-    GameClockPopOut::of(store->clocks(), store->document(), store->playback(), store->shell()).close();
-    slot(Surface::gameClock).window = nullptr;
+    popOut->close();
+    slot(Surface::gameClock) = nullptr;
     announce();
 }
 
-bool SurfacePushController::presentOperatorWindow(Surface surface, AppStore& store, bool key) {
+bool SurfacePushController::presentOperatorWindow(Surface surface, bool key) {
     const WindowLook row = windowLook(surface);
     if (QWidget* w = window(surface)) {
         // The operator may have resized it; each present brings the catalogue size back.
@@ -305,42 +277,39 @@ bool SurfacePushController::presentOperatorWindow(Surface surface, AppStore& sto
         AppWindowPlacement::present(w, key, false);
         return false;
     }
-    QWidget* w = build(surface, store);
-    slot(surface).window = w;
+    QWidget* w = build(surface);
+    slot(surface) = w;
     AppWindowPlacement::present(w, key, true);
     return true;
 }
 
 void SurfacePushController::openDsmEditor() {
-    AppStore* store = store_;
-    if (!store || !presentOperatorWindow(Surface::dsmEditor, *store, true)) return;
+    if (!hasShow() || !presentOperatorWindow(Surface::dsmEditor, true)) return;
     setStatus("DSM editor");
     announce();
 }
 
 void SurfacePushController::openScoreboardDesk() {
     // The desks come up behind the operator's focus.
-    AppStore* store = store_;
-    if (!store || !presentOperatorWindow(Surface::scoreboardDesk, *store, false)) return;
+    if (!hasShow() || !presentOperatorWindow(Surface::scoreboardDesk, false)) return;
     setStatus("Scoreboard desk");
     announce();
 }
 
 void SurfacePushController::openVideoDesk() {
-    AppStore* store = store_;
-    if (!store) return;
-    if (presentOperatorWindow(Surface::videoDesk, *store, false)) setStatus("Video desk");
+    if (!hasShow()) return;
+    if (presentOperatorWindow(Surface::videoDesk, false)) setStatus("Video desk");
     // Either way: the Video pill reads the desk's window.
     announce();
 }
 
 void SurfacePushController::closeVideoDesk() {
     if (QWidget* w = window(Surface::videoDesk)) w->hide();
-    if (store_) announce();
+    if (hasShow()) announce();
 }
 
 void SurfacePushController::refreshSurfaces() {
-    if (store_) emit store_->clocks().surfacesRefreshRequested();
+    show_->requestSurfacesRefresh();
     for (Surface s : {Surface::dsm, Surface::scoreboard, Surface::gameClock})
         if (QWidget* w = window(s)) {
             w->update();
@@ -424,7 +393,7 @@ std::vector<QWidget*> SurfacePushController::identifyPanels() const {
 }
 
 void SurfacePushController::dropWindow(Surface surface) {
-    QPointer<QWidget>& held = slot(surface).window;
+    QPointer<QWidget>& held = slot(surface);
     if (!held) return;
     QWidget* window = held;
     held = nullptr;
@@ -435,8 +404,8 @@ void SurfacePushController::dropWindow(Surface surface) {
 }
 
 void SurfacePushController::dropAll() {
-    for (auto& s : slots_)
-        delete s.window.data();
+    for (auto& window : windows_)
+        delete window.data();
 }
 
 } // namespace qv

@@ -12,8 +12,9 @@
 // the show options (dsmEnabled, scoreboardEnabled) and persists them without marking the show changed.
 // Nothing reopens a window from those flags at start-up.
 //
-// Each window's content comes from a factory (setContent()); without one it shows a plain label naming
-// the window. Outcomes go to the store's status line; nothing reports an error to its caller.
+// The show comes at construction (StageShow): its options, its status line, each window's content
+// (without one a window shows a plain label naming it). Outcomes go to the status line; nothing reports an
+// error to its caller. When another show is bound, the windows built over the old one go.
 //
 // It is also the store's video service: the machine's named video surfaces (VideoSurfaceList, read from
 // the standard settings store on first use, so the application makes the controller before it installs
@@ -30,15 +31,14 @@
 #include <functional>
 #include <memory>
 
-#include "shell/ShellParts.h"
 #include "shell/top/StageOutputs.h"
+#include "stage/outputs/StageShow.h"
 #include "store/playback/PlaybackServices.h"
 
 class QWidget;
 
 namespace qv {
 
-class AppStore;
 class DsmHostState;
 class ScreenList;
 class VideoEngine;
@@ -48,8 +48,8 @@ struct ShowOptions;
 class SurfacePushController final : public QObject, public StageOutputs, public PlaybackVideo {
     Q_OBJECT
 public:
-    enum class Surface { dsm, scoreboard, gameClock, dsmEditor, scoreboardDesk, videoDesk };
-    static constexpr std::size_t kSurfaceCount = 6;
+    using Surface = StageSurface;
+    static constexpr std::size_t kSurfaceCount = kStageSurfaceCount;
 
     /// The catalogue row of a window: title, content size and floor (empty: none).
     struct WindowLook {
@@ -64,26 +64,20 @@ public:
     /// How long the identify label stays up.
     static constexpr int kIdentifyMs = 1400;
 
-    explicit SurfacePushController(DsmHostState& host, std::shared_ptr<ScreenList> screens,
-                                   QObject* parent = nullptr);
+    /// The windows show `show`; when it is rebound they drop the windows built over the old one and
+    /// redraw.
+    SurfacePushController(std::shared_ptr<StageShow> show, DsmHostState& host, std::shared_ptr<ScreenList> screens,
+                          QObject* parent = nullptr);
     /// The process's host state and the desktop's screens.
-    SurfacePushController();
+    explicit SurfacePushController(std::shared_ptr<StageShow> show);
     ~SurfacePushController() override;
 
-    /// The store the windows show, held weakly; another store (or none) drops the windows built over the
-    /// old one. Attaching asks the outputs to redraw.
-    void attach(AppStore* store) override;
-    AppStore* store() const;
-    /// The attached show's options, read only; null without a store.
+    /// The show's options, read only; null without a show.
     const ShowOptions* showOptions() const;
-    /// Puts `text` on the store's status line; nothing without a store.
+    /// Puts `text` on the show's status line; nothing without a show.
     void setStatus(const std::string& text);
     /// The stage display's live state the windows show.
     DsmHostState& host() const { return host_; }
-
-    /// The content of `surface`'s window, built once when the window is made. Set it before the first
-    /// open.
-    void setContent(Surface surface, ShellParts::Factory content);
     /// Replaces the delayed runs (identify's removal); tests step them by hand.
     void setScheduler(Scheduler scheduler);
 
@@ -132,7 +126,7 @@ public:
     int screenCount() const override;
     void observeWindows(QObject* context, std::function<void()> changed) override;
 
-    /// Asks every view of the stage outputs to redraw: the store's stage refresh, then the stage
+    /// Asks every view of the stage outputs to redraw: the show's stage refresh hint, then the stage
     /// display, scoreboard and game clock windows.
     void refreshSurfaces() override;
     /// Flashes "MAIN DISPLAY" (index 0) or "DISPLAY n" over the whole of screen `index` (clamped to the
@@ -150,33 +144,27 @@ signals:
     void pendingEditsDue();
 
 private:
-    struct Slot {
-        QPointer<QWidget> window;
-        ShellParts::Factory content;
-    };
-    Slot& slot(Surface surface) { return slots_[std::size_t(surface)]; }
-    const Slot& slot(Surface surface) const { return slots_[std::size_t(surface)]; }
+    QPointer<QWidget>& slot(Surface surface) { return windows_[std::size_t(surface)]; }
+    const QPointer<QWidget>& slot(Surface surface) const { return windows_[std::size_t(surface)]; }
 
+    bool hasShow() const { return show_->showOptions() != nullptr; }
     /// Makes `surface`'s window with its content, centred over the main show window, not yet shown.
-    QWidget* build(Surface surface, AppStore& store);
+    QWidget* build(Surface surface);
     /// Presents the stage display or the scoreboard, made when there is none; true when made.
-    bool presentOutput(Surface surface, AppStore& store, bool onTop);
+    bool presentOutput(Surface surface, bool onTop);
     /// Presents an operator window (editor or desk) at its catalogue size, made when there is none; true
     /// when made.
-    bool presentOperatorWindow(Surface surface, AppStore& store, bool key);
-    /// The store's change notification: the stage refresh hint, and our own.
+    bool presentOperatorWindow(Surface surface, bool key);
+    /// The show's change notification: the stage refresh hint, and our own.
     void announce();
-    /// Records a pushed or closed output in the show options, keeping the show clean.
-    void persistFlag(bool dsm, bool on);
     void dropWindow(Surface surface);
     void dropAll();
 
+    std::shared_ptr<StageShow> show_;
     DsmHostState& host_;
     std::shared_ptr<ScreenList> screens_;
     Scheduler schedule_;
-    QPointer<AppStore> store_;
-    QMetaObject::Connection storeGone_;
-    std::array<Slot, kSurfaceCount> slots_;
+    std::array<QPointer<QWidget>, kSurfaceCount> windows_;
     std::vector<QPointer<QWidget>> identifyPanels_;
     mutable std::unique_ptr<VideoSurfaceList> surfaceList_;
     QPointer<VideoEngine> engine_;

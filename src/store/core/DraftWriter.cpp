@@ -58,6 +58,11 @@ void DraftWriter::waitUntilIdle() {
     state_->idle.wait(lock, [this] { return state_->abandoned || (state_->jobs.empty() && !state_->busy); });
 }
 
+bool DraftWriter::waitUntilIdleFor(std::chrono::milliseconds bound) {
+    std::unique_lock lock(state_->mutex);
+    return state_->idle.wait_for(lock, bound, [this] { return state_->jobs.empty() && !state_->busy; });
+}
+
 bool DraftWriter::finishWithin(std::chrono::milliseconds bound) {
     std::deque<State::Job> dropped; // destroyed outside the lock
     {

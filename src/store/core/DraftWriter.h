@@ -1,7 +1,8 @@
 #pragma once
 // The store's writer queue: draft flushes, recovery snapshots and the previous-session stash run here, in
 // the order they were asked for, from immutable copies taken on the main thread, so the main thread never
-// waits on the disk during a show. A draft flush that has not started yet is replaced by a newer one
+// waits on the disk during a show. Project saves have a queue of their own, so a project on a slow stick
+// never holds up the drafts in the local data folder. A draft flush that has not started yet is replaced by a newer one
 // (only the latest show matters); every other job runs.
 //
 // Quitting waits for the queue only so long (finishWithin): a disk that does not answer leaves the job it
@@ -30,6 +31,8 @@ public:
     void post(std::function<void()> job);
     /// Blocks until everything posted so far has run.
     void waitUntilIdle();
+    /// The same for at most `bound`; true when all ran. Past the bound the queue goes on as before.
+    bool waitUntilIdleFor(std::chrono::milliseconds bound);
     /// Blocks until everything posted so far has run, or `bound` has passed; true when all ran. Past the
     /// bound the jobs not yet started are dropped, later posts are ignored and the running one is no longer
     /// waited for (quitting).

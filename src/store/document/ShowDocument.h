@@ -61,6 +61,9 @@ public:
     void setSetURL(std::optional<std::filesystem::path> url);
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty);
+    /// Counts the times the show was marked dirty: a save that began at one count leaves the show clean
+    /// only when no edit came while it was written.
+    std::uint64_t editGeneration() const { return editGeneration_; }
     const std::optional<Date>& lastSavedAt() const { return lastSavedAt_; }
     void setLastSavedAt(std::optional<Date> at);
     /// The show's name, the document's file name and a dirty bullet.
@@ -172,6 +175,7 @@ private:
     // ---- Status
     std::optional<std::filesystem::path> setURL_;
     bool isDirty_ = false;
+    std::uint64_t editGeneration_ = 0;
     std::optional<Date> lastSavedAt_;
     /// The blank page shown for the board of this id while it has no pages.
     mutable std::optional<std::pair<Uuid, SoundPage>> blankPage_;

@@ -50,7 +50,10 @@ SoundPage ShowDocument::currentPage() const {
 void ShowDocument::setSetURL(std::optional<std::filesystem::path> url) {
     assign(setURL_, std::move(url), &ShowDocument::setURLChanged);
 }
-void ShowDocument::setIsDirty(bool dirty) { assign(isDirty_, dirty, &ShowDocument::isDirtyChanged); }
+void ShowDocument::setIsDirty(bool dirty) {
+    if (dirty) ++editGeneration_;
+    assign(isDirty_, dirty, &ShowDocument::isDirtyChanged);
+}
 void ShowDocument::setLastSavedAt(std::optional<Date> at) {
     assign(lastSavedAt_, at, &ShowDocument::lastSavedAtChanged);
 }

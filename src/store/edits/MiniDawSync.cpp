@@ -8,7 +8,6 @@
 #include "store/editing/MiniDawCompare.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
-#include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 
@@ -76,13 +75,9 @@ void ShowEditing::syncMiniDawSessionWithoutDirtying(MiniDawSession session) {
 void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::string& /*reason*/) {
     MiniDawSession s = withFourTracks(std::move(session));
     const bool changed = sessionChangedAgainst(store_.document().show().miniDawSession, s);
-    if (store_.document().setURL()) {
-        ProjectPackage::ensureProjectScaffold(*store_.document().setURL());
-        if (changed || sessionHasAudio(s)) {
-            ProjectPackage::collectMiniDawMedia(*store_.document().setURL(), s);
-            ProjectPackage::writeMiniDawSessionSidecar(s, *store_.document().setURL());
-        }
-    }
+    // The clips' copies into the project and the sidecar are written on the save queue; the session takes
+    // the copies' paths once they are in.
+    if (changed || sessionHasAudio(s)) store_.files().collectMiniDawMediaInBackground(s);
     store_.document().setMiniDawSession(s);
     if (changed) {
         s.modifiedAt = store_.clock().now();

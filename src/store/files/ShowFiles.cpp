@@ -1,5 +1,5 @@
-// The files group: built with the store, its draft writer with it; going, it lets go of a running import,
-// stops its timers and finishes the draft writes already asked for.
+// The files group: built with the store, its draft and save writers with it; going, it lets go of a running
+// import, stops its timers and finishes the saves and draft writes already asked for.
 #include "store/files/ShowFiles.h"
 
 #include "store/core/BackgroundTask.h"
@@ -11,12 +11,14 @@ namespace qv {
 ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter)
     : StoreGroup(store, settings),
       defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
-      draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
+      draftWriter_(std::make_unique<DraftWriter>()), saveWriter_(std::make_unique<DraftWriter>()),
+      qlabImporter_(std::move(qlabImporter)) {}
 ShowFiles::~ShowFiles() {
     // A running importer is cancelled; its outcome, should it still come, goes nowhere.
     letGoOfQLabImport();
     draftTimer_.reset();
     recoveryTimer_.reset();
+    saveWriter_.reset();  // finishes the saves already asked for (unless quitting gave up on them)
     draftWriter_.reset(); // finishes the writes already asked for
     collect_.reset();     // a collection in flight is cancelled, not waited for
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,8 +52,8 @@ public:
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
-    /// How long quitting waits for the draft and snapshot writes still to do (a disk that does not answer
-    /// must not keep the program from ending).
+    /// How long quitting waits for the saves, and then for the draft and snapshot writes, still to do (a
+    /// disk that does not answer must not keep the program from ending).
     static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
 
     // ---- Show and services
@@ -86,10 +87,11 @@ public:
     void readRecoveryEntries();
     /// The snapshots as last read, newest first (empty before a read came back).
     const std::vector<ProjectDraft::RecoveryEntry>& recoveryEntries() const { return recoveryEntries_; }
-    /// Blocks until every draft, snapshot and stash write asked for so far is on disk (tests).
+    /// Blocks until every save, draft, snapshot and stash write asked for so far is on disk (tests).
     void waitForDraftWrites();
-    /// Quitting: waits at most `bound` for the writes asked for; past it the rest is given up (and said on
-    /// standard output) so the program can end. True when everything was written.
+    /// Quitting: waits at most `bound` for the saves, then as long for the draft writes asked for; past it
+    /// the rest is given up (and said on standard output) so the program can end. True when everything
+    /// was written.
     bool finishDraftWritesWithin(std::chrono::milliseconds bound);
     /// The writer queue (tests hold it to see what the main thread leaves to it).
     DraftWriter& draftWriter() { return *draftWriter_; }
@@ -129,23 +131,44 @@ public:
     /// Makes the file the current show after the leave confirmation. The file is read and decoded first:
     /// a file that cannot be opened changes nothing (playback, draft, previous session stay as they are).
     void loadSet(const std::filesystem::path& file);
-    /// Writes the show to `url` (else to the show's file) atomically. With `copyMedia` the outside media
-    /// are then copied into the project off the main thread (as a collection, with its progress and
-    /// Cancel) and the file written again with their new paths once they are in; the status says what was
-    /// copied and what was left out. On failure the old file stays and the show is as before. True when
-    /// written.
-    bool saveSet(std::optional<std::filesystem::path> url, bool copyMedia);
+    /// What a save says back on the main thread: true when the file is written.
+    using SaveDone = std::function<void(bool saved)>;
+    /// Saves the show to `url` (else to the show's file). The main thread takes a copy of the show and of
+    /// the Audio Editor session and returns at once ("Saving NAME…"); the folder, the editor's media, its
+    /// sidecar and the atomic write of the document run on the save queue, behind any save still running.
+    /// Once written, the show is marked clean unless it was edited meanwhile, and "Saved NAME" is said. With
+    /// `copyMedia` the outside media are then copied into the project off the main thread (as a
+    /// collection, with its progress and Cancel) and the file written again with their new paths once they
+    /// are in; the status says what was copied and what was left out. On failure the old file stays, the
+    /// show stays dirty and "Save failed: …" names what failed; a disk that does not answer within
+    /// kSaveAnswerBound is said so. `done` gets the outcome (false past the bound), unless another show was
+    /// put in place meanwhile. False, with nothing started, when there is no file to save to.
+    bool saveSet(std::optional<std::filesystem::path> url, bool copyMedia, SaveDone done = {});
     /// Names the show after the file, then saves there.
-    bool saveSetAs(const std::filesystem::path& url, bool copyMedia);
+    bool saveSetAs(const std::filesystem::path& url, bool copyMedia, SaveDone done = {});
+    /// How long a save may wait on the disk before the operator is told it does not answer.
+    static constexpr std::chrono::milliseconds kSaveAnswerBound{10000};
+    /// True while a save asked for has not come back.
+    bool saveRunning() const { return !saves_.empty(); }
+    /// Blocks until every save asked for so far is written and its outcome applied (tests, benchmarks).
+    void waitForSaves();
+    /// The save queue (tests hold it to see what the main thread leaves to it).
+    DraftWriter& saveWriter() { return *saveWriter_; }
+    /// Copies the Audio Editor session's outside clips into the project and writes its sidecar on the
+    /// save queue; the session and the show's copy of it take the copies' paths once they are in, where
+    /// each is still as it was.
+    void collectMiniDawMediaInBackground(const MiniDawSession& session);
     /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
     bool presentSavePanel();
     /// The recent project files that still exist, most recent first, at most 8.
     std::vector<std::filesystem::path> recentProjectURLs() const;
-    /// True when the show may be replaced now: clean, saved, or the operator chose not to save.
-    bool confirmLeaveCurrentShow(const std::string& action);
+    /// True when the show may be replaced now: clean, or the operator chose not to save. Save starts the
+    /// save and gives false; once it is written, `retry` runs (the operation asks again if need be).
+    bool confirmLeaveCurrentShow(const std::string& action, std::function<void()> retry);
     /// A blank show, or the demo show rebuilt from the stock pack.
     void newShow(bool demo);
-    /// True when the application may quit now.
+    /// True when the application may quit now. A save in flight, or the one asked for here, is waited for
+    /// at most kQuitWriteBound.
     bool confirmSaveBeforeQuit();
     /// Fills the project sheet for `purpose` and shows it.
     void openSaveProjectSheet(SaveProjectPurpose purpose);
@@ -281,9 +304,13 @@ private:
     /// "Replace existing project?" for a target other than the show's own file that exists; true to go on.
     bool confirmReplaceProject(const std::filesystem::path& target);
     /// The answer to a save question whose buttons are save, don't save, cancel: saves (a show without a
-    /// file goes to the project sheet, which ends the question), or lets the show go as clean; true to go
-    /// on with what asked.
-    bool actOnSaveAnswer(int answer, bool copyMedia);
+    /// file goes to the project sheet, which ends the question) and runs `retry` once it is written, or
+    /// lets the show go as clean; true to go on with what asked now.
+    bool actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry);
+    /// Restore Previous Session past its question.
+    bool restoreConfirmedPreviousSession();
+    /// The quit's save: waited for at most kQuitWriteBound; true when written.
+    bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
     bool confirmRestorePreviousSession();
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
@@ -304,6 +331,20 @@ private:
     std::unique_ptr<BackgroundTask> saveSheetCount_;
     std::unique_ptr<BackgroundTask> loadCount_;
     ProjectPackage::MediaResolver mediaProbe_ = MediaIntegrity::unplayableReason;
+
+    // ---- Project saves (files/ShowFilesDocuments.cpp)
+    /// One save: what the main thread took, and what the save queue brings back.
+    struct SaveJob;
+    /// The outcomes of the saves that have come back, in order, on the main thread.
+    void finishSaves();
+    void finishSave(SaveJob& job);
+    /// Past kSaveAnswerBound: the operator is told the disk does not answer.
+    void sayDiskNotAnswering(SaveJob& job);
+    std::unique_ptr<DraftWriter> saveWriter_;
+    /// The saves asked for and not yet back, oldest first.
+    std::deque<std::shared_ptr<SaveJob>> saves_;
+    /// Counts the shows put in place: a save that comes back to another show leaves it alone.
+    std::uint64_t showsInstalled_ = 0;
 
     // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
     /// One import's state, shared with the thread that runs it.

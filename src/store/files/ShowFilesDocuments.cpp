@@ -5,8 +5,13 @@
 // that cannot be opened during a show neither silences it nor replaces the previous session. Saving
 // encodes a copy of the show with the project's relative paths; the live show keeps its absolute paths
 // whatever happens to the write, which replaces the old file in one step.
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <map>
+
+#include <QMetaObject>
+#include <QPointer>
 
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
@@ -14,6 +19,7 @@
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
 #include "store/core/BackgroundTask.h"
+#include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -118,7 +124,7 @@ void ShowFiles::loadSet(const fs::path& file) {
         store_.shell().setStatusMessage("Load failed: " + error);
         return;
     }
-    if (!confirmLeaveCurrentShow("opening another show")) return;
+    if (!confirmLeaveCurrentShow("opening another show", [this, file] { loadSet(file); })) return;
 
     ShowSet show = std::move(*decoded);
     const auto resolve = MediaIntegrity::resolverForOnePass();
@@ -172,71 +178,224 @@ void ShowFiles::loadSet(const fs::path& file) {
         {});
 }
 
-bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia) {
+namespace {
+
+/// What a save writes, taken on the main thread, and what the save queue brings back. Written by the
+/// queue's thread until `finished`, read on the main thread after.
+struct SaveWork {
+    fs::path target;
+    std::shared_ptr<const ShowSet> show;     // its Audio Editor session is the one chosen to save
+    std::string error;                       // empty: written
+    std::optional<MiniDawSession> collected; // the session with its clips in the project
+    std::atomic<bool> finished{false};
+};
+
+/// Runs on the save queue: the folder, the Audio Editor's media and sidecar, then the document.
+void writeProject(SaveWork& work) {
+    const fs::path& target = work.target;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !fs::is_directory(target.parent_path())) {
+        work.error = "cannot create the folder " + target.parent_path().string() + (ec ? ": " + ec.message() : "");
+        return;
+    }
+    ProjectPackage::ensureProjectScaffold(target);
+    ShowSet show = *work.show;
+    if (show.miniDawSession) {
+        ProjectPackage::collectMiniDawMedia(target, *show.miniDawSession, MediaIntegrity::resolvedPath);
+        ProjectPackage::writeMiniDawSessionSidecar(*show.miniDawSession, target, MediaIntegrity::resolvedPath);
+        work.collected = show.miniDawSession;
+    }
+    // Only media files inside the project matter to the relative form, and those are found without the
+    // media search.
+    ProjectPackage::relativizePathsForSave(show, target);
+    const auto encoded = json::encodePretty(show);
+    if (!encoded) {
+        work.error = encoded.error;
+        return;
+    }
+    writeFileAtomically(target, *encoded.text, &work.error);
+}
+
+/// Each clip path the collection changed, old to new.
+std::map<std::string, std::string> clipPathChanges(const MiniDawSession& before, const MiniDawSession& after) {
+    std::map<std::string, std::string> changes;
+    for (std::size_t t = 0; t < before.tracks.size() && t < after.tracks.size(); ++t)
+        for (std::size_t c = 0; c < before.tracks[t].clips.size() && c < after.tracks[t].clips.size(); ++c)
+            if (before.tracks[t].clips[c].filePath != after.tracks[t].clips[c].filePath)
+                changes[before.tracks[t].clips[c].filePath] = after.tracks[t].clips[c].filePath;
+    return changes;
+}
+
+/// The session with the collection's new paths on the clips that still hold the old ones.
+std::optional<MiniDawSession> withClipPaths(const MiniDawSession& session,
+                                            const std::map<std::string, std::string>& changes) {
+    MiniDawSession out = session;
+    bool changed = false;
+    for (auto& track : out.tracks)
+        for (auto& clip : track.clips)
+            if (const auto it = changes.find(clip.filePath); it != changes.end()) {
+                clip.filePath = it->second;
+                changed = true;
+            }
+    if (!changed) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+/// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
+struct ShowFiles::SaveJob {
+    std::shared_ptr<SaveWork> work;
+    bool copyMedia = false;
+    SaveDone done;
+    std::uint64_t generation = 0;
+    std::uint64_t installed = 0;
+    engine::WorkItemPtr answerWatch;
+    bool toldNotAnswering = false;
+};
+
+bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
     const auto targetOr = url ? url : store_.document().setURL();
     if (!targetOr) {
         store_.shell().setStatusMessage("Use Save As… to choose a project file");
         return false;
     }
-    const fs::path target = *targetOr;
-    const auto fail = [this](const std::string& why) {
-        store_.shell().setStatusMessage("Save failed: " + why);
-        return false;
-    };
-
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec || !fs::is_directory(target.parent_path()))
-        return fail("cannot create the folder " + target.parent_path().string() +
-                    (ec ? ": " + ec.message() : std::string()));
-    ProjectPackage::ensureProjectScaffold(target);
-
     store_.document().syncOptionsIntoShowForSave();
     const std::string workspace(rawValue(store_.view().workspaceMode()));
     if (store_.document().show().workspaceMode != workspace)
         store_.document().editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
-
     MiniDawSession session = sessionToSave(store_.document().miniDawSession(), store_.document().show().miniDawSession);
-    ProjectPackage::collectMiniDawMedia(target, session, MediaIntegrity::resolvedPath);
     if (!(store_.document().show().miniDawSession == session))
         store_.document().editShow([&](ShowSet& s) { s.miniDawSession = session; });
-    store_.document().setMiniDawSession(session);
-    ProjectPackage::writeMiniDawSessionSidecar(session, target, MediaIntegrity::resolvedPath);
+    session.ensureFourTracks();
+    store_.document().setMiniDawSession(std::move(session));
 
-    // Only media files inside the project matter to the relative form, and those are found without the
-    // media search.
-    const auto encoded = json::encodePretty(ProjectPackage::relativizedForSave(store_.document().show(), target));
-    if (!encoded) return fail(encoded.error);
-    std::string error;
-    if (!writeFileAtomically(target, *encoded.text, &error)) return fail(error);
+    // The show is shared and immutable: the queue writes it as it is now, whatever happens to it meanwhile.
+    auto job = std::make_shared<SaveJob>();
+    job->work = std::make_shared<SaveWork>();
+    job->work->target = *targetOr;
+    job->work->show = store_.document().sharedShow();
+    job->copyMedia = copyMedia;
+    job->done = std::move(done);
+    job->generation = store_.document().editGeneration();
+    job->installed = showsInstalled_;
+    std::weak_ptr<SaveJob> watched = job;
+    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
+        if (const auto j = watched.lock()) sayDiskNotAnswering(*j);
+    });
+    saves_.push_back(job);
+    store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
+    QPointer<ShowFiles> self(this);
+    saveWriter_->post([self, work = job->work] {
+        writeProject(*work);
+        work->finished = true;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) self->finishSaves();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
 
-    if (store_.document().show().miniDawSession) {
-        MiniDawSession live = *store_.document().show().miniDawSession;
-        live.ensureFourTracks();
-        store_.document().setMiniDawSession(std::move(live));
+void ShowFiles::finishSaves() {
+    while (!saves_.empty() && saves_.front()->work->finished) {
+        const auto job = saves_.front();
+        saves_.pop_front();
+        job->answerWatch.reset();
+        finishSave(*job);
     }
-    store_.document().setSetURL(target);
-    store_.document().setIsDirty(false);
+}
+
+void ShowFiles::finishSave(SaveJob& job) {
+    const SaveWork& work = *job.work;
+    const std::string name = work.target.filename().string();
+    if (job.installed != showsInstalled_) {
+        // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
+        if (work.error.empty())
+            ProjectDraft::rememberRecent(work.target);
+        else
+            store_.shell().setStatusMessage("Save failed: " + work.error);
+        return;
+    }
+    if (!work.error.empty()) {
+        store_.shell().setStatusMessage("Save failed: " + work.error);
+        if (job.done && !job.toldNotAnswering) job.done(false);
+        return;
+    }
+    // The editor's clips now in the project: the session and the show's copy take their paths where they
+    // still hold the old ones. Neither marks the show: the file holds those paths already.
+    if (work.collected && work.show->miniDawSession) {
+        const auto changes = clipPathChanges(*work.show->miniDawSession, *work.collected);
+        if (!changes.empty()) {
+            if (auto live = withClipPaths(store_.document().miniDawSession(), changes))
+                store_.document().setMiniDawSession(std::move(*live));
+            if (store_.document().show().miniDawSession)
+                if (auto inShow = withClipPaths(*store_.document().show().miniDawSession, changes))
+                    store_.document().editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
+        }
+    }
+    store_.document().setSetURL(work.target);
+    if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
     store_.document().setLastSavedAt(store_.clock().now());
-    ProjectDraft::rememberRecent(target);
+    ProjectDraft::rememberRecent(work.target);
     flushDraftNow();
     // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
     // is written with the paths as they are, and the file is written again when they are in.
     std::string note;
-    const bool collect = copyMedia && !collectProgress_.active;
-    if (copyMedia)
-        note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
-    store_.shell().setStatusMessage("Saved " + target.filename().string() + note);
-    if (collect) startCollect(target, 0, true);
-    return true;
+    const bool collect = job.copyMedia && !collectProgress_.active;
+    if (job.copyMedia) note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
+    store_.shell().setStatusMessage("Saved " + name + note);
+    if (collect) startCollect(work.target, 0, true);
+    if (job.done && !job.toldNotAnswering) job.done(true);
 }
 
-bool ShowFiles::saveSetAs(const fs::path& url, bool copyMedia) {
+void ShowFiles::sayDiskNotAnswering(SaveJob& job) {
+    if (job.work->finished || job.toldNotAnswering) return;
+    job.toldNotAnswering = true;
+    // What waits on the outcome gives up now; the write goes on and says its outcome when it comes.
+    if (job.done) job.done(false);
+    store_.shell().setStatusMessage("Save failed: the disk of " + job.work->target.parent_path().string() +
+                                    " did not answer");
+}
+
+void ShowFiles::waitForSaves() {
+    saveWriter_->waitUntilIdle();
+    store_.deliverPostedEvents(); // the Audio Editor's collected paths
+    finishSaves();
+}
+
+void ShowFiles::collectMiniDawMediaInBackground(const MiniDawSession& session) {
+    const auto document = store_.document().setURL();
+    if (!document) return;
+    QPointer<ShowFiles> self(this);
+    saveWriter_->post([self, document = *document, session] {
+        ProjectPackage::ensureProjectScaffold(document);
+        auto collected = session;
+        ProjectPackage::collectMiniDawMedia(document, collected);
+        ProjectPackage::writeMiniDawSessionSidecar(collected, document);
+        const auto changes = clipPathChanges(session, collected);
+        if (changes.empty()) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, document, changes] {
+                if (!self || self->store_.document().setURL() != document) return;
+                auto& doc = self->store_.document();
+                if (auto live = withClipPaths(doc.miniDawSession(), changes)) doc.setMiniDawSession(std::move(*live));
+                if (doc.show().miniDawSession)
+                    if (auto inShow = withClipPaths(*doc.show().miniDawSession, changes))
+                        doc.editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool ShowFiles::saveSetAs(const fs::path& url, bool copyMedia, SaveDone done) {
     const std::string name = url.stem().string();
     if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
-    const bool saved = saveSet(url, copyMedia);
-    if (saved) ProjectDraft::rememberRecent(url);
-    return saved;
+    return saveSet(url, copyMedia, std::move(done));
 }
 
 bool ShowFiles::presentSavePanel() {

@@ -73,13 +73,20 @@ void ShowFiles::scheduleDraftAutosave() {
 }
 
 void ShowFiles::waitForDraftWrites() {
+    waitForSaves(); // a save's end flushes the draft
     draftWriter_->waitUntilIdle();
     // Hand-backs of the writes (snapshot times, status) queued for the main thread land now.
     store_.deliverPostedEvents();
 }
 
 bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
-    if (draftWriter_->finishWithin(bound)) return true;
+    // The project saves first (a stick may hold them), then the drafts in the local data folder, each
+    // within the bound.
+    const bool saved = saveWriter_->finishWithin(bound);
+    if (!saved)
+        std::printf("Quitting before the project was saved: the disk did not answer within %.1f s\n",
+                    double(bound.count()) / 1000.0);
+    if (draftWriter_->finishWithin(bound)) return saved;
     std::printf("Quitting before the working draft and recovery snapshot were written: the disk did not answer "
                 "within %.1f s\n",
                 double(bound.count()) / 1000.0);
@@ -202,6 +209,7 @@ void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
     writeRecoverySnapshot("pre-restore", 1);
     stashDraftAndStop();
 
+    ++showsInstalled_; // a save still on its way belongs to the show set aside
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(bundle->show));
     // A snapshot of a show that was never saved must not inherit the open project as its save target.

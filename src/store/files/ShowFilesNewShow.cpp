@@ -57,6 +57,7 @@ void ShowFiles::stashDraftAndStop() {
 
 void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url, bool dirty,
                                        std::optional<Date> lastSaved) {
+    ++showsInstalled_;
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(show));
     store_.document().setSetURL(std::move(url));
@@ -66,24 +67,29 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
     store_.document().resetHistory();
 }
 
-bool ShowFiles::confirmLeaveCurrentShow(const std::string& action) {
+bool ShowFiles::confirmLeaveCurrentShow(const std::string& action, std::function<void()> retry) {
     if (!store_.document().isDirty()) return true;
     StoreAlert alert;
     alert.title = "Save changes before " + action + "?";
     alert.message = "You have unsaved changes. Save keeps a real project file. Working draft is also stashed so "
                     "Restore Previous Session can bring this board back.";
     alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    return actOnSaveAnswer(store_.prompter().alert(alert), UIPrefs::defaultCopyMediaOnSave());
+    return actOnSaveAnswer(store_.prompter().alert(alert), UIPrefs::defaultCopyMediaOnSave(), std::move(retry));
 }
 
-bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia) {
+bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry) {
     switch (answer) {
     case 0:
         if (!store_.document().setURL()) {
             openSaveProjectSheet(SaveProjectPurpose::saveAs);
             return false;
         }
-        return saveSet(std::nullopt, copyMedia);
+        // The show is replaced only once its save is on disk: what asked runs again then (and asks again
+        // if the show was edited meanwhile). A save that fails leaves everything as it is.
+        saveSet(std::nullopt, copyMedia, [retry = std::move(retry)](bool saved) {
+            if (saved) retry();
+        });
+        return false;
     case 1:
         store_.document().setIsDirty(false);
         flushDraftNow();
@@ -93,7 +99,9 @@ bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia) {
 }
 
 void ShowFiles::newShow(bool demo) {
-    if (!confirmLeaveCurrentShow(demo ? "loading a new demo" : "starting a blank show")) return;
+    if (!confirmLeaveCurrentShow(demo ? "loading a new demo" : "starting a blank show",
+                                 [this, demo] { newShow(demo); }))
+        return;
     bool refreshDocumentsCopy = true;
     if (demo && !documentsDemoCopyUntouched()) {
         StoreAlert alert;
@@ -151,6 +159,9 @@ void ShowFiles::newShow(bool demo) {
 
 bool ShowFiles::confirmSaveBeforeQuit() {
     flushDraftNow();
+    // A save still on its way (Ctrl+S just before quitting) may be all the show needs.
+    saveWriter_->waitUntilIdleFor(kQuitWriteBound);
+    finishSaves();
     if (!store_.document().isDirty()) return true;
     const std::string name = nameOrUntitled(store_.document().show().name);
     StoreAlert alert;
@@ -173,7 +184,7 @@ bool ShowFiles::confirmSaveBeforeQuit() {
         return true;
     default: return false;
     }
-    if (store_.document().setURL()) return saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave());
+    if (store_.document().setURL()) return saveBeforeQuit(std::nullopt);
 
     // No sheet while quitting: the project goes to the default projects folder under the show's name.
     SaveProjectOptions options;
@@ -184,7 +195,26 @@ bool ShowFiles::confirmSaveBeforeQuit() {
     const std::string safeName = ProjectPackage::sanitizedName(store_.document().show().name);
     if (store_.document().show().name != safeName) store_.document().editShow([&](ShowSet& s) { s.name = safeName; });
     if (!confirmReplaceProject(target)) return false;
-    return saveSetAs(target, UIPrefs::defaultCopyMediaOnSave());
+    return saveBeforeQuit(target);
+}
+
+bool ShowFiles::saveBeforeQuit(const std::optional<fs::path>& target) {
+    // Quitting is the one place the main thread waits on the disk, and only so long: past the bound the
+    // quit is called off and the status says the disk did not answer.
+    bool saved = false;
+    const auto done = [&saved](bool ok) { saved = ok; };
+    const bool started = target ? saveSetAs(*target, UIPrefs::defaultCopyMediaOnSave(), done)
+                                : saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave(), done);
+    if (!started) return false;
+    const auto job = saves_.back();
+    if (!saveWriter_->waitUntilIdleFor(kQuitWriteBound)) {
+        finishSaves();
+        job->done = nullptr; // `saved` goes with this call
+        sayDiskNotAnswering(*job);
+        return false;
+    }
+    finishSaves();
+    return saved;
 }
 
 } // namespace qv

@@ -26,6 +26,10 @@ bool ShowFiles::restorePreviousSession() {
         return false;
     }
     if (!confirmRestorePreviousSession()) return false;
+    return restoreConfirmedPreviousSession();
+}
+
+bool ShowFiles::restoreConfirmedPreviousSession() {
     draftWriter_->waitUntilIdle();
     auto loaded = ProjectDraft::loadPreviousSession();
     if (!loaded) {
@@ -64,7 +68,13 @@ bool ShowFiles::confirmRestorePreviousSession() {
     alert.message += "\n\nYou have unsaved changes. Save keeps a real project file before restoring.";
     alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
                      "Cancel"};
-    return actOnSaveAnswer(store_.prompter().alert(alert), false);
+    // Once saved, the restore goes on without asking again, unless the show was edited meanwhile.
+    return actOnSaveAnswer(store_.prompter().alert(alert), false, [this] {
+        if (store_.document().isDirty())
+            restorePreviousSession();
+        else
+            restoreConfirmedPreviousSession();
+    });
 }
 
 } // namespace qv

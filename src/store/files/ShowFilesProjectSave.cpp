@@ -231,14 +231,15 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
 
     const bool sameFile =
         purpose == SaveProjectPurpose::save && store_.document().setURL() && *store_.document().setURL() == target;
-    const bool saved = sameFile ? saveSet(target, contained) : saveSetAs(target, contained);
-    if (!saved) {
-        store_.shell().setStatusMessage("Save failed — check the folder is writable");
-        return;
-    }
-    if (purpose == SaveProjectPurpose::newShow)
-        store_.shell().setStatusMessage(contained ? "Project saved · Contained media lands in Media/ when you add audio"
-                                                  : "Project saved · media stays linked on your library drive");
+    const auto done = [this, purpose, contained](bool saved) {
+        if (!saved)
+            store_.shell().setStatusMessage("Save failed — check the folder is writable");
+        else if (purpose == SaveProjectPurpose::newShow)
+            store_.shell().setStatusMessage(contained
+                                                ? "Project saved · Contained media lands in Media/ when you add audio"
+                                                : "Project saved · media stays linked on your library drive");
+    };
+    if (!(sameFile ? saveSet(target, contained, done) : saveSetAs(target, contained, done))) done(false);
 }
 
 bool ShowFiles::collectProjectMedia() {
@@ -344,12 +345,19 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
             MediaIntegrity::applyPathChanges(show, changes);
             store_.document().setShow(std::move(show));
             store_.document().markShowChanged();
-            if (!saveSet(document, false)) return;
         }
         // A status said since the save (a new show's) stays when the copies have nothing to add.
         const bool quiet = changes.empty() && result.missing == 0 && result.complete() && !result.cancelled;
-        if (quiet && !saysTheSave) return;
-        store_.shell().setStatusMessage(saved + mediaNote(result) + collectLeftOut(result));
+        const auto report = [this, saved, result] {
+            store_.shell().setStatusMessage(saved + mediaNote(result) + collectLeftOut(result));
+        };
+        if (changes.empty()) {
+            if (!quiet || saysTheSave) report();
+        } else {
+            saveSet(document, false, [report](bool written) {
+                if (written) report();
+            });
+        }
         return;
     }
     if (!result.cancelled && external == 0 && result.copied == 0) {
@@ -372,16 +380,19 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
     MediaIntegrity::applyPathChanges(show, MediaIntegrity::pathChanges(before, collected));
     store_.document().setShow(std::move(show));
     store_.document().markShowChanged();
-    if (!saveSet(document, false)) return;
-
-    if (!result.complete())
-        store_.shell().setStatusMessage(incompleteCollection(result));
-    else if (external == 0)
-        store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
-    else
-        store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
-                                        std::to_string(result.alreadyInProject) + " already in project · 0 missing");
-    if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
+    // The closing save runs on the save queue; the collection's outcome is said once the file holds it.
+    saveSet(document, false, [this, external, result](bool saved) {
+        if (!saved) return;
+        if (!result.complete())
+            store_.shell().setStatusMessage(incompleteCollection(result));
+        else if (external == 0)
+            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
+        else
+            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
+                                            std::to_string(result.alreadyInProject) +
+                                            " already in project · 0 missing");
+        if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
+    });
 }
 
 void ShowFiles::setCollectProgress(TaskProgress progress) {
@@ -393,7 +404,9 @@ void ShowFiles::cancelCollect() {
 }
 
 void ShowFiles::waitForCollect() {
+    waitForSaves(); // a save's end starts its collection
     if (collect_) collect_->waitForFinish();
+    waitForSaves(); // the collection's closing save
 }
 
 void ShowFiles::revealProjectMediaFolder() {

@@ -9,7 +9,6 @@
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/BoardMoveMode.h"
-#include "store/playback/FrameHitTest.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
@@ -107,33 +106,22 @@ void BoardMoveMode::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) 
 
 void BoardMoveMode::endBoardMoveMode() {
     assign(boardMoveSourceId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveSourceIdChanged);
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveHoverTargetIdChanged);
 }
 
 void BoardMoveMode::cancelBoardMoveMode(bool silent) {
     cancelBoardMoveArmTimer();
-    if (!boardMoveSourceId_ && !boardMoveHoverTargetId_) return;
+    if (!boardMoveSourceId_) return;
     endBoardMoveMode();
     if (!silent) store_.shell().setStatusMessage("Move cancelled");
 }
 
-std::optional<Uuid> BoardMoveMode::boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
-    return smallestFrameAt(boardPadGlobalFrames_, atGlobal, excluding);
-}
-
-void BoardMoveMode::updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId) {
-    assign(boardMoveHoverTargetId_, boardPadId(atGlobal, sourceId), &BoardMoveMode::boardMoveHoverTargetIdChanged);
-}
-
-void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveHoverTargetIdChanged);
-    const auto target = boardPadId(atGlobal, sourceId);
-    if (!target) {
+void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, const std::optional<Uuid>& destination) {
+    if (!destination) {
         store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel",
                                         whileBoardMoveFrom(sourceId));
         return;
     }
-    proposeBoardCueRelocation(sourceId, *target);
+    proposeBoardCueRelocation(sourceId, *destination);
 }
 
 bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {

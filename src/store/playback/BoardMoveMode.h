@@ -1,16 +1,13 @@
 #pragma once
 // BoardMoveMode: the board's pad move mode. A press held for a second on a pad with content picks it up;
-// a drop or a tap on another pad moves, swaps or replaces. The pad grid reports its tiles' frames in
-// window coordinates, so a drop is found wherever the pointer is. Part of Playback
+// a drop or a tap on another pad moves, swaps or replaces. It takes pad ids: which tile is under the
+// pointer is the pad grid's to find (board/grid/PadMoveTargets.h). Part of Playback
 // (`playback().boardMove()`).
 //
 // Files (playback/): BoardMoveMode.cpp.
 #include <QObject>
-#include <QPointF>
-#include <QRectF>
 
 #include <functional>
-#include <map>
 #include <optional>
 
 #include "model/SoundButton.h"
@@ -29,16 +26,12 @@ public:
 
     enum class BoardCueRelocateMode { swap, replace };
     const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
-    const std::optional<Uuid>& boardMoveHoverTargetId() const { return boardMoveHoverTargetId_; }
-    /// The pad grid reports its tiles' frames in window coordinates, replacing the previous report.
-    void setBoardPadGlobalFrames(std::map<Uuid, QRectF> frames) { boardPadGlobalFrames_ = std::move(frames); }
     void scheduleBoardMoveArm(const Uuid& padId);
     void cancelBoardMoveArmTimer();
     void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
     void cancelBoardMoveMode(bool silent);
-    std::optional<Uuid> boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
-    void updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId);
-    void completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal);
+    /// A drag of the source ended on `destination`, or on no pad (the move stays armed).
+    void completeBoardMoveDrag(const Uuid& sourceId, const std::optional<Uuid>& destination);
     /// True when a relocation was carried out (the operator may be asked how).
     bool proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId);
     /// No file, no title and not a placeholder.
@@ -46,7 +39,6 @@ public:
 
 signals:
     void boardMoveSourceIdChanged();
-    void boardMoveHoverTargetIdChanged();
 
 private:
     void endBoardMoveMode();
@@ -55,8 +47,6 @@ private:
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
 
     std::optional<Uuid> boardMoveSourceId_;
-    std::optional<Uuid> boardMoveHoverTargetId_;
-    std::map<Uuid, QRectF> boardPadGlobalFrames_;
     engine::WorkItemPtr boardMoveArmTimer_;
     std::optional<Uuid> boardMoveArmPendingId_;
 };

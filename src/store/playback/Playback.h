@@ -4,7 +4,8 @@
 // show keyboard, the status tick and which pads sound, prefetch, and the editors' preview. Its parts, each
 // with its own fields, operations and signals: modes() (TransportModes: the mode pills, transport settings,
 // fades, duck, quantize, master), midiLearn() (MidiLearn: MIDI input, learn, banner, flashes, commands),
-// nowPlaying() (NowPlaying: readouts, totals, waveforms) and boardMove() (BoardMoveMode).
+// nowPlaying() (NowPlaying: readouts, totals, waveforms) and boardMove() (BoardMoveMode: the picked-up pad
+// and its relocation, by pad id).
 //
 // Files (all in playback/): Playback.cpp (construction), PadFiring.cpp, PadPreview.cpp, StopAll.cpp,
 // Playlist.cpp, PadSelection.cpp, ShowKeyboard.cpp, PlaybackFields.cpp (plain setters),
@@ -12,8 +13,6 @@
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 #include <QObject>
-#include <QPointF>
-#include <QRectF>
 
 #include <cstdint>
 #include <filesystem>

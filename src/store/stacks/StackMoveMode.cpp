@@ -8,7 +8,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
-#include "store/playback/FrameHitTest.h"
+#include "store/core/FrameHitTest.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"

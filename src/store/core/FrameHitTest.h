@@ -1,5 +1,6 @@
 #pragma once
-// Finding the pad tile or list row under the pointer among frames the views reported.
+// Finding the pad tile or list row under the pointer among frames: the pad grid's own tiles, the rows the
+// stack views report.
 #include <QPointF>
 #include <QRectF>
 
