@@ -263,6 +263,28 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
     EXPECT_NE(summary.find("\n5 unplayable"), std::string::npos) << summary;
 }
 
+// The media are counted after the load returns: a disk that stops answering never holds it, and a count
+// that comes back after another show was opened says nothing about the show open now.
+TEST(StoreOpen, TheMediaCountNeverHoldsTheLoadAndALateOneIsDropped) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    HeldProbe disk;
+    store.files().setMediaProbeForTesting(disk.probe());
+    const auto first = rig.folder / "First";
+    store.files().loadSet(writeShow(first / "First.quorvale",
+                                    showWithPads("First", {tone(first / "Media" / "a.wav").string(), "/gone/b.wav"})));
+    EXPECT_EQ(store.document().show().name, "First") << "the load waited on the disk";
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “First” — First.quorvale");
+
+    store.files().setMediaProbeForTesting(MediaIntegrity::unplayableReason);
+    store.files().loadSet(
+        writeShow(rig.folder / "Second" / "Second.quorvale", showWithPads("Second", {"/gone/c.wav"})));
+    settleUntilSaid(store, "fix in Media Sync");
+    disk.release();
+    test::settleEvents(5);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Second” — Second.quorvale · 1 missing — fix in Media Sync");
+}
+
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
     test::StoreRig rig;
     auto& store = rig.start();
