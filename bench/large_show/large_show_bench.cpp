@@ -3,12 +3,14 @@
 // is ready) and its end on SIGTERM; then, with the whole program as its entry builds it in this process,
 // opening the settings hub, an edit until its draft is on disk (the 0.75 s wait for more edits included),
 // the longest stretch of main-thread work while a draft and while a recovery snapshot are written,
-// opening and closing every other sheet of the main window, and the Media Sync sheet until it has counted.
+// opening and closing every other sheet of the main window, and the Media Sync sheet until it has counted
+// (and the longest turn from its counts' arrival until they are painted).
 // Times are medians of several runs (the start-up the best of three).
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QTableView>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -57,8 +59,8 @@ double median(std::vector<double> v) {
 }
 
 /// Turns the event loop until `done` (at most `limit` seconds); the longest turn, in seconds, or a negative
-/// value when `done` never came.
-double longestTurnUntil(const std::function<bool()>& done, double limit = 60) {
+/// value when `done` never came. `last`, when given, gets the last turn (the one after which `done` held).
+double longestTurnUntil(const std::function<bool()>& done, double limit = 60, double* last = nullptr) {
     const auto start = Clock::now();
     double longest = 0;
     while (!done()) {
@@ -66,10 +68,20 @@ double longestTurnUntil(const std::function<bool()>& done, double limit = 60) {
         const auto t0 = Clock::now();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, since(t0));
+        if (last) *last = since(t0);
         QThread::usleep(200);
     }
     return longest;
 }
+
+/// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 /// When the working draft's meta record, written after the show, was last written.
 std::filesystem::file_time_type draftWrittenAt() {
@@ -90,6 +102,7 @@ struct Figures {
     std::map<std::string, double> sheets; // opening each sheet of the main window
     double syncCounts = 0;                // the Media Sync sheet opened until its counts are in
     double syncStall = 0;                 // the longest turn meanwhile
+    double syncArrival = 0;               // the longest turn from the counts' arrival until they are painted
 };
 
 /// The folders of a run: the program's data folder (holding the stock pack and the working draft), its
@@ -288,8 +301,9 @@ bool measure(int pads, Figures& f) {
     }
 
     // The Media Sync sheet's counts come in from off the main thread: from opening it until every pad is
-    // counted, and the longest turn once the sheet is on screen.
-    std::vector<double> counted;
+    // counted, the longest turn once the sheet is on screen, and the longest of the turn in which they
+    // come in and those until its list has painted them.
+    std::vector<double> counted, arrivals;
     stalls.clear();
     for (int run = 0; run < 3; ++run) {
         t0 = Clock::now();
@@ -300,13 +314,19 @@ bool measure(int pads, Figures& f) {
             view = dialog && dialog->isVisible() ? dialog->findChild<libraryviews::MediaSyncView*>() : nullptr;
             return view != nullptr;
         });
-        const double longest = view ? longestTurnUntil([&] { return view->counts().all == pads; }) : -1;
+        PaintCount painted;
+        if (view) view->list()->viewport()->installEventFilter(&painted);
+        double arrival = 0;
+        const double longest = view ? longestTurnUntil([&] { return view->counts().all == pads; }, 60, &arrival) : -1;
         if (longest < 0) {
             std::fprintf(stderr, "the Media Sync sheet did not count %d pads\n", pads);
             return false;
         }
         counted.push_back(since(t0));
         stalls.push_back(longest);
+        const int paintsBefore = painted.paints;
+        arrivals.push_back(std::max(arrival, longestTurnUntil([&] { return painted.paints > paintsBefore; })));
+        view->list()->viewport()->removeEventFilter(&painted);
         store.shell().setShown(Sheet::showMissingMedia, false);
         longestTurnUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -315,6 +335,7 @@ bool measure(int pads, Figures& f) {
     }
     f.syncCounts = median(counted);
     f.syncStall = *std::max_element(stalls.begin(), stalls.end());
+    f.syncArrival = *std::max_element(arrivals.begin(), arrivals.end());
     return true;
 }
 
@@ -349,6 +370,7 @@ int main() {
     row("longest turn, snapshot", s.snapshotStall, l.snapshotStall);
     row("Media Sync open until counted", s.syncCounts, l.syncCounts);
     row("longest turn, Media Sync counting", s.syncStall, l.syncStall);
+    row("longest turn, Media Sync counts in", s.syncArrival, l.syncArrival);
     std::printf("the slowest sheet against its 100-pad time: %s\n", worstSheet.c_str());
     std::printf("figure large_show_startup %.2f x target <=10\n", l.startup / s.startup);
     std::printf("figure large_show_settings_open %.2f x target <=10\n", l.settings / s.settings);
@@ -358,5 +380,6 @@ int main() {
     std::printf("figure large_show_snapshot_stall %.2f ms target <=16\n", l.snapshotStall * 1e3);
     std::printf("figure large_show_media_sync_counted %.2f x target <=10\n", l.syncCounts / s.syncCounts);
     std::printf("figure large_show_media_sync_stall %.2f ms target <=16\n", l.syncStall * 1e3);
+    std::printf("figure large_show_media_sync_arrival_stall %.2f ms target <=16\n", l.syncArrival * 1e3);
     return 0;
 }

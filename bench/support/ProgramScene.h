@@ -26,9 +26,9 @@ struct ProgramScene {
             audiohw::DummyAudioHardware::create({test::dummyTestDevice()}, audiohw::DummyClock::realtime);
         options.prompter = prompter;
         app::addProgramParts(options);
-        options.remote = RemoteControlOptions{nullptr, std::make_shared<MemorySecretStore>(),
-                                              std::make_shared<test::RecordingAdvertiser>(),
-                                              []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
+        options.remote =
+            RemoteControlOptions{std::make_shared<MemorySecretStore>(), std::make_shared<test::RecordingAdvertiser>(),
+                                 []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [](int) {};

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTreeView>
+#include <QTableView>
 #include <QWidget>
 
 #include "LibraryViewsKit.h"
@@ -278,8 +278,11 @@ TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
     }
 
     rig.prompter->alertAnswers = {"Collect"};
+    const std::size_t asked = rig.prompter->alertsAsked.size();
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
     ASSERT_TRUE(v->taskRow()->isVisible());
+    // The outside files are counted off the main thread first, then asked about.
+    test::settleUntil([&] { return rig.prompter->alertsAsked.size() > asked; });
     EXPECT_EQ(v->taskLabel()->text(), "Collecting media into Media/…");
     store->files().waitForCollect();
     v->waitForInventory();

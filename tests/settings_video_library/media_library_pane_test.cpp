@@ -20,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 namespace {
@@ -167,12 +168,18 @@ TEST_F(MediaLibraryPaneTest, CollectAsksFirstAndCopiesExternalMediaIntoTheProjec
     store().editing().updateButton(pad, false);
 
     rig.prompter->alertAnswers = {"Cancel", "Collect"};
+    // The question follows the count of outside files, made off the main thread.
+    const auto asked = [&](std::size_t n) {
+        return test::settleUntil([&] { return rig.prompter->alertsAsked.size() >= n; });
+    };
     click("mediaCollect");
+    asked(1);
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Collect media into project?");
     EXPECT_EQ(store().document().show().button(pad.id)->filePath, pad.filePath);
 
     click("mediaCollect");
+    asked(2);
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
     // The copies run off the main thread; their progress and Cancel are on the Media Sync sheet.
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMissingMedia));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/StoreRig.h"
 
 namespace qv::filestest {
@@ -38,6 +42,41 @@ inline ShowSet showWithPads(const std::string& name, const std::vector<std::stri
     }
     return s;
 }
+
+/// Turns the event loop until the status line holds `text` (media counts join it from off the main thread).
+inline void settleUntilSaid(AppStore& store, const std::string& text) {
+    EXPECT_TRUE(test::settleUntil([&] { return store.shell().statusMessage().find(text) != std::string::npos; }))
+        << store.shell().statusMessage();
+}
+
+/// Turns the event loop until the open project sheet's media are counted.
+inline void settleUntilCounted(AppStore& store) {
+    EXPECT_TRUE(test::settleUntil([&] {
+        const auto& model = store.files().saveProjectModel();
+        return model && model->mediaSummary != ShowFiles::kCountingMedia;
+    }));
+}
+
+/// A disk that stops answering until let go, for the store's media probe: every file found waits there.
+class HeldProbe {
+public:
+    ~HeldProbe() { release(); }
+    ProjectPackage::MediaResolver probe() const {
+        return [open = open_](const std::string& path) {
+            open.wait();
+            return MediaIntegrity::unplayableReason(path);
+        };
+    }
+    void release() {
+        if (!released_) gate_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> gate_;
+    std::shared_future<void> open_ = gate_.get_future().share();
+    bool released_ = false;
+};
 
 inline void writeText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

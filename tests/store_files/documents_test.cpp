@@ -225,6 +225,7 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
     store.files().loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
     EXPECT_EQ(store.document().show().name, "Hostile");
     EXPECT_EQ(padPaths(store.document().show()), hostilePaths);
+    settleUntilSaid(store, "fix in Media Sync"); // the media are counted off the main thread
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Hostile” — Hostile.quorvale · refused 2 paths outside the project "
               "folder · 3 missing — fix in Media Sync");
@@ -253,11 +254,35 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
         test::FifoHangGuard guard(project / "Media" / "Pipe.wav");
         store.files().loadSet(file);
         EXPECT_FALSE(guard.hung()) << "opening the show waited on the pipe";
+        settleUntilSaid(store, "fix in Media Sync");
+        EXPECT_FALSE(guard.hung()) << "counting the show's media waited on the pipe";
     }
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
-    EXPECT_NE(store.files().mediaSaveSummary().find("\n5 unplayable"), std::string::npos)
-        << store.files().mediaSaveSummary();
+    const std::string summary = ShowFiles::mediaSaveSummary(store.files().projectMediaInventory());
+    EXPECT_NE(summary.find("\n5 unplayable"), std::string::npos) << summary;
+}
+
+// The media are counted after the load returns: a disk that stops answering never holds it, and a count
+// that comes back after another show was opened says nothing about the show open now.
+TEST(StoreOpen, TheMediaCountNeverHoldsTheLoadAndALateOneIsDropped) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    HeldProbe disk;
+    store.files().setMediaProbeForTesting(disk.probe());
+    const auto first = rig.folder / "First";
+    store.files().loadSet(writeShow(first / "First.quorvale",
+                                    showWithPads("First", {tone(first / "Media" / "a.wav").string(), "/gone/b.wav"})));
+    EXPECT_EQ(store.document().show().name, "First") << "the load waited on the disk";
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “First” — First.quorvale");
+
+    store.files().setMediaProbeForTesting(MediaIntegrity::unplayableReason);
+    store.files().loadSet(
+        writeShow(rig.folder / "Second" / "Second.quorvale", showWithPads("Second", {"/gone/c.wav"})));
+    settleUntilSaid(store, "fix in Media Sync");
+    disk.release();
+    test::settleEvents(5);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Second” — Second.quorvale · 1 missing — fix in Media Sync");
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {

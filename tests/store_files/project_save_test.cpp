@@ -25,6 +25,7 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     store.files().loadSet(json);
 
     store.files().presentSavePanel();
+    settleUntilCounted(store);
     auto model = *store.files().saveProjectModel();
     EXPECT_EQ(model.purpose, SaveProjectPurpose::save);
     EXPECT_EQ(model.options.projectName, "Warmup");
@@ -112,13 +113,60 @@ TEST(StoreProjectSheet, TheMediaSummaryCountsEachKindOfMedia) {
     store.files().loadSet(
         writeShow(project, showWithPads("Summary", {stock, inside, outside, "/gone/nowhere-71.wav"})));
 
-    EXPECT_EQ(store.files().mediaSaveSummary(),
+    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary, ShowFiles::kCountingMedia);
+    settleUntilCounted(store);
+    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary,
               "4 pads with audio\n"
               "1 use built-in Demo Sounds — they always play. Contained copies them into this project’s Media/; "
               "Linked leaves them in the app library.\n"
               "1 from your drive/library — Contained copies those into Media/; Linked keeps paths only.\n"
               "1 already inside this project’s Media/\n"
               "1 missing — fix in Media Sync");
+}
+
+// The media are counted off the main thread: a mount that stops answering holds the count, never the
+// window. The sheet is on screen at once and can be answered; its count's late answer changes nothing.
+TEST(StoreProjectSheet, ACountHeldByTheDiskLeavesTheSheetAnswering) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Held" / "Held.quorvale";
+    const auto outside = tone(rig.folder / "nas" / "outside.wav").string();
+    store.files().loadSet(writeShow(project, showWithPads("Held", {outside, "/gone/nowhere-72.wav"})));
+    settleUntilSaid(store, "fix in Media Sync");
+    HeldProbe disk;
+    store.files().setMediaProbeForTesting(disk.probe());
+
+    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    ASSERT_TRUE(test::settleUntil([&] { return ticks >= 5; })) << "the main thread stopped answering";
+    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary, ShowFiles::kCountingMedia);
+    store.files().setSaveProjectMediaMode(ProjectMediaMode::linked);
+    EXPECT_EQ(store.files().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
+
+    // Opened again while the first count hangs: the second answers once the disk does.
+    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    disk.release();
+    settleUntilCounted(store);
+    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary,
+              "2 pads with audio\n"
+              "1 from your drive/library — Contained copies those into Media/; Linked keeps paths only.\n"
+              "1 missing — fix in Media Sync");
+
+    // Answered while held: the file is saved, and the count's late answer opens no model again.
+    HeldProbe again;
+    store.files().setMediaProbeForTesting(again.probe());
+    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    store.files().finishSaveProject(SaveProjectSheetResult::saved(store.files().saveProjectModel()->options));
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+    rig.settle();
+    again.release();
+    test::settleEvents(5);
+    EXPECT_FALSE(store.files().saveProjectModel().has_value());
 }
 
 TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved) {
@@ -130,7 +178,10 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     store.files().loadSet(writeShow(project, showWithPads("Collect", {a, b})));
 
     rig.prompter->alertAnswers = {"Cancel"};
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia()) << "the count of outside files starts";
+    store.files().waitForCollect();
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Collect media into project?");
+    EXPECT_FALSE(store.files().collectProgress().active);
     EXPECT_FALSE(std::filesystem::exists(project.parent_path() / "Media" / "a.wav"));
 
     rig.prompter->alertAnswers = {"Collect"};
@@ -152,6 +203,32 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     EXPECT_EQ(readText(project), bytes);
     for (const auto& p : padPaths(store.document().show()))
         EXPECT_TRUE(std::filesystem::path(p).is_absolute() && std::filesystem::exists(p)) << p;
+}
+
+// The outside files are counted off the main thread as part of the collection: a disk that stops
+// answering holds neither the window nor the question, and Cancel ends the count with nothing asked.
+TEST(StoreCollectMedia, TheCountBeforeTheQuestionRunsOffTheMainThreadAndCanBeCancelled) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Count" / "Count.quorvale";
+    store.files().loadSet(writeShow(project, showWithPads("Count", {tone(rig.folder / "nas" / "a.wav").string()})));
+    HeldProbe disk;
+    store.files().setMediaProbeForTesting(disk.probe());
+    const std::size_t asked = rig.prompter->alertsAsked.size();
+
+    ASSERT_TRUE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.files().collectProgress().active, true);
+    EXPECT_EQ(store.files().collectProgress().label, ShowFiles::kCountingMedia);
+    test::settleEvents(5);
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), asked) << "asked before the count was in";
+    store.files().cancelCollect();
+    disk.release();
+    store.files().waitForCollect();
+    EXPECT_FALSE(store.files().collectProgress().active);
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Collection cancelled · 0 copied · 0 already in project · 0 missing · 1 left as they were");
+    EXPECT_FALSE(std::filesystem::exists(project.parent_path() / "Media" / "a.wav"));
 }
 
 TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {

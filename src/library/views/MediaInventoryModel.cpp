@@ -16,11 +16,12 @@ void MediaInventoryModel::setEntries(std::shared_ptr<const std::vector<ProjectPa
     endResetModel();
 }
 
-bool MediaInventoryModel::shows(const std::vector<ProjectPackage::MediaEntry>& all,
+bool MediaInventoryModel::shows(const std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>>& all,
                                 const std::vector<std::size_t>& rows) const {
     if (rows.size() != rows_.size()) return false;
+    if (all == all_) return rows == rows_;
     for (std::size_t r = 0; r < rows.size(); ++r)
-        if (!(all[rows[r]] == (*all_)[rows_[r]])) return false;
+        if (!((*all)[rows[r]] == (*all_)[rows_[r]])) return false;
     return true;
 }
 

@@ -21,8 +21,9 @@ public:
     /// show of thousands of pads costs a list of places.
     void setEntries(std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>> all, std::vector<std::size_t> rows);
     const ProjectPackage::MediaEntry& entry(int row) const { return (*all_)[rows_[std::size_t(row)]]; }
-    /// True when the rows are already those entries.
-    bool shows(const std::vector<ProjectPackage::MediaEntry>& all, const std::vector<std::size_t>& rows) const;
+    /// True when the rows are already those entries (at once when they are the same inventory).
+    bool shows(const std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>>& all,
+               const std::vector<std::size_t>& rows) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

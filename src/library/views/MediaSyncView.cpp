@@ -11,15 +11,17 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "library/views/LibraryViewKit.h"
 #include "library/views/MediaInventoryModel.h"
+#include "platform/core/DetachedPool.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -122,8 +124,10 @@ QLabel* makePill() {
 
 void setPill(QLabel* pill, const QString& text, const QColor& color) {
     pill->setText(text);
-    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; }")
-                            .arg(color.name(), kWell.name()));
+    // A style sheet set again polishes the label again, even when it is the same.
+    const QString look = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; }")
+                             .arg(color.name(), kWell.name());
+    if (pill->styleSheet() != look) pill->setStyleSheet(look);
 }
 
 } // namespace
@@ -324,27 +328,37 @@ void MediaSyncView::syncTask() {
 }
 
 QWidget* MediaSyncView::buildList() {
-    list_ = new QTreeView;
+    // A table of rows of one height: new rows cost what is on screen, where a tree lays out every row.
+    list_ = new QTableView;
     list_->setObjectName("syncList");
     model_ = new MediaInventoryModel(list_);
     list_->setModel(model_);
-    list_->setRootIsDecorated(false);
-    list_->setIndentation(0);
-    list_->setUniformRowHeights(true);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->setCornerButtonEnabled(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(38);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setItemDelegate(new InventoryDelegate(list_));
     list_->setStyleSheet(
-        QStringLiteral("QTreeView { background: %1; border: none; }"
+        QStringLiteral("QTableView { background: %1; border: none; }"
                        "QHeaderView::section { background: %2; color: %3; border: none; padding: 6px 2px;"
                        " font-size: 10pt; font-weight: bold; }"
                        "QHeaderView::section:first { padding-left: 14px; }"
-                       "QHeaderView { background: %2; }")
+                       "QHeaderView { background: %2; }"
+                       // The rows' buttons take their look from here: one sheet each would be parsed
+                       // and polished again for every row that comes on screen.
+                       "QPushButton#rowRelink, QPushButton#rowReveal { padding: 2px 8px; font-size: 10pt; }")
             .arg(kWindowBg.name(), kWell.name(), muted().name()));
-    QHeaderView* header = list_->header();
+    QHeaderView* header = list_->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     list_->viewport()->installEventFilter(this);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MediaSyncView::placeRowActions);
@@ -409,7 +423,6 @@ QWidget* MediaSyncView::rowActions(const ProjectPackage::MediaEntry& entry) {
     auto* relink = new QPushButton(QStringLiteral("Relink\u2026"));
     relink->setObjectName("rowRelink");
     relink->setAutoDefault(false);
-    relink->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; font-size: 10pt; }"));
     const Uuid id = entry.id;
     connect(relink, &QPushButton::clicked, this, [this, id] { media_.relinkButtonPanel(id); });
     row->addWidget(relink);
@@ -417,7 +430,6 @@ QWidget* MediaSyncView::rowActions(const ProjectPackage::MediaEntry& entry) {
         auto* reveal = new QPushButton(QStringLiteral("Reveal"));
         reveal->setObjectName("rowReveal");
         reveal->setAutoDefault(false);
-        reveal->setStyleSheet(relink->styleSheet());
         const std::filesystem::path file = *entry.resolvedPath;
         connect(reveal, &QPushButton::clicked, this, [this, file] { services_.prompter().reveal(file); });
         row->addWidget(reveal);
@@ -452,12 +464,19 @@ void MediaSyncView::refresh() {
         return;
     }
     inventoryAgain_ = false;
+    // The comparison with the last inventory and the counts are made on the worker: the main thread's turn
+    // when they are back costs little more than what the screen shows, whatever the number of pads.
     inventory_->start(
-        [this, work = files_.projectMediaInventoryWork()](const TaskControl&) {
+        [this, work = files_.projectMediaInventoryWork(), previous = entries_](const TaskControl&) {
             auto entries = std::make_shared<const std::vector<ProjectPackage::MediaEntry>>(work());
-            return BackgroundTask::Finish([this, entries] {
-                entries_ = entries;
+            // Unchanged: the rows on screen stay as they are (the new copy goes here, not on the main thread).
+            if (previous && *previous == *entries) entries = previous;
+            return BackgroundTask::Finish([this, entries, counts = countsOf(*entries)] {
+                auto old = std::exchange(entries_, entries);
+                counts_ = counts;
                 showEntries();
+                // The inventory replaced (thousands of rows of text) is let go on a pool thread.
+                if (old && old.use_count() == 1) detachedPool().start([old = std::move(old)] {});
                 if (inventoryAgain_) refresh();
             });
         },
@@ -494,7 +513,6 @@ void MediaSyncView::showEntries() {
         return;
     }
     const auto& entries = *entries_;
-    counts_ = countsOf(entries);
     setPill(pills_[0], QString::number(counts_.missing) + QStringLiteral(" missing"),
             counts_.missing > 0 ? toQColor(QVColor::btnCue) : muted());
     setPill(pills_[1], QString::number(counts_.external) + QStringLiteral(" external"),
@@ -510,7 +528,7 @@ void MediaSyncView::showEntries() {
     std::optional<Uuid> selectedId;
     if (const QModelIndex cur = list_->currentIndex(); cur.isValid() && cur.row() < model_->rowCount())
         selectedId = model_->entry(cur.row()).id;
-    if (model_->shows(entries, shown)) {
+    if (model_->shows(entries_, shown)) {
         // Nothing to rebuild: the rows, their buttons and the scroll position stay.
         content_->setCurrentWidget(shown.empty() ? empty_ : listPane_);
         if (!shown.empty()) return;

@@ -27,7 +27,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTreeView;
+class QTableView;
 
 namespace qv {
 
@@ -89,7 +89,7 @@ public:
     QPushButton* taskCancelButton() const { return taskCancel_; }
     QPushButton* openLibraryButton() const { return openLibrary_; }
     SegmentedPicker* filterPicker() const { return picker_; }
-    QTreeView* list() const { return list_; }
+    QTableView* list() const { return list_; }
     MediaInventoryModel* model() const { return model_; }
     QWidget* emptyState() const { return empty_; }
     QLabel* emptyTitle() const { return emptyTitle_; }
@@ -142,7 +142,7 @@ private:
     QPushButton* taskCancel_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QWidget* listPane_ = nullptr;
-    QTreeView* list_ = nullptr;
+    QTableView* list_ = nullptr;
     MediaInventoryModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* emptyIcon_ = nullptr;

@@ -191,9 +191,11 @@ public:
     /// Asks for the projects folder in a folder panel that starts at the sheet's folder; a chosen one
     /// becomes the sheet's folder and the remembered default.
     void pickSaveProjectLocation();
-    /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
-    /// missing, unplayable.
-    std::string mediaSaveSummary() const;
+    /// The sheet's lines about the show's media (pads with audio, stock sounds, outside, in the project,
+    /// missing, unplayable) from its inventory. The sheet opens with `kCountingMedia` in their place; they
+    /// come in when the inventory, run off the main thread, is back.
+    static std::string mediaSaveSummary(const std::vector<ProjectPackage::MediaEntry>& entries);
+    static constexpr const char* kCountingMedia = "Counting media…";
     /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
     /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
     /// file found cannot be played.
@@ -201,10 +203,14 @@ public:
     /// The same inventory of the show and file as they are now, to be run later on any thread: it asks the
     /// disk about every file, so a view runs it off the main thread.
     std::function<std::vector<ProjectPackage::MediaEntry>()> projectMediaInventoryWork() const;
+    /// Tests: what every inventory asks about a file found (by default whether it plays); a probe that
+    /// waits plays a mount that stopped answering.
+    void setMediaProbeForTesting(ProjectPackage::MediaResolver probe) { mediaProbe_ = std::move(probe); }
     /// Copies the show's outside media into its project after the question, then saves. The copies run
     /// off the main thread (their progress in `collectProgress`); the show changes, pad by pad where each
     /// still holds the path it had, and is saved once they are back, and the status tells the outcome
-    /// file by file. True when a collection started.
+    /// file by file. The outside files are counted off the main thread before the question (the count is
+    /// part of the collection in flight, with its Cancel). True when a collection started.
     bool collectProjectMedia();
     /// The collection in flight: bytes copied of the whole, and the file being copied.
     const TaskProgress& collectProgress() const { return collectProgress_; }
@@ -320,8 +326,16 @@ private:
     /// written the file, which is written again with the copies' paths once they are in.
     void startCollect(const std::filesystem::path& document, int external, bool saving);
     void setCollectProgress(TaskProgress progress);
+    /// After the count of a collection's outside files: the question, then the copies.
+    void collectCounted(const std::filesystem::path& document, int external);
+    /// Counts the show's media off the main thread for the open project sheet's summary.
+    void countSaveSheetMedia();
     TaskProgress collectProgress_;
     std::unique_ptr<BackgroundTask> collect_;
+    // One per sheet opened and per show loaded: a new one drops the answer of the one before.
+    std::unique_ptr<BackgroundTask> saveSheetCount_;
+    std::unique_ptr<BackgroundTask> loadCount_;
+    ProjectPackage::MediaResolver mediaProbe_ = MediaIntegrity::unplayableReason;
 
     // ---- Project saves (files/ShowFilesDocuments.cpp)
     /// One save: what the main thread took, and what the save queue brings back.

@@ -18,6 +18,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -151,22 +152,30 @@ void ShowFiles::loadSet(const fs::path& file) {
                              : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
     if (!paths.refused.empty())
         status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
+    const std::string tail = sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + sidecarError;
+    store_.shell().setStatusMessage(status + tail);
     // The project's own view of its media: a path that leads outside the project counts as missing, and a
-    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too.
-    int missing = 0, unplayable = 0;
-    for (const auto& e : projectMediaInventory()) {
-        missing += e.status == ProjectPackage::MediaStatus::missing;
-        unplayable += e.unplayable.has_value();
-    }
-    if (missing > 0 || unplayable > 0) {
-        status += " · ";
-        if (missing > 0) status += std::to_string(missing) + " missing";
-        if (missing > 0 && unplayable > 0) status += " · ";
-        if (unplayable > 0) status += std::to_string(unplayable) + " unplayable";
-        status += " — fix in Media Sync";
-    }
-    if (!sidecarError.empty()) status += " · Audio Editor session not read: " + sidecarError;
-    store_.shell().setStatusMessage(std::move(status));
+    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too. It
+    // asks the disk about every pad's file, so it runs off the main thread and joins the status when back,
+    // unless something newer was said meanwhile.
+    loadCount_ = std::make_unique<BackgroundTask>(this);
+    loadCount_->start(
+        [this, status, tail, work = projectMediaInventoryWork()](const TaskControl&) {
+            int missing = 0, unplayable = 0;
+            for (const auto& e : work()) {
+                missing += e.status == ProjectPackage::MediaStatus::missing;
+                unplayable += e.unplayable.has_value();
+            }
+            return BackgroundTask::Finish([this, status, tail, missing, unplayable] {
+                if ((missing == 0 && unplayable == 0) || store_.shell().statusMessage() != status + tail) return;
+                std::string media = " · ";
+                if (missing > 0) media += std::to_string(missing) + " missing";
+                if (missing > 0 && unplayable > 0) media += " · ";
+                if (unplayable > 0) media += std::to_string(unplayable) + " unplayable";
+                store_.shell().setStatusMessage(status + media + " — fix in Media Sync" + tail);
+            });
+        },
+        {});
 }
 
 namespace {

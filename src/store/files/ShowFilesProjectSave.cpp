@@ -81,12 +81,30 @@ void ShowFiles::openSaveProjectSheet(SaveProjectPurpose purpose) {
     model.options = std::move(o);
     model.purpose = purpose;
     if (purpose != SaveProjectPurpose::newShow) {
-        model.mediaSummary = mediaSaveSummary();
+        model.mediaSummary = kCountingMedia;
         if (purpose == SaveProjectPurpose::save) model.linkedPath = store_.document().setURL();
     }
     saveProjectModel_ = std::move(model);
     emit saveProjectModelChanged();
     store_.shell().setShown(ShellState::Sheet::showSaveProject, true);
+    if (purpose != SaveProjectPurpose::newShow) countSaveSheetMedia();
+}
+
+void ShowFiles::countSaveSheetMedia() {
+    // The inventory asks the disk about every pad's file: thousands of pads, or a mount that stopped
+    // answering, must not hold the sheet. A sheet opened again drops this count's answer.
+    saveSheetCount_ = std::make_unique<BackgroundTask>(this);
+    saveSheetCount_->start(
+        [this, show = store_.document().sharedShow(), work = projectMediaInventoryWork()](const TaskControl&) {
+            std::string summary = mediaSaveSummary(work());
+            return BackgroundTask::Finish([this, show, summary = std::move(summary)] {
+                if (!saveProjectModel_ || !store_.shell().isShown(ShellState::Sheet::showSaveProject)) return;
+                if (store_.document().sharedShow() != show) return countSaveSheetMedia(); // counted another show
+                saveProjectModel_->mediaSummary = summary;
+                emit saveProjectModelChanged();
+            });
+        },
+        {});
 }
 
 void ShowFiles::setSaveProjectName(const std::string& name) {
@@ -142,14 +160,12 @@ std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const
 std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMediaInventoryWork() const {
     // The show is shared and immutable: the work holds it as it is now without copying it. One search for
     // the whole pass: a show of thousands of missing files walks the search roots once.
-    return [show = store_.document().sharedShow(), url = store_.document().setURL()] {
-        return ProjectPackage::inventory(*show, url, MediaIntegrity::resolverForOnePass(),
-                                         MediaIntegrity::unplayableReason);
+    return [show = store_.document().sharedShow(), url = store_.document().setURL(), probe = mediaProbe_] {
+        return ProjectPackage::inventory(*show, url, MediaIntegrity::resolverForOnePass(), probe);
     };
 }
 
-std::string ShowFiles::mediaSaveSummary() const {
-    const auto entries = projectMediaInventory();
+std::string ShowFiles::mediaSaveSummary(const std::vector<ProjectPackage::MediaEntry>& entries) {
     if (entries.empty()) return "No audio on pads yet — add cues anytime.";
     int demo = 0, inProject = 0, missing = 0, external = 0, unplayable = 0;
     for (const auto& e : entries) {
@@ -242,10 +258,32 @@ bool ShowFiles::collectProjectMedia() {
         return false;
     }
     const fs::path document = *store_.document().setURL();
-    int external = 0;
-    for (const auto& e : projectMediaInventory())
-        external += e.status == ProjectPackage::MediaStatus::external;
+    // The outside files are counted off the main thread (a stat per pad), as part of the collection: its
+    // Cancel ends the count too.
+    if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
+    setCollectProgress({true, kCountingMedia, 0, 0});
+    collect_->start(
+        [this, document, work = projectMediaInventoryWork()](const TaskControl&) {
+            int external = 0;
+            for (const auto& e : work())
+                external += e.status == ProjectPackage::MediaStatus::external;
+            return BackgroundTask::Finish([this, document, external] { collectCounted(document, external); });
+        },
+        {});
+    return true;
+}
 
+void ShowFiles::collectCounted(const fs::path& document, int external) {
+    if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
+        setCollectProgress({}); // another show came in meanwhile
+        return;
+    }
+    if (collect_->cancelRequested()) {
+        // Cancelled before the question: the copies start cancelled, so the status tells what was left.
+        startCollect(document, external, false);
+        collect_->cancel();
+        return;
+    }
     if (external > 0) {
         StoreAlert alert;
         alert.title = "Collect media into project?";
@@ -254,11 +292,12 @@ bool ShowFiles::collectProjectMedia() {
                         "\n\nThe .quorvale file only stores cues and relative paths — media stays in Media/ so you "
                         "can browse it in the file manager.";
         alert.buttons = {"Collect", "Cancel"};
-        if (store_.prompter().alert(alert) != 0) return false;
+        if (store_.prompter().alert(alert) != 0) {
+            setCollectProgress({});
+            return;
+        }
     }
-
     startCollect(document, external, false);
-    return true;
 }
 
 void ShowFiles::startCollect(const fs::path& document, int external, bool saving) {
