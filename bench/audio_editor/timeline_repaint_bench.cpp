@@ -18,6 +18,7 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
+#include "support/AudioEditorRig.h"
 #include "support/BenchTiming.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/GuiApp.h"
@@ -78,8 +79,7 @@ struct Editor {
     PaintCount lanePaints;
 
     Editor(test::StoreRig& rig, const MiniDawWindowParts& parts, const MiniDawSession& session) {
-        MiniDawEditorState::Store groups{rig.store->document(), rig.store->files(), rig.store->editing(),
-                                         rig.store->shell(), *rig.store};
+        MiniDawEditorState::Store groups = test::editorGroups(*rig.store);
         window = std::make_unique<MiniDawWindow>(groups, std::make_unique<test::FakeMiniDawPreview>(), parts);
         ShellStyle::applyTo(window.get());
         window->resize(1280, 820);

@@ -46,8 +46,8 @@ struct Bench : StoreRig {
     /// Every pad plays a cached file of `padSeconds`.
     explicit Bench(double padSeconds) {
         s = &start();
-        s->playback().setVolumeNorm(false);
-        s->playback().setInstantPlay(true);
+        s->playback().modes().setVolumeNorm(false);
+        s->playback().modes().setInstantPlay(true);
         // Every pad titled, with a length, a file and some with keys, loops and MIDI, as a full show has.
         const auto path = (media / "tone.wav").string();
         writeWav(path, std::vector<std::vector<float>>(2, std::vector<float>(std::size_t(kRate * padSeconds), 0.2f)),

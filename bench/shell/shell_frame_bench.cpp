@@ -27,7 +27,7 @@ int main() {
     QApplication& app = bench::styledOffscreenApp(false);
     test::StoreRig rig;
     AppStore& store = rig.start();
-    store.playback().setMultiPlay(true);
+    store.playback().modes().setMultiPlay(true);
 
     std::vector<SoundButton> pads;
     for (const auto& group : store.document().show().groups)

@@ -33,8 +33,8 @@ struct Bench : StoreRig {
 
     Bench() {
         s = &start();
-        s->playback().setVolumeNorm(false);
-        s->playback().setMasterVolume(1.0f);
+        s->playback().modes().setVolumeNorm(false);
+        s->playback().modes().setMasterVolume(1.0f);
         ShowSet show;
         show.name = "Bench";
         SoundGroup board;
