@@ -299,6 +299,9 @@ public:
     void hardStop(Slot& slot, bool engineIsMonitor);
     /// Hard-stops every busy slot of one pool (pool order), publishing after each.
     void hardStopPool(bool monitorPool);
+    /// Fires still reading their file when everything is stopped never start: a Stop must not be
+    /// followed by the sound it stopped.
+    void dropPendingFires() { ++fireEpoch_; }
 
     // =====================================================================================================
     // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp, the streamed start in
@@ -550,6 +553,7 @@ private:
     std::unique_ptr<DecodedAudioCache> bufferCache_;       // 57-58: the map and its "quorvales.audio.cache" queue
     StreamFileOpener openStreamFile_;
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
+    std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};
     std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};
     audiohw::Status lastStartFailure_[2] = {audiohw::kOk, audiohw::kOk}; // house, monitor

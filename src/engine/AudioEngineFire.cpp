@@ -110,13 +110,14 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
     const std::string resolved = *path;
     readyFire(
         resolved, button, useMonitor,
-        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded,
-         onFailed](ReadiedFire ready) {
+        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
+         epoch = fireEpoch_](ReadiedFire ready) {
             if (!ready.log.empty()) std::cout << ready.log << std::endl;
+            if (ready.decoded) storeInCache(resolved, *ready.decoded);
+            if (epoch != fireEpoch_) return; // stopped while the file was read
             // The beat grid is read when the voice can start, not when it was asked for.
             const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
             if (ready.decoded) {
-                storeInCache(resolved, *ready.decoded);
                 if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
                     completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
                                        *ready.decoded);

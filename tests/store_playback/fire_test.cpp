@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/AudioEngine.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -208,6 +211,34 @@ TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
     EXPECT_FALSE(s->engine().isButtonPlaying(a.id));
     s->playback().fire(a, true);
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
+}
+
+// A stop given while a fired pad's file is still being read is not followed by that sound: the operator's
+// Stop, Hard Stop and Reset Page each drop the fires in flight.
+TEST_F(Fire, AStopWhileAFileIsReadIsNotFollowedByItsSound) {
+    const std::function<void()> stops[] = {
+        [&] { s->perform(ShowCommand::of(ShowCommand::Kind::stopAllSounds)); },
+        [&] { s->perform(ShowCommand::of(ShowCommand::Kind::hardStop)); },
+        [&] { s->playback().resetPage(); },
+    };
+    int n = 0;
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(n);
+        const std::string title = "Late" + std::to_string(n++);
+        const auto path = rig.tone(title + ".wav", 0.5f, 1.0);
+        const auto pad = rig.soundPad(0, title, path, 1.0);
+        s->playback().fire(pad);
+        ASSERT_FALSE(s->engine().bufferIfCached(path)) << "the file is still being read";
+        stop();
+        ASSERT_TRUE(rig.waitFor([&] { return s->engine().bufferIfCached(path).has_value(); }));
+        rig.advance(0.2);
+        EXPECT_FALSE(s->engine().isButtonPlaying(pad.id));
+        EXPECT_TRUE(s->engine().voices().empty());
+    }
+    // A fire after the stop plays as ever.
+    const auto pad = rig.soundPad(0, "Again", rig.tone("Again.wav", 0.5f, 1.0), 1.0);
+    s->playback().fire(pad);
+    EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(pad.id); }));
 }
 
 // A pad whose file gives no sound says so and why; nothing is left playing for it. What the file's status

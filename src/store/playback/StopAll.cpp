@@ -14,6 +14,7 @@ namespace qv {
 void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
     AudioEngine& e = store_.engine();
+    e.dropPendingFires();
     if (fade && e.fadeOutDefault() < TransportModes::kMinDefaultFade) e.setFadeOutDefault(1.0);
     // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
     if (fade && !e.isPaused()) {
@@ -35,6 +36,7 @@ void Playback::stopAllSounds(bool fade) {
 
 void Playback::hardStopVoices() {
     AudioEngine& e = store_.engine();
+    e.dropPendingFires();
     hardStopPad(std::nullopt);
     e.setPaused(false);
     e.publishVoices();
@@ -46,6 +48,7 @@ void Playback::setAnalyserOn(bool on) { store_.engine().setRtaEnabled(on); }
 void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
     AudioEngine& e = store_.engine();
+    e.dropPendingFires();
     hardStopPad(std::nullopt);
     e.setPaused(false);
     e.publishVoices();
