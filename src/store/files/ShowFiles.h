@@ -323,8 +323,9 @@ private:
     void finishCollect(const std::filesystem::path& document, int external, bool saving, const ShowSet& before,
                        const ShowSet& collected, const ProjectPackage::CollectResult& result);
     /// Starts the copies into `document`'s project off the main thread; `saving`: for a save that has just
-    /// written the file, which is written again with the copies' paths once they are in.
-    void startCollect(const std::filesystem::path& document, int external, bool saving);
+    /// written the file, which is written again with the copies' paths once they are in; `cancelled`: the
+    /// operator cancelled before the copies began, so none is made and the status says what was left.
+    void startCollect(const std::filesystem::path& document, int external, bool saving, bool cancelled = false);
     void setCollectProgress(TaskProgress progress);
     /// After the count of a collection's outside files: the question, then the copies.
     void collectCounted(const std::filesystem::path& document, int external);

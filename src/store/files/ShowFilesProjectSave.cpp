@@ -1,5 +1,7 @@
 // The store's side of the project sheet (filling it, acting on its answer), the media summary it shows,
 // collecting a project's outside media into its "Media" folder, and showing that folder.
+#include <atomic>
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -280,8 +282,7 @@ void ShowFiles::collectCounted(const fs::path& document, int external) {
     }
     if (collect_->cancelRequested()) {
         // Cancelled before the question: the copies start cancelled, so the status tells what was left.
-        startCollect(document, external, false);
-        collect_->cancel();
+        startCollect(document, external, false, true);
         return;
     }
     if (external > 0) {
@@ -300,17 +301,21 @@ void ShowFiles::collectCounted(const fs::path& document, int external) {
     startCollect(document, external, false);
 }
 
-void ShowFiles::startCollect(const fs::path& document, int external, bool saving) {
+void ShowFiles::startCollect(const fs::path& document, int external, bool saving, bool cancelled) {
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
     const std::string label = "Collecting media into Media/…";
     setCollectProgress({true, label, 0, 0});
     if (!saving) store_.shell().setStatusMessage(label);
     // The copies work on a copy of the show; its new paths are put into the show as it is when they are back.
     collect_->start(
-        [this, document, external, saving, before = store_.document().show()](const TaskControl& control) {
+        [this, document, external, saving, cancelled, before = store_.document().show()](const TaskControl& control) {
+            // A collection cancelled before it began copies nothing: the cancel is in place before the first file.
+            const std::atomic<bool> stop{true};
+            TaskControl given = control;
+            if (cancelled) given.cancel = &stop;
             auto collected = std::make_shared<ShowSet>(before);
             auto result = std::make_shared<ProjectPackage::CollectResult>(
-                ProjectPackage::collectMedia(document, *collected, MediaIntegrity::resolvedPath, control));
+                ProjectPackage::collectMedia(document, *collected, MediaIntegrity::resolvedPath, given));
             return BackgroundTask::Finish([this, document, external, saving, before, collected, result] {
                 finishCollect(document, external, saving, before, *collected, *result);
             });
