@@ -279,6 +279,7 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     ASSERT_TRUE(encoded.text);
     ASSERT_TRUE(writeFileAtomically(path, *encoded.text));
     r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
     EXPECT_EQ(r.scene->store().document().show().name, "Recital");
     EXPECT_EQ(r.scene->store().document().setURL(), path);
     EXPECT_FALSE(r.scene->store().document().isDirty());
@@ -290,6 +291,7 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     const auto bad = broken.folder / "Broken.quorvale";
     std::ofstream(bad) << "{ not json";
     broken.start({"quorvales", "--snapshot-quit", bad.string()});
+    broken.scene->store().files().waitForLoad();
     EXPECT_EQ(broken.scene->store().document().show().name, "Game Day");
     EXPECT_EQ(broken.scene->store().shell().statusMessage().rfind("Load failed: ", 0), 0u)
         << broken.scene->store().shell().statusMessage();
