@@ -286,6 +286,20 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     EXPECT_FALSE(r.scene->store().document().canUndo());
 }
 
+// The start's notice goes before the document's outcome, which comes once the file is read.
+TEST(Scene, TheStartNoticeStaysBeforeTheOutcomeOfTheDocumentOnTheCommandLine) {
+    SceneRig r;
+    std::filesystem::remove_all(r.folder / "support");
+    ASSERT_TRUE(writeFileAtomically(r.folder / "support", "in the way")); // nothing can be kept
+    const auto path = r.folder / "Recital.quorvale";
+    ASSERT_TRUE(writeFileAtomically(path, *json::encodePretty(ShowSet::empty("Recital")).text));
+    r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
+    const auto notice = r.scene->store().files().startNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(r.scene->store().shell().statusMessage(), *notice + " · Loaded show “Recital” — Recital.quorvale");
+}
+
 TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     SceneRig broken;
     const auto bad = broken.folder / "Broken.quorvale";
