@@ -92,6 +92,7 @@ void collectStall() {
     fs::create_directories(project.parent_path());
     writeFileAtomically(project, *json::encodePretty(showOn(films)).text);
     store.files().loadSet(project);
+    store.files().waitForLoad();
 
     rig.prompter->alertAnswers = {"Collect"};
     const auto stall = bench::measureMainThreadStall(

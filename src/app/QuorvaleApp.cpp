@@ -181,13 +181,18 @@ bool QuorvaleApp::start() {
     if (patchWindow) patchWindow->attach(patchGroups(*store_));
     options_.parts.bindStore(store_.get());
     startRemoteControl();
-    if (const auto document = documentArgument()) {
-        store_->files().openDocument(*document);
-        if (const auto& notice = store_->files().startNotice())
+    // The start's notices go before the status; the document's outcome comes once it is read.
+    const auto sayNotices = [this, fileSettings](bool opened) {
+        if (const auto& notice = store_->files().startNotice(); opened && notice)
             store_->shell().setStatusMessage(*notice + " \u00b7 " + store_->shell().statusMessage());
-    }
-    if (fileSettings && fileSettings->loadNotice())
-        store_->shell().setStatusMessage(*fileSettings->loadNotice() + " \u00b7 " + store_->shell().statusMessage());
+        if (fileSettings && fileSettings->loadNotice())
+            store_->shell().setStatusMessage(*fileSettings->loadNotice() + " \u00b7 " +
+                                             store_->shell().statusMessage());
+    };
+    if (const auto document = documentArgument())
+        store_->files().openDocument(*document, [sayNotices] { sayNotices(true); });
+    else
+        sayNotices(false);
     watchSoundServer();
 
     buildWindows();

@@ -118,6 +118,7 @@ const std::vector<Case>& cases() {
              m.rig.prompter->openAnswers.push_back(file);
          },
          [](MenuRig& m) {
+             m.store().files().waitForLoad();
              EXPECT_EQ(m.store().document().show().name, "Matinee");
              EXPECT_EQ(m.store().document().setURL(), m.rig.folder / "shows" / "Matinee.quorvale");
          }},
@@ -242,6 +243,7 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     QAction* derby = findCommand(recent->menu(), "Derby.quorvale");
     ASSERT_TRUE(derby);
     derby->trigger();
+    store.files().waitForLoad();
     EXPECT_EQ(store.document().show().name, "Derby");
     EXPECT_EQ(store.document().setURL(), file);
 }

@@ -279,10 +279,25 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     ASSERT_TRUE(encoded.text);
     ASSERT_TRUE(writeFileAtomically(path, *encoded.text));
     r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
     EXPECT_EQ(r.scene->store().document().show().name, "Recital");
     EXPECT_EQ(r.scene->store().document().setURL(), path);
     EXPECT_FALSE(r.scene->store().document().isDirty());
     EXPECT_FALSE(r.scene->store().document().canUndo());
+}
+
+// The start's notice goes before the document's outcome, which comes once the file is read.
+TEST(Scene, TheStartNoticeStaysBeforeTheOutcomeOfTheDocumentOnTheCommandLine) {
+    SceneRig r;
+    std::filesystem::remove_all(r.folder / "support");
+    ASSERT_TRUE(writeFileAtomically(r.folder / "support", "in the way")); // nothing can be kept
+    const auto path = r.folder / "Recital.quorvale";
+    ASSERT_TRUE(writeFileAtomically(path, *json::encodePretty(ShowSet::empty("Recital")).text));
+    r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
+    const auto notice = r.scene->store().files().startNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(r.scene->store().shell().statusMessage(), *notice + " · Loaded show “Recital” — Recital.quorvale");
 }
 
 TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
@@ -290,6 +305,7 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     const auto bad = broken.folder / "Broken.quorvale";
     std::ofstream(bad) << "{ not json";
     broken.start({"quorvales", "--snapshot-quit", bad.string()});
+    broken.scene->store().files().waitForLoad();
     EXPECT_EQ(broken.scene->store().document().show().name, "Game Day");
     EXPECT_EQ(broken.scene->store().shell().statusMessage().rfind("Load failed: ", 0), 0u)
         << broken.scene->store().shell().statusMessage();

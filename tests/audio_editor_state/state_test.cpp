@@ -7,6 +7,7 @@
 #include "store/media/MediaIntegrity.h"
 #include "model/json/JsonCodec.h"
 #include "store/persistence/ProjectPackage.h"
+#include "support/LoadAndWait.h"
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -307,7 +308,7 @@ TEST(AudioEditorState, AStoredMixWithATimeOutOfRangeIsRefusedWhereItIsRead) {
     show.miniDawSession = crafted;
     write(folder / "Crafted.quorvale", show);
     const std::string open = rig.store->document().show().name;
-    rig.store->files().openDocument(folder / "Crafted.quorvale");
+    test::openAndWait(rig.store->files(), folder / "Crafted.quorvale");
     EXPECT_EQ(rig.store->shell().statusMessage(),
               "Load failed: Crafted.quorvale cannot be opened as a show (miniDawSession." + refusal + ")");
     EXPECT_EQ(rig.store->document().show().name, open);
@@ -318,7 +319,7 @@ TEST(AudioEditorState, AStoredMixWithATimeOutOfRangeIsRefusedWhereItIsRead) {
     write(document, show);
     ProjectPackage::ensureProjectScaffold(document);
     write(ProjectPackage::sidecarPath(document), crafted);
-    rig.store->files().openDocument(document);
+    test::openAndWait(rig.store->files(), document);
     const std::string status = rig.store->shell().statusMessage();
     EXPECT_NE(status.find(" · Audio Editor session not read: " + refusal), std::string::npos) << status;
     EXPECT_EQ(rig.store->document().show().name, "Gig");

@@ -21,6 +21,7 @@
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/files/ShowFiles.h"
 #include "store/view/ViewPrefs.h"
+#include "support/LoadAndWait.h"
 
 namespace qv::libviewtest {
 namespace {
@@ -45,7 +46,7 @@ protected:
             pads[std::size_t(i)].filePath = paths[i];
         }
         writeBytes(project, *json::encodePretty(s).text);
-        store->files().loadSet(project);
+        test::loadAndWait(store->files(), project);
         ASSERT_EQ(store->document().setURL(), project);
     }
     std::unique_ptr<MediaSyncView> makeView() {

@@ -12,6 +12,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
+#include "support/LoadAndWait.h"
 #include "support/SaveAndWait.h"
 #include "support/ShowOptionsEdit.h"
 
@@ -205,7 +206,7 @@ TEST(IoPatch, AVenuePatchOpenedOnANarrowDeviceIsPlayedFittedAndKeptAsWritten) {
     std::ofstream(file, std::ios::binary) << *json::encodePretty(show).text;
     const json::Json written = savedPatch(file);
 
-    store.files().loadSet(file);
+    test::loadAndWait(store.files(), file);
     ASSERT_EQ(store.document().show().name, "Venue") << store.shell().statusMessage();
     EXPECT_EQ(store.document().showOptions().io, venue.io) << "taking the show in rewrites nothing of its patch";
     EXPECT_FALSE(store.document().isDirty());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -57,10 +58,14 @@ inline void settleUntilCounted(AppStore& store) {
     }));
 }
 
-/// A disk that stops answering until let go, for the store's media probe: every file found waits there.
+/// A disk that stops answering until let go, for the store's media probe (every file found waits there)
+/// or an open's read.
 class HeldProbe {
 public:
     ~HeldProbe() { release(); }
+    std::function<void()> hold() const {
+        return [open = open_] { open.wait(); };
+    }
     ProjectPackage::MediaResolver probe() const {
         return [open = open_](const std::string& path) {
             open.wait();

@@ -14,6 +14,7 @@
 
 #include "FilesRig.h"
 #include "engine/AudioEngine.h"
+#include "platform/core/DetachedPool.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
@@ -25,6 +26,7 @@
 #include "support/EventLoop.h"
 #include "support/Fifo.h"
 #include "support/HeldDraftWriter.h"
+#include "support/LoadAndWait.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SaveAndWait.h"
 #include "support/StoreFolders.h"
@@ -58,6 +60,20 @@ struct PlayingStore {
     }
 };
 
+/// While something runs off the main thread: a timer on the main thread keeps firing, the pad (decoded
+/// already) fires and Stop stops.
+void expectBoardLive(AppStore& store, const Uuid& pad) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    EXPECT_TRUE(test::settleUntil([&] { return ticks >= 3; })) << "the main thread's timer keeps firing";
+    store.perform(ShowCommand::fire(pad));
+    EXPECT_FALSE(store.engine().voices().empty()) << "a pad fires";
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    EXPECT_TRUE(store.engine().voices().empty()) << "Stop stops";
+}
+
 } // namespace
 
 TEST(StoreOpen, AFileThatCannotBeOpenedChangesNothingAndTheShowPlaysOn) {
@@ -90,7 +106,7 @@ TEST(StoreOpen, AFileThatCannotBeOpenedChangesNothingAndTheShowPlaysOn) {
         SCOPED_TRACE(c.what);
         // Were the operator asked, they would let the show go: nothing may depend on their answer.
         p.rig.prompter->alertAnswers = {"Don’t Save"};
-        store.files().loadSet(c.make(p.rig.folder / "incoming"));
+        test::loadAndWait(store.files(), c.make(p.rig.folder / "incoming"));
 
         EXPECT_EQ(store.shell().statusMessage().rfind("Load failed: ", 0), 0u) << store.shell().statusMessage();
         EXPECT_TRUE(p.rig.prompter->alertsAsked.empty()) << "no save question for a file that cannot be opened";
@@ -117,7 +133,7 @@ TEST(StoreOpen, AShowPastThePadsAShowMayHoldIsRefusedAndTheOpenOneStays) {
     const auto file = writeShow(rig.folder / "Huge.quorvale", huge);
     const auto show = store.document().sharedShow();
 
-    store.files().loadSet(file);
+    test::loadAndWait(store.files(), file);
 
     EXPECT_EQ(store.shell().statusMessage(), "Load failed: Huge.quorvale cannot be opened as a show (the show holds "
                                              "10,001 pads, more than the 10,000 a show may hold)");
@@ -132,7 +148,7 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     const auto file = writeShow(p.rig.folder / "shows" / "Road Trip.quorvale", ShowSet::empty("Road Trip"));
     p.rig.prompter->alertAnswers = {"Don’t Save"};
 
-    store.files().loadSet(file);
+    test::loadAndWait(store.files(), file);
 
     ASSERT_EQ(p.rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(p.rig.prompter->alertsAsked[0].title, "Save changes before opening another show?");
@@ -165,6 +181,7 @@ TEST(StoreOpen, TheOpenPanelAndTheCommandLineTakeTheSameRoad) {
     const auto file = writeShow(rig.folder / "Panel.quorvale", ShowSet::empty("Panel"));
     rig.prompter->openAnswers = {file};
     store.files().presentOpenPanel();
+    store.files().waitForLoad();
     ASSERT_EQ(rig.prompter->panelsShown.size(), 1u);
     EXPECT_EQ(rig.prompter->panelsShown[0].title, "Open a Quorvales project (.quorvale)");
     EXPECT_EQ(rig.prompter->panelsShown[0].extensions, ShowDocumentFormat::openExtensions());
@@ -174,13 +191,13 @@ TEST(StoreOpen, TheOpenPanelAndTheCommandLineTakeTheSameRoad) {
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(rig.folder.path());
     writeShow(rig.folder / "Argument.quorvale", ShowSet::empty("Argument"));
-    store.files().openDocument("Argument.quorvale");
+    test::openAndWait(store.files(), "Argument.quorvale");
     std::filesystem::current_path(cwd);
     EXPECT_EQ(store.document().show().name, "Argument");
     EXPECT_EQ(store.document().setURL(), rig.folder / "Argument.quorvale");
 
     writeShow(rig.folder / "notes.txt", ShowSet::empty("Text"));
-    store.files().openDocument(rig.folder / "notes.txt");
+    test::openAndWait(store.files(), rig.folder / "notes.txt");
     EXPECT_EQ(store.document().show().name, "Argument");
     EXPECT_EQ(store.shell().statusMessage(), "Load failed: notes.txt is not a show document");
 }
@@ -191,7 +208,7 @@ TEST(StoreOpen, LegacyAndJsonDocumentsOpenAndSaveBackInPlace) {
         test::StoreRig rig;
         auto& store = rig.start();
         const auto file = writeShow(rig.folder / "old" / ("Arena." + ext), ShowSet::empty("Arena"));
-        store.files().openDocument(file);
+        test::openAndWait(store.files(), file);
         EXPECT_EQ(store.document().show().name, "Arena");
         EXPECT_EQ(store.document().setURL(), file);
 
@@ -213,7 +230,7 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
         writeShow(project / "Away Game.quorvale",
                   showWithPads("Away Game", {"/mnt/other-machine/sfx/away-kick-7.wav", "Media/away-kick-7.wav"}));
 
-    store.files().loadSet(file);
+    test::loadAndWait(store.files(), file);
     EXPECT_EQ(store.shell().statusMessage(), "Loaded “Away Game” · relinked 1 path");
     const std::string kick = (project / "Media" / "away-kick-7.wav").string();
     EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{kick, kick}));
@@ -222,7 +239,7 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
     writeText(rig.folder / "secret.wav", "not for sharing");
     const std::vector<std::string> hostilePaths = {"../secret.wav", "../../../../../../../../etc/passwd",
                                                    "/Users/someone/Music/zz-foreign-horn.wav"};
-    store.files().loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
+    test::loadAndWait(store.files(), writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
     EXPECT_EQ(store.document().show().name, "Hostile");
     EXPECT_EQ(padPaths(store.document().show()), hostilePaths);
     settleUntilSaid(store, "fix in Media Sync"); // the media are counted off the main thread
@@ -252,7 +269,7 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
     const auto file = writeShow(project / "Odd Media.quorvale", showWithPads("Odd Media", paths));
     {
         test::FifoHangGuard guard(project / "Media" / "Pipe.wav");
-        store.files().loadSet(file);
+        test::loadAndWait(store.files(), file);
         EXPECT_FALSE(guard.hung()) << "opening the show waited on the pipe";
         settleUntilSaid(store, "fix in Media Sync");
         EXPECT_FALSE(guard.hung()) << "counting the show's media waited on the pipe";
@@ -271,18 +288,87 @@ TEST(StoreOpen, TheMediaCountNeverHoldsTheLoadAndALateOneIsDropped) {
     HeldProbe disk;
     store.files().setMediaProbeForTesting(disk.probe());
     const auto first = rig.folder / "First";
-    store.files().loadSet(writeShow(first / "First.quorvale",
+    test::loadAndWait(store.files(), writeShow(first / "First.quorvale",
                                     showWithPads("First", {tone(first / "Media" / "a.wav").string(), "/gone/b.wav"})));
     EXPECT_EQ(store.document().show().name, "First") << "the load waited on the disk";
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “First” — First.quorvale");
 
     store.files().setMediaProbeForTesting(MediaIntegrity::unplayableReason);
-    store.files().loadSet(
+    test::loadAndWait(store.files(), 
         writeShow(rig.folder / "Second" / "Second.quorvale", showWithPads("Second", {"/gone/c.wav"})));
     settleUntilSaid(store, "fix in Media Sync");
     disk.release();
     test::settleEvents(5);
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Second” — Second.quorvale · 1 missing — fix in Media Sync");
+}
+
+// An open reads its file off the main thread: held there (a stick that stopped answering), the command
+// returns at once, the board stays live and the show open stays; let go, the new show is put in place as
+// ever. A newer open replaces one still reading, a read held past the bound is said and its late answer
+// dropped, and a held read never holds up the store's end.
+TEST(StoreOpen, AnOpenOnADiskThatStallsLeavesTheBoardLiveAndTheShowInPlace) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    test::loadAndWait(store.files(), writeShow(rig.folder / "Desk" / "Desk.quorvale",
+                                               showWithPads("Desk", {tone(rig.folder / "horn.wav").string()})));
+    const Uuid pad = store.document().show().groups.at(0).pages.at(0).buttons.at(0).id;
+    store.perform(ShowCommand::fire(pad)); // decoded once, so a later fire starts at once
+    ASSERT_TRUE(rig.waitFor([&] { return !store.engine().voices().empty(); }));
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    const auto show = store.document().sharedShow();
+    const auto stick = [&](const std::string& name) {
+        return writeShow(rig.folder / "Stick" / (name + ".quorvale"), ShowSet::empty(name));
+    };
+
+    {
+        HeldProbe disk;
+        store.files().setLoadReadHoldForTesting(disk.hold());
+        store.files().loadSet(stick("Next"));
+        EXPECT_EQ(store.shell().statusMessage(), "Opening Next.quorvale…");
+        expectBoardLive(store, pad);
+        EXPECT_EQ(store.document().sharedShow(), show);
+        disk.release();
+        store.files().waitForLoad();
+    }
+    EXPECT_EQ(store.document().show().name, "Next");
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Next” — Next.quorvale");
+    rig.clock->advance(std::chrono::duration<double>(ShowFiles::kLoadAnswerBound).count() + 0.5);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Next” — Next.quorvale") << "an open back in time is not "
+                                                                                     "said to have failed";
+
+    {
+        HeldProbe first;
+        store.files().setLoadReadHoldForTesting(first.hold());
+        store.files().loadSet(stick("First"));
+        store.files().setLoadReadHoldForTesting({});
+        test::loadAndWait(store.files(), stick("Second"));
+        EXPECT_EQ(store.document().show().name, "Second");
+    }
+    detachedPool().waitForDone(10000); // a hang guard: the first read has come back by now
+    test::settleEvents(5);
+    EXPECT_EQ(store.document().show().name, "Second") << "the older open's answer is dropped";
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Second” — Second.quorvale");
+
+    const auto open = store.document().sharedShow();
+    {
+        HeldProbe disk;
+        store.files().setLoadReadHoldForTesting(disk.hold());
+        store.files().loadSet(stick("Late"));
+        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kLoadAnswerBound).count() + 0.5);
+        EXPECT_EQ(store.shell().statusMessage(),
+                  "Load failed: the disk of " + (rig.folder / "Stick").string() + " did not answer");
+        EXPECT_EQ(store.document().sharedShow(), open);
+    }
+    detachedPool().waitForDone(10000);
+    test::settleEvents(5);
+    EXPECT_EQ(store.document().sharedShow(), open) << "the late answer changes nothing";
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Load failed: the disk of " + (rig.folder / "Stick").string() + " did not answer");
+
+    HeldProbe hung;
+    store.files().setLoadReadHoldForTesting(hung.hold());
+    store.files().loadSet(stick("Never"));
+    rig.store.reset(); // returns with the read still held
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
@@ -292,14 +378,14 @@ TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
     auto session = MiniDawSession::blank("Sidecar Mix");
     ASSERT_TRUE(ProjectPackage::writeMiniDawSessionSidecar(session, project / "Mix.quorvale"));
 
-    store.files().loadSet(writeShow(project / "Mix.quorvale", ShowSet::empty("Mix")));
+    test::loadAndWait(store.files(), writeShow(project / "Mix.quorvale", ShowSet::empty("Mix")));
     ASSERT_TRUE(store.document().show().miniDawSession.has_value());
     EXPECT_EQ(store.document().show().miniDawSession->name, "Sidecar Mix");
     EXPECT_EQ(store.document().miniDawSession().name, "Sidecar Mix");
 
     ShowSet own = ShowSet::empty("Mix");
     own.miniDawSession = MiniDawSession::blank("Own Mix");
-    store.files().loadSet(writeShow(project / "Mix.quorvale", own));
+    test::loadAndWait(store.files(), writeShow(project / "Mix.quorvale", own));
     EXPECT_EQ(store.document().show().miniDawSession->name, "Own Mix");
 }
 
@@ -308,7 +394,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
     auto& store = rig.start();
     const auto horn = tone(rig.folder / "library" / "horn.wav").string();
     const auto crowd = tone(rig.folder / "library" / "crowd.wav").string();
-    store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Derby", {horn, crowd})));
+    test::loadAndWait(store.files(), writeShow(rig.folder / "draft.quorvale", showWithPads("Derby", {horn, crowd})));
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), first, true));
@@ -328,7 +414,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
     std::filesystem::rename(first.parent_path(), moved);
     std::filesystem::remove(horn);
     std::filesystem::remove(crowd);
-    store.files().loadSet(moved / "Derby.quorvale");
+    test::loadAndWait(store.files(), moved / "Derby.quorvale");
     EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{(moved / "Media" / "horn.wav").string(),
                                                                            (moved / "Media" / "crowd.wav").string()}));
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Derby” — Derby.quorvale");
@@ -347,7 +433,7 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         auto& store = rig.start();
         const auto project = rig.folder / "Cup" / "Cup.quorvale";
         const auto horn = tone(rig.folder / "library" / "horn.wav").string();
-        store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
+        test::loadAndWait(store.files(), writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
         ASSERT_TRUE(test::saveAsAndWait(store.files(), project, true));
         store.files().waitForCollect();
         rename(store, "Cup Final");
@@ -393,7 +479,7 @@ TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Stick" / "Stick.quorvale";
-    store.files().loadSet(writeShow(project, showWithPads("Stick", {tone(rig.folder / "horn.wav").string()})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Stick", {tone(rig.folder / "horn.wav").string()})));
     const Uuid pad = store.document().show().groups.at(0).pages.at(0).buttons.at(0).id;
     store.perform(ShowCommand::fire(pad)); // decoded once, so a later fire starts at once
     ASSERT_TRUE(rig.waitFor([&] { return !store.engine().voices().empty(); }));
@@ -405,15 +491,7 @@ TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
         test::HeldDraftWriter held(store.files().saveWriter());
         ASSERT_TRUE(store.files().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; }));
         EXPECT_EQ(store.shell().statusMessage(), "Saving Stick.quorvale…");
-        int ticks = 0;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-        timer.start(1);
-        EXPECT_TRUE(test::settleUntil([&] { return ticks >= 3; })) << "the main thread's timer keeps firing";
-        store.perform(ShowCommand::fire(pad));
-        EXPECT_FALSE(store.engine().voices().empty()) << "a pad fires during the save";
-        store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
-        EXPECT_TRUE(store.engine().voices().empty()) << "Stop stops during the save";
+        expectBoardLive(store, pad);
         // The drafts in the local data folder do not wait for the stick.
         store.files().flushDraftNow();
         EXPECT_TRUE(store.files().draftWriter().waitUntilIdleFor(std::chrono::seconds(10)));
@@ -512,7 +590,7 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
         const auto project = rig.folder / "Locked" / "Locked.quorvale";
         const auto kept = tone(project.parent_path() / "Media" / "kept.wav").string();
         const auto outside = tone(rig.folder / "drive" / "new.wav").string();
-        store.files().loadSet(writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
+        test::loadAndWait(store.files(), writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
         ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
         rename(store, "Locked Out");
         rig.waitForWrites();
@@ -572,7 +650,7 @@ TEST(StoreSave, TheAudioEditorSessionWithMoreWorkIsKeptAndItsClipsTravelWithTheP
     stored.tracks[0].clips.push_back(clip);
     ShowSet show = ShowSet::empty("Mix");
     show.miniDawSession = stored;
-    store.files().loadSet(writeShow(rig.folder / "draft.quorvale", show));
+    test::loadAndWait(store.files(), writeShow(rig.folder / "draft.quorvale", show));
     auto live = MiniDawSession::blank("Empty Mix");
     live.modifiedAt = Date::fromReferenceSeconds(2000);
     store.document().setMiniDawSession(live);
@@ -627,7 +705,7 @@ TEST(StoreSave, AClipDeletedInTheEditorStaysDeletedAfterSaveAndReopen) {
     ShowSet show = ShowSet::empty("Mix");
     show.miniDawSession = sessionWithClips("Stored Mix", vox, 3);
     show.miniDawSession->createdAt = show.miniDawSession->modifiedAt = Date{1'600'000'000};
-    store.files().loadSet(writeShow(project, show));
+    test::loadAndWait(store.files(), writeShow(project, show));
     ASSERT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 3u);
 
     rig.advance(1.0);
@@ -635,7 +713,7 @@ TEST(StoreSave, AClipDeletedInTheEditorStaysDeletedAfterSaveAndReopen) {
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
     EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 2u);
 
-    store.files().loadSet(project);
+    test::loadAndWait(store.files(), project);
     ASSERT_TRUE(store.document().show().miniDawSession);
     EXPECT_EQ(store.document().show().miniDawSession->tracks[0].clips.size(), 2u) << "the clip stays deleted";
     EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 2u);

@@ -17,6 +17,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/LoadAndWait.h"
 #include "support/SaveAndWait.h"
 
 using namespace qv;
@@ -129,7 +130,7 @@ TEST(StoreNewShow, TheDemoRefreshesAnUntouchedDocumentsCopyAndAsksBeforeReplacin
     EXPECT_EQ(store.shell().statusMessage().rfind("Game Day loaded (saved) · Restore Previous Session for “", 0), 0u);
 
     // The operator opens the documents copy and saves work into it.
-    store.files().loadSet(copy);
+    test::loadAndWait(store.files(), copy);
     rename(store, "Game Day");
     store.document().editShow([](ShowSet& s) { s.groups[0].pages[0].buttons[0].title = "My walk-on"; });
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));

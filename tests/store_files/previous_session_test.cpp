@@ -10,6 +10,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/HeldDraftWriter.h"
+#include "support/LoadAndWait.h"
 #include "support/SaveAndWait.h"
 
 using namespace qv;
@@ -30,7 +31,7 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     auto& store = rig.start();
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
     const auto file = writeShow(rig.folder / "First" / "First.quorvale", ShowSet::empty("First"));
-    store.files().loadSet(file);
+    test::loadAndWait(store.files(), file);
     store.files().newShow(false);
     ASSERT_EQ(store.document().show().name, "Untitled Show");
 
@@ -62,7 +63,7 @@ TEST(StorePreviousSession, ADraftFolderThatDoesNotAnswerIsSaidAndNothingIsSwappe
     test::StoreRig rig;
     auto& store = rig.start();
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
-    store.files().loadSet(writeShow(rig.folder / "First" / "First.quorvale", ShowSet::empty("First")));
+    test::loadAndWait(store.files(), writeShow(rig.folder / "First" / "First.quorvale", ShowSet::empty("First")));
     store.files().newShow(false);
     const auto show = store.document().sharedShow();
     {

@@ -13,6 +13,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/shell/ShellState.h"
+#include "support/LoadAndWait.h"
 #include "support/SaveAndWait.h"
 
 using namespace qv;
@@ -22,7 +23,7 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     test::StoreRig rig;
     auto& store = rig.start();
     const auto json = writeShow(rig.folder / "loose" / "Warmup.json", ShowSet::empty("Warmup"));
-    store.files().loadSet(json);
+    test::loadAndWait(store.files(), json);
 
     store.files().presentSavePanel();
     settleUntilCounted(store);
@@ -110,7 +111,7 @@ TEST(StoreProjectSheet, TheMediaSummaryCountsEachKindOfMedia) {
     ASSERT_TRUE(StockSFX::isBuiltInDemoPath(stock));
     const auto inside = tone(project.parent_path() / "Media" / "inside.wav").string();
     const auto outside = tone(rig.folder / "drive" / "outside.wav").string();
-    store.files().loadSet(
+    test::loadAndWait(store.files(), 
         writeShow(project, showWithPads("Summary", {stock, inside, outside, "/gone/nowhere-71.wav"})));
 
     store.files().openSaveProjectSheet(SaveProjectPurpose::save);
@@ -132,7 +133,7 @@ TEST(StoreProjectSheet, ACountHeldByTheDiskLeavesTheSheetAnswering) {
     auto& store = rig.start();
     const auto project = rig.folder / "Held" / "Held.quorvale";
     const auto outside = tone(rig.folder / "nas" / "outside.wav").string();
-    store.files().loadSet(writeShow(project, showWithPads("Held", {outside, "/gone/nowhere-72.wav"})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Held", {outside, "/gone/nowhere-72.wav"})));
     settleUntilSaid(store, "fix in Media Sync");
     HeldProbe disk;
     store.files().setMediaProbeForTesting(disk.probe());
@@ -175,7 +176,7 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     const auto project = rig.folder / "Collect" / "Collect.quorvale";
     const auto a = tone(rig.folder / "drive" / "a.wav").string();
     const auto b = tone(rig.folder / "drive" / "b.wav").string();
-    store.files().loadSet(writeShow(project, showWithPads("Collect", {a, b})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Collect", {a, b})));
 
     rig.prompter->alertAnswers = {"Cancel"};
     EXPECT_TRUE(store.files().collectProjectMedia()) << "the count of outside files starts";
@@ -211,7 +212,7 @@ TEST(StoreCollectMedia, TheCountBeforeTheQuestionRunsOffTheMainThreadAndCanBeCan
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Count" / "Count.quorvale";
-    store.files().loadSet(writeShow(project, showWithPads("Count", {tone(rig.folder / "nas" / "a.wav").string()})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Count", {tone(rig.folder / "nas" / "a.wav").string()})));
     HeldProbe disk;
     store.files().setMediaProbeForTesting(disk.probe());
     const std::size_t asked = rig.prompter->alertsAsked.size();
@@ -240,7 +241,7 @@ TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {
     const auto key = rig.folder / "home" / ".ssh" / "id_ed25519.wav";
     writeText(rig.folder / "home" / ".ssh" / "id_ed25519", "PRIVATE KEY");
     std::filesystem::create_symlink(rig.folder / "home" / ".ssh" / "id_ed25519", key);
-    store.files().loadSet(writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
 
     rig.prompter->alertAnswers = {"Collect"};
     EXPECT_TRUE(store.files().collectProjectMedia());
@@ -268,7 +269,7 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
         return files;
     };
     const auto project = rig.folder / "Big" / "Big.quorvale";
-    store.files().loadSet(writeShow(project, showWithPads("Big", bigFiles("drive"))));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Big", bigFiles("drive"))));
     auto collecting = [&] { return store.files().collectProgress().active; };
     int ticks = 0;
     QTimer timer;
@@ -287,7 +288,7 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
               (std::vector<std::string>{"film one.wav", "film three.wav", "film two.wav"}));
 
     const auto other = rig.folder / "Other" / "Other.quorvale";
-    store.files().loadSet(writeShow(other, showWithPads("Other", bigFiles("drive2"))));
+    test::loadAndWait(store.files(), writeShow(other, showWithPads("Other", bigFiles("drive2"))));
     const ShowSet before = store.document().show();
     rig.prompter->alertAnswers = {"Collect"};
     ASSERT_TRUE(store.files().collectProjectMedia());
@@ -326,7 +327,7 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
     auto& store = rig.start();
     const auto project = rig.folder / "Cup" / "Cup.quorvale";
     const auto horn = tone(rig.folder / "drive" / "horn.wav").string();
-    store.files().loadSet(writeShow(project, showWithPads("Cup", {horn})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {horn})));
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn})) << "written before any copy";
@@ -351,7 +352,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     const auto other = tone(rig.folder / "drive1" / "horn.wav", 1.0, 0.4f).string();
     const auto upper = tone(rig.folder / "drive2" / "HORN.wav", 1.0, 0.6f).string();
     const auto same = tone(rig.folder / "drive3" / "horn.wav", 1.0, 0.2f).string();
-    store.files().loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {other, upper, same})));
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     store.files().waitForCollect(); // the copies run after the file is written
@@ -387,7 +388,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
     pads[5].filePath = outside;
     pads[6].kind = ButtonKind::midi;
     pads[6].filePath = outside;
-    store.files().loadSet(writeShow(project, show));
+    test::loadAndWait(store.files(), writeShow(project, show));
 
     using S = ProjectPackage::MediaStatus;
     struct Row {

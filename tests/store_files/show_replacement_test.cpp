@@ -10,6 +10,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
+#include "support/LoadAndWait.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -23,7 +24,7 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
     const std::vector<Case> cases = {
         {"opening a file",
          [](test::PlaybackRig& rig) {
-             rig.s->files().loadSet(writeShow(rig.folder / "Next.quorvale", ShowSet::empty("Next")));
+             test::loadAndWait(rig.s->files(), writeShow(rig.folder / "Next.quorvale", ShowSet::empty("Next")));
          }},
         {"a new blank show", [](test::PlaybackRig& rig) { rig.s->files().newShow(false); }},
         {"restoring the previous session",

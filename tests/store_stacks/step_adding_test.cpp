@@ -12,6 +12,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/LoadAndWait.h"
 #include "support/PlaybackRig.h"
 #include "support/SaveAndWait.h"
 
@@ -243,7 +244,7 @@ TEST(StepAddingAcrossStarts, TheFirstStepOfAnEmptyStackStandsByOnItAfterARestart
     s->playback().stopAllSounds(false);
     runToTheEndAndEmpty();
     ASSERT_TRUE(test::saveAndWait(s->files(), file, false));
-    s->files().loadSet(file);
+    test::loadAndWait(s->files(), file);
     ASSERT_EQ(s->document().setURL(), file);
     ASSERT_TRUE(steps().empty());
     ASSERT_EQ(s->stacks().stackPlayhead(), 1) << "opening a show leaves the playhead";

@@ -18,6 +18,7 @@ ShowFiles::~ShowFiles() {
     letGoOfQLabImport();
     draftTimer_.reset();
     recoveryTimer_.reset();
+    loadAnswerWatch_.reset(); // an open still reading is dropped with its task
     saveWriter_.reset();  // finishes the saves already asked for (unless quitting gave up on them)
     draftWriter_.reset(); // finishes the writes already asked for
     collect_.reset();     // a collection in flight is cancelled, not waited for

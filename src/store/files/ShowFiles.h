@@ -129,10 +129,21 @@ public:
     void presentOpenPanel();
     /// Opens a show document named by a path (the open panel, the command line, the file manager): only a
     /// file of a type the open panel offers; a relative path is taken from the working folder.
-    void openDocument(const std::filesystem::path& path);
-    /// Makes the file the current show after the leave confirmation. The file is read and decoded first:
-    /// a file that cannot be opened changes nothing (playback, draft, previous session stay as they are).
-    void loadSet(const std::filesystem::path& file);
+    void openDocument(const std::filesystem::path& path, std::function<void()> said = {});
+    /// Makes the file the current show after the leave confirmation. The file is read and decoded, and its
+    /// paths and Audio Editor sidecar looked up, off the main thread first ("Opening NAME…"): a file that
+    /// cannot be opened changes nothing (playback, draft, previous session stay as they are), and neither
+    /// does a disk that does not answer within kLoadAnswerBound (said so; its late answer is dropped). A
+    /// new open drops the answer of the one still reading. `said` runs once the outcome is on the status
+    /// line (not for an open that a newer one replaced).
+    void loadSet(const std::filesystem::path& file, std::function<void()> said = {});
+    /// How long an open may wait on the disk before the operator is told it does not answer.
+    static constexpr std::chrono::milliseconds kLoadAnswerBound{10000};
+    /// Blocks until the open reading its file has come back and its outcome is in place (tests, benchmarks).
+    void waitForLoad();
+    /// Tests: runs on the reading thread before every open reads its file; one that waits plays a disk
+    /// that stopped answering.
+    void setLoadReadHoldForTesting(std::function<void()> hold) { loadReadHold_ = std::move(hold); }
     /// What a save says back on the main thread: true when the file is written.
     using SaveDone = std::function<void(bool saved)>;
     /// Saves the show to `url` (else to the show's file). The main thread takes a copy of the show and of
@@ -337,6 +348,21 @@ private:
     std::unique_ptr<BackgroundTask> saveSheetCount_;
     std::unique_ptr<BackgroundTask> loadCount_;
     ProjectPackage::MediaResolver mediaProbe_ = MediaIntegrity::unplayableReason;
+
+    // ---- Opening a show (files/ShowFilesDocuments.cpp)
+    /// A document as read off the main thread, and what reads it.
+    struct LoadedDocument;
+    static LoadedDocument readDocument(const std::filesystem::path& file,
+                                       const ProjectPackage::MediaResolver& resolve);
+    /// The read's outcome, on the main thread: the leave question, then the show put in place and said.
+    /// `before`: the status the open found, back if the question is cancelled.
+    void installLoadedDocument(const std::filesystem::path& file, LoadedDocument read,
+                               const std::function<void()>& said, const std::string& before);
+    /// The open reading its file (one per open: a new one drops the answer of the one before).
+    std::unique_ptr<BackgroundTask> load_;
+    /// Past kLoadAnswerBound: the read is dropped and the disk said not to answer.
+    engine::WorkItemPtr loadAnswerWatch_;
+    std::function<void()> loadReadHold_;
 
     // ---- Project saves (files/ShowFilesDocuments.cpp)
     /// One save: what the main thread took, and what the save queue brings back.

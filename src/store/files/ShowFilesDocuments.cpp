@@ -1,10 +1,11 @@
 // Show documents on disk: the open panel, opening a file as the current show, saving the show (with its
 // Audio Editor session and, when asked, its media) into a project, and the recent projects.
 //
-// Opening reads and decodes the whole file before anything of the current show is touched, so a file
-// that cannot be opened during a show neither silences it nor replaces the previous session. Saving
-// encodes a copy of the show with the project's relative paths; the live show keeps its absolute paths
-// whatever happens to the write, which replaces the old file in one step.
+// Opening reads and decodes the whole file off the main thread before anything of the current show is
+// touched, so a file that cannot be opened, or a disk that stops answering, during a show neither
+// silences it nor replaces the previous session. Saving encodes a copy of the show with the project's
+// relative paths; the live show keeps its absolute paths whatever happens to the write, which replaces
+// the old file in one step.
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -98,6 +99,26 @@ MiniDawSession sessionToSave(const MiniDawSession& live, const std::optional<Min
 
 } // namespace
 
+/// A show document as read off the main thread: the show with its paths resolved and its Audio Editor
+/// session, or the reason it cannot be opened.
+struct ShowFiles::LoadedDocument {
+    std::optional<ShowSet> show;
+    std::string error;
+    ProjectPackage::PathReport paths;
+    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
+};
+
+ShowFiles::LoadedDocument ShowFiles::readDocument(const fs::path& file, const ProjectPackage::MediaResolver& resolve) {
+    LoadedDocument read;
+    read.show = readShowDocument(file, read.error);
+    if (!read.show) return read;
+    read.paths = ProjectPackage::absolutizePathsAfterLoad(*read.show, file, resolve);
+    if (!read.show->miniDawSession)
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
+            read.show->miniDawSession = std::move(*sidecar);
+    return read;
+}
+
 void ShowFiles::presentOpenPanel() {
     StoreFilePanel panel;
     panel.title = "Open a Quorvales project (.quorvale)";
@@ -107,39 +128,66 @@ void ShowFiles::presentOpenPanel() {
     if (auto chosen = store_.prompter().openFile(panel)) openDocument(*chosen);
 }
 
-void ShowFiles::openDocument(const fs::path& path) {
+void ShowFiles::openDocument(const fs::path& path, std::function<void()> said) {
     std::error_code ec;
     const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
     if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
         store_.shell().setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
+        if (said) said();
         return;
     }
-    loadSet(file.lexically_normal());
+    loadSet(file.lexically_normal(), std::move(said));
 }
 
-void ShowFiles::loadSet(const fs::path& file) {
-    std::string error;
-    auto decoded = readShowDocument(file, error);
-    if (!decoded) {
-        store_.shell().setStatusMessage("Load failed: " + error);
+void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
+    // The read, the paths' look-ups and the sidecar may wait on a disk that stopped answering: they run
+    // off the main thread. A new read drops the answer of the one before.
+    loadAnswerWatch_.reset();
+    load_ = std::make_unique<BackgroundTask>(this);
+    const std::string before = store_.shell().statusMessage();
+    store_.shell().setStatusMessage("Opening " + file.filename().string() + "…");
+    load_->start(
+        [this, file, said, before, hold = loadReadHold_, resolve = MediaIntegrity::resolverForOnePass()](
+            const TaskControl&) {
+            if (hold) hold();
+            auto read = std::make_shared<LoadedDocument>(readDocument(file, resolve));
+            return BackgroundTask::Finish([this, file, said, before, read] {
+                loadAnswerWatch_.reset();
+                installLoadedDocument(file, std::move(*read), said, before);
+            });
+        },
+        {});
+    loadAnswerWatch_ = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, file, said] {
+        // The late answer is dropped with its task; the show open stays.
+        loadAnswerWatch_.reset();
+        load_.reset();
+        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() +
+                                        " did not answer");
+        if (said) said();
+    });
+}
+
+void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read, const std::function<void()>& said,
+                                      const std::string& before) {
+    if (!read.show) {
+        store_.shell().setStatusMessage("Load failed: " + read.error);
+        if (said) said();
         return;
     }
-    if (!confirmLeaveCurrentShow("opening another show", [this, file] { loadSet(file); })) return;
-
-    ShowSet show = std::move(*decoded);
-    const auto resolve = MediaIntegrity::resolverForOnePass();
-    const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, resolve);
-    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
-    if (!show.miniDawSession)
-        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &sidecarError))
-            show.miniDawSession = std::move(*sidecar);
+    if (!confirmLeaveCurrentShow("opening another show", [this, file, said] { loadSet(file, said); })) {
+        // Cancelled (a save asked for says its own status): the status the open found comes back.
+        if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
+            store_.shell().setStatusMessage(before);
+        if (said) said();
+        return;
+    }
 
     setAsideCurrentShow("pre-load");
-    installReplacementShow(std::move(show), file, false, store_.clock().now());
+    installReplacementShow(std::move(*read.show), file, false, store_.clock().now());
 
     store_.document().adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
-    const int relinked = paths.relinked + healMediaPaths(false);
+    const int relinked = read.paths.relinked + healMediaPaths(false);
     ensureWorkingBoardSelection();
     hydrateMiniDawFromShow();
     ProjectDraft::rememberRecent(file);
@@ -150,10 +198,12 @@ void ShowFiles::loadSet(const fs::path& file) {
     std::string status = relinked == 0
                              ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()
                              : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
-    if (!paths.refused.empty())
-        status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
-    const std::string tail = sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + sidecarError;
+    if (!read.paths.refused.empty())
+        status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
+    const std::string tail =
+        read.sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + read.sidecarError;
     store_.shell().setStatusMessage(status + tail);
+    if (said) said();
     // The project's own view of its media: a path that leads outside the project counts as missing, and a
     // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too. It
     // asks the disk about every pad's file, so it runs off the main thread and joins the status when back,
@@ -359,6 +409,10 @@ void ShowFiles::sayDiskNotAnswering(SaveJob& job) {
     if (job.done) job.done(false);
     store_.shell().setStatusMessage("Save failed: the disk of " + job.work->target.parent_path().string() +
                                     " did not answer");
+}
+
+void ShowFiles::waitForLoad() {
+    if (load_) load_->waitForFinish();
 }
 
 void ShowFiles::waitForSaves() {
