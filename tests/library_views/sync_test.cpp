@@ -283,8 +283,10 @@ TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
     ASSERT_TRUE(v->taskRow()->isVisible());
     // The outside files are counted off the main thread first, then asked about.
-    test::settleUntil([&] { return rig.prompter->alertsAsked.size() > asked; });
-    EXPECT_EQ(v->taskLabel()->text(), "Collecting media into Media/…");
+    ASSERT_TRUE(test::settleUntil([&] { return rig.prompter->alertsAsked.size() > asked; }));
+    // The copies may already have said which file they are at by the time the question's turn ends.
+    const QString label = v->taskLabel()->text();
+    EXPECT_TRUE(label == "Collecting media into Media/…" || label.startsWith("Copying “ext.wav”")) << label.toStdString();
     store->files().waitForCollect();
     v->waitForInventory();
     EXPECT_FALSE(v->taskRow()->isVisible());
