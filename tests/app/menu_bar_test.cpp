@@ -432,6 +432,18 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     EXPECT_TRUE(recent->isVisible());
     ASSERT_EQ(recent->menu()->actions().size(), 1);
     EXPECT_EQ(recent->menu()->actions()[0]->text(), "Recital.quorvale");
+    EXPECT_EQ(recent->menu()->actions()[0]->toolTip().toStdString(), project.string());
+
+    // Two projects of one name are told apart by their folders.
+    std::filesystem::create_directories(m.rig.folder / "Encore");
+    const auto twin = m.rig.folder / "Encore" / "Recital.quorvale";
+    std::ofstream(twin) << "{}";
+    ProjectDraft::rememberRecent(twin);
+    emit file->aboutToShow();
+    ASSERT_EQ(recent->menu()->actions().size(), 2);
+    EXPECT_EQ(recent->menu()->actions()[0]->text(), "Recital.quorvale  \u00b7  Encore");
+    EXPECT_EQ(recent->menu()->actions()[1]->text(),
+              "Recital.quorvale  \u00b7  " + QString::fromStdString(project.parent_path().filename().string()));
 }
 
 TEST(StacksMenu, TheModeCommandSaysWhereItGoesAndSwitches) {

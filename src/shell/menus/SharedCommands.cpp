@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "shell/menus/MenuText.h"
@@ -295,6 +297,7 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
 QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rule) {
     ShowFiles* files = services.files;
     auto* recent = new QMenu(menuItemText(QObject::tr("Open Recent")), menu);
+    recent->setToolTipsVisible(true); // each entry's whole path
     menu->addMenu(recent);
     MenuSync::of(menu).add(
         [files, recent, rule] {
@@ -303,9 +306,16 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
                 recent->removeAction(a);
                 a->deleteLater();
             }
-            for (const auto& file : files->recentProjectURLs()) {
-                QAction* item = addMenuItem(recent, QString::fromStdString(file.filename().string()));
+            const auto paths = files->recentProjectURLs();
+            for (const auto& file : paths) {
+                // Two projects of one name (the demo sits in two folders) are told apart by their folder.
+                QString title = QString::fromStdString(file.filename().string());
+                if (std::count_if(paths.begin(), paths.end(),
+                                  [&](const auto& other) { return other.filename() == file.filename(); }) > 1)
+                    title += QStringLiteral("  \u00b7  ") + QString::fromStdString(file.parent_path().filename().string());
+                QAction* item = addMenuItem(recent, title);
                 item->setData(QString::fromStdString(file.string()));
+                item->setToolTip(QString::fromStdString(file.string()));
                 QObject::connect(item, &QAction::triggered, recent, [files, file] { files->loadSet(file); });
             }
             const bool any = !recent->isEmpty();
