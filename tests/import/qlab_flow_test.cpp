@@ -77,7 +77,7 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].id, gone->id);
     int inventoryMissing = 0;
-    for (const auto& entry : store.files().projectMediaInventory())
+    for (const auto& entry : store.files().projectMediaInventoryWork()())
         inventoryMissing += entry.status == ProjectPackage::MediaStatus::missing;
     EXPECT_EQ(inventoryMissing, 1) << "Media Sync's count";
 }

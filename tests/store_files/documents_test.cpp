@@ -276,7 +276,7 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
     }
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
-    const std::string summary = ShowFiles::mediaSaveSummary(store.files().projectMediaInventory());
+    const std::string summary = ShowFiles::mediaSaveSummary(store.files().projectMediaInventoryWork()());
     EXPECT_NE(summary.find("\n5 unplayable"), std::string::npos) << summary;
 }
 

@@ -404,7 +404,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
         {"Pad 4", "../../etc/passwd", S::missing, std::nullopt, true},
         {"Screen loop", "(no path)", S::missing, std::nullopt, false},
     };
-    auto rows = store.files().projectMediaInventory();
+    auto rows = store.files().projectMediaInventoryWork()();
     ASSERT_EQ(rows.size(), expected.size());
     const std::string page =
         store.document().show().groups[0].letter + " / " + store.document().show().groups[0].pages[0].name;
@@ -425,7 +425,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
     rig.prompter->alertAnswers = {"Collect"};
     store.files().collectProjectMedia();
     store.files().waitForCollect();
-    rows = store.files().projectMediaInventory();
+    rows = store.files().projectMediaInventoryWork()();
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows[1].status, S::inProject);
     EXPECT_EQ(rows[1].resolvedPath, (project.parent_path() / "Media" / "outside.wav").string());

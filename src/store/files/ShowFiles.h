@@ -207,12 +207,10 @@ public:
     /// come in when the inventory, run off the main thread, is back.
     static std::string mediaSaveSummary(const std::vector<ProjectPackage::MediaEntry>& entries);
     static constexpr const char* kCountingMedia = "Counting media…";
-    /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
-    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
-    /// file found cannot be played.
-    std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
-    /// The same inventory of the show and file as they are now, to be run later on any thread: it asks the
-    /// disk about every file, so a view runs it off the main thread.
+    /// The inventory of the show and file as they are now, to be run later on any thread: one row per pad
+    /// with media, in show order, with where its file was found (in the project's "Media" folder, outside
+    /// it, or nowhere: a path that leads out of the project counts as missing) and why a file found cannot
+    /// be played. It asks the disk about every file, so it runs off the main thread.
     std::function<std::vector<ProjectPackage::MediaEntry>()> projectMediaInventoryWork() const;
     /// Tests: what every inventory asks about a file found (by default whether it plays); a probe that
     /// waits plays a mount that stopped answering.

@@ -292,6 +292,16 @@ std::optional<MiniDawSession> withClipPaths(const MiniDawSession& session,
     return out;
 }
 
+/// The live session and the show's copy of it take the new clip paths where they still hold the old ones.
+/// Neither marks the show: the file holds those paths already.
+void takeClipPaths(ShowDocument& document, const std::map<std::string, std::string>& changes) {
+    if (changes.empty()) return;
+    if (auto live = withClipPaths(document.miniDawSession(), changes)) document.setMiniDawSession(std::move(*live));
+    if (document.show().miniDawSession)
+        if (auto inShow = withClipPaths(*document.show().miniDawSession, changes))
+            document.editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
+}
+
 } // namespace
 
 /// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
@@ -375,18 +385,9 @@ void ShowFiles::finishSave(SaveJob& job) {
         if (job.done && !job.toldNotAnswering) job.done(false);
         return;
     }
-    // The editor's clips now in the project: the session and the show's copy take their paths where they
-    // still hold the old ones. Neither marks the show: the file holds those paths already.
-    if (work.collected && work.show->miniDawSession) {
-        const auto changes = clipPathChanges(*work.show->miniDawSession, *work.collected);
-        if (!changes.empty()) {
-            if (auto live = withClipPaths(store_.document().miniDawSession(), changes))
-                store_.document().setMiniDawSession(std::move(*live));
-            if (store_.document().show().miniDawSession)
-                if (auto inShow = withClipPaths(*store_.document().show().miniDawSession, changes))
-                    store_.document().editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
-        }
-    }
+    // The editor's clips now in the project.
+    if (work.collected && work.show->miniDawSession)
+        takeClipPaths(store_.document(), clipPathChanges(*work.show->miniDawSession, *work.collected));
     store_.document().setSetURL(work.target);
     if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
     store_.document().setLastSavedAt(store_.clock().now());
@@ -435,12 +436,7 @@ void ShowFiles::collectMiniDawMediaInBackground(const MiniDawSession& session) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, document, changes] {
-                if (!self || self->store_.document().setURL() != document) return;
-                auto& doc = self->store_.document();
-                if (auto live = withClipPaths(doc.miniDawSession(), changes)) doc.setMiniDawSession(std::move(*live));
-                if (doc.show().miniDawSession)
-                    if (auto inShow = withClipPaths(*doc.show().miniDawSession, changes))
-                        doc.editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
+                if (self && self->store_.document().setURL() == document) takeClipPaths(self->store_.document(), changes);
             },
             Qt::QueuedConnection);
     });

@@ -155,10 +155,6 @@ void ShowFiles::pickSaveProjectLocation() {
     if (chosen && !chosen->empty()) setSaveProjectParentDirectory(*chosen);
 }
 
-std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
-    return projectMediaInventoryWork()();
-}
-
 std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMediaInventoryWork() const {
     // The show is shared and immutable: the work holds it as it is now without copying it. One search for
     // the whole pass: a show of thousands of missing files walks the search roots once.

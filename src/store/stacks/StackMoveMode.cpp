@@ -4,11 +4,11 @@
 // show mode.
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/core/FrameHitTest.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
-#include "store/core/FrameHitTest.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
