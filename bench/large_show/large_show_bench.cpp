@@ -4,7 +4,7 @@
 // opening the settings hub, an edit until its draft is on disk (the 0.75 s wait for more edits included),
 // the longest stretch of main-thread work while a draft and while a recovery snapshot are written,
 // opening and closing every other sheet of the main window, and the Media Sync sheet until it has counted
-// (and the longest turn from its counts' arrival until they are painted).
+// (the longest turn after its first paint, and from its counts' arrival until they are painted).
 // Times are medians of several runs (the start-up the best of three).
 #include <QApplication>
 #include <QDialog>
@@ -101,7 +101,8 @@ struct Figures {
     double snapshotStall = 0;
     std::map<std::string, double> sheets; // opening each sheet of the main window
     double syncCounts = 0;                // the Media Sync sheet opened until its counts are in
-    double syncStall = 0;                 // the longest turn meanwhile
+    double syncOpening = 0;               // the longest turn until the sheet has first painted
+    double syncStall = 0;                 // the longest turn after it until the counts are in
     double syncArrival = 0;               // the longest turn from the counts' arrival until they are painted
 };
 
@@ -303,7 +304,7 @@ bool measure(int pads, Figures& f) {
     // The Media Sync sheet's counts come in from off the main thread: from opening it until every pad is
     // counted, the longest turn once the sheet is on screen, and the longest of the turn in which they
     // come in and those until its list has painted them.
-    std::vector<double> counted, arrivals;
+    std::vector<double> counted, arrivals, openings;
     stalls.clear();
     for (int run = 0; run < 3; ++run) {
         t0 = Clock::now();
@@ -314,11 +315,17 @@ bool measure(int pads, Figures& f) {
             view = dialog && dialog->isVisible() ? dialog->findChild<libraryviews::MediaSyncView*>() : nullptr;
             return view != nullptr;
         });
+        // The sheet's first paint (and whatever of the board repaints behind it) is the cost of opening a
+        // window, the same at any show size and timed with the other sheets: counting starts after it.
+        PaintCount firstPaint;
+        if (view) view->installEventFilter(&firstPaint);
+        openings.push_back(view ? longestTurnUntil([&] { return firstPaint.paints > 0; }) : -1);
+        if (view) view->removeEventFilter(&firstPaint);
         PaintCount painted;
         if (view) view->list()->viewport()->installEventFilter(&painted);
         double arrival = 0;
         const double longest = view ? longestTurnUntil([&] { return view->counts().all == pads; }, 60, &arrival) : -1;
-        if (longest < 0) {
+        if (longest < 0 || openings.back() < 0) {
             std::fprintf(stderr, "the Media Sync sheet did not count %d pads\n", pads);
             return false;
         }
@@ -335,6 +342,7 @@ bool measure(int pads, Figures& f) {
     }
     f.syncCounts = median(counted);
     f.syncStall = *std::max_element(stalls.begin(), stalls.end());
+    f.syncOpening = *std::max_element(openings.begin(), openings.end());
     f.syncArrival = *std::max_element(arrivals.begin(), arrivals.end());
     return true;
 }
@@ -369,6 +377,7 @@ int main() {
     row("longest turn, draft", s.draftStall, l.draftStall);
     row("longest turn, snapshot", s.snapshotStall, l.snapshotStall);
     row("Media Sync open until counted", s.syncCounts, l.syncCounts);
+    row("longest turn, Media Sync first paint", s.syncOpening, l.syncOpening);
     row("longest turn, Media Sync counting", s.syncStall, l.syncStall);
     row("longest turn, Media Sync counts in", s.syncArrival, l.syncArrival);
     std::printf("the slowest sheet against its 100-pad time: %s\n", worstSheet.c_str());
