@@ -91,6 +91,48 @@ TEST(StoreDraft, ABurstOfEditsIsWrittenOnceThreeQuartersOfASecondAfterTheLast) {
     EXPECT_NE(contents(draftFile(rig)).find("\"Edit 9\""), std::string::npos);
 }
 
+TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgain) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(0.3);
+    rig.waitForWrites();
+    // A folder where the draft goes: every write fails, as on a full or read-only disk.
+    const auto draft = draftFile(rig);
+    const auto failWrites = [&](bool fail) {
+        std::filesystem::remove_all(draft);
+        if (fail) std::filesystem::create_directories(draft / "held");
+    };
+    const auto edit = [&](const std::string& name) {
+        rename(store, name);
+        rig.advance(0.8);
+        rig.waitForWrites();
+        rig.advance(0.3); // a tick, which takes down a message whose state has ended
+        rig.settle();
+    };
+    const std::string warning = "Unsaved work is not being kept: the working draft could not be written";
+    const auto warned = [&] { return store.shell().statusMessage().rfind(warning, 0) == 0; };
+
+    failWrites(true);
+    edit("Edit A");
+    EXPECT_TRUE(warned()) << store.shell().statusMessage();
+    store.shell().setStatusMessage("Playing Siren");
+    edit("Edit B");
+    EXPECT_EQ(store.shell().statusMessage(), "Playing Siren") << "said once while the writes keep failing";
+
+    failWrites(false);
+    edit("Edit C");
+    EXPECT_EQ(draftShowName(rig), "Edit C");
+    EXPECT_EQ(store.shell().statusMessage(), "Playing Siren") << "another message is left alone";
+
+    failWrites(true);
+    edit("Edit D");
+    EXPECT_TRUE(warned()) << "said again once a write had worked";
+    failWrites(false);
+    edit("Edit E");
+    EXPECT_EQ(draftShowName(rig), "Edit E");
+    EXPECT_EQ(store.shell().statusMessage(), "") << "the warning no longer holds";
+}
+
 // The child: a store on the folder given by the environment, one edit, the debounce passed and written,
 // then it waits to be killed.
 TEST(StoreDraftChild, DISABLED_EditThenWaitForTheKill) {

@@ -44,7 +44,8 @@ void ShowFiles::flushDraftNow() {
     if (draftWritten_ && draftWritten_->same(show, meta)) return;
     draftWritten_ = WrittenContent{show, meta};
     // A failing draft (a full or read-only disk) is said once on the status line, and again only after a
-    // write has worked, so the operator knows unsaved work is not being kept without being flooded.
+    // write has worked, so the operator knows unsaved work is not being kept without being flooded. The
+    // warning is taken down once a draft is written again: it would say what is no longer true.
     QPointer<ShowFiles> self(this);
     draftWriter_->postDraft([self, show, meta = std::move(meta)] {
         std::string error;
@@ -58,7 +59,8 @@ void ShowFiles::flushDraftNow() {
                 self->draftFailing_ = !written;
                 if (!written)
                     self->store_.shell().setStatusMessage(
-                        "Unsaved work is not being kept: the working draft could not be written (" + error + ")");
+                        "Unsaved work is not being kept: the working draft could not be written (" + error + ")",
+                        [self] { return self && self->draftFailing_; });
             },
             Qt::QueuedConnection);
     });
