@@ -619,10 +619,8 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
         }
 
         EXPECT_FALSE(saved);
-        if (c.fromSheet)
-            EXPECT_EQ(store.shell().statusMessage(), "Save failed — check the folder is writable");
-        else
-            EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u) << store.shell().statusMessage();
+        // From the sheet too, the status keeps the reason the write gave.
+        EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u) << store.shell().statusMessage();
         EXPECT_EQ(store.document().show().name, c.fromSheet ? "Locked" : "Locked Out")
             << "the sheet names the show first";
         EXPECT_TRUE(store.document().isDirty());

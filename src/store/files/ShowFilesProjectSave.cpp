@@ -229,15 +229,18 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
 
     const bool sameFile =
         purpose == SaveProjectPurpose::save && store_.document().setURL() && *store_.document().setURL() == target;
+    // A failed save has said why ("Save failed: " and the reason, or a disk that did not answer): a
+    // guess at the cause would hide it, a full disk above all.
     const auto done = [this, purpose, contained](bool saved) {
-        if (!saved)
-            store_.shell().setStatusMessage("Save failed — check the folder is writable");
-        else if (purpose == SaveProjectPurpose::newShow)
+        if (saved && purpose == SaveProjectPurpose::newShow)
             store_.shell().setStatusMessage(contained
                                                 ? "Project saved · Contained media lands in Media/ when you add audio"
                                                 : "Project saved · media stays linked on your library drive");
     };
-    if (!(sameFile ? saveSet(target, contained, done) : saveSetAs(target, contained, done))) done(false);
+    if (sameFile)
+        saveSet(target, contained, done);
+    else
+        saveSetAs(target, contained, done);
 }
 
 bool ShowFiles::collectProjectMedia() {
