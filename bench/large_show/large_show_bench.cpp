@@ -302,8 +302,8 @@ bool measure(int pads, Figures& f) {
     }
 
     // The Media Sync sheet's counts come in from off the main thread: from opening it until every pad is
-    // counted, the longest turn once the sheet is on screen, and the longest of the turn in which they
-    // come in and those until its list has painted them.
+    // counted, the longest turn until its first paint and the longest after it, and the longest of the turn
+    // in which they come in and those until its list has painted them.
     std::vector<double> counted, arrivals, openings;
     stalls.clear();
     for (int run = 0; run < 3; ++run) {
@@ -326,7 +326,7 @@ bool measure(int pads, Figures& f) {
         double arrival = 0;
         const double longest = view ? longestTurnUntil([&] { return view->counts().all == pads; }, 60, &arrival) : -1;
         if (longest < 0 || openings.back() < 0) {
-            std::fprintf(stderr, "the Media Sync sheet did not count %d pads\n", pads);
+            std::fprintf(stderr, "the Media Sync sheet did not paint or did not count %d pads\n", pads);
             return false;
         }
         counted.push_back(since(t0));
