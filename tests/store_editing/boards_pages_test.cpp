@@ -1,5 +1,5 @@
 // Boards, pages and the grid: letters, clipboards with fresh ids, confirmations, the page selection
-// after a delete, coalesced renames, and grid sizes with undo.
+// after a delete, coalesced renames, grid sizes with undo, and the pads a show may hold.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,8 +7,12 @@
 #include "EditingRig.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/LoadAndWait.h"
+#include "support/SaveAndWait.h"
 
 using namespace qv;
 
@@ -269,4 +273,132 @@ TEST(BoardsAndPages, ABoardWithoutPagesShowsTheSamePadIdsOnEveryReadUntilAPageIs
     store.editing().setBoardGrid(6, 4, false);
     ASSERT_EQ(store.document().show().groups[0].pages.size(), 1u);
     EXPECT_EQ(ids(), ids());
+}
+
+namespace {
+
+/// A page of `columns` × `rows` whose pad list holds `pads` blank pads (a page read from a file may hold
+/// fewer than its grid).
+SoundPage pageOf(std::int64_t columns, std::int64_t rows, std::size_t pads, const std::string& name) {
+    SoundPage page;
+    page.name = name;
+    page.columns = columns;
+    page.rows = rows;
+    page.buttons.resize(pads);
+    return page;
+}
+
+/// Exactly the pads a show may hold: board A of 97 pages of 10 × 10, boards B, C and D one such page each,
+/// D's on a 10 × 11 grid it is ten pads short of; new pages take 12 × 14.
+ShowSet showAtThePadBound() {
+    ShowSet show = ShowSet::empty("At The Bound");
+    show.gridColumns = 12;
+    show.gridRows = 14;
+    for (auto& board : show.groups)
+        board.pages = {pageOf(10, 10, 100, "Main")};
+    for (int i = 2; i <= 97; ++i)
+        show.groups[0].pages.push_back(pageOf(10, 10, 100, "Page " + std::to_string(i)));
+    show.groups[3].pages[0].rows = 11;
+    return show;
+}
+
+} // namespace
+
+// Every edit that adds pads refuses past the pads a show may hold, says so and changes nothing; the edits
+// that add none still work at the bound; and the show, its draft and its snapshot written at the bound all
+// open again.
+TEST(BoardsAndPages, EditsThatWouldGrowTheShowPastItsPadBoundAreRefusedAndEveryFileWrittenOpensAgain) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    store.document().setShow(showAtThePadBound());
+    store.document().resetHistory();
+    ASSERT_EQ(store.document().show().padCount(), ShowSet::kMaxPads);
+    const std::string tail = " pads, more than the 10,000 a show may hold";
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::string status;
+    };
+    const std::vector<Case> cases{
+        {"add a page", [&] { store.editing().addPage(); }, "Can’t add a page — the show would hold 10,168" + tail},
+        {"add a board", [&] { store.editing().addGroup(); },
+         "Can’t add board E — the show would hold 10,168" + tail},
+        {"the grid of all pages", [&] { store.editing().setBoardGrid(12, 14, true); },
+         "Can’t make all pages 12×14 — the show would hold 16,800" + tail},
+        {"the grid of this page", [&] { store.editing().setBoardGrid(10, 11, false); },
+         "Can’t make this page 10×11 — the show would hold 10,010" + tail},
+        {"clear a board onto the larger default grid", [&] { store.editing().clearBoard(1); },
+         "Can’t clear board B — the show would hold 10,068" + tail},
+        {"clear a page short of its grid",
+         [&] {
+             store.editing().selectGroup(3);
+             store.editing().clearPage(0);
+             store.editing().selectGroup(0);
+         },
+         "Can’t clear page “Main” — the show would hold 10,010" + tail},
+        {"paste a larger board",
+         [&] {
+             store.editing().copyBoard(0);
+             store.editing().pasteBoard(1);
+         },
+         "Can’t paste onto board B — the show would hold 19,600" + tail},
+        {"paste a larger page",
+         [&] {
+             store.editing().setPageClipboard(pageOf(12, 14, 168, "Big"));
+             store.editing().pastePage(0);
+         },
+         "Can’t paste onto page “Main” — the show would hold 10,068" + tail},
+    };
+    const ShowSet atTheBound = store.document().show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.prompter->alertAnswers = {"Paste", "Clear"};
+        c.edit();
+        EXPECT_EQ(store.shell().statusMessage(), c.status);
+        EXPECT_EQ(store.document().show().padCount(), ShowSet::kMaxPads);
+        EXPECT_EQ(store.document().show().groups, atTheBound.groups);
+        EXPECT_EQ(rig.undoSteps(), 0) << "nothing to undo";
+        EXPECT_TRUE(rig.prompter->alertsAsked.empty()) << "refused before anything is asked";
+        rig.prompter->alertsAsked.clear();
+    }
+
+    // Edits that add no pad go on at the bound: a page pasted onto one of its size, a grid that keeps the
+    // count, a rendered file onto an empty pad (a spill, too, fills only pads the page has).
+    store.editing().copyPage(1);
+    rig.prompter->alertAnswers = {"Paste"};
+    store.editing().pastePage(2);
+    EXPECT_EQ(store.shell().statusMessage(), "Pasted onto page “Page 3”");
+    store.editing().setBoardGrid(10, 10, false);
+    EXPECT_EQ(store.shell().statusMessage(), "This page → 10×10 pads (100 total)");
+    ASSERT_TRUE(store.editing().importRenderedAudioToBoard(rig.wav("Mix.wav", 0.2), "Mix", "Mini DAW"));
+    // A show made smaller grows again up to the bound, and no further.
+    store.editing().setBoardGrid(3, 3, false); // page "Main" of board A: 100 → 9 pads
+    store.editing().selectGroup(1);
+    store.editing().setBoardGrid(12, 14, false); // B's page: 100 → 168, one pad inside the bound
+    EXPECT_EQ(store.shell().statusMessage(), "This page → 12×14 pads (168 total)");
+    EXPECT_EQ(store.document().show().padCount(), ShowSet::kMaxPads - 23);
+    store.editing().addPage();
+    EXPECT_EQ(store.shell().statusMessage(), "Can’t add a page — the show would hold 10,145" + tail);
+
+    // What the program wrote of this show, the program reads again: the show, its draft and its snapshot.
+    const auto file = rig.folder / "At The Bound" / "At The Bound.quorvale";
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
+    store.files().flushDraftNow();
+    store.files().writeRecoverySnapshot("bound");
+    rig.waitForWrites();
+    const auto draft = test::draftShow();
+    ASSERT_TRUE(draft) << "the draft reads again";
+    EXPECT_EQ(draft->padCount(), ShowSet::kMaxPads - 23);
+    std::vector<std::filesystem::path> snapshots;
+    for (const auto& e : std::filesystem::directory_iterator(rig.workingDraftFolder() / "Recovery"))
+        if (e.path().filename().string().find("bound") != std::string::npos) snapshots.push_back(e.path());
+    ASSERT_EQ(snapshots.size(), 1u);
+    std::string why;
+    EXPECT_TRUE(ProjectDraft::readBundleFile(snapshots[0], &why)) << why;
+    store.editing().renameShow("Elsewhere");
+    rig.prompter->alertAnswers = {"Don’t Save"};
+    test::loadAndWait(store.files(), file);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “At The Bound” — At The Bound.quorvale");
+    EXPECT_EQ(store.document().show().padCount(), ShowSet::kMaxPads - 23);
 }

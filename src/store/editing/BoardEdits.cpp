@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "model/ShowSet.h"
+
 namespace qv::editing {
 
 SoundPage freshPage(std::string name, std::int64_t columns, std::int64_t rows) {
@@ -45,6 +47,13 @@ std::int64_t selectionAfterDelete(std::int64_t selected, std::int64_t deleted, s
         s = std::max<std::int64_t>(newCount - 1, 0);
     }
     return std::clamp<std::int64_t>(s, 0, std::max<std::int64_t>(newCount - 1, 0));
+}
+
+std::optional<std::string> padBoundRefusal(const std::string& action, std::size_t before, std::size_t after) {
+    if (after <= before) return std::nullopt;
+    const auto problem = ShowSet::padBoundProblem(after);
+    if (!problem) return std::nullopt;
+    return action + " — the show would hold " + *problem;
 }
 
 } // namespace qv::editing

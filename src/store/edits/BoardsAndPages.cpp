@@ -25,11 +25,24 @@ std::size_t padsWithFiles(const SoundPage& page) {
     return std::size_t(std::count_if(page.buttons.begin(), page.buttons.end(), hasFile));
 }
 
+std::size_t padsOn(const SoundGroup& board) {
+    std::size_t n = 0;
+    for (const auto& page : board.pages)
+        n += page.buttons.size();
+    return n;
+}
+
 bool confirm(StorePrompter& prompter, std::string title, std::string message, std::string action) {
     return prompter.alert(StoreAlert{std::move(title), std::move(message), {std::move(action), "Cancel"}}) == 0;
 }
 
 } // namespace
+
+bool ShowEditing::refusedPastPadBound(const std::string& action, std::size_t after) {
+    const auto refusal = editing::padBoundRefusal(action, store_.document().show().padCount(), after);
+    if (refusal) store_.shell().setStatusMessage(*refusal);
+    return refusal.has_value();
+}
 
 // ---- selection -------------------------------------------------------------------------------------------
 
@@ -65,12 +78,14 @@ void ShowEditing::addGroup() {
         store_.shell().setStatusMessage("Max 26 boards (A–Z)");
         return;
     }
+    const ShowSet& show = store_.document().show();
+    SoundGroup board;
+    board.letter = *letter;
+    board.name = "Board " + *letter;
+    board.pages = {editing::freshPage("Main", show.gridColumns, show.gridRows)};
+    if (refusedPastPadBound("Can’t add board " + *letter, show.padCount() + padsOn(board))) return;
     store_.document().registerUndo("Add board " + *letter);
     store_.document().editShow([&](ShowSet& s) {
-        SoundGroup board;
-        board.letter = *letter;
-        board.name = "Board " + *letter;
-        board.pages = {editing::freshPage("Main", s.gridColumns, s.gridRows)};
         s.groups.push_back(std::move(board));
         s.selectedGroupIndex = std::int64_t(s.groups.size()) - 1;
     });
@@ -98,6 +113,9 @@ void ShowEditing::pasteBoard(std::int64_t onto) {
     }
     const SoundGroup target = store_.document().show().groups[std::size_t(onto)];
     const std::string x = target.letter, y = boardClipboard_->letter;
+    if (refusedPastPadBound("Can’t paste onto board " + x,
+                            store_.document().show().padCount() - padsOn(target) + padsOn(*boardClipboard_)))
+        return;
     if (!confirm(store_.prompter(), "Paste onto board " + x + "?",
                  "This replaces every page and pad on board " + x + " with a copy of board " + y + ". Letter " + x +
                      " stays.",
@@ -120,14 +138,20 @@ void ShowEditing::pasteBoard(std::int64_t onto) {
 
 void ShowEditing::clearBoard(std::int64_t index) {
     if (!validIndex(index, store_.document().show().groups.size())) return;
-    const std::string x = store_.document().show().groups[std::size_t(index)].letter;
+    const ShowSet& show = store_.document().show();
+    const std::string x = show.groups[std::size_t(index)].letter;
+    // A board of smaller pages gets a fresh page of the show's grid: clearing may add pads.
+    const SoundPage fresh = editing::freshPage("Main", show.gridColumns, show.gridRows);
+    if (refusedPastPadBound("Can’t clear board " + x,
+                            show.padCount() - padsOn(show.groups[std::size_t(index)]) + fresh.buttons.size()))
+        return;
     if (!confirm(store_.prompter(), "Clear board " + x + "?",
                  "Removes every pad and page on board " + x + ". Letter stays; you get one empty Main page.", "Clear"))
         return;
     store_.document().registerUndo("Clear board " + x);
     store_.document().editShow([&](ShowSet& s) {
         auto& board = s.groups[std::size_t(index)];
-        board.pages = {editing::freshPage("Main", s.gridColumns, s.gridRows)};
+        board.pages = {fresh};
         board.selectedPageIndex = 0;
     });
     if (index == store_.document().show().selectedGroupIndex) {
@@ -157,6 +181,10 @@ void ShowEditing::pastePage(std::int64_t onto) {
         return;
     }
     const SoundPage target = store_.document().show().groups[*board].pages[std::size_t(onto)];
+    if (refusedPastPadBound("Can’t paste onto page “" + target.name + "”",
+                            store_.document().show().padCount() - target.buttons.size() +
+                                pageClipboard_->buttons.size()))
+        return;
     if (!confirm(store_.prompter(), "Paste onto page “" + target.name + "”?",
                  "This replaces every pad on “" + target.name + "” with a copy of “" + pageClipboard_->name + "”.",
                  "Paste"))
@@ -177,16 +205,19 @@ void ShowEditing::pastePage(std::int64_t onto) {
 void ShowEditing::clearPage(std::int64_t index) {
     const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    const std::string name = store_.document().show().groups[*board].pages[std::size_t(index)].name;
+    const SoundPage& current = store_.document().show().groups[*board].pages[std::size_t(index)];
+    const std::string name = current.name;
+    SoundPage cleared = current;
+    cleared.buttons.clear();
+    cleared.ensureCapacity(); // a page short of its grid is filled: clearing may add pads
+    if (refusedPastPadBound("Can’t clear page “" + name + "”",
+                            store_.document().show().padCount() - current.buttons.size() + cleared.buttons.size()))
+        return;
     if (!confirm(store_.prompter(), "Clear page “" + name + "”?",
                  "Removes every pad on “" + name + "”. Page name and size stay.", "Clear"))
         return;
     store_.document().registerUndo("Clear page “" + name + "”");
-    store_.document().editShow([&](ShowSet& s) {
-        auto& page = s.groups[*board].pages[std::size_t(index)];
-        page.buttons.clear();
-        page.ensureCapacity();
-    });
+    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)] = std::move(cleared); });
     if (index == store_.document().show().groups[*board].selectedPageIndex) {
         store_.playback().setPlaylistIndex(0);
         store_.playback().setSelectedButtonId(std::nullopt);
@@ -228,10 +259,14 @@ void ShowEditing::deletePage(std::int64_t index) {
 void ShowEditing::addPage() {
     const auto board = shownBoard();
     if (!board) return; // a show without boards has nothing to add a page to
+    const ShowSet& show = store_.document().show();
+    SoundPage page =
+        editing::freshPage("Page " + std::to_string(show.groups[*board].pages.size() + 1), show.gridColumns, show.gridRows);
+    if (refusedPastPadBound("Can’t add a page", show.padCount() + page.buttons.size())) return;
     store_.document().registerUndo("Add page");
     store_.document().editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
-        g.pages.push_back(editing::freshPage("Page " + std::to_string(g.pages.size() + 1), s.gridColumns, s.gridRows));
+        g.pages.push_back(std::move(page));
         g.selectedPageIndex = std::int64_t(g.pages.size()) - 1;
     });
     store_.document().markShowChanged();
@@ -263,8 +298,21 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
     const std::int64_t c = std::clamp(columns, kPageGridLimits.minColumns, kPageGridLimits.maxColumns);
     const std::int64_t r = std::clamp(rows, kPageGridLimits.minRows, kPageGridLimits.maxRows);
     const std::string size = std::to_string(c) + "×" + std::to_string(r);
-    store_.document().registerUndo("Board grid " + size);
     const auto board = currentBoardIndex(store_.document().show());
+    // Every page resized ends with exactly c × r pads (the limits keep the grid within the fill).
+    const ShowSet& show = store_.document().show();
+    std::size_t after = show.padCount();
+    const auto resized = [&](const SoundPage& page) { after = after - page.buttons.size() + std::size_t(c * r); };
+    if (allPages) {
+        for (const auto& g : show.groups)
+            for (const auto& page : g.pages)
+                resized(page);
+    } else if (board) {
+        resized(show.groups[*board].selectedPage());
+    }
+    if (refusedPastPadBound(allPages ? "Can’t make all pages " + size : "Can’t make this page " + size, after))
+        return;
+    store_.document().registerUndo("Board grid " + size);
     store_.document().editShow([&](ShowSet& s) {
         s.gridColumns = c;
         s.gridRows = r;

@@ -132,6 +132,10 @@ private:
     /// The board the page operations act on, after selecting the first board for a selection that names
     /// none; nothing in a show without boards.
     std::optional<std::size_t> shownBoard();
+    /// An edit that would leave the show with `after` pads: past the pads a show may hold (and more than
+    /// it has) it is refused, its reason in the status: true then, and the edit must not go on. Every edit
+    /// that adds pads asks first, so nothing the program writes is refused when it is read back.
+    bool refusedPastPadBound(const std::string& action, std::size_t after);
 
     // ---- Clipboards and playlist
     std::optional<SoundButton> clipboard_;
