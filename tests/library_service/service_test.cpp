@@ -1,5 +1,7 @@
 // The service's roots, its snapshot file across runs, folder access, and a snapshot that cannot be read.
 #include "LibraryKit.h"
+#include "support/AllocationCounter.h"
+#include "support/TestFiles.h"
 
 namespace qv::libtest {
 namespace {
@@ -175,6 +177,24 @@ TEST_F(ServiceTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
         settle(*next);
         settle(*s);
     }
+}
+
+// A snapshot file larger than a file read whole may be is refused by its size, before any of it is
+// allocated or read, and the status says so; the file is kept aside like any unreadable one.
+TEST_F(ServiceTest, AHugeFileIsRefusedByItsSizeUnread) {
+    test::writeSparseFile(snapshot(), std::uintmax_t(300) << 20);
+    std::unique_ptr<MediaLibraryService> s;
+    {
+        test::CountAllocations counted;
+        s = makeService();
+        EXPECT_LT(counted.bytes(), std::size_t(16) << 20) << counted.describe();
+    }
+    EXPECT_EQ(s->status(), "Couldn’t read the media library file (media-library.json is 300.0 MB, more than the "
+                           "256.0 MB a document may have); it will be kept aside — add a media folder (Setup → Media "
+                           "Library)");
+    EXPECT_TRUE(s->rootRecords().empty());
+    EXPECT_EQ(fs::file_size(snapshot()), std::uintmax_t(300) << 20) << "reading never changes the file";
+    settle(*s);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Date.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Uuid.h"
+#include "support/AllocationCounter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <set>
 
 using namespace qv;
@@ -76,4 +79,38 @@ TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders) {
     text = "kept";
     EXPECT_FALSE(readWholeFile(path.parent_path(), text, &err));
     EXPECT_EQ(text, "kept");
+}
+
+// A file larger than a whole read may take is refused by the size of what was opened: nothing of it is
+// allocated or read, and the reason names the size. Within the bound the file is read whole.
+TEST(AtomicFile, AWholeReadRefusesAHugeFileByItsSizeBeforeAllocatingIt) {
+    const test::TempFolder dir;
+    const auto huge = test::writeSparseFile(dir / "show.quorvale", std::uintmax_t(300) << 20);
+    std::string text = "kept", error;
+    {
+        test::CountAllocations counted;
+        errno = 0;
+        EXPECT_FALSE(readWholeFile(huge, text, &error));
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_LT(counted.bytes(), std::size_t(1) << 20) << counted.describe();
+    }
+    EXPECT_EQ(error, "show.quorvale is 300.0 MB, more than the 256.0 MB a document may have");
+    EXPECT_EQ(text, "kept");
+
+    const auto file = RegularFile::open(huge);
+    ASSERT_TRUE(file);
+    int code = 0;
+    {
+        test::CountAllocations counted;
+        EXPECT_FALSE(file->readAll(text, &code));
+        EXPECT_LT(counted.bytes(), std::size_t(1) << 20) << counted.describe();
+    }
+    EXPECT_EQ(code, EFBIG);
+
+    const auto small = test::writeSparseFile(dir / "small.json", 1000, "{}");
+    EXPECT_TRUE(readWholeFile(small, text, &error, 1000));
+    EXPECT_EQ(text.size(), 1000u);
+    EXPECT_TRUE(RegularFile::open(small)->readAll(text, &code, 1000));
+    EXPECT_FALSE(readWholeFile(small, text, &error, 999));
+    EXPECT_EQ(error, "small.json is 1000 bytes, more than the 999 bytes a document may have");
 }

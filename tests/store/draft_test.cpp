@@ -250,7 +250,7 @@ TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
     const auto bad = rig.folder / "recovery-bad.quorvale.json";
     ASSERT_TRUE(writeFileAtomically(bad, "{\"meta\": 1}"));
     store.files().restoreRecoveryFile(bad);
-    EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file");
+    EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: meta: expected an object, found a number");
     EXPECT_EQ(store.document().show().name, "Kept");
     EXPECT_TRUE(store.document().canUndo());
 }

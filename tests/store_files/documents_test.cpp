@@ -141,6 +141,45 @@ TEST(StoreOpen, AShowPastThePadsAShowMayHoldIsRefusedAndTheOpenOneStays) {
     EXPECT_EQ(store.document().sharedShow(), show);
 }
 
+// A show, its Audio Editor sidecar, the previous session and a recovery snapshot larger than a file read
+// whole may be are each refused by their size, read by none, with a status that says so; the open show
+// stays.
+TEST(StoreOpen, HugeFilesAreRefusedByTheirSizeWithAStatusThatSaysSo) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(0.2);
+    rig.waitForWrites();
+    constexpr std::uintmax_t kHuge = std::uintmax_t(300) << 20;
+    const std::string tooLarge = " is 300.0 MB, more than the 256.0 MB a document may have";
+
+    const auto huge = test::writeSparseFile(rig.folder / "Huge.quorvale", kHuge);
+    const auto show = store.document().sharedShow();
+    test::loadAndWait(store.files(), huge);
+    EXPECT_EQ(store.shell().statusMessage(), "Load failed: Huge.quorvale" + tooLarge);
+    EXPECT_EQ(store.document().sharedShow(), show);
+
+    const auto recovery = test::writeSparseFile(rig.folder / "recovery-huge.quorvale.json", kHuge);
+    store.files().restoreRecoveryFile(recovery);
+    EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: recovery-huge.quorvale.json" + tooLarge);
+    EXPECT_EQ(store.document().sharedShow(), show);
+
+    test::writeSparseFile(rig.workingDraftFolder() / "previous-session.quorvale.json", kHuge);
+    store.document().setIsDirty(false);
+    rig.prompter->alertAnswers = {"Restore"};
+    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Previous session not restored: previous-session.quorvale.json" + tooLarge);
+    EXPECT_EQ(store.document().sharedShow(), show);
+
+    // The show itself opens; only its editor session is left unread.
+    const auto project = writeShow(rig.folder / "Gala" / "Gala.quorvale", ShowSet::empty("Gala"));
+    test::writeSparseFile(ProjectPackage::sidecarPath(project), kHuge);
+    rig.prompter->alertAnswers = {"Don’t Save"};
+    test::loadAndWait(store.files(), project);
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Loaded show “Gala” — Gala.quorvale · Audio Editor session not read: session.json" + tooLarge);
+}
+
 TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     PlayingStore p;
     auto& store = p.store;

@@ -1,6 +1,9 @@
 #include "PersistenceFixture.h"
+#include "support/AllocationCounter.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace qv;
 using test::PersistenceFixture;
@@ -162,4 +165,62 @@ TEST_F(PersistenceFixture, AValueThatCannotBeWrittenFailsTheEncodingWithItsPath)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Draft write failed: ", 0), 0u) << out;
     EXPECT_FALSE(std::filesystem::exists(draftDir() / "working-draft.quorvale.json"));
+}
+
+// Each reader of a bundle or a sidecar refuses a file larger than a file read whole may be by its size:
+// nothing of it is allocated or read, and the reason names the size. The working draft so refused is kept
+// aside like any unreadable one.
+TEST_F(PersistenceFixture, EveryBundleAndSidecarReaderRefusesAHugeFileByItsSizeUnread) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t(300) << 20;
+    const std::string tooLarge = " is 300.0 MB, more than the 256.0 MB a document may have";
+    const test::TestProject project(docs, "Gala");
+    const auto snapshot = recoveryDir() / "recovery-2024-03-09_21-07-05-manual.quorvale.json";
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::function<std::string()> read; // the reason the reader gives
+    };
+    const std::vector<Case> cases{
+        {"a recovery snapshot", snapshot,
+         [&] {
+             std::string why;
+             EXPECT_FALSE(ProjectDraft::readBundleFile(snapshot, &why));
+             return why;
+         }},
+        {"the previous session", draftDir() / std::string(ProjectDraft::previousFile),
+         [] {
+             std::string why;
+             EXPECT_FALSE(ProjectDraft::loadPreviousSession(&why));
+             return why;
+         }},
+        {"the Audio Editor sidecar", ProjectPackage::sidecarPath(project.document),
+         [&] {
+             std::string why;
+             EXPECT_FALSE(ProjectPackage::loadMiniDawSessionSidecar(project.document, {}, &why));
+             return why;
+         }},
+        {"the working draft", draftDir() / std::string(ProjectDraft::draftFile),
+         [] {
+             const auto load = ProjectDraft::loadForRecovery();
+             EXPECT_FALSE(load.restored);
+             EXPECT_TRUE(load.keptAt) << "kept aside, never written over";
+             EXPECT_EQ(load.notice.rfind("Working draft could not be read (working-draft.quorvale.json is 300.0 "
+                                         "MB, more than the 256.0 MB a document may have) · kept as “",
+                                         0),
+                       0u)
+                 << load.notice;
+             return load.reason;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeSparseFile(c.file, kHuge);
+        std::string why;
+        {
+            test::CountAllocations counted;
+            why = c.read();
+            EXPECT_LT(counted.bytes(), std::size_t(1) << 20) << counted.describe();
+        }
+        EXPECT_EQ(why, c.file.filename().string() + tooLarge);
+    }
 }

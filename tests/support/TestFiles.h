@@ -44,6 +44,16 @@ inline std::string readBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+/// A file of `bytes` bytes that takes no room on disk (a hole, as `truncate -s` makes): `head` first, zeros
+/// after. For readers that must judge a huge file by its size before reading it.
+inline std::filesystem::path writeSparseFile(const std::filesystem::path& path, std::uintmax_t bytes,
+                                             const std::string& head = "{") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << head;
+    std::filesystem::resize_file(path, bytes);
+    return path;
+}
+
 /// Writes a WAV: `bits` 16, 24 or 32 (integer, `planes[c][i]` clamped to -1..1), or 32 with `isFloat`
 /// (stored as given, so a fixture may hold levels beyond full scale). `planes[c][i]` is channel c's
 /// sample i.

@@ -73,12 +73,18 @@ std::optional<std::string> folderWriteProblem(const std::filesystem::path& folde
     return std::nullopt;
 }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error, std::uint64_t maxBytes) {
     // Only a regular file, and no more than its size: a FIFO or a device at the path (or behind a link)
     // would hold the reader or never end.
     int code = 0;
     const auto file = RegularFile::open(path, &code);
-    if (!file || !file->readAll(out, &code)) {
+    if (file)
+        if (const auto problem = wholeReadSizeProblem(file->size(), maxBytes)) {
+            if (error) *error = path.filename().string() + " is " + *problem;
+            errno = EFBIG;
+            return false;
+        }
+    if (!file || !file->readAll(out, &code, maxBytes)) {
         if (error)
             *error = (file || code == EISDIR ? "cannot read " : "cannot open ") + path.string() + ": " +
                      describeOpenError(code);

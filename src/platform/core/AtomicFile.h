@@ -1,10 +1,13 @@
 #pragma once
 // Every file the program writes goes through here: a temporary file in the same folder,
 // flushed to disk, then renamed over the target, so a crash never leaves half a file.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/RegularFile.h"
 
 namespace qv {
 
@@ -21,8 +24,11 @@ std::optional<std::string> folderWriteProblem(const std::filesystem::path& folde
 /// Any thread.
 int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// Reads a whole regular file (at most its size when opened); false (and `error`) when it cannot be read
-/// or is no regular file (a folder, a FIFO, a device).
-bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+/// Reads a whole regular file (at most its size when opened); false (and `error`) when it cannot be read,
+/// is no regular file (a folder, a FIFO, a device), or is larger than `maxBytes` (errno EFBIG; `error` then
+/// says "show.quorvale is 300.0 MB, more than the 256.0 MB a document may have"), which is judged from the
+/// opened descriptor before anything is allocated or read.
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr,
+                   std::uint64_t maxBytes = kMaxWholeReadBytes);
 
 } // namespace qv

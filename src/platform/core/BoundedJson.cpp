@@ -203,20 +203,11 @@ std::optional<Json> parseSideBySide(std::string_view text, int maxDepth) {
     return root;
 }
 
-std::string sizeText(std::size_t bytes) {
-    if (bytes < (1 << 20)) return std::to_string(bytes) + " bytes";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(1 << 20));
-    return text;
-}
-
 } // namespace
 
 std::optional<nlohmann::json> parseBoundedJson(std::string_view text, std::string* error, const JsonBounds& bounds) {
-    if (text.size() > bounds.maxBytes) {
-        if (error)
-            *error = "refused: the JSON is " + sizeText(text.size()) + ", more than the " + sizeText(bounds.maxBytes) +
-                     " a document may have";
+    if (const auto problem = wholeReadSizeProblem(text.size(), bounds.maxBytes)) {
+        if (error) *error = "refused: the JSON is " + *problem;
         return std::nullopt;
     }
     // Past a bound the text is refused before any tree is built: a tree of millions of small values would

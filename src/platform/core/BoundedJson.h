@@ -6,6 +6,8 @@
 // Any thread.
 #include <cstddef>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/RegularFile.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@ namespace qv {
 
 struct JsonBounds {
     /// A show of 10,000 pads with every effect set writes about 45 MB.
-    std::size_t maxBytes = std::size_t(256) << 20;
+    std::size_t maxBytes = std::size_t(kMaxWholeReadBytes);
     /// A show nests about a dozen levels.
     int maxDepth = 128;
     /// Every value counts, containers and scalars alike: the 45 MB show holds about 1.3 million. They are

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -51,7 +52,12 @@ RegularFile::~RegularFile() {
 
 std::filesystem::path RegularFile::descriptorPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
-bool RegularFile::readAll(std::string& out, int* error) const {
+bool RegularFile::readAll(std::string& out, int* error, std::uint64_t maxBytes) const {
+    // Judged by the size the descriptor had when opened: a huge file costs no memory and no read.
+    if (size_ > maxBytes) {
+        if (error) *error = EFBIG;
+        return false;
+    }
     std::string bytes(size_, '\0');
     std::uint64_t done = 0;
     while (done < size_) {
@@ -70,6 +76,18 @@ bool RegularFile::readAll(std::string& out, int* error) const {
 }
 
 std::string describeOpenError(int error) { return error == ENODEV ? "not a regular file" : std::strerror(error); }
+
+std::string byteSizeText(std::uint64_t bytes) {
+    if (bytes < (1 << 20)) return std::to_string(bytes) + " bytes";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(1 << 20));
+    return text;
+}
+
+std::optional<std::string> wholeReadSizeProblem(std::uint64_t size, std::uint64_t maxBytes) {
+    if (size <= maxBytes) return std::nullopt;
+    return byteSizeText(size) + ", more than the " + byteSizeText(maxBytes) + " a document may have";
+}
 
 bool isReadableRegularFile(const std::filesystem::path& path) { return RegularFile::open(path).has_value(); }
 

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+/// The most a file read whole may hold: what a show of the most pads a show may hold writes, many times
+/// over. A larger file is refused by its size before anything is read or allocated.
+inline constexpr std::uint64_t kMaxWholeReadBytes = std::uint64_t(256) << 20;
+
 class RegularFile {
 public:
     /// The regular file at `path` open for reading, or nothing with `error` (an errno: ENOENT, EACCES,
@@ -36,8 +40,9 @@ public:
     /// The permission bits (rwx for owner, group and others) when opened.
     mode_t permissions() const { return permissions_; }
 
-    /// Reads the file from its start, at most size() bytes; false with `error` (an errno) on a failed read.
-    bool readAll(std::string& out, int* error = nullptr) const;
+    /// Reads the file from its start, at most size() bytes; false with `error` (an errno) on a failed read,
+    /// and with EFBIG, before anything is allocated or read, when size() is more than `maxBytes`.
+    bool readAll(std::string& out, int* error = nullptr, std::uint64_t maxBytes = kMaxWholeReadBytes) const;
 
 private:
     RegularFile(std::filesystem::path path, int fd, std::uint64_t size, mode_t permissions)
@@ -51,6 +56,12 @@ private:
 
 /// The reason for an error of RegularFile::open in words ("not a regular file" for ENODEV).
 std::string describeOpenError(int error);
+
+/// "512 bytes", "300.0 MB" (of 2^20 bytes).
+std::string byteSizeText(std::uint64_t bytes);
+/// Why a file of `size` bytes is not read whole: "300.0 MB, more than the 256.0 MB a document may have";
+/// nothing within `maxBytes`.
+std::optional<std::string> wholeReadSizeProblem(std::uint64_t size, std::uint64_t maxBytes = kMaxWholeReadBytes);
 
 /// Whether a regular file (links followed) opens for reading at `path`.
 bool isReadableRegularFile(const std::filesystem::path& path);

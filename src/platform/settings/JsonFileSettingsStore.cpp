@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BoundedJson.h"
+#include "platform/core/RegularFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -172,8 +173,13 @@ void JsonFileSettingsStore::load() {
     // Only a regular file is opened: a pipe would block the start-up and a device has no settings.
     const auto target = fs::status(path_, ec);
     if (ec || !fs::is_regular_file(target)) return keepAside("is not a file");
+    int error = 0;
+    const auto file = RegularFile::open(path_, &error);
+    if (!file) return keepAside("cannot be read (" + describeOpenError(error) + ")");
+    // Judged by the size of what was opened, before any of it is read.
+    if (const auto problem = wholeReadSizeProblem(file->size())) return keepAside("is " + *problem);
     std::string text;
-    if (!readWholeFile(path_, text)) return keepAside("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    if (!file->readAll(text, &error)) return keepAside("cannot be read (" + std::string(std::strerror(error)) + ")");
     if (!decode(text, values_, &unknown_)) return keepAside("is damaged");
 }
 

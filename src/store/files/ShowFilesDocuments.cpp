@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -150,7 +151,14 @@ void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
         [this, file, said, before, hold = loadReadHold_, resolve = MediaIntegrity::resolverForOnePass()](
             const TaskControl&) {
             if (hold) hold();
-            auto read = std::make_shared<LoadedDocument>(readDocument(file, resolve));
+            auto read = std::make_shared<LoadedDocument>();
+            try {
+                *read = readDocument(file, resolve);
+            } catch (const std::bad_alloc&) {
+                // Said as what it is, rather than left to the answer's time-out.
+                read->show.reset();
+                read->error = file.filename().string() + " is too large to read into memory";
+            }
             return BackgroundTask::Finish([this, file, said, before, read] {
                 loadAnswerWatch_.reset();
                 installLoadedDocument(file, std::move(*read), said, before);

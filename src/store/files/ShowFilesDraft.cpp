@@ -200,9 +200,10 @@ void ShowFiles::hardStopEverything() {
 }
 
 void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
-    auto bundle = ProjectDraft::readBundleFile(file);
+    std::string why;
+    auto bundle = ProjectDraft::readBundleFile(file, &why);
     if (!bundle) {
-        store_.shell().setStatusMessage("Could not read recovery file");
+        store_.shell().setStatusMessage("Could not read recovery file: " + why);
         return;
     }
     flushDraftNow();

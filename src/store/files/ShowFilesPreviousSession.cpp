@@ -31,9 +31,11 @@ bool ShowFiles::restorePreviousSession() {
 
 bool ShowFiles::restoreConfirmedPreviousSession() {
     if (!draftFolderAnswered()) return false;
-    auto loaded = ProjectDraft::loadPreviousSession();
+    std::string why;
+    auto loaded = ProjectDraft::loadPreviousSession(&why);
     if (!loaded) {
-        store_.shell().setStatusMessage(kNoPreviousSession);
+        store_.shell().setStatusMessage(why.empty() ? std::string(kNoPreviousSession)
+                                                    : "Previous session not restored: " + why);
         return false;
     }
 

@@ -193,9 +193,11 @@ ProjectDraft::DraftLoad ProjectDraft::loadForRecovery() {
         out.unreadable = true;
         out.keptAt = keepUnreadableDraftAside(draft);
         gUnreadableDraftInPlace = !out.keptAt;
-        out.notice = out.keptAt ? quoted("Working draft could not be read · kept as “", out.keptAt->filename().string(),
+        const std::string lead =
+            "Working draft could not be read" + (out.reason.empty() ? std::string() : " (" + out.reason + ")");
+        out.notice = out.keptAt ? quoted(lead + " · kept as “", out.keptAt->filename().string(),
                                          "” in the " + out.keptAt->parent_path().filename().string() + " folder")
-                                : "Working draft could not be read · left in place, not overwritten";
+                                : lead + " · left in place, not overwritten";
         return out;
     }
 

@@ -174,7 +174,9 @@ public:
     static bool hasPreviousSession();
     /// The stashed show's project name (from its meta file, else from the bundle's show).
     static std::optional<std::string> previousSessionName();
-    static std::optional<RestoreResult> loadPreviousSession();
+    /// The stashed session; nothing when there is none, or (with `error` saying why) when its bundle cannot
+    /// be read or decoded.
+    static std::optional<RestoreResult> loadPreviousSession(std::string* error = nullptr);
     /// Copies the working-draft pair over the previous-session pair, each through a temporary file
     /// renamed over the old one, so a failed copy leaves the old previous session whole. Nothing when
     /// there is no working draft. A failure prints "Stash previous session failed: " and the error.

@@ -33,11 +33,16 @@ std::optional<std::string> ProjectDraft::previousSessionName() {
     return std::nullopt;
 }
 
-std::optional<ProjectDraft::RestoreResult> ProjectDraft::loadPreviousSession() {
+std::optional<ProjectDraft::RestoreResult> ProjectDraft::loadPreviousSession(std::string* error) {
     std::lock_guard lock(folderLock());
     migrateLegacyDraftNamesIfNeeded();
-    auto bundle = readBundleFile(workingDraftDir() / previousFile);
-    if (!bundle) return std::nullopt;
+    const fs::path file = workingDraftDir() / previousFile;
+    std::string why;
+    auto bundle = readBundleFile(file, &why);
+    if (!bundle) {
+        if (error) *error = existsAt(file) ? why : std::string();
+        return std::nullopt;
+    }
     RestoreResult r;
     if (bundle->meta.projectPath && !bundle->meta.projectPath->empty()) r.setURL = fs::path(*bundle->meta.projectPath);
     r.isDirty = bundle->meta.isDirty;
