@@ -114,3 +114,17 @@ TEST(AtomicFile, AWholeReadRefusesAHugeFileByItsSizeBeforeAllocatingIt) {
     EXPECT_FALSE(readWholeFile(small, text, &error, 999));
     EXPECT_EQ(error, "small.json is 1000 bytes, more than the 999 bytes a document may have");
 }
+
+TEST(AtomicFile, ATemporaryNamesTheFileItWasWrittenFor) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {".Show.quorvale.a1B2c3", "Show.quorvale"},
+        {".session.json.ZZZZZZ", "session.json"},
+        {".Show.quorvale.a1B2c", std::nullopt}, // five, not six
+        {"Show.quorvale.a1B2c3", std::nullopt}, // not hidden
+        {".Show.quorvale.a1-2c3", std::nullopt},
+        {"..a1B2c3", std::nullopt},
+        {".notes.backup", "notes"}, // named alike: callers take only the targets they write
+    };
+    for (const auto& [name, target] : cases)
+        EXPECT_EQ(atomicWriteTarget(name), target) << name;
+}

@@ -613,6 +613,49 @@ TEST(StoreSave, SavingOverADocumentReplacesItWholeInOneStep) {
         << "no temporary file left beside it";
 }
 
+// A kill during a save leaves the save's temporary beside the document (as large as the show), in Backups
+// or in Audio Editor: the next open or save of the project clears those left long enough that no write can
+// still be running, and nothing else.
+TEST(StoreSave, TemporariesThatAKilledSaveLeftInTheProjectAreClearedByTheNextOpenAndSave) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Gala" / "Gala.quorvale";
+    ASSERT_TRUE(test::saveAsAndWait(store.files(), project, false));
+    const auto folder = project.parent_path();
+    const auto leave = [&](const std::filesystem::path& file, std::chrono::minutes age) {
+        writeText(file, readText(project));
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
+    };
+    const auto leaveAll = [&] {
+        leave(folder / ".Gala.quorvale.a1B2c3", std::chrono::minutes(90));
+        leave(folder / "Backups" / ".recovery-2024-03-09_21-07-05-manual.quorvale.json.Q9w8E7", std::chrono::hours(30));
+        leave(folder / "Audio Editor" / ".session.json.zZ0yY1", std::chrono::minutes(61));
+        // A write that may still run, and files of the operator's own.
+        leave(folder / ".Gala.quorvale.Fresh1", std::chrono::minutes(5));
+        leave(folder / ".notes.txt.kept12", std::chrono::hours(30));
+        leave(folder / "Media" / ".cue.wav.a1B2c3", std::chrono::hours(30));
+    };
+    const std::vector<std::string> kept{".Gala.quorvale.Fresh1", ".notes.txt.kept12", "Audio Editor", "Backups",
+                                        "Gala.quorvale", "Media"};
+
+    leaveAll();
+    rig.prompter->alertAnswers = {"Don’t Save"};
+    test::loadAndWait(store.files(), project);
+    ASSERT_EQ(store.document().show().name, "Gala");
+    EXPECT_EQ(names(folder), kept);
+    const auto backups = names(folder / "Backups");
+    EXPECT_TRUE(std::none_of(backups.begin(), backups.end(), [](const std::string& n) { return n.front() == '.'; }));
+    EXPECT_EQ(names(folder / "Audio Editor"), std::vector<std::string>{"session.json"});
+    EXPECT_EQ(names(folder / "Media"), std::vector<std::string>{".cue.wav.a1B2c3"}) << "not a document's";
+
+    std::filesystem::remove(folder / ".Gala.quorvale.Fresh1");
+    leaveAll();
+    rename(store, "Gala Night");
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, false));
+    EXPECT_EQ(names(folder), kept);
+    EXPECT_EQ(names(folder / "Audio Editor"), std::vector<std::string>{"session.json"});
+}
+
 TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 
 #include "platform/core/RegularFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,9 @@
 namespace qv {
 
 namespace {
+// mkstemp's replacement for "XXXXXX": letters and digits.
+constexpr std::size_t kRandomPart = 6;
+
 bool fail(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
@@ -21,7 +25,8 @@ bool fail(std::string* error, const std::string& what) {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tmpl =
+        (path.parent_path() / ("." + path.filename().string() + "." + std::string(kRandomPart, 'X'))).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return fail(error, "cannot create a temporary file beside " + path.string());
     const char* p = bytes.data();
@@ -50,6 +55,15 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         return r;
     }
     return true;
+}
+
+std::optional<std::string> atomicWriteTarget(std::string_view name) {
+    if (name.size() < 2 + 1 + kRandomPart || name.front() != '.') return std::nullopt;
+    const std::size_t dot = name.size() - kRandomPart - 1;
+    if (name[dot] != '.') return std::nullopt;
+    for (const char c : name.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    return std::string(name.substr(1, dot - 1));
 }
 
 int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -15,6 +15,11 @@ namespace qv {
 /// `error` (when given) on failure; the old file, if any, is then untouched. Any thread, blocking I/O.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
+/// The name of the file that `name` was the temporary of (".Show.quorvale.a1B2c3" → "Show.quorvale"), when
+/// it is named as writeFileAtomically names them; nothing otherwise. A write cut short by a kill leaves
+/// such a file beside its target.
+std::optional<std::string> atomicWriteTarget(std::string_view name);
+
 /// Why nothing can be written in `folder` (made first when missing): "cannot create <folder> (Not a
 /// directory)", "cannot write in <folder> (Read-only file system)"; nothing when a file can be made there.
 /// Creates and removes one empty file. Any thread, blocking I/O.

@@ -113,6 +113,7 @@ ShowFiles::LoadedDocument ShowFiles::readDocument(const fs::path& file, const Pr
     LoadedDocument read;
     read.show = readShowDocument(file, read.error);
     if (!read.show) return read;
+    ProjectPackage::removeLeftoverTemporaries(file); // what a save cut short by a kill left beside it
     read.paths = ProjectPackage::absolutizePathsAfterLoad(*read.show, file, resolve);
     if (!read.show->miniDawSession)
         if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
@@ -258,6 +259,7 @@ void writeProject(SaveWork& work) {
         return;
     }
     ProjectPackage::ensureProjectScaffold(target);
+    ProjectPackage::removeLeftoverTemporaries(target);
     ShowSet show = *work.show;
     if (show.miniDawSession) {
         ProjectPackage::collectMiniDawMedia(target, *show.miniDawSession, MediaIntegrity::resolvedPath);

@@ -2,6 +2,7 @@
 
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
@@ -158,22 +159,16 @@ void ProjectDraft::clear() {
 
 void ProjectDraft::removeLeftoverTemporaries() {
     std::lock_guard lock(folderLock());
-    constexpr std::size_t kRandomPart = 7; // "." and the six characters mkstemp chose
-    const auto writtenHere = [](const std::string& name) {
+    const auto leftHere = [](const std::string& name) {
+        const auto target = atomicWriteTarget(name);
+        if (!target) return false;
         for (const std::string_view own : {draftFile, draftMetaFile, previousFile, previousMetaFile, recentFile})
-            if (name == own) return true;
-        return isSnapshotFileName(name);
+            if (*target == own) return true;
+        return isSnapshotFileName(*target);
     };
-    for (const fs::path& folder : {workingDraftDir(), workingDraftDir() / recoveryFolder}) {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() <= 1 + kRandomPart || name[0] != '.' || name[name.size() - kRandomPart] != '.') continue;
-            if (!writtenHere(name.substr(1, name.size() - 1 - kRandomPart))) continue;
-            std::error_code removed;
-            fs::remove(it->path(), removed);
-        }
-    }
+    // Only this process writes these folders, under the folder lock: whatever is left is a write cut short.
+    for (const fs::path& folder : {workingDraftDir(), workingDraftDir() / recoveryFolder})
+        removeStalePartialFiles(folder, leftHere, std::chrono::minutes(0));
 }
 
 ProjectDraft::DraftLoad ProjectDraft::loadForRecovery() {

@@ -55,6 +55,10 @@ public:
     /// Creates "Media", "Backups" and "Audio Editor" beside the document (with missing parents),
     /// leaving what they hold alone. False when one of them is not a folder afterwards.
     static bool ensureProjectScaffold(const std::filesystem::path& document);
+    /// Removes the temporaries that writes cut short by a kill left in the project (beside the document,
+    /// in "Backups" and in "Audio Editor"), once older than any write still running could be; how many.
+    /// Blocking I/O: off the main thread.
+    static int removeLeftoverTemporaries(const std::filesystem::path& document);
 
     /// A show or project name made safe as one folder or file name: trimmed; each run of the
     /// characters / : \ ? % * | " < > (and control characters) becomes one space, dropped at the ends;

@@ -1,4 +1,7 @@
 #include "model/TextTrim.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/StalePartialFiles.h"
+#include "store/persistence/ShowDocumentFormat.h"
 #include "store/persistence/PackagePaths.h"
 #include "store/persistence/PersistenceFiles.h"
 
@@ -130,6 +133,18 @@ bool ProjectPackage::ensureProjectScaffold(const fs::path& document) {
         ok = fs::is_directory(folder, ec) && ok;
     }
     return ok;
+}
+
+int ProjectPackage::removeLeftoverTemporaries(const fs::path& document) {
+    // Documents beside the show and in Backups (show files, snapshots), the sidecar in Audio Editor.
+    const auto ofDocument = [](const std::string& name) {
+        const auto target = atomicWriteTarget(name);
+        return target && ShowDocumentFormat::isOpenableName(*target);
+    };
+    const auto ofSidecar = [](const std::string& name) { return atomicWriteTarget(name) == sidecarFileName; };
+    return removeStalePartialFiles(projectFolder(document), ofDocument) +
+           removeStalePartialFiles(backupsFolder(document), ofDocument) +
+           removeStalePartialFiles(audioEditorFolder(document), ofSidecar);
 }
 
 std::string ProjectPackage::sanitizedName(std::string_view name) {
