@@ -39,9 +39,9 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
                 PlistForm::binary));
 
     test::StoreRig rig;
-    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
+    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const TaskControl& control) {
         auto withCancel = options;
-        withCancel.cancel = &cancel;
+        withCancel.cancel = control.cancel;
         return QLabImporter::importShow(picked, withCancel);
     };
     AppStore& store = rig.start();
@@ -89,8 +89,8 @@ TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns
     std::promise<void> reached;
     std::atomic<bool> once{false};
     test::StoreRig rig;
-    rig.qlabImporter = [&, options = q.options()](const std::filesystem::path& picked,
-                                                  const std::atomic<bool>& cancel) {
+    rig.qlabImporter = [&, options = q.options()](const std::filesystem::path& picked, const TaskControl& control) {
+        const std::atomic<bool>& cancel = *control.cancel;
         auto held = options;
         held.cancel = &cancel;
         held.mediaDuration = [&](const std::string&, int, std::int64_t) {
@@ -154,7 +154,7 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     const auto workspace = q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
 
     test::StoreRig rig;
-    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const std::atomic<bool>&) {
+    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const TaskControl&) {
         return QLabImporter::importShow(picked, options);
     };
     AppStore& store = rig.start();

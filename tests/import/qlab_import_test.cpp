@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 #include "QLabRig.h"
 #include "store/persistence/PersistenceFiles.h"
+#include "store/persistence/ProjectPackage.h"
 #include "support/AllocationCounter.h"
 #include "support/Fifo.h"
 
@@ -453,11 +455,11 @@ TEST(QLabImport, OnlyRegularFilesThatOpenAsAudioOrVideoAreTakenAndOutsideFilesAr
     }
     EXPECT_EQ(test::readAll(*pads[6].filePath), test::readAll(rig.tmp / "outside.wav"));
     // The others keep where their file belongs in the workspace's folder, never the device or the file
-    // outside it.
+    // outside it; where something that is no media holds that place, a place in the cache that holds nothing.
     const std::vector<std::pair<int, fs::path>> kept{{0, audio / "zero"},
-                                                     {2, audio / "fifo.wav"},
-                                                     {3, audio / "zero.wav"},
-                                                     {4, audio / "words.wav"},
+                                                     {2, cache / "fifo.wav"},
+                                                     {3, cache / "zero.wav"},
+                                                     {4, cache / "words.wav"},
                                                      {5, audio / "passwd"}};
     for (const auto& [index, path] : kept)
         EXPECT_EQ(pads[index].filePath, path.string()) << pads[index].title;
@@ -466,6 +468,80 @@ TEST(QLabImport, OnlyRegularFilesThatOpenAsAudioOrVideoAreTakenAndOutsideFilesAr
         missingIds.push_back(pads[index].id);
     EXPECT_EQ(result.missingButtonIds, missingIds);
     EXPECT_EQ(cacheEntries(cache).size(), 2u) << "nothing but the two sounds was copied";
+}
+
+// Links in the workspace's folder that lead to something that is no audio (a file of words outside the
+// folder, /etc/shadow, /dev/zero, a FIFO), and a linked folder, however a cue writes its path (relative,
+// absolute to the link, through the linked folder): each cue is missing, and its pad points at nothing, so
+// the project's inventory lists it "Missing", never "External".
+// The import tells which cue of how many it is at and which file it copies into its cache; a second import
+// of the same workspace copies nothing.
+TEST(QLabImport, ProgressTellsTheCueOfHowManyAndTheFileItCopies) {
+    test::QLabRig rig;
+    const auto workspace = rig.threeTakes("Takes");
+    using Report = std::tuple<std::int64_t, std::int64_t, std::string>;
+    std::vector<Report> reports;
+    auto options = rig.options();
+    options.progress = [&](std::int64_t cue, std::int64_t cues, const std::string& copying) {
+        reports.emplace_back(cue, cues, copying);
+    };
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(QLabImporter::importShow(workspace, options)));
+    EXPECT_EQ(reports, (std::vector<Report>{{1, 3, ""},
+                                            {1, 3, "take1.wav"},
+                                            {2, 3, ""},
+                                            {2, 3, "take2.wav"},
+                                            {3, 3, ""},
+                                            {3, 3, "take3.wav"}}));
+    reports.clear();
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(QLabImporter::importShow(workspace, options)));
+    EXPECT_EQ(reports, (std::vector<Report>{{1, 3, ""}, {2, 3, ""}, {3, 3, ""}})) << "the cached copies are kept";
+}
+
+TEST(QLabImport, CuesWhoseFilesWerePassedOverAreMissingHoweverTheirPathIsWritten) {
+    test::QLabRig rig;
+    SmallFilesOnly guard;
+    const auto audio = rig.workspaceDir / "audio";
+    fs::create_directories(audio);
+    rig.write("../secret/notes.txt", "root:*:19000:0:99999:7:::\n");
+    test::Fifo fifo(rig.tmp / "secret" / "pipe");
+    ASSERT_TRUE(fifo.made());
+    fs::create_symlink(rig.tmp / "secret" / "notes.txt", audio / "notes.wav");
+    fs::create_symlink("/etc/shadow", audio / "shadow.wav");
+    fs::create_symlink("/dev/zero", audio / "zero.wav");
+    fs::create_symlink(rig.tmp / "secret" / "pipe", audio / "pipe.wav");
+    fs::create_symlink(rig.tmp / "secret", rig.workspaceDir / "linked");
+    W w;
+    const std::vector<W::Ref> cues{
+        relativeCue(w, "Notes", "audio/notes.wav"),
+        absoluteCue(w, "Notes by its link", audio / "notes.wav"),
+        relativeCue(w, "Shadow", "audio/shadow.wav"),
+        absoluteCue(w, "Shadow by its link", audio / "shadow.wav"),
+        relativeCue(w, "Zero", "audio/zero.wav"),
+        relativeCue(w, "Pipe", "audio/pipe.wav"),
+        relativeCue(w, "Through a linked folder", "linked/notes.txt"),
+        absoluteCue(w, "Through a linked folder, absolute", rig.workspaceDir / "linked" / "notes.txt"),
+        relativeCue(w, "Named only", "notes.wav"),
+    };
+    const auto workspace =
+        rig.write("Links.qlab5", w.write(w.workspace("Links", {w.group("Main", cues)}), PlistForm::binary));
+
+    QLabImporter::Outcome outcome;
+    EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { outcome = rig.run(workspace); })) << "waited on the FIFO";
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(outcome));
+    const auto& result = std::get<QLabImporter::Result>(outcome);
+    EXPECT_EQ(result.missingFiles.size(), cues.size());
+    EXPECT_EQ(result.missingButtonIds.size(), cues.size());
+    const auto& pads = result.show.groups.front().pages.front().buttons;
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        SCOPED_TRACE(pads[i].title);
+        ASSERT_TRUE(pads[i].filePath) << "kept, for a relink by its name";
+        EXPECT_FALSE(fs::exists(fs::status(*pads[i].filePath))) << *pads[i].filePath;
+    }
+    const auto rows = ProjectPackage::inventory(result.show, std::nullopt);
+    ASSERT_EQ(rows.size(), cues.size());
+    for (const auto& row : rows)
+        EXPECT_EQ(ProjectPackage::statusText(row.status), "Missing") << row.title << ": " << row.storedPath;
+    EXPECT_TRUE(cacheEntries(rig.cacheRoot / "Links").empty()) << "nothing was copied";
 }
 
 TEST(QLabImport, MediaIsProbedOnTheFileItOpenedSoAFifoPutAtItsPathIsNotWaitedOnAndAFilmCounts) {

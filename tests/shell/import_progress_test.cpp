@@ -2,6 +2,7 @@
 // outcome is said; the board stays live behind it, and Cancel, Escape in it or closing it cancel the import.
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -64,8 +65,23 @@ TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
         EXPECT_EQ(cancel->text(), "Cancel");
         auto* bar = dialog->findChild<QProgressBar*>();
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->minimum(), bar->maximum()) << "busy, without steps";
+        EXPECT_EQ(bar->minimum(), bar->maximum()) << "busy while the workspace is read";
+        const auto said = [&](const QString& text) {
+            for (auto* label : dialog->findChildren<QLabel*>())
+                if (label->text() == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(said(QStringLiteral("Reading the workspace\u2026")));
+        // Then which cue of how many, and the file it copies.
+        importer.report(12, 340, "Walk-up — Home Team.wav");
+        settle();
+        EXPECT_EQ(bar->maximum(), 1000);
+        EXPECT_EQ(bar->value(), 12 * 1000 / 340);
+        EXPECT_TRUE(said(QStringLiteral("Cue 12 of 340 \u00b7 copying \u201cWalk-up \u2014 Home Team.wav\u201d")));
         test::savePng(*dialog, animations ? "import_progress_animated" : "import_progress");
+        importer.report(13, 340);
+        settle();
+        EXPECT_TRUE(said(QStringLiteral("Cue 13 of 340")));
 
         // A pad key fires and Escape in the main window stops the sound; the import goes on.
         const SoundButton pad = store().document().currentPage().buttons.front();

@@ -42,7 +42,7 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::PlaybackRig rig;
-        rig.qlabImporter = [](const std::filesystem::path&, const std::atomic<bool>&) -> QLabImporter::Outcome {
+        rig.qlabImporter = [](const std::filesystem::path&, const TaskControl&) -> QLabImporter::Outcome {
             QLabImporter::Result imported;
             imported.show = ShowSet::empty("Imported");
             return imported;

@@ -31,12 +31,15 @@ struct FakeImporter {
         QLabImporter::Outcome outcome = QLabImporter::Failure::of(QLabImporter::ImportError::notQLab);
         std::vector<std::filesystem::path> picked;
         std::thread::id thread;
+        const TaskControl* control = nullptr; // while held
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
     QLabImporter::ImportFunction function() const {
         return [st = state](const std::filesystem::path& picked,
-                            const std::atomic<bool>& cancel) -> QLabImporter::Outcome {
+                            const TaskControl& control) -> QLabImporter::Outcome {
+            const std::atomic<bool>& cancel = *control.cancel;
+            st->control = &control;
             std::unique_lock lock(st->mutex);
             st->picked.push_back(picked);
             st->thread = std::this_thread::get_id();
@@ -46,6 +49,7 @@ struct FakeImporter {
             while (!st->open && !(st->heedsCancel && cancel.load()))
                 st->changed.wait_for(lock, std::chrono::milliseconds(2));
             st->waiting = false;
+            st->control = nullptr;
             st->sawCancel = cancel.load();
             st->changed.notify_all();
             if (st->sawCancel && st->heedsCancel)
@@ -77,6 +81,11 @@ struct FakeImporter {
     std::size_t calls() {
         std::lock_guard lock(state->mutex);
         return state->picked.size();
+    }
+    /// Tells the store's import how far the held importer is, as the real one does from its thread.
+    void report(std::int64_t cue, std::int64_t cues, const std::string& copying = {}) {
+        std::lock_guard lock(state->mutex);
+        if (state->control) state->control->report(cue, cues, copying);
     }
 };
 

@@ -44,8 +44,11 @@ void addProgramParts(SceneOptions& options) {
         return std::make_unique<PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                card);
     };
-    options.qlabImporter = [](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
-        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::quickDurationOfOpen, &cancel});
+    options.qlabImporter = [](const std::filesystem::path& picked, const TaskControl& control) {
+        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::quickDurationOfOpen, control.cancel,
+                                                 [&control](std::int64_t cue, std::int64_t cues, const std::string& copying) {
+                                                     control.report(cue, cues, copying);
+                                                 }});
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
 }

@@ -87,17 +87,23 @@ std::string cacheNameFor(const fs::path& source) {
            truncatedUtf8(source.extension().string(), 32);
 }
 
-// The cached copy when it holds the source's bytes, else the source itself.
-std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel) {
+// The cached copy when it holds the source's bytes, else the source itself. `copying` hears of a copy first.
+std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel,
+                       const std::function<void(const std::string&)>& copying) {
     const auto target = cacheDir / cacheNameFor(source.path());
     const TaskControl control{cancel};
+    const auto tell = [&] {
+        if (copying) copying(source.path().filename().string());
+    };
     if (persistence::existsAt(target)) {
         // A cancel stops the comparison of a large file as it stops a copy.
         if (persistence::sameContent(source, target, control)) return target.string();
+        tell();
         // The source changed since it was cached: replace the copy whole, never in place.
         return persistence::replaceWithCopy(source, target, nullptr, control) ? target.string()
                                                                               : source.path().string();
     }
+    tell();
     switch (persistence::copyIntoPlace(source, target, nullptr, control)) {
     case persistence::PlaceResult::placed: return target.string();
     case persistence::PlaceResult::taken:
@@ -116,21 +122,39 @@ bool isOutside(const fs::path& file, const fs::path& folder) {
     return !persistence::isInside(real, realFolder);
 }
 
-// Where the file a cue names but that was not found belongs in the workspace's folder: its relative path
-// when that stays inside, else "audio" and its file name (never a place outside the folder). Kept on the
-// pad, so the show counts it missing like any other and a relink can find it.
-std::optional<std::string> expectedMediaPath(const ImportedCue& cue, const fs::path& workspaceDir) {
+// Nothing is at `path` (links followed): a path that names no file.
+bool namesNothing(const std::string& path) {
+    std::error_code ec;
+    return fs::status(path, ec).type() == fs::file_type::not_found;
+}
+
+// Where the file a cue names but that was not found (or was passed over as no audio or video) belongs: its
+// relative path in the workspace's folder when that stays inside, else "audio" and its file name there
+// (never a place outside the folder). Kept on the pad, so the show counts it missing like any other and a
+// relink can find it by its name. A place that holds something (a link to a device, a pipe or a file that
+// is no media) would make the pad point at it: the next place that holds nothing is taken instead, the
+// cache folder last.
+std::optional<std::string> expectedMediaPath(const ImportedCue& cue, const fs::path& workspaceDir,
+                                             const fs::path& cacheDir) {
+    std::vector<std::string> places;
     if (cue.fileRelative && !cue.fileRelative->empty() && cue.fileRelative->front() != '/') {
         const auto& relative = *cue.fileRelative;
         // Without "..", it cannot leave the folder: only such a path needs resolving.
-        if (relative.find("..") == std::string::npos) return workspaceDir.native() + "/" + relative;
-        const auto inside = workspaceDir / relative;
-        if (persistence::isInside(inside, workspaceDir)) return persistence::normalized(inside).string();
+        if (relative.find("..") == std::string::npos) {
+            places.push_back(workspaceDir.native() + "/" + relative);
+        } else if (const auto inside = workspaceDir / relative; persistence::isInside(inside, workspaceDir)) {
+            places.push_back(persistence::normalized(inside).string());
+        }
     }
     auto name = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
     if (!name && cue.fileAbsolute) name = fileNameOf(*cue.fileAbsolute);
-    if (!name) return std::nullopt;
-    return (workspaceDir / "audio" / *name).string();
+    if (name) {
+        places.push_back((workspaceDir / "audio" / *name).string());
+        places.push_back((cacheDir / *name).string());
+    }
+    for (const auto& place : places)
+        if (namesNothing(place)) return place;
+    return std::nullopt;
 }
 
 // A time or rate that is not finite would reach the engine as a wait or tempo without end: it is dropped.
@@ -306,7 +330,8 @@ bool FolderListings::isFile(std::string_view whole) {
 }
 
 MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
-                             FolderListings& listings, const ImportOptions& options) {
+                             FolderListings& listings, const ImportOptions& options,
+                             const std::function<void(const std::string&)>& copying) {
     // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
     const auto& folder = workspaceDir.native();
     const auto in = [&](std::string_view sub, std::string_view name) {
@@ -345,7 +370,7 @@ MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDi
                                                                              std::int64_t(file->size()))
                                                      : 0;
         if (!(seconds > 0 && std::isfinite(seconds))) continue;
-        found.path = cachedCopy(*file, cacheDir, options.cancel);
+        found.path = cachedCopy(*file, cacheDir, options.cancel, copying);
         found.duration = seconds;
         break;
     }
@@ -487,19 +512,25 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     FolderListings listings;
     std::vector<ResolvedEntry> resolved;
     resolved.reserve(cueCount);
+    const auto cues = std::int64_t(cueCount);
+    const auto tell = [&](const std::string& copying) {
+        if (options.progress) options.progress(std::int64_t(resolved.size()) + 1, cues, copying);
+    };
+    const std::function<void(const std::string&)> copying = tell;
     for (const auto& list : lists)
         for (const auto& cue : list.cues) {
             if (cancelled()) return Failure::of(ImportError::cancelled);
+            tell({});
             ResolvedEntry entry{&list, &cue, std::nullopt, 0};
             double duration = 0;
             if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
-                const auto found = resolveMediaPath(cue, workspaceDir, cacheDir, listings, options);
+                const auto found = resolveMediaPath(cue, workspaceDir, cacheDir, listings, options, copying);
                 entry.mediaPath = found.path;
                 duration = found.duration;
                 if (found.outside) result.outsideCues.push_back(cue.name);
                 if (!entry.mediaPath) {
                     entry.missing = true;
-                    entry.mediaPath = expectedMediaPath(cue, workspaceDir);
+                    entry.mediaPath = expectedMediaPath(cue, workspaceDir, cacheDir);
                     const auto missing = cue.fileRelative   ? *cue.fileRelative
                                          : cue.fileAbsolute ? *cue.fileAbsolute
                                                             : cue.name;

@@ -30,6 +30,9 @@ struct ImportOptions {
     std::function<double(const std::string& path, int fd, std::int64_t size)> mediaDuration;
     /// Raised from another thread to stop the import soon (its outcome is then ImportError::cancelled).
     const std::atomic<bool>* cancel = nullptr;
+    /// Told on the importer's thread as it goes: the cue it is at (1-based) of how many, and the name of
+    /// the media file it copies into the cache (empty when it copies none). Absent: nothing is told.
+    std::function<void(std::int64_t cue, std::int64_t cues, const std::string& copying)> progress;
 };
 
 /// Imports the workspace file, folder or package at `picked`.
@@ -81,10 +84,11 @@ struct MediaLookup {
 
 /// Looks for `cue`'s media beside the workspace and caches it in `cacheDir`, with `options`' duration
 /// reader as the test of media. A raised cancel stops a copy, or a comparison with a cached copy, under way
-/// (the found file is then given).
+/// (the found file is then given). `copying`, when given, is told the file's name before it is copied.
 MediaLookup resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
                              const std::filesystem::path& cacheDir, FolderListings& listings,
-                             const ImportOptions& options);
+                             const ImportOptions& options,
+                             const std::function<void(const std::string& name)>& copying = {});
 
 /// One per imported cue; points into the cue lists, which outlive it.
 struct ResolvedEntry {

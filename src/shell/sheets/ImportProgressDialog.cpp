@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
@@ -20,11 +23,12 @@ namespace qv {
 
 namespace {
 
-/// A busy bar: a short segment sweeping to and fro over the track while shown. The style's own busy bar
-/// is a full bar that reads as finished. With animations off the segment rests.
-class BusyBar final : public QProgressBar {
+/// A bar of how far the import is: filled to the cues looked at of all the cues once their count is known;
+/// before that (the workspace is read) a short segment sweeping to and fro over the track. The style's own
+/// busy bar is a full bar that reads as finished. With animations off the segment rests.
+class ImportBar final : public QProgressBar {
 public:
-    explicit BusyBar(QWidget* parent) : QProgressBar(parent) {
+    explicit ImportBar(QWidget* parent) : QProgressBar(parent) {
         setRange(0, 0);
         setTextVisible(false);
         setFixedHeight(6);
@@ -42,10 +46,23 @@ public:
         });
     }
 
+    /// `done` of `total`; a total of 0 sweeps.
+    void setSteps(std::int64_t done, std::int64_t total) {
+        const bool busy = total <= 0;
+        // The bar's range in thousandths: a count of cues may not fit an int.
+        setRange(0, busy ? 0 : 1000);
+        if (!busy) setValue(int(std::clamp<std::int64_t>(done * 1000 / total, 0, 1000)));
+        if (busy && isVisible() && QVMotion::animationsEnabled())
+            sweep_->start();
+        else if (!busy)
+            sweep_->stop();
+        update();
+    }
+
 protected:
     void showEvent(QShowEvent* event) override {
         QProgressBar::showEvent(event);
-        if (QVMotion::animationsEnabled()) sweep_->start();
+        if (maximum() == 0 && QVMotion::animationsEnabled()) sweep_->start();
     }
     void hideEvent(QHideEvent* event) override {
         sweep_->stop();
@@ -60,11 +77,15 @@ protected:
         QPainterPath groove;
         groove.addRoundedRect(track, radius, radius);
         p.fillPath(groove, QVChrome::elevated);
-        const double width = track.width() * 0.3;
+        QRectF filled;
+        if (maximum() > 0) {
+            filled = QRectF(track.left(), track.top(), track.width() * value() / maximum(), track.height());
+        } else {
+            const double width = track.width() * 0.3;
+            filled = QRectF(track.left() + (track.width() - width) * phase_, track.top(), width, track.height());
+        }
         QPainterPath segment;
-        segment.addRoundedRect(QRectF(track.left() + (track.width() - width) * phase_, track.top(), width,
-                                      track.height()),
-                               radius, radius);
+        segment.addRoundedRect(filled, radius, radius);
         p.fillPath(segment, QVChrome::accent);
     }
 
@@ -83,19 +104,17 @@ ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
     // The main window keeps the keyboard and the mouse: the show goes on while the import runs.
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedWidth(380);
+    setFixedWidth(kNoteWidth + 40);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(10);
     column->addWidget(ShellStyle::label(QStringLiteral("Importing QLab show\u2026"),
                                         QVFonts::system(13, QFont::DemiBold), QVChrome::text, this));
-    // Busy: the importer reports no steps.
-    column->addWidget(new BusyBar(this));
-    auto* note = ShellStyle::label(QStringLiteral("Reading the workspace and copying its media."),
-                                   QVFonts::system(11), QVChrome::muted, this);
-    note->setWordWrap(true);
-    column->addWidget(note);
+    bar_ = new ImportBar(this);
+    column->addWidget(bar_);
+    note_ = ShellStyle::label(QString(), QVFonts::system(11), QVChrome::muted, this);
+    column->addWidget(note_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -105,7 +124,24 @@ ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
     column->addLayout(buttons);
 
     connect(&files_, &ShowFiles::qlabImportRunningChanged, this, &ImportProgressDialog::sync);
+    connect(&files_, &ShowFiles::qlabImportProgressChanged, this, &ImportProgressDialog::showProgress);
+    showProgress();
     sync();
+}
+
+QString ImportProgressDialog::progressText(const TaskProgress& progress) {
+    if (progress.total <= 0) return QStringLiteral("Reading the workspace\u2026");
+    QString text = QStringLiteral("Cue %1 of %2").arg(progress.done).arg(progress.total);
+    if (!progress.label.empty())
+        text += QStringLiteral(" \u00b7 copying \u201c%1\u201d").arg(QString::fromStdString(progress.label));
+    return text;
+}
+
+void ImportProgressDialog::showProgress() {
+    const TaskProgress& progress = files_.qlabImportProgress();
+    static_cast<ImportBar*>(bar_)->setSteps(progress.done, progress.total);
+    // One line, whatever the file is called: the dialog keeps its size while the import goes on.
+    note_->setText(note_->fontMetrics().elidedText(progressText(progress), Qt::ElideMiddle, kNoteWidth));
 }
 
 void ImportProgressDialog::sync() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/ShowSet.h"
+#include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 
 namespace qv::QLabImporter {
@@ -55,7 +56,8 @@ struct Failure {
 using Outcome = std::variant<Result, Failure>;
 
 /// Imports the workspace file, folder or package at the path the operator picked; stops soon (with
-/// ImportError::cancelled) once `cancel` is raised from another thread.
-using ImportFunction = std::function<Outcome(const std::filesystem::path& picked, const std::atomic<bool>& cancel)>;
+/// ImportError::cancelled) once the control's cancel is raised from another thread. Its progress counts the
+/// cues looked at of all the cues read, and names the file it copies into its cache (empty between copies).
+using ImportFunction = std::function<Outcome(const std::filesystem::path& picked, const TaskControl& control)>;
 
 } // namespace qv::QLabImporter

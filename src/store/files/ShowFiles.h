@@ -240,6 +240,9 @@ public:
     /// True from the moment the importer is started until its outcome has been applied or it was
     /// cancelled.
     bool qlabImportRunning() const { return qlabImportRunning_; }
+    /// While an import runs: the cue it is at (`done`) of how many (`total`, 0 while the workspace is
+    /// read) and the media file it copies (`label`, empty between copies). Inactive otherwise.
+    const TaskProgress& qlabImportProgress() const { return qlabImportProgress_; }
     /// The open panel for a workspace file, package or folder; the one chosen goes to importQLabShow.
     /// Nothing without an importer or while an import runs.
     void presentImportQLabPanel();
@@ -266,6 +269,7 @@ signals:
     void recoveryEntriesChanged();
     void saveProjectModelChanged();
     void qlabImportRunningChanged();
+    void qlabImportProgressChanged();
     void collectProgressChanged();
 
 private:
@@ -383,6 +387,9 @@ private:
     void finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome);
     void installImportedShow(QLabImporter::Result result);
     void setQLabImportRunning(bool running);
+    void setQLabImportProgress(TaskProgress progress);
+    /// The progress the importer's thread left in `job`, on the main thread.
+    void takeQLabImportProgress(const std::shared_ptr<QLabImportJob>& job);
     /// Before the group goes: the running importer is cancelled and waited for a moment, never longer (a
     /// disk that stopped answering must not hold up quitting); its outcome is dropped.
     void letGoOfQLabImport();
@@ -390,6 +397,7 @@ private:
     /// The last import started; its thread runs detached and tells the job when it ends.
     std::shared_ptr<QLabImportJob> qlabJob_;
     bool qlabImportRunning_ = false;
+    TaskProgress qlabImportProgress_;
     /// The leave question's "Don't Save" cleared the dirty mark of a show a failed import leaves in place.
     bool qlabRestoreDirty_ = false;
 };

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
@@ -32,6 +33,10 @@ struct ShowFiles::QLabImportJob {
     bool done = false;
     /// Where the outcome goes; cleared under the mutex when the group lets go of the job.
     ShowFiles* owner = nullptr;
+    /// The importer's latest progress, and whether a call to hand it over is on its way to the main thread:
+    /// however fast the cues go by, one call at a time is queued.
+    TaskProgress progress;
+    bool progressPosted = false;
 };
 
 namespace {
@@ -42,9 +47,9 @@ constexpr auto kQuitWait = std::chrono::milliseconds(500);
 /// The importer's outcome; an exception it lets through counts as an unreadable workspace, so the worker
 /// never ends the program.
 QLabImporter::Outcome runImporter(const QLabImporter::ImportFunction& importer, const fs::path& picked,
-                                  const std::atomic<bool>& cancel) {
+                                  const TaskControl& control) {
     try {
-        return importer(picked, cancel);
+        return importer(picked, control);
     } catch (...) {
     }
     return QLabImporter::Failure::of(QLabImporter::ImportError::unreadable);
@@ -97,8 +102,17 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     setQLabImportRunning(true);
     // Detached: the job, not the thread, is what the group keeps, so that nothing ever joins an importer
     // that may wait on a disk. The outcome is posted only while the group still listens.
+    setQLabImportProgress({true, {}, 0, 0});
     std::thread([job, importer = qlabImporter_, picked] {
-        QLabImporter::Outcome outcome = runImporter(importer, picked, job->cancel);
+        TaskControl control{&job->cancel, [job](std::int64_t cue, std::int64_t cues, const std::string& copying) {
+                                std::lock_guard lock(job->mutex);
+                                job->progress = {true, copying, cue, cues};
+                                if (!job->owner || std::exchange(job->progressPosted, true)) return;
+                                QMetaObject::invokeMethod(
+                                    job->owner, [owner = job->owner, job] { owner->takeQLabImportProgress(job); },
+                                    Qt::QueuedConnection);
+                            }};
+        QLabImporter::Outcome outcome = runImporter(importer, picked, control);
         std::lock_guard lock(job->mutex);
         if (job->owner)
             QMetaObject::invokeMethod(
@@ -139,7 +153,23 @@ void ShowFiles::letGoOfQLabImport() {
 }
 
 void ShowFiles::setQLabImportRunning(bool running) {
+    if (!running) setQLabImportProgress({});
     assign(qlabImportRunning_, running, &ShowFiles::qlabImportRunningChanged);
+}
+
+void ShowFiles::setQLabImportProgress(TaskProgress progress) {
+    assign(qlabImportProgress_, std::move(progress), &ShowFiles::qlabImportProgressChanged);
+}
+
+void ShowFiles::takeQLabImportProgress(const std::shared_ptr<QLabImportJob>& job) {
+    TaskProgress latest;
+    {
+        std::lock_guard lock(job->mutex);
+        job->progressPosted = false;
+        latest = job->progress;
+    }
+    // A cancelled or finished import's late word changes nothing.
+    if (job == qlabJob_ && qlabImportRunning_ && !job->cancel.load()) setQLabImportProgress(std::move(latest));
 }
 
 void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome) {
