@@ -32,6 +32,8 @@ packages=(
   # test fixtures (tone and file generation); a second font set, a desktop's other fonts, for the tests
   # that check the stage display and the scoreboard keep their margins whatever the desktop has installed
   sox libsox-fmt-all ffmpeg fonts-noto-mono fonts-urw-base35
+  # benchmarks: a companion's burst on the LAN host (ab, bench/control_hosts)
+  apache2-utils
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

@@ -2,7 +2,9 @@
 // the host (head, token, body, grammar, the store's fire of a cached pad, reply) against the same
 // connect-send-close with a server on the same event loop that only replies. A client thread makes the
 // requests one after another while the main thread's event loop serves. Then the same requests while
-// peers trickle a byte now and then on more connections than the host keeps open, against none.
+// peers trickle a byte now and then on forty connections, against none. Last a companion's burst: ab with
+// the token, 32 requests at a time, beside forty trickling connections from its own address; the share
+// of its requests not answered 200 (ab stops at the first reset, and every request it did not make counts).
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -36,6 +40,7 @@ namespace {
 constexpr const char* kToken = "QV-ABCDEFGHJK";
 constexpr int kRequests = 300;
 constexpr int kRounds = 5;
+constexpr int kBurstRequests = 20000;
 
 /// Seconds per request: `count` requests in turn from a client thread while this thread serves; infinite
 /// when one is not answered 200.
@@ -83,25 +88,28 @@ private:
     std::string reply_;
 };
 
-/// Forty connections, sixteen from one device and eight from each of three others (none the requester's
-/// address), that each send one byte every 50 ms and never finish a head; one that is closed opens again
-/// on the next round, as a peer bent on holding the host would.
+/// Forty connections that each send one byte every 50 ms and never finish a head; one that is closed
+/// opens again on the next round, as a peer bent on holding the host would. Apart: sixteen from one device
+/// and eight from each of three others (none the requester's address); alongside: all from the requester's
+/// own address.
 class Trickle {
 public:
-    explicit Trickle(std::uint16_t port) : thread_([this, port] { run(port); }) {}
+    enum class From { apart, alongside };
+    Trickle(std::uint16_t port, From from = From::apart) : thread_([this, port, from] { run(port, from); }) {}
     ~Trickle() {
         stop_ = true;
         thread_.join();
     }
 
 private:
-    void run(std::uint16_t port) {
+    void run(std::uint16_t port, From where) {
         const char* const from[] = {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
         std::vector<std::unique_ptr<LoopbackClient>> clients(40);
         while (!stop_) {
             for (std::size_t i = 0; i < clients.size(); ++i) {
                 auto& c = clients[i];
-                if (!c || c->closedNow()) c = std::make_unique<LoopbackClient>(port, from[i / 8]);
+                if (!c || c->closedNow())
+                    c = std::make_unique<LoopbackClient>(port, where == From::apart ? from[i / 8] : nullptr);
                 c->send("G");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,6 +119,40 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+/// The number after `label` in ab's report; 0 when the line is not there (ab leaves out a count of none).
+long abCount(const std::string& report, const std::string& label) {
+    const auto at = report.find(label);
+    return at == std::string::npos ? 0 : std::strtol(report.c_str() + at + label.size(), nullptr, 10);
+}
+
+/// Per cent of `requests` tokened GET /v1/health, made by ab 32 at a time while this thread serves, that
+/// were not answered 200; 100 when ab cannot be run.
+double burstFailedPercent(std::uint16_t port, int requests) {
+    QEventLoop loop;
+    std::string report;
+    std::thread client([&] {
+        const std::string command = "ab -c 32 -n " + std::to_string(requests) + " -H 'X-Quorvales-Token: " +
+                                    std::string(kToken) + "' http://127.0.0.1:" + std::to_string(port) +
+                                    "/v1/health 2>&1";
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char chunk[4096];
+            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))
+                report.append(chunk, n);
+            ::pclose(out);
+        }
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    client.join();
+    if (report.find("Complete requests:") == std::string::npos) {
+        std::printf("ab did not finish:\n%s\n", report.c_str());
+        return 100;
+    }
+    const long answered = abCount(report, "Complete requests:") - abCount(report, "Failed requests:") -
+                          abCount(report, "Non-2xx responses:");
+    return 100.0 * double(requests - std::max(answered, 0L)) / requests;
+}
 
 } // namespace
 
@@ -175,21 +217,36 @@ int main() {
         lan = std::min(lan, perRequest(host.boundPort(), fire, kRequests));
         raw = std::min(raw, perRequest(baseline.serverPort(), fire, kRequests));
     }
-    // The same requests while every place the host keeps is held by a trickling stranger.
+    // The same requests while forty trickling strangers hold places in the host.
     double trickled = 1e9;
     {
         Trickle trickle(host.boundPort());
-        if (!waitInEventLoop([&] { return host.openConnections() == RemoteControlService::kMaxConnections; }, 10))
-            std::printf("the trickling peers did not fill the host\n");
+        if (!waitInEventLoop([&] { return host.openConnections() >= 40; }, 10))
+            std::printf("the trickling peers did not reach the host\n");
         for (int round = 0; round < kRounds; ++round)
             trickled = std::min(trickled, perRequest(host.boundPort(), fire, kRequests));
+    }
+    // A companion's burst beside tricklers from its own address, and the same burst at the reply-only server.
+    double burstFailed = 100, baselineFailed = 100;
+    {
+        Trickle trickle(host.boundPort(), Trickle::From::alongside);
+        waitInEventLoop([&] { return host.openConnections() >= 40; }, 10);
+        burstFailed = burstFailedPercent(host.boundPort(), kBurstRequests);
+    }
+    {
+        Trickle trickle(baseline.serverPort(), Trickle::From::alongside);
+        baselineFailed = burstFailedPercent(baseline.serverPort(), kBurstRequests);
     }
     device.stop();
     std::printf("POST /v1/fire %.1f us per request, reply-only server %.1f us, with 40 trickling connections "
                 "%.1f us (best of %d rounds of %d)\n",
                 lan * 1e6, raw * 1e6, trickled * 1e6, kRounds, kRequests);
+    std::printf("ab -c 32 -n %d with the token beside 40 trickling connections from its address: %.2f %% not "
+                "answered 200 (reply-only server: %.2f %%)\n",
+                kBurstRequests, burstFailed, baselineFailed);
     std::printf("figure lan_fire_vs_reply_only %.3f x target <=2\n", lan / raw);
     std::printf("figure lan_fire_trickled_vs_quiet %.3f x target <=2\n", trickled / lan);
+    std::printf("figure lan_burst_failed %.2f percent target <=1\n", burstFailed);
     host.setEnabled(false);
     return 0;
 }

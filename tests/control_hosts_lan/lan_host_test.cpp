@@ -6,7 +6,9 @@
 
 #include <QTcpServer>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -585,35 +587,24 @@ const char* peerAddress(int i) {
     return addresses[i];
 }
 
-TEST_F(LanHostTest, TricklingPeersHoldOnlyTheirOwnFewPlacesAndATokenedRequestIsServed) {
-    headTime = 60s; // room comes from the caps alone here
+TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIsServedBesideTricklers) {
+    headTime = 60s; // room comes from the limits alone here
     auto& h = running();
     const auto port = h.boundPort();
     using Clients = std::vector<std::unique_ptr<LoopbackClient>>;
-    const auto open = [port](Clients& clients, const char* from) {
-        clients.push_back(std::make_unique<LoopbackClient>(port, from));
-        clients.back()->send("G"); // as if more were coming
+    // Opened while the host serves: more connections than the listener's backlog would wait for it.
+    const auto open = [port](Clients& clients, const char* from, std::size_t n) {
+        served([&] {
+            for (std::size_t i = 0; i < n; ++i) {
+                clients.push_back(std::make_unique<LoopbackClient>(port, from));
+                clients.back()->send("G"); // as if more were coming
+            }
+            return true;
+        });
     };
     const auto closed = [](Clients& clients) {
         return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->closedNow(); });
     };
-    constexpr auto perPeer = std::int64_t(RemoteControlService::kMaxConnectionsPerPeer);
-    // One device opens 32 connections: only its newest few keep a place.
-    Clients device, others;
-    for (int i = 0; i < 32; ++i)
-        open(device, nullptr);
-    ASSERT_TRUE(until([&] { return closed(device) == 32 - perPeer; }));
-    EXPECT_EQ(h.openConnections(), std::size_t(perPeer));
-    // Three more open ten each, and every place is held by a stranger.
-    for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < 10; ++i)
-            open(others, peerAddress(p));
-    ASSERT_TRUE(until([&] { return closed(others) == 3 * (10 - perPeer); }));
-    ASSERT_EQ(h.openConnections(), RemoteControlService::kMaxConnections);
-    EXPECT_EQ(closed(device), 32 - perPeer);
-
-    // A tokened request takes the place of the oldest stranger: from the trickling device itself, then
-    // (the device having filled its place again) from a new peer.
     const auto tokened = [port](const char* from) {
         return split(served([port, from] {
             LoopbackClient client(port, from);
@@ -621,45 +612,125 @@ TEST_F(LanHostTest, TricklingPeersHoldOnlyTheirOwnFewPlacesAndATokenedRequestIsS
             return client.readToEnd(5s);
         }));
     };
+    const auto share = std::int64_t(RemoteControlService::kMaxUnprovenPerPeer);
+    const auto overdue = [&] { serveFor(std::chrono::duration<double>(RemoteControlService::kHeadDue).count() + 0.1); };
+
+    // One device opens its whole share of connections whose heads have not come: each keeps its place while
+    // its head may still be on its way, and one more is told the host is busy rather than reset.
+    Clients device;
+    open(device, nullptr, std::size_t(share));
+    ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share); }));
+    auto busy = tokened(nullptr);
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
+    EXPECT_TRUE(busy.closed);
+    EXPECT_EQ(closed(device), 0) << "no head that may still come is cut off";
+
+    // Once their heads are overdue, the device's oldest gives way to its tokened request.
+    overdue();
     EXPECT_EQ(tokened(nullptr).status, 200);
-    open(device, nullptr);
+    EXPECT_EQ(closed(device), 1);
+    EXPECT_TRUE(device.front()->closedNow()) << "the oldest went";
+    ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share - 1); }));
+
+    // Three more addresses fill every place with strangers; a tokened request from a fifth takes the place
+    // of an overdue one of the address that holds the most, the device.
+    Clients others;
+    for (int p = 0; p < 3; ++p)
+        open(others, peerAddress(p), 11);
     ASSERT_TRUE(until([&] { return h.openConnections() == RemoteControlService::kMaxConnections; }));
+    overdue();
     EXPECT_EQ(tokened(peerAddress(4)).status, 200);
-    EXPECT_EQ(h.requestCount(), 2);
+    EXPECT_EQ(closed(device), 2);
+    EXPECT_EQ(closed(others), 0);
+    EXPECT_EQ(h.requestCount(), 2) << "the busy answer came before any head was read";
 }
 
-TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsClosedWhenNoneCanGiveWay) {
+TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusyWhenNoneCanGiveWay) {
     auto& h = running();
     const auto port = h.boundPort();
-    // Four peers, eight connections each, every one a tokened request still waiting for its body.
+    // Four peers, every place a tokened request still waiting for its body.
     const std::string head =
         "POST /v1/fire HTTP/1.1\r\nX-Quorvales-Token: " + std::string(kToken) + "\r\nContent-Length: 11\r\n\r\n";
+    constexpr std::size_t kAll = RemoteControlService::kMaxConnections;
     std::vector<std::unique_ptr<LoopbackClient>> held;
-    for (int p = 0; p < 4; ++p)
-        for (std::size_t i = 0; i < RemoteControlService::kMaxConnectionsPerPeer; ++i) {
-            held.push_back(std::make_unique<LoopbackClient>(port, peerAddress(p)));
+    served([&] { // while the host serves: more than the listener's backlog would wait for it
+        for (std::size_t i = 0; i < kAll; ++i) {
+            held.push_back(std::make_unique<LoopbackClient>(port, peerAddress(int(i % 4))));
             held.back()->send(head);
         }
-    ASSERT_TRUE(until([&] { return h.requestCount() == 32; }));
-    ASSERT_EQ(h.openConnections(), 32u);
+        return true;
+    });
+    ASSERT_TRUE(until([&] { return h.requestCount() == std::int64_t(kAll); }));
+    ASSERT_EQ(h.openConnections(), kAll);
     for (const char* from : {peerAddress(0), peerAddress(4)}) {
         LoopbackClient extra(port, from);
         ASSERT_TRUE(extra.connected());
-        ASSERT_TRUE(until([&] { return extra.closedNow(); })) << "a ninth from one peer, a 33rd in all";
-        EXPECT_EQ(extra.early, "");
+        extra.send(withToken("GET", "/v1/health"));
+        ASSERT_TRUE(until([&] { return extra.closedNow(); }));
+        const auto busy = split({extra.early, true});
+        EXPECT_EQ(busy.status, 503) << extra.early;
+        EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
     }
     serveFor(0.05);
     for (auto& c : held)
         EXPECT_FALSE(c->closedNow());
-    EXPECT_EQ(h.openConnections(), 32u);
+    EXPECT_EQ(h.openConnections(), kAll);
 
     // The ones held open still get their replies; then the next is served.
     held[1]->send(R"({"index":0})");
     ASSERT_TRUE(until([&] { return held[1]->closedNow(); }));
     EXPECT_EQ(split({held[1]->early, true}).status, 200);
     held[1]->close();
-    ASSERT_TRUE(until([&] { return h.openConnections() == 31; }));
+    ASSERT_TRUE(until([&] { return h.openConnections() == kAll - 1; }));
     EXPECT_EQ(send(withToken("GET", "/v1/health")).status, 200);
+}
+
+// A companion's burst: 32 tokened requests at a time from one address, beside 40 connections from the same
+// address that trickle a byte now and then and come back when closed. Every tokened request is answered.
+TEST_F(LanHostTest, ACompanionsBurstBesideTricklersFromItsOwnAddressIsServedWhole) {
+    auto& h = running();
+    const auto port = h.boundPort();
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        std::vector<std::unique_ptr<LoopbackClient>> clients(40);
+        while (!stop) {
+            for (auto& c : clients) {
+                if (!c || c->closedNow()) c = std::make_unique<LoopbackClient>(port);
+                c->send("G");
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    constexpr int kClients = 32, kEach = 25;
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::mutex failed;
+    const auto burst = served([&] {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kClients; ++i)
+            clients.emplace_back([&] {
+                for (int n = 0; n < kEach; ++n) {
+                    LoopbackClient client(port);
+                    client.send(withToken("GET", "/v1/health"));
+                    const auto reply = split(client.readToEnd(5s));
+                    if (reply.status == 200) {
+                        ++answered;
+                    } else {
+                        std::lock_guard lock(failed);
+                        failures.push_back(std::to_string(reply.status) + (reply.closed ? " closed" : " open"));
+                    }
+                }
+            });
+        for (auto& c : clients)
+            c.join();
+        return true;
+    });
+    stop = true;
+    trickle.join();
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(answered.load(), kClients * kEach) << testing::PrintToString(failures);
+    EXPECT_EQ(h.requestCount(), kClients * kEach);
 }
 
 TEST_F(LanHostTest, AfterStopAPendingRequestIsClosedWithoutReplyAndNoneIsAccepted) {

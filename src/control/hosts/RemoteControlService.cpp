@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <utility>
 
 #include "control/hosts/HttpConnection.h"
@@ -22,6 +23,9 @@
 namespace qv {
 
 namespace {
+
+/// How long a connection answered 503 may take to read the answer.
+constexpr std::chrono::milliseconds kRefusalDrain{1000};
 
 std::string replyBytes(const RemoteResponse& r) { return http::jsonReply(r.status, r.jsonText()); }
 
@@ -56,6 +60,10 @@ RemoteControlService::~RemoteControlService() {
     for (const Open& open : std::exchange(connections_, {})) {
         open.connection->disconnect(this);
         delete open.connection;
+    }
+    for (HttpConnection* refused : std::exchange(refusing_, {})) {
+        refused->disconnect(this);
+        delete refused;
     }
     delete server_;
 }
@@ -265,16 +273,17 @@ void RemoteControlService::accept() {
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* socket = server_->nextPendingConnection();
         std::string peer = peerOf(*socket);
-        const auto fromPeer = std::count_if(connections_.begin(), connections_.end(),
-                                            [&](const Open& open) { return open.peer == peer; });
-        if ((std::size_t(fromPeer) >= kMaxConnectionsPerPeer && !makeRoom(&peer)) ||
-            (connections_.size() >= kMaxConnections && !makeRoom(nullptr))) {
-            socket->abort();
-            socket->deleteLater();
+        const auto unproven = std::count_if(connections_.begin(), connections_.end(),
+                                            [&](const Open& open) { return open.peer == peer && !open.headSeen; });
+        const bool room = std::size_t(unproven) >= kMaxUnprovenPerPeer ? makeRoom(&peer)
+                          : connections_.size() >= kMaxConnections     ? makeRoom(nullptr)
+                                                                       : true;
+        if (!room) {
+            refuse(socket);
             continue;
         }
         auto* connection = new HttpConnection(socket, options_.idleTimeout, options_.headTimeout, this);
-        connections_.push_back(Open{connection, std::move(peer)});
+        connections_.push_back(Open{connection, std::move(peer), std::chrono::steady_clock::now()});
         connect(connection, &HttpConnection::finished, this, [this, connection] {
             std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
         });
@@ -284,12 +293,43 @@ void RemoteControlService::accept() {
 }
 
 bool RemoteControlService::makeRoom(const std::string* peer) {
-    // The oldest stranger is the likeliest to be trickling; a tokened request is never cut off.
+    // Only a head that is late gives way: a request that showed the token, or whose head may still be on
+    // its way, is never cut off. Of the late ones, those of the address that holds the most go first.
+    const auto now = std::chrono::steady_clock::now();
+    std::string from;
+    if (peer) {
+        from = *peer;
+    } else {
+        std::map<std::string, std::size_t> late;
+        std::size_t most = 0;
+        for (const Open& open : connections_)
+            if (open.overdue(now) && ++late[open.peer] > most) {
+                most = late[open.peer];
+                from = open.peer;
+            }
+        if (most == 0) return false;
+    }
     const auto oldest = std::find_if(connections_.begin(), connections_.end(),
-                                     [&](const Open& open) { return !open.trusted && (!peer || open.peer == *peer); });
+                                     [&](const Open& open) { return open.overdue(now) && open.peer == from; });
     if (oldest == connections_.end()) return false;
     oldest->connection->drop(); // its finished() forgets it
     return true;
+}
+
+void RemoteControlService::refuse(QTcpSocket* socket) {
+    if (refusing_.size() >= kMaxRefusing) {
+        // A flood beyond every bound: only then is a connection reset.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // Answered at once and held only while the peer takes the reply, so it is read rather than lost to a
+    // reset; the busy answer never waits on the peer for long.
+    auto* connection = new HttpConnection(socket, kRefusalDrain, kRefusalDrain, this);
+    refusing_.push_back(connection);
+    connect(connection, &HttpConnection::finished, this,
+            [this, connection] { std::erase(refusing_, connection); });
+    connection->reply(replyBytes(RemoteResponse::error(503, "busy")));
 }
 
 bool RemoteControlService::authorized(const http::RequestHead& head) const {
@@ -303,9 +343,12 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
     const auto head = http::parseHead(connection.head());
     if (!head) return connection.reply(replyBytes(RemoteResponse::error(400, "bad request")));
     const bool trusted = authorized(*head);
+    for (Open& open : connections_)
+        if (open.connection == &connection) {
+            open.headSeen = true;
+            open.trusted = trusted;
+        }
     if (trusted) {
-        for (Open& open : connections_)
-            if (open.connection == &connection) open.trusted = true;
         // Only a companion that knows the token shows on the pane: a stranger can neither name itself
         // there nor move the count.
         ++requestCount_;

@@ -10,12 +10,15 @@
 // moved there). Whenever the host is enabled it has a token: enabling without one makes one, and with an
 // empty token every request but a preflight is refused.
 //
-// Connections are read on the main thread through Qt's event loop; nothing blocks. At most 32 are open
-// at once and 8 from one address; when there is no room the oldest connection that has not shown the
-// token gives its place (first one from the same address), so peers that trickle bytes cannot keep a
-// tokened request out. A head may take 262,144 bytes and must be whole 5 s after the accept, a body may
-// take 64 KiB, and a connection idle for 10 s is closed. Only a request that shows the token counts and
-// names the last client.
+// Connections are read on the main thread through Qt's event loop; nothing blocks. A companion's burst
+// fits: at most 128 are open at once, and at most 96 from one address whose heads have not come yet. Only
+// a connection whose head is overdue (not whole 0.5 s after the accept: a client sends its head at once,
+// a peer that trickles bytes does not) ever gives its place to a new one: the oldest of the new one's
+// address when that address is at its share, else the oldest of the address that holds the most. A
+// request that has shown the token, or whose head may still be on its way, is never cut off; when none can
+// give way the new connection is answered 503 and closed, not reset. A head may take 262,144 bytes and
+// must be whole 5 s after the accept, a body may take 64 KiB, and a connection idle for 10 s is closed.
+// Only a request that shows the token counts and names the last client.
 //
 // Threads: main thread only; every property and its change signal.
 #include <QObject>
@@ -36,6 +39,7 @@
 #include "store/remote/RemoteHandler.h"
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace qv {
 
@@ -69,8 +73,13 @@ class RemoteControlService final : public QObject, public RemoteHostFacts {
 
 public:
     static constexpr std::uint16_t kDefaultPort = 7473;
-    static constexpr std::size_t kMaxConnections = 32;
-    static constexpr std::size_t kMaxConnectionsPerPeer = 8;
+    static constexpr std::size_t kMaxConnections = 128;
+    /// Connections of one address whose heads have not come yet.
+    static constexpr std::size_t kMaxUnprovenPerPeer = 96;
+    /// A head not whole this long after the accept is overdue: its connection may give way.
+    static constexpr std::chrono::milliseconds kHeadDue{500};
+    /// Connections answered 503 that are still taking their reply; past them a connection is reset.
+    static constexpr std::size_t kMaxRefusing = 64;
     static constexpr std::string_view kServiceType = "_quorvales._tcp";
     /// The keyring entry that holds the token.
     static constexpr std::string_view kTokenKey = "remote-token";
@@ -161,8 +170,11 @@ private:
     void setTokenPersistent(bool on);
     void advertise();
     void accept();
-    /// Closes the oldest connection that has not shown the token, from `peer` when given; false when none.
+    /// Closes a connection whose head is overdue: the oldest from `peer` when given, else the oldest of the
+    /// address that holds the most such connections; false when none is overdue.
     bool makeRoom(const std::string* peer);
+    /// Answers a connection there is no room for with 503 and closes it once the reply is taken.
+    void refuse(QTcpSocket* socket);
     void headArrived(HttpConnection& connection);
     void requestArrived(HttpConnection& connection);
     bool authorized(const http::RequestHead& head) const;
@@ -174,10 +186,16 @@ private:
     /// An accepted connection, in the order of accepting.
     struct Open {
         HttpConnection* connection;
-        std::string peer;     // its address
-        bool trusted = false; // its head showed the token
+        std::string peer; // its address
+        std::chrono::steady_clock::time_point accepted;
+        bool headSeen = false; // its head has been read
+        bool trusted = false;  // its head showed the token
+        bool overdue(std::chrono::steady_clock::time_point now) const {
+            return !headSeen && now - accepted >= kHeadDue;
+        }
     };
     std::vector<Open> connections_;
+    std::vector<HttpConnection*> refusing_;
     Handler handler_;
 
     bool enabled_ = false;
