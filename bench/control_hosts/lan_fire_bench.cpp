@@ -15,9 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,9 +132,9 @@ double burstFailedPercent(std::uint16_t port, int requests) {
     QEventLoop loop;
     std::string report;
     std::thread client([&] {
-        const std::string command = "ab -c 32 -n " + std::to_string(requests) + " -H 'X-Quorvales-Token: " +
-                                    std::string(kToken) + "' http://127.0.0.1:" + std::to_string(port) +
-                                    "/v1/health 2>&1";
+        const std::string command = "ab -c 32 -n " + std::to_string(requests) +
+                                    " -H 'X-Quorvales-Token: " + std::string(kToken) +
+                                    "' http://127.0.0.1:" + std::to_string(port) + "/v1/health 2>&1";
         if (FILE* out = ::popen(command.c_str(), "r")) {
             char chunk[4096];
             while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))

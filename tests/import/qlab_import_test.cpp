@@ -486,12 +486,9 @@ TEST(QLabImport, ProgressTellsTheCueOfHowManyAndTheFileItCopies) {
         reports.emplace_back(cue, cues, copying);
     };
     ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(QLabImporter::importShow(workspace, options)));
-    EXPECT_EQ(reports, (std::vector<Report>{{1, 3, ""},
-                                            {1, 3, "take1.wav"},
-                                            {2, 3, ""},
-                                            {2, 3, "take2.wav"},
-                                            {3, 3, ""},
-                                            {3, 3, "take3.wav"}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{
+                  {1, 3, ""}, {1, 3, "take1.wav"}, {2, 3, ""}, {2, 3, "take2.wav"}, {3, 3, ""}, {3, 3, "take3.wav"}}));
     reports.clear();
     ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(QLabImporter::importShow(workspace, options)));
     EXPECT_EQ(reports, (std::vector<Report>{{1, 3, ""}, {2, 3, ""}, {3, 3, ""}})) << "the cached copies are kept";

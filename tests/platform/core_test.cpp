@@ -5,8 +5,8 @@
 #include "support/AllocationCounter.h"
 #include "support/TestFiles.h"
 
-#include <gtest/gtest.h>
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace qv;

@@ -106,7 +106,9 @@ TEST(SettingsStore, EveryDamagedOrUnreadableFileIsKeptAsideUnderItsOwnNameAndThe
         {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, {}, "settings.json is not a file"},
         {"a pipe", {}, {}, "settings.json is not a file"},
         // Refused by its size, unread: a sparse file of 300 MB.
-        {"huge", [](const fs::path& p) { test::writeSparseFile(p, std::uintmax_t(300) << 20); }, {},
+        {"huge",
+         [](const fs::path& p) { test::writeSparseFile(p, std::uintmax_t(300) << 20); },
+         {},
          "settings.json is 300.0 MB, more than the 256.0 MB a document may have"},
         // Root reads it all the same and finds it damaged; anyone else cannot open it.
         {"damaged, without permissions", text("{ not json", fs::perms::none), "{ not json",

@@ -322,8 +322,7 @@ TEST(BoardsAndPages, EditsThatWouldGrowTheShowPastItsPadBoundAreRefusedAndEveryF
     };
     const std::vector<Case> cases{
         {"add a page", [&] { store.editing().addPage(); }, "Can’t add a page — the show would hold 10,168" + tail},
-        {"add a board", [&] { store.editing().addGroup(); },
-         "Can’t add board E — the show would hold 10,168" + tail},
+        {"add a board", [&] { store.editing().addGroup(); }, "Can’t add board E — the show would hold 10,168" + tail},
         {"the grid of all pages", [&] { store.editing().setBoardGrid(12, 14, true); },
          "Can’t make all pages 12×14 — the show would hold 16,800" + tail},
         {"the grid of this page", [&] { store.editing().setBoardGrid(10, 11, false); },

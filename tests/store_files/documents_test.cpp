@@ -635,8 +635,8 @@ TEST(StoreSave, TemporariesThatAKilledSaveLeftInTheProjectAreClearedByTheNextOpe
         leave(folder / ".notes.txt.kept12", std::chrono::hours(30));
         leave(folder / "Media" / ".cue.wav.a1B2c3", std::chrono::hours(30));
     };
-    const std::vector<std::string> kept{".Gala.quorvale.Fresh1", ".notes.txt.kept12", "Audio Editor", "Backups",
-                                        "Gala.quorvale", "Media"};
+    const std::vector<std::string> kept{
+        ".Gala.quorvale.Fresh1", ".notes.txt.kept12", "Audio Editor", "Backups", "Gala.quorvale", "Media"};
 
     leaveAll();
     rig.prompter->alertAnswers = {"Don’t Save"};

@@ -36,8 +36,7 @@ struct FakeImporter {
     std::shared_ptr<State> state = std::make_shared<State>();
 
     QLabImporter::ImportFunction function() const {
-        return [st = state](const std::filesystem::path& picked,
-                            const TaskControl& control) -> QLabImporter::Outcome {
+        return [st = state](const std::filesystem::path& picked, const TaskControl& control) -> QLabImporter::Outcome {
             const std::atomic<bool>& cancel = *control.cancel;
             st->control = &control;
             std::unique_lock lock(st->mutex);

@@ -45,10 +45,11 @@ void addProgramParts(SceneOptions& options) {
                                                card);
     };
     options.qlabImporter = [](const std::filesystem::path& picked, const TaskControl& control) {
-        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::quickDurationOfOpen, control.cancel,
-                                                 [&control](std::int64_t cue, std::int64_t cues, const std::string& copying) {
-                                                     control.report(cue, cues, copying);
-                                                 }});
+        QLabImporter::ImportOptions told{{}, WaveformAnalyzer::quickDurationOfOpen, control.cancel};
+        told.progress = [&control](std::int64_t cue, std::int64_t cues, const std::string& copying) {
+            control.report(cue, cues, copying);
+        };
+        return QLabImporter::importShow(picked, told);
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
 }

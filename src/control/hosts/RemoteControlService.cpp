@@ -327,8 +327,7 @@ void RemoteControlService::refuse(QTcpSocket* socket) {
     // reset; the busy answer never waits on the peer for long.
     auto* connection = new HttpConnection(socket, kRefusalDrain, kRefusalDrain, this);
     refusing_.push_back(connection);
-    connect(connection, &HttpConnection::finished, this,
-            [this, connection] { std::erase(refusing_, connection); });
+    connect(connection, &HttpConnection::finished, this, [this, connection] { std::erase(refusing_, connection); });
     connection->reply(replyBytes(RemoteResponse::error(503, "busy")));
 }
 

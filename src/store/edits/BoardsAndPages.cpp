@@ -181,9 +181,9 @@ void ShowEditing::pastePage(std::int64_t onto) {
         return;
     }
     const SoundPage target = store_.document().show().groups[*board].pages[std::size_t(onto)];
-    if (refusedPastPadBound("Can’t paste onto page “" + target.name + "”",
-                            store_.document().show().padCount() - target.buttons.size() +
-                                pageClipboard_->buttons.size()))
+    if (refusedPastPadBound("Can’t paste onto page “" + target.name + "”", store_.document().show().padCount() -
+                                                                               target.buttons.size() +
+                                                                               pageClipboard_->buttons.size()))
         return;
     if (!confirm(store_.prompter(), "Paste onto page “" + target.name + "”?",
                  "This replaces every pad on “" + target.name + "” with a copy of “" + pageClipboard_->name + "”.",
@@ -260,8 +260,8 @@ void ShowEditing::addPage() {
     const auto board = shownBoard();
     if (!board) return; // a show without boards has nothing to add a page to
     const ShowSet& show = store_.document().show();
-    SoundPage page =
-        editing::freshPage("Page " + std::to_string(show.groups[*board].pages.size() + 1), show.gridColumns, show.gridRows);
+    SoundPage page = editing::freshPage("Page " + std::to_string(show.groups[*board].pages.size() + 1),
+                                        show.gridColumns, show.gridRows);
     if (refusedPastPadBound("Can’t add a page", show.padCount() + page.buttons.size())) return;
     store_.document().registerUndo("Add page");
     store_.document().editShow([&](ShowSet& s) {
@@ -310,8 +310,7 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
     } else if (board) {
         resized(show.groups[*board].selectedPage());
     }
-    if (refusedPastPadBound(allPages ? "Can’t make all pages " + size : "Can’t make this page " + size, after))
-        return;
+    if (refusedPastPadBound(allPages ? "Can’t make all pages " + size : "Can’t make this page " + size, after)) return;
     store_.document().registerUndo("Board grid " + size);
     store_.document().editShow([&](ShowSet& s) {
         s.gridColumns = c;

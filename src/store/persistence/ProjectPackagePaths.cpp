@@ -1,9 +1,9 @@
 #include "model/TextTrim.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StalePartialFiles.h"
-#include "store/persistence/ShowDocumentFormat.h"
 #include "store/persistence/PackagePaths.h"
 #include "store/persistence/PersistenceFiles.h"
+#include "store/persistence/ShowDocumentFormat.h"
 
 #include <QString>
 #include <algorithm>
