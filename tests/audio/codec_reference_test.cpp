@@ -1,0 +1,209 @@
+// Files made with FFmpeg's own sources and encoders read as the codec's own decoder plays them: the same
+// samples at lag 0 from the start, after a seek and after a read to the end, a length at open that is the
+// frames read (or said to be an estimate, and close), one channel order whichever library decodes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/AudioFile.h"
+
+namespace qv::audio::test {
+namespace codec_reference {
+
+namespace fs = std::filesystem;
+using Planes = std::vector<std::vector<float>>;
+
+/// A decaying pluck per channel: the block size of Vorbis changes at every attack.
+const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.5))'";
+
+/// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails.
+Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "") {
+    const std::string command = "ffmpeg -v error -nostdin " + (decoder.empty() ? "" : "-c:a " + decoder + " ") +
+                                "-i '" + path.string() + "' -f f32le -";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    Planes planes(static_cast<std::size_t>(channels));
+    if (!pipe) return planes;
+    std::vector<float> frame(static_cast<std::size_t>(channels));
+    while (std::fread(frame.data(), sizeof(float), frame.size(), pipe) == frame.size())
+        for (int c = 0; c < channels; ++c)
+            planes[std::size_t(c)].push_back(frame[std::size_t(c)]);
+    ::pclose(pipe);
+    return planes;
+}
+
+Planes readAll(AudioFile& file) {
+    const int channels = file.processingFormat().channelCount();
+    Planes all(static_cast<std::size_t>(channels));
+    Planes chunk(std::size_t(channels), std::vector<float>(4096));
+    std::vector<float*> dest;
+    for (auto& c : chunk)
+        dest.push_back(c.data());
+    for (std::int64_t at = 0;;) {
+        const std::int64_t got = file.readFrames(at, dest.data(), 4096);
+        if (got <= 0) break;
+        for (int c = 0; c < channels; ++c)
+            all[std::size_t(c)].insert(all[std::size_t(c)].end(), chunk[std::size_t(c)].begin(),
+                                       chunk[std::size_t(c)].begin() + got);
+        at += got;
+    }
+    return all;
+}
+
+/// The largest difference of `got` frames read at `at` from the reference's frames there.
+double worstDifference(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got) {
+    double worst = 0;
+    for (std::size_t c = 0; c < reference.size(); ++c)
+        for (std::int64_t i = 0; i < got; ++i)
+            worst = std::max(worst, double(std::fabs(read[c][std::size_t(i)] - reference[c][std::size_t(at + i)])));
+    return worst;
+}
+
+/// The longest run of exact zeros on every channel at once, away from the first and last 2048 frames.
+std::int64_t longestSilence(const Planes& planes) {
+    std::int64_t longest = 0, run = 0;
+    const auto n = std::int64_t(planes[0].size());
+    for (std::int64_t i = 2048; i < n - 2048; ++i) {
+        bool zero = true;
+        for (const auto& p : planes)
+            zero = zero && p[std::size_t(i)] == 0.0f;
+        run = zero ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+struct FaultFixture {
+    const char* name;
+    const char* recipe; // {dir} is the folder
+    int channels;
+    int rate;
+    const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
+};
+
+/// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
+/// block size changes), AAC whose packet table durations are irregular, Opus read at its header's input
+/// rate and in Vorbis channel order, ADTS whose length was guessed from the bitrate of a silent start,
+/// an MP3 whose cover art pushes its info frame past the first 64 KiB, CAF ALAC stated in whole packets.
+const std::vector<FaultFixture>& cases() {
+    static const std::string pluck = kPluck;
+    static const std::string s51 =
+        "-f lavfi -i \"aevalsrc='0.3*sin(2*PI*200*t)|0.3*sin(2*PI*300*t)|0.3*sin(2*PI*400*t)|0.3*sin(2*PI*50*t)|"
+        "0.3*sin(2*PI*600*t)|0.3*sin(2*PI*700*t)':c=5.1:s=48000:d=2\"";
+    static const std::vector<std::string> recipes = {
+        "ffmpeg -y -f lavfi -i \"" + pluck + ":s=44100:d=2\" -c:a libvorbis -q:a 3 {dir}/pluck.ogg",
+        "ffmpeg -y -f lavfi -i \"" + pluck +
+            ":s=44100:d=2\" -c:a libvorbis -q:a 3 {dir}/src.ogg && "
+            "ffmpeg -y -i {dir}/src.ogg -c:a aac -b:a 128k -aac_pns 0 {dir}/pluck-from-ogg.m4a",
+        "ffmpeg -y " + s51 + " -c:a libvorbis {dir}/surround.ogg",
+        "ffmpeg -y " + s51 + " -c:a libopus -b:a 256k {dir}/surround.opus",
+        "ffmpeg -y -f lavfi -i \"" + pluck + ":s=16000:d=2\" -c:a libopus {dir}/input16k.opus",
+        "ffmpeg -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=2 -f lavfi -i \"" + pluck +
+            ":s=44100:d=1\" -filter_complex \"[0][1]concat=n=2:v=0:a=1\" -c:a aac -b:a 128k -aac_pns 0 {dir}/silent-start.aac",
+        "ffmpeg -y -f lavfi -i \"nullsrc=s=256x256,geq=random(1)*255:128:128\" -frames:v 1 {dir}/cover.png && "
+        "ffmpeg -y -f lavfi -i \"" +
+            pluck +
+            ":s=44100:d=2\" -i {dir}/cover.png -map 0:a -map 1:v -c:a libmp3lame "
+            "-c:v png -id3v2_version 3 -disposition:v attached_pic {dir}/cover.mp3",
+        "ffmpeg -y -f lavfi -i \"" + pluck + ":s=44100:d=2\" -af atrim=end_sample=88001 -c:a alac {dir}/alac.caf",
+    };
+    static const std::vector<FaultFixture> list = {
+        {"pluck.ogg", recipes[0].c_str(), 2, 44100, ""},
+        {"pluck-from-ogg.m4a", recipes[1].c_str(), 2, 44100, ""},
+        {"surround.ogg", recipes[2].c_str(), 6, 48000, ""},
+        {"surround.opus", recipes[3].c_str(), 6, 48000, "libopus"},
+        {"input16k.opus", recipes[4].c_str(), 2, 48000, "libopus"},
+        {"silent-start.aac", recipes[5].c_str(), 2, 44100, ""},
+        {"cover.mp3", recipes[6].c_str(), 2, 44100, ""},
+        {"alac.caf", recipes[7].c_str(), 2, 44100, ""},
+    };
+    return list;
+}
+
+void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
+    std::string recipe = c.recipe;
+    for (std::size_t at; (at = recipe.find("{dir}")) != std::string::npos;)
+        recipe.replace(at, 5, dir.path().string());
+    runTool("(" + recipe + ")");
+    const fs::path path = dir / c.name;
+    const Planes reference = referenceDecode(path, c.channels, c.referenceDecoder);
+    const auto n = std::int64_t(reference[0].size());
+    ASSERT_GT(n, 20000);
+
+    AudioError error;
+    auto file = AudioFile::openForReading(path, &error);
+    ASSERT_TRUE(file) << error.message;
+    ASSERT_EQ(file->processingFormat().channelCount(), c.channels);
+    EXPECT_EQ(file->processingFormat().sampleRate(), c.rate);
+    // The length at open: the frames the file reads, or an estimate that says so and is close.
+    const std::int64_t stated = file->length();
+    if (file->lengthIsEstimate()) {
+        EXPECT_NEAR(double(stated), double(n), 0.03 * double(n));
+    } else {
+        EXPECT_EQ(stated, n);
+    }
+    EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, 0.03 * double(n) / c.rate);
+
+    const Planes whole = readAll(*file);
+    ASSERT_EQ(std::int64_t(whole[0].size()), n);
+    EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-3);
+    EXPECT_LT(longestSilence(whole), 32);
+
+    // Positioned reads: a fresh open, after a read near the start, and after a read to the end.
+    Planes read(std::size_t(c.channels), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& p : read)
+        dest.push_back(p.data());
+    auto fresh = AudioFile::openForReading(path);
+    const std::int64_t positions[] = {n - 300, n / 2, 1, 21000, n - 1000, 0, n / 100, n - 700};
+    for (std::int64_t at : positions) {
+        for (AudioFile* f : {fresh.get(), file.get()}) {
+            const std::int64_t got = f->readFrames(at, dest.data(), 700);
+            ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+            EXPECT_LT(worstDifference(reference, read, at, got), 1e-3) << "read at " << at;
+        }
+    }
+}
+
+TEST(CodecReference, EveryFixtureReadsAsTheCodecsOwnDecoderPlaysIt) {
+    TempFolder dir;
+    for (const FaultFixture& c : cases()) {
+        SCOPED_TRACE(c.name);
+        checkAgainstReference(dir, c);
+    }
+}
+
+TEST(CodecReference, EachChannelOfASurroundFileReachesItsOwnSpeakerWhicheverLibraryDecodes) {
+    // A tone per channel in FFmpeg's order (FL FR FC LFE BL BR): 200, 300, 400, 50, 600, 700 Hz.
+    TempFolder dir;
+    const std::string tones = "\"aevalsrc='0.3*sin(2*PI*200*t)|0.3*sin(2*PI*300*t)|0.3*sin(2*PI*400*t)|"
+                              "0.3*sin(2*PI*50*t)|0.3*sin(2*PI*600*t)|0.3*sin(2*PI*700*t)':c=5.1:s=48000:d=1\"";
+    const double hz[] = {200, 300, 400, 50, 600, 700};
+    for (const char* name : {"t.opus", "t.ogg", "t.flac", "t.m4a", "t.wav"}) {
+        SCOPED_TRACE(name);
+        runTool("ffmpeg -y -f lavfi -i " + tones + " " + (dir / name).string());
+        auto file = AudioFile::openForReading(dir / name);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->processingFormat().channelCount(), 6);
+        const Planes planes = readAll(*file);
+        const double rate = file->processingFormat().sampleRate();
+        for (int c = 0; c < 6; ++c) {
+            // The strength of each tone on this channel, over the middle half second.
+            auto strength = [&](double f) {
+                double re = 0, im = 0;
+                for (std::size_t i = std::size_t(rate / 4); i < std::size_t(rate * 3 / 4); ++i) {
+                    re += planes[std::size_t(c)][i] * std::cos(2 * M_PI * f * double(i) / rate);
+                    im += planes[std::size_t(c)][i] * std::sin(2 * M_PI * f * double(i) / rate);
+                }
+                return std::hypot(re, im);
+            };
+            int loudest = 0;
+            for (int k = 1; k < 6; ++k)
+                if (strength(hz[k]) > strength(hz[loudest])) loudest = k;
+            EXPECT_EQ(hz[loudest], hz[c]) << "channel " << c;
+        }
+    }
+}
+
+} // namespace codec_reference
+} // namespace qv::audio::test
