@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/EffectProcessor.h"
 #include "platform/audio/PcmBuffer.h"
@@ -27,6 +28,26 @@ using qv::test::writeWav;
 inline void runTool(const std::string& command) {
     const int rc = std::system((command + " >/dev/null 2>&1").c_str());
     ASSERT_EQ(rc, 0) << "fixture command failed (is it installed? scripts/install-deps.sh): " << command;
+}
+
+/// Every frame, read in order from the start to the real end.
+inline std::vector<std::vector<float>> readToEnd(AudioFile& file) {
+    const int channels = file.processingFormat().channelCount();
+    std::vector<std::vector<float>> all(static_cast<std::size_t>(channels));
+    std::vector<std::vector<float>> chunk(static_cast<std::size_t>(channels), std::vector<float>(4096));
+    std::vector<float*> dest;
+    for (auto& c : chunk)
+        dest.push_back(c.data());
+    for (std::int64_t at = 0;;) {
+        const std::int64_t got = file.readFrames(at, dest.data(), 4096);
+        EXPECT_GE(got, 0) << "read at " << at;
+        if (got <= 0) break;
+        for (int c = 0; c < channels; ++c)
+            all[std::size_t(c)].insert(all[std::size_t(c)].end(), chunk[std::size_t(c)].begin(),
+                                       chunk[std::size_t(c)].begin() + got);
+        at += got;
+    }
+    return all;
 }
 
 inline std::vector<float> sine(double hz, double rate, std::size_t frames, float amplitude, double phase = 0) {

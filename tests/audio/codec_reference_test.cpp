@@ -32,24 +32,6 @@ Planes referenceDecode(const fs::path& path, int channels, const std::string& de
     return planes;
 }
 
-Planes readAll(AudioFile& file) {
-    const int channels = file.processingFormat().channelCount();
-    Planes all(static_cast<std::size_t>(channels));
-    Planes chunk(std::size_t(channels), std::vector<float>(4096));
-    std::vector<float*> dest;
-    for (auto& c : chunk)
-        dest.push_back(c.data());
-    for (std::int64_t at = 0;;) {
-        const std::int64_t got = file.readFrames(at, dest.data(), 4096);
-        if (got <= 0) break;
-        for (int c = 0; c < channels; ++c)
-            all[std::size_t(c)].insert(all[std::size_t(c)].end(), chunk[std::size_t(c)].begin(),
-                                       chunk[std::size_t(c)].begin() + got);
-        at += got;
-    }
-    return all;
-}
-
 /// The largest difference of `got` frames read at `at` from the reference's frames there.
 double worstDifference(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got) {
     double worst = 0;
@@ -144,10 +126,10 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     }
     EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, 0.03 * double(n) / c.rate);
 
-    const Planes whole = readAll(*file);
+    const Planes whole = readToEnd(*file);
     ASSERT_EQ(std::int64_t(whole[0].size()), n);
     EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-3);
-    EXPECT_LT(longestSilence(whole), 32);
+    EXPECT_LE(longestSilence(whole), longestSilence(reference) + 31); // no hole the codec has not
 
     // Positioned reads: a fresh open, after a read near the start, and after a read to the end.
     Planes read(std::size_t(c.channels), std::vector<float>(700));
@@ -185,7 +167,7 @@ TEST(CodecReference, EachChannelOfASurroundFileReachesItsOwnSpeakerWhicheverLibr
         auto file = AudioFile::openForReading(dir / name);
         ASSERT_TRUE(file);
         ASSERT_EQ(file->processingFormat().channelCount(), 6);
-        const Planes planes = readAll(*file);
+        const Planes planes = readToEnd(*file);
         const double rate = file->processingFormat().sampleRate();
         for (int c = 0; c < 6; ++c) {
             // The strength of each tone on this channel, over the middle half second.

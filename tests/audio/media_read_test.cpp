@@ -58,26 +58,6 @@ void make(const std::string& recipe, const fs::path& in, const fs::path& out) {
     runTool(command);
 }
 
-/// Every frame, read in order from the start to the real end.
-Planes readToEnd(AudioFile& file) {
-    const int channels = file.processingFormat().channelCount();
-    Planes all(static_cast<std::size_t>(channels));
-    Planes chunk(static_cast<std::size_t>(channels), std::vector<float>(4096));
-    std::vector<float*> dest;
-    for (auto& c : chunk)
-        dest.push_back(c.data());
-    for (std::int64_t at = 0;;) {
-        const std::int64_t got = file.readFrames(at, dest.data(), 4096);
-        EXPECT_GE(got, 0) << "read at " << at;
-        if (got <= 0) break;
-        for (int c = 0; c < channels; ++c)
-            all[std::size_t(c)].insert(all[std::size_t(c)].end(), chunk[std::size_t(c)].begin(),
-                                       chunk[std::size_t(c)].begin() + got);
-        at += got;
-    }
-    return all;
-}
-
 /// "" when frames [at, at + got) of `read` are those of `reference` to the last bit; else where they differ,
 /// and by how many frames they are shifted when they are.
 std::string compare(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got) {

@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
+#include "platform/audio/MediaFile.h"
 
 namespace qv::audio {
 
@@ -37,20 +38,19 @@ public:
 /// Null with `error` set when sndfile cannot take the file; `handOver` is set when another back-end
 /// should try it (with `error` left alone when sndfile could read it but leaves it by choice, which
 /// `keepEveryEncoding` overrides).
-std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver,
+/// Both read `media` only (MediaFile.h).
+std::unique_ptr<AudioDecoder> openSndfileDecoder(const MediaFilePtr& media, AudioError* error, bool* handOver,
                                                  bool keepEveryEncoding = false);
 /// FFmpeg (libavformat/libavcodec): everything else.
-std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error);
+std::unique_ptr<AudioDecoder> openFfmpegDecoder(const MediaFilePtr& media, AudioError* error);
 
-/// Seconds of the regular file of `size` bytes open at `fd` from its container header, without decoding;
-/// nothing when unknown. Read with pread only (never opened again by `path`, which only helps name the
-/// format), so a FIFO or a device put at the path meanwhile is not waited on.
-std::optional<double> ffmpegContainerDuration(int fd, std::int64_t size, const std::filesystem::path& path);
+/// Seconds of the file from its container header (or, for ADTS AAC, a scan of its frame headers), without
+/// decoding; nothing when unknown. The path only helps name the format.
+std::optional<double> ffmpegContainerDuration(const MediaFile& media);
 
-/// Seconds of the file open at `fd` (read position at its start; `head` holds its first `got` bytes) from
-/// libsndfile's reading of its header, for the files libsndfile decodes; nothing otherwise. Leaves the
-/// descriptor open.
-std::optional<double> sndfileHeaderDuration(int fd, const unsigned char* head, std::size_t got);
+/// Seconds of the file from libsndfile's reading of its header (`head` holds its first `got` bytes), for
+/// the files libsndfile decodes; nothing otherwise.
+std::optional<double> sndfileHeaderDuration(const MediaFile& media, const unsigned char* head, std::size_t got);
 
 /// Checks a decoder's format against the limits of the graph, with a message naming the file.
 bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error);

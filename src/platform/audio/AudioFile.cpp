@@ -13,43 +13,13 @@
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/MediaFile.h"
 #include "platform/audio/PcmHeader.h"
 
 namespace qv::audio {
 
-namespace {
-
-/// The checks of checkMediaFile on one status read, then the file opened for reading: its descriptor
-/// and size, or -1 with `error` set. Only a regular file is opened (a device is never touched), and
-/// without blocking, so a pipe put in its place meanwhile never holds the caller.
-int openMediaFile(const std::filesystem::path& path, AudioError* error, std::int64_t* size) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        setAudioError(error, AudioError::Code::notFound, path.string() + ": no such file");
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        setAudioError(error, AudioError::Code::unreadable, path.string() + ": not a regular file");
-        return -1;
-    }
-    if (st.st_size == 0) {
-        setAudioError(error, AudioError::Code::empty, path.string() + ": the file is empty");
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) setAudioError(error, AudioError::Code::unreadable, path.string() + ": cannot be opened");
-    *size = std::int64_t(st.st_size);
-    return fd;
-}
-
-} // namespace
-
 bool checkMediaFile(const std::filesystem::path& path, AudioError* error) {
-    std::int64_t size = 0;
-    const int fd = openMediaFile(path, error, &size);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return MediaFile::open(path, error) != nullptr;
 }
 
 namespace {
@@ -119,6 +89,24 @@ bool startsLikeMedia(const std::filesystem::path& path) {
     return mediaSignature(head, std::size_t(got));
 }
 
+namespace {
+
+/// A plain WAV or AIFF is answered from its first bytes, anything else libsndfile reads, and FFmpeg reads
+/// what neither does; all from the one descriptor.
+std::optional<double> probeDuration(const MediaFile& media) {
+    unsigned char head[512];
+    const std::int64_t got = media.readAt(head, sizeof head, 0);
+    std::optional<double> seconds;
+    if (got > 0) {
+        seconds = plainPcmDuration(media.fd(), media.size(), head, std::size_t(got));
+        if (!seconds) seconds = sndfileHeaderDuration(media, head, std::size_t(got));
+    }
+    if (seconds) return seconds;
+    return ffmpegContainerDuration(media);
+}
+
+} // namespace
+
 AudioFile::AudioFile(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder)
     : path_(std::move(path)), decoder_(std::move(decoder)), format_(decoder_->format()), length_(decoder_->length()),
       estimate_(decoder_->lengthIsEstimate()) {}
@@ -126,19 +114,20 @@ AudioFile::AudioFile(std::filesystem::path path, std::unique_ptr<AudioDecoder> d
 AudioFile::~AudioFile() = default;
 
 std::shared_ptr<AudioFile> AudioFile::openForReading(const std::filesystem::path& path, AudioError* error) {
-    if (!checkMediaFile(path, error)) return nullptr;
+    const MediaFilePtr media = MediaFile::open(path, error);
+    if (!media) return nullptr;
     bool handOver = false;
     AudioError sndfileError;
-    auto decoder = openSndfileDecoder(path, &sndfileError, &handOver);
+    auto decoder = openSndfileDecoder(media, &sndfileError, &handOver);
     if (!decoder && !handOver) {
         if (error) *error = sndfileError;
         return nullptr;
     }
     if (!decoder) {
         AudioError ffmpegError;
-        decoder = openFfmpegDecoder(path, &ffmpegError);
+        decoder = openFfmpegDecoder(media, &ffmpegError);
         // An encoding libsndfile leaves to FFmpeg by choice is still better read by libsndfile than not at all.
-        if (!decoder && !sndfileError) decoder = openSndfileDecoder(path, &sndfileError, &handOver, true);
+        if (!decoder && !sndfileError) decoder = openSndfileDecoder(media, &sndfileError, &handOver, true);
         if (!decoder) {
             if (error) *error = ffmpegError;
             return nullptr;
@@ -234,26 +223,13 @@ std::int64_t AudioFile::readFrames(std::int64_t start, float* const* dest, std::
 }
 
 std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const std::filesystem::path& path) {
-    // A plain WAV or AIFF is answered from its first bytes, anything else libsndfile reads from the same
-    // descriptor, and FFmpeg reads what neither does from it too: the path is never opened again.
-    unsigned char head[512];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    std::optional<double> seconds;
-    if (got > 0) {
-        seconds = plainPcmDuration(fd, size, head, std::size_t(got));
-        if (!seconds) seconds = sndfileHeaderDuration(fd, head, std::size_t(got));
-    }
-    if (seconds) return seconds;
-    return ffmpegContainerDuration(fd, size, path);
+    return probeDuration(*MediaFile::borrow(fd, size, path));
 }
 
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {
-    std::int64_t size = 0;
-    const int fd = openMediaFile(path, error, &size);
-    if (fd < 0) return std::nullopt;
-    const std::optional<double> seconds = probeOpenMediaDuration(fd, size, path);
-    ::close(fd);
-    return seconds;
+    const MediaFilePtr media = MediaFile::open(path, error);
+    if (!media) return std::nullopt;
+    return probeDuration(*media);
 }
 
 } // namespace qv::audio

@@ -1,8 +1,10 @@
 #pragma once
 // An audio file opened for reading: its processing format (float, the file's rate and channels),
-// its length in frames, a read position and reads into PCM buffers. libsndfile reads WAV, AIFF,
-// FLAC and Ogg Opus; FFmpeg everything else (M4A/AAC, MP3, Ogg Vorbis, WebM, ...), sample-accurately:
-// a frame reads the same whether it is reached from the start, after a seek or after a read to the end.
+// its length in frames, a read position and reads into PCM buffers. libsndfile reads WAV, AIFF and
+// FLAC; FFmpeg everything else (M4A/AAC, MP3, Ogg Vorbis and Opus, ALAC, WebM, ...), sample-accurately:
+// a frame reads the same whether it is reached from the start, after a seek or after a read to the end,
+// and as the codec's own library decodes it. Channels come in one order whichever library decodes:
+// FL FR FC LFE BL BR SL SR. The file is opened once; every read goes through the descriptor that was checked.
 //
 // Threads: any non-audio thread. Calls are serialised by an internal mutex, so a player's stream
 // reader and the main thread may share one file; `readFrames` names its position explicitly and

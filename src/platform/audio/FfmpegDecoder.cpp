@@ -4,12 +4,16 @@
 // dropped the encoder delay, and frame N must be the same sample whichever way it is reached: a read
 // after a seek gives what a fresh open gives reading from the start. So every packet is given its
 // place in samples before the decoder sees it, and each decoded frame is placed by that:
-//  - containers whose timestamps count samples (MP4, Ogg, FLAC, WAV, AIFF, CAF, W64) place a packet
+//  - containers whose timestamps count samples (MP4, Ogg Opus, FLAC, WAV, AIFF, CAF, W64) place a packet
 //    by its timestamp;
+//  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
+//    changes, places packets by counting the decoded samples, as libvorbisfile does; after a seek the
+//    count is taken up at the first packet of a page, whose stamp is the granule position of the page before;
 //  - the others (raw MP3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
-//    Matroska and WebM, rounded to the millisecond) place a packet by adding up the exact durations
-//    of the packets before it, from the start of the file. Packets placed so are remembered by byte
-//    position, so that a later seek knows the place of the packet it lands on.
+//    Matroska and WebM, rounded to the millisecond; a packet table whose durations are not those of the
+//    codec's packets) place a packet by adding up the exact durations of the packets before it, from the
+//    start of the file. Packets placed so are remembered by byte position, so that a later seek knows the
+//    place of the packet it lands on.
 //  - where neither works (ASF gives the position of its data packet to every payload in it, and its
 //    timestamps count milliseconds) every seek reads the packets from the start; a WMA packet then
 //    takes the place of whole codec frames nearest its timestamp, which is where the encoder put it.
@@ -22,10 +26,11 @@
 // other samples than a read from the start does (AAC: by up to half of full scale). Those streams are
 // decoded in stretches, each by a fresh decoder that starts a preroll before it, in a read from the start
 // as after a seek: a frame comes out the same however it is reached.
-// A jump in the timestamps is silence only as long as a damaged stretch could be; a longer one is a
-// packet table that lies about durations: the frames after it follow on, and every seek in that file
-// decodes from the start so that it places them the same way. So the frames a file yields are the
-// frames it decodes to, whatever its header claims.
+// A jump in the timestamps is never filled with silence: the frames after it follow on, as the codec's own
+// decoder gives them, and every seek in that file decodes from the start so that it places them the same
+// way. So the frames a file yields are the frames it decodes to, whatever its header claims.
+// Opus is decoded by libopus (every packet at 48 kHz); channels come in FFmpeg's order (FL FR FC LFE BL BR).
+// The file is read through the descriptor it was opened and checked by, never by its path again.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -36,6 +41,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -111,6 +117,123 @@ const AVCodec* floatDecoder(const AVCodec* chosen) {
     return chosen;
 }
 
+/// FFmpeg's reading of the one descriptor (MediaFile.h): positioned reads, an offset of its own.
+struct MediaInput {
+    const MediaFile* media;
+    std::int64_t at = 0;
+
+    static int read(void* opaque, std::uint8_t* buf, int want) {
+        auto* self = static_cast<MediaInput*>(opaque);
+        const std::int64_t got = self->media->readAt(buf, want, self->at);
+        if (got < 0) return AVERROR(EIO);
+        if (got == 0) return AVERROR_EOF;
+        self->at += got;
+        return int(got);
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<MediaInput*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return self->media->size();
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += self->at; break;
+        case SEEK_END: offset += self->media->size(); break;
+        default: return AVERROR(EINVAL);
+        }
+        if (offset < 0) return AVERROR(EINVAL);
+        return self->at = offset;
+    }
+};
+
+/// Samples of an ADTS AAC stream counted from its frame headers, at the rate the headers state.
+struct AdtsFrames {
+    std::int64_t frames = 0;
+    int rate = 0;
+    bool whole = false; // the headers ran to the end of the file (or to a tag after the last frame)
+};
+
+/// A scan of the frame headers of the raw AAC stream that `input` has opened: the length a bitrate guess
+/// cannot give (a file that starts with silence is coded in small frames). Nothing for any other format.
+std::optional<AdtsFrames> adtsLength(const MediaFile& media, const AVFormatContext* input) {
+    if (!input->iformat || std::string_view(input->iformat->name) != "aac") return std::nullopt;
+    static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000,  7350};
+    std::vector<std::uint8_t> chunk(1 << 16);
+    std::int64_t at = 0;
+    {
+        std::uint8_t head[10];
+        // ID3v2 tags before the stream, skipped by their stated size.
+        while (media.readAt(head, 10, at) == 10 && std::memcmp(head, "ID3", 3) == 0)
+            at += 10 + ((std::int64_t(head[6] & 0x7f) << 21) | (std::int64_t(head[7] & 0x7f) << 14) |
+                        (std::int64_t(head[8] & 0x7f) << 7) | std::int64_t(head[9] & 0x7f)) +
+                  ((head[5] & 0x10) ? 10 : 0);
+    }
+    AdtsFrames result;
+    std::int64_t chunkAt = 0, chunkLength = 0;
+    for (;;) {
+        if (at + 7 > chunkAt + chunkLength) {
+            chunkAt = at;
+            chunkLength = std::max<std::int64_t>(media.readAt(chunk.data(), std::int64_t(chunk.size()), at), 0);
+            if (chunkLength < 7) {
+                result.whole = at >= media.size();
+                break;
+            }
+        }
+        const std::uint8_t* h = chunk.data() + (at - chunkAt);
+        const int rateIndex = (h[2] >> 2) & 0x0f;
+        const std::int64_t length = (std::int64_t(h[3] & 3) << 11) | (std::int64_t(h[4]) << 3) | (h[5] >> 5);
+        if (h[0] != 0xff || (h[1] & 0xf6) != 0xf0 || rateIndex >= 13 || length < 7) {
+            // Not a frame: the end of the stream, whole when only a tag follows.
+            result.whole = std::memcmp(h, "TAG", 3) == 0 || std::memcmp(h, "APETAGEX", 7) == 0;
+            break;
+        }
+        if (result.rate == 0) result.rate = kRates[rateIndex];
+        result.frames += 1024 * ((h[6] & 3) + 1);
+        at += length;
+        if (at > media.size()) break; // the last frame was cut
+        if (at == media.size()) {
+            result.whole = true;
+            break;
+        }
+    }
+    if (result.rate == 0 || result.frames == 0) return std::nullopt;
+    return result;
+}
+
+/// A demuxer reading `input`; null on failure (with `rc` set). Close it with closeDemuxer.
+AVFormatContext* openDemuxer(MediaInput& input, int* rc) {
+    constexpr int kBufferBytes = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, kBufferBytes, 0, &input, &MediaInput::read, nullptr, &MediaInput::seek)
+               : nullptr;
+    AVFormatContext* format = io ? avformat_alloc_context() : nullptr;
+    if (!format) {
+        if (io) av_freep(&io->buffer);
+        else av_free(buffer);
+        avio_context_free(&io);
+        *rc = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The path only names the file for the guess of its format; nothing opens it.
+    *rc = avformat_open_input(&format, input.media->path().c_str(), nullptr, nullptr);
+    if (*rc < 0) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        return nullptr;
+    }
+    return format;
+}
+
+void closeDemuxer(AVFormatContext** format) {
+    if (!*format) return;
+    AVIOContext* io = (*format)->pb;
+    avformat_close_input(format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
 class FfmpegDecoder final : public AudioDecoder {
 public:
     /// Frames decoded and dropped ahead of a sought position, so the codec has settled by then.
@@ -133,7 +256,9 @@ public:
         av_packet_free(&packet_);
     }
 
-    bool open(const std::filesystem::path& path, AudioError* error) {
+    bool open(const MediaFilePtr& media, AudioError* error) {
+        media_ = media;
+        const std::filesystem::path& path = media->path();
         path_ = path;
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
@@ -157,6 +282,8 @@ public:
                                  path.string() + ": no audio frame could be decoded" +
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
+        if (timing_ == Timing::counted && fixedPacketFrames_ > 0 && !countFromStart(error)) return false;
+        if (timing_ == Timing::pages && !learnPages(error)) return false;
         if (length_ <= 0 && !measureLength(error)) return false;
         openedTo_ = decodedTo_;
         return true;
@@ -174,7 +301,7 @@ public:
         if (behind || start - decodedTo_ > reach())
             if (!seek(start, error)) return -1;
         std::int64_t done = 0;
-        bool lookedForEnd = false;
+        bool lookedForEnd = false, rewoundForHole = false;
         while (done < frames) {
             const std::int64_t want = start + done;
             if (haveBlock_ && want >= blockPos_ && want < blockPos_ + blockLen_) {
@@ -187,7 +314,13 @@ public:
                 continue;
             }
             if (haveBlock_ && want < blockPos_) {
-                // A short hole in the timestamps (a damaged stretch): silence, as a read from the start has it.
+                // A seek that came down past its target: from the start, which leaves no hole; silence only
+                // if even that has one.
+                if (!rewoundForHole) {
+                    rewoundForHole = true;
+                    if (!rewind(want, error)) return done > 0 ? done : -1;
+                    continue;
+                }
                 const std::int64_t count = std::min(blockPos_ - want, frames - done);
                 for (int c = 0; c < format_.channelCount(); ++c)
                     std::fill(dest[c] + done, dest[c] + done + count, 0.0f);
@@ -205,6 +338,12 @@ public:
                 if (!lookedForEnd && origin_ && lastPlaced_) {
                     lookedForEnd = true;
                     if (!seek(std::max<std::int64_t>(*lastPlaced_ - *origin_, 0), error)) return done > 0 ? done : -1;
+                    continue;
+                }
+                // Nothing after the seek could be placed (an Ogg file cut inside its last pages): from the start.
+                if (!lookedForEnd && !lastPlaced_) {
+                    lookedForEnd = true;
+                    if (!rewind(want, error)) return done > 0 ? done : -1;
                     continue;
                 }
                 break;
@@ -226,7 +365,10 @@ public:
 private:
     /// How packets are placed: by their timestamps, by counting durations from the start, or by their
     /// timestamps only as a read from the start meets them (every seek then starts there).
-    enum class Timing { stamps, counted, fromStart };
+    /// pages: Ogg Vorbis, whose demuxer stamps packets from durations it works out wrongly where the block
+    /// size changes; packets are placed by counting decoded samples, anchored after a seek at the first
+    /// packet of a page, whose stamp is the granule position of the page before.
+    enum class Timing { stamps, counted, fromStart, pages };
 
     /// A packet placed by counting: its byte position, container timestamp, place and duration (samples).
     struct Placed {
@@ -240,8 +382,10 @@ private:
 
     bool openInput(AudioError* error) {
         const std::string name = path_.string();
-        int rc = avformat_open_input(&input_, name.c_str(), nullptr, nullptr);
-        if (rc < 0)
+        inputIo_ = MediaInput{media_.get()};
+        int rc = 0;
+        input_ = openDemuxer(inputIo_, &rc);
+        if (!input_)
             return setAudioError(error, AudioError::Code::notAudio,
                                  name + ": not a readable audio file (" + ffmpegErrorText(rc) + ")");
         if (params_ && reopened()) {
@@ -258,6 +402,9 @@ private:
                 return setAudioError(error, AudioError::Code::notAudio,
                                      name + (stream < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
             codecDef_ = floatDecoder(codecDef_);
+            // Opus through libopus, the codec's own decoder: every packet, at 48 kHz, in FFmpeg's channel order.
+            if (codecDef_->id == AV_CODEC_ID_OPUS)
+                if (const AVCodec* lib = avcodec_find_decoder_by_name("libopus")) codecDef_ = lib;
             if (params_ && stream != stream_)
                 return setAudioError(error, AudioError::Code::decodeFailed,
                                      name + ": the file changed while it was read");
@@ -288,6 +435,7 @@ private:
         }
         anchored_ = true;
         nextAt_ = 0;
+        pagePos_.reset();
         inputEnded_ = false;
         haveBlock_ = false;
         decodedTo_ = 0;
@@ -317,6 +465,7 @@ private:
         if (!codec_) return setAudioError(error, AudioError::Code::outOfMemory, path_.string());
         int rc = avcodec_parameters_to_context(codec_, params_);
         codec_->pkt_timebase = perSample(); // packets carry their place in samples
+        codec_->request_sample_fmt = AV_SAMPLE_FMT_FLT; // libopus gives 16 bits unless asked
         if (rc >= 0) rc = avcodec_open2(codec_, codecDef_, nullptr);
         if (rc < 0)
             return setAudioError(error, AudioError::Code::notAudio,
@@ -329,7 +478,7 @@ private:
         parser_ = nullptr;
         avcodec_free_context(&parserCodec_);
         avcodec_free_context(&codec_);
-        avformat_close_input(&input_);
+        closeDemuxer(&input_);
     }
 
     Timing chooseTiming(const AVStream* st) const {
@@ -339,6 +488,7 @@ private:
         const bool blockStamps = nameHas(input_->iformat, {"wav", "aiff", "w64"});
         // Timestamps that count samples. Not after a seek: in Ogg FLAC (whole packets off), nor in WAV
         // or AIFF holding a block codec (the demuxer rounds a byte position into a timestamp).
+        if (ogg && codec == AV_CODEC_ID_VORBIS && parser_) return Timing::pages;
         const bool exact = nameHas(input_->iformat, {"mov", "flac", "caf"}) || (ogg && codec != AV_CODEC_ID_FLAC) ||
                            (blockStamps && pcm);
         if (exact && fineStamps()) return Timing::stamps;
@@ -375,16 +525,22 @@ private:
             length_ = av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample());
         estimate_ = timing_ == Timing::counted || !fineStamps() ||
                     input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        // Ogg Opus states its last granule position, which counts the pre-skip the decoder drops.
+        if (st->codecpar->codec_id == AV_CODEC_ID_OPUS && nameHas(input_->iformat, {"ogg"}))
+            length_ -= st->codecpar->initial_padding;
+        if (const auto adts = adtsLength(*media_, input_)) {
+            // Raw AAC: counted from its frame headers (SBR doubles the rate and the frames alike).
+            length_ = adts->frames * rate_ / adts->rate;
+            estimate_ = !adts->whole;
+        }
         if (!isMpegAudio(st->codecpar->codec_id)) return;
         estimate_ = true;
         if (std::string_view(input_->iformat->name) != "mp3") return;
-        const auto info = readMpegInfoFrame(path_);
+        const auto info = readMpegInfoFrame(*media_);
         if (!info || !info->gaplessFrames) return;
         length_ = *info->gaplessFrames;
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path_, ec);
         // The info frame speaks for the whole stream; a file cut short holds less than it says.
-        const bool whole = !ec && (!info->streamBytes || std::int64_t(size) >= info->streamStart + *info->streamBytes);
+        const bool whole = !info->streamBytes || media_->size() >= info->streamStart + *info->streamBytes;
         estimate_ = !whole;
     }
 
@@ -401,9 +557,7 @@ private:
     /// Such a codec cannot hold more frames than the file's bytes make: a header that states more (an AIFF-C
     /// or CAF frame count, a WAV fact chunk) is only an estimate, bounded by them.
     void boundByBytes() {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path_, ec);
-        const std::int64_t most = ec ? 0 : framesInBytes(std::int64_t(size));
+        const std::int64_t most = framesInBytes(media_->size());
         if (most <= 0 || length_ <= most) return;
         length_ = most;
         estimate_ = true;
@@ -419,6 +573,14 @@ private:
         const int count = avformat_index_get_entries_count(st);
         const std::int64_t codecFrames = std::max<std::int64_t>(st->codecpar->frame_size, blockLen_);
         if (count <= 0 || codecFrames <= 0) return;
+        if (samePacketFrames(st->codecpar->codec_id) && !regularTable(st, count, codecFrames)) {
+            // Every packet gives the same frames whatever the table says (an AAC file made from Vorbis keeps
+            // the Vorbis packets' durations): packets are counted, and hold what they decode to.
+            timing_ = Timing::counted;
+            fixedPacketFrames_ = codecFrames;
+            length_ = std::int64_t(count) * codecFrames;
+            return;
+        }
         auto framesOf = [&](const AVIndexEntry* e) { return std::max(codecFrames, framesInBytes(e->size)); };
         std::int64_t claimed = 0;
         const AVIndexEntry* previous = nullptr;
@@ -436,10 +598,100 @@ private:
         const std::int64_t holds = framesOf(previous);
         const std::int64_t tail = length_ - std::max<std::int64_t>(previousAt, 0) - holds;
         if (length_ > 0 && tail > kMaxGapBlocks * holds) claimed += tail;
+        // A length of whole packets (CAF's packet table) where the last ALAC packet says it holds fewer.
+        if (st->codecpar->codec_id == AV_CODEC_ID_ALAC && length_ == std::int64_t(count) * codecFrames)
+            length_ -= alacShortfall(previous, codecFrames);
         if (claimed <= 0) return;
         length_ = std::max(length_ - claimed, holds);
         estimate_ = true;
         distrustStamps();
+    }
+
+    /// Frames the last ALAC packet holds fewer than a whole one: its frame header counts them (a table counts
+    /// whole packets).
+    std::int64_t alacShortfall(const AVIndexEntry* last, std::int64_t frames) const {
+        std::uint8_t h[7] = {};
+        // CAF's index counts from its audio data.
+        const std::int64_t base = nameHas(input_->iformat, {"caf"}) ? cafAudioData() : 0;
+        if (base < 0 || media_->readAt(h, sizeof h, base + last->pos) != std::int64_t(sizeof h)) return 0;
+        // Bits: element type (3), instance (4), unused (12), has size (1), extra bits (2), not compressed
+        // (1), then the 32-bit frame count when it has one.
+        const bool hasSize = h[2] & 0x10;
+        if (!hasSize) return 0;
+        std::uint64_t bits = 0;
+        for (std::uint8_t b : h)
+            bits = (bits << 8) | b;
+        const std::int64_t count = std::int64_t((bits >> (56 - 23 - 32)) & 0xffffffffu);
+        return count > 0 && count < frames ? frames - count : 0;
+    }
+
+    /// Where a CAF file's audio data starts: after its data chunk's header and edit count; -1 when not found.
+    std::int64_t cafAudioData() const {
+        std::int64_t at = 8; // file type, version, flags
+        for (std::uint8_t h[12]; media_->readAt(h, 12, at) == 12;) {
+            std::int64_t size = 0;
+            for (int i = 4; i < 12; ++i)
+                size = (size << 8) | h[i];
+            if (std::memcmp(h, "data", 4) == 0) return at + 12 + 4;
+            if (size < 0) return -1;
+            at += 12 + size;
+        }
+        return -1;
+    }
+
+    /// Codecs each of whose packets decodes to one frame of a fixed size.
+    static bool samePacketFrames(AVCodecID id) {
+        return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AC3 || id == AV_CODEC_ID_EAC3 || isMpegAudio(id);
+    }
+
+    /// Whether every packet of the table lasts `frames`, as the codec's packets do.
+    bool regularTable(AVStream* st, int count, std::int64_t frames) const {
+        std::int64_t previous = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t at = av_rescale_q(avformat_index_get_entry(st, i)->timestamp, timeBase_, perSample());
+            if (i > 0 && at - previous != frames) return false;
+            previous = at;
+        }
+        return true;
+    }
+
+    /// Counting packets from the start: the open's first block is decoded again so, and the length is what
+    /// the packets hold less what the decoder drops before its first frame.
+    bool countFromStart(AudioError* error) {
+        const std::int64_t packets = length_;
+        if (!rewind(0, error)) return false;
+        origin_.reset();
+        const int rc = decodeBlock();
+        if (rc < 0 || !haveBlock_)
+            return setAudioError(error, AudioError::Code::empty, path_.string() + ": no audio frame could be decoded");
+        length_ = std::max<std::int64_t>(packets - *origin_, 1);
+        estimate_ = false;
+        return true;
+    }
+
+    /// Ogg Vorbis: how the page stamps stand to the count, from the first page start a read meets (a
+    /// second at most), and the length from the last page's granule position by it. The open's first block
+    /// is decoded again after.
+    bool learnPages(AudioError* error) {
+        int rc = 0;
+        while (!granuleOffset_ && decodedTo_ < 10 * std::int64_t(rate_) && (rc = decodeBlock()) == 0) {
+        }
+        const AVStream* st = input_->streams[stream_];
+        if (granuleOffset_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+            const std::int64_t end = av_rescale_q(start + st->duration, timeBase_, perSample());
+            length_ = end + *granuleOffset_ - *origin_;
+            estimate_ = false;
+        } else if (rc == AVERROR_EOF) {
+            length_ = decodedTo_; // it ends within the first page
+            end_ = decodedTo_;
+            estimate_ = false;
+        }
+        if (!rewind(0, error)) return false;
+        rc = decodeBlock();
+        if (rc < 0 || !haveBlock_)
+            return setAudioError(error, AudioError::Code::empty, path_.string() + ": no audio frame could be decoded");
+        return true;
     }
 
     /// From now on every seek decodes from the start: the timestamps cannot place a packet.
@@ -463,8 +715,9 @@ private:
     /// through the parser, which for some codecs (Vorbis) needs the packet before to size the next;
     /// timestamps give the container's durations, good enough to choose what a seek skips.
     std::int64_t packetDuration() {
+        if (fixedPacketFrames_ > 0) return fixedPacketFrames_;
         std::int64_t d = 0;
-        if (parser_ && timing_ == Timing::counted) {
+        if (parser_ && (timing_ == Timing::counted || timing_ == Timing::pages)) {
             parser_->duration = 0;
             std::uint8_t* out = nullptr;
             int outSize = 0;
@@ -475,7 +728,7 @@ private:
             if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
         }
         const std::int64_t stated = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
-        if (d <= 0 && timing_ != Timing::counted) d = stated;
+        if (d <= 0 && timing_ != Timing::counted && timing_ != Timing::pages) d = stated;
         if (d <= 0) d = av_get_audio_frame_duration2(params_, packet_->size);
         if (d <= 0) d = stated;
         return std::max<std::int64_t>(d, 0);
@@ -492,7 +745,23 @@ private:
     std::optional<std::int64_t> place() {
         std::int64_t duration = packetDuration();
         std::int64_t at = 0;
-        if (timing_ != Timing::counted) {
+        if (timing_ == Timing::pages) {
+            const bool pageStart = pagePos_ && packet_->pos != *pagePos_ && packet_->pts != AV_NOPTS_VALUE;
+            pagePos_ = packet_->pos;
+            const std::int64_t granule = av_rescale_q(packet_->pts, timeBase_, perSample());
+            if (anchored_) {
+                at = nextAt_;
+                if (pageStart) {
+                    // Every page start agrees with the count; where one does not, no seek can trust them.
+                    if (!granuleOffset_) granuleOffset_ = at - granule;
+                    else if (*granuleOffset_ != at - granule) distrustStamps();
+                }
+            } else if (pageStart && granuleOffset_) {
+                at = granule + *granuleOffset_;
+            } else {
+                return std::nullopt;
+            }
+        } else if (timing_ != Timing::counted) {
             const std::int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
             if (stamp != AV_NOPTS_VALUE)
                 at = onGrid(av_rescale_q(stamp, timeBase_, perSample()));
@@ -578,7 +847,8 @@ private:
                 std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ - shift_ : decodedTo_;
                 // Frames that overlap what came before follow it instead, as they do in a read from the start.
                 if (haveBlock_ && pos < decodedTo_) pos = decodedTo_;
-                if (haveBlock_ && pos - decodedTo_ > kMaxGapBlocks * frames) {
+                // A jump in the stamps is not audio the decoder lost: nothing is put in its place.
+                if (haveBlock_ && pos > decodedTo_) {
                     shift_ += pos - decodedTo_;
                     pos = decodedTo_;
                     distrustStamps();
@@ -684,7 +954,8 @@ private:
         // Within the reach of a fresh open: decode every packet from the start, as the fresh open does.
         if (target - openedTo_ <= reach()) return rewind(0, error);
         const auto from = freshStart(target);
-        if (!from || timing_ == Timing::fromStart) return rewind(target, error);
+        if (!from || timing_ == Timing::fromStart || (timing_ == Timing::pages && !granuleOffset_))
+            return rewind(target, error);
         // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
         // from a fresh one, as a fresh open would.
         closeInput();
@@ -692,7 +963,9 @@ private:
             if (error) error->code = AudioError::Code::decodeFailed;
             return false;
         }
-        const bool sought = timing_ == Timing::stamps ? seekByStamp(*from) : seekToPlaced(*from);
+        const bool sought = timing_ == Timing::stamps  ? seekByStamp(*from)
+                            : timing_ == Timing::pages ? seekByStamp(*from - *granuleOffset_)
+                                                       : seekToPlaced(*from);
         if (!sought) return rewind(target, error);
         anchored_ = false;
         unplaced_ = 0;
@@ -721,7 +994,9 @@ private:
         return av_seek_frame(input_, stream_, landing.pos, AVSEEK_FLAG_BYTE) >= 0;
     }
 
+    MediaFilePtr media_;
     std::filesystem::path path_;
+    MediaInput inputIo_{nullptr};
     AVFormatContext* input_ = nullptr;
     const AVCodec* codecDef_ = nullptr;
     AVCodecParameters* params_ = nullptr; // the stream as the first open found it
@@ -735,6 +1010,7 @@ private:
     AVRational timeBase_{1, 1};
     Timing timing_ = Timing::stamps;
     std::int64_t preroll_ = kPreroll;
+    std::int64_t fixedPacketFrames_ = 0; // counted: the frames every packet gives (a table that lies about them)
     std::int64_t grid_ = 0;                // frames of a codec frame that coarse timestamps round to (0: none)
     std::optional<std::int64_t> gridFrom_; // place of the first packet since the input was opened
     AudioFormat format_;
@@ -746,6 +1022,8 @@ private:
     std::optional<std::int64_t> origin_; // place of the first frame a read from the start delivers
     std::vector<Placed> index_;          // counted packets, in file order
     bool anchored_ = true;               // the place of the next packet follows from the last one
+    std::optional<std::int64_t> pagePos_;        // pages: byte position of the last packet's page
+    std::optional<std::int64_t> granuleOffset_;  // pages: a packet's place less its page-start stamp
     std::int64_t nextAt_ = 0;
     std::optional<std::int64_t> skipUntil_;  // packets ending before this place are not decoded
     std::optional<std::int64_t> landing_;    // after a seek: the first block must start at or before this
@@ -768,75 +1046,28 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error) {
+std::unique_ptr<AudioDecoder> openFfmpegDecoder(const MediaFilePtr& media, AudioError* error) {
     quietFfmpegLogOnce();
     auto decoder = std::make_unique<FfmpegDecoder>();
-    if (!decoder->open(path, error)) return nullptr;
+    if (!decoder->open(media, error)) return nullptr;
     return decoder;
 }
 
-namespace {
-
-// The open file FFmpeg reads for a duration: positioned reads, so the caller's descriptor keeps its offset.
-struct OpenFileInput {
-    int fd;
-    std::int64_t size;
-    std::int64_t at = 0;
-
-    static int read(void* opaque, std::uint8_t* buf, int want) {
-        auto* self = static_cast<OpenFileInput*>(opaque);
-        for (;;) {
-            const ssize_t got = ::pread(self->fd, buf, std::size_t(want), off_t(self->at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return AVERROR(errno);
-            if (got == 0) return AVERROR_EOF;
-            self->at += got;
-            return int(got);
-        }
-    }
-    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        auto* self = static_cast<OpenFileInput*>(opaque);
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return self->size;
-        case SEEK_SET: break;
-        case SEEK_CUR: offset += self->at; break;
-        case SEEK_END: offset += self->size; break;
-        default: return AVERROR(EINVAL);
-        }
-        if (offset < 0) return AVERROR(EINVAL);
-        return self->at = offset;
-    }
-};
-
-} // namespace
-
-std::optional<double> ffmpegContainerDuration(int fd, std::int64_t size, const std::filesystem::path& path) {
+std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
     quietFfmpegLogOnce();
-    constexpr int kBufferBytes = 1 << 16;
-    OpenFileInput file{fd, size};
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
-    AVIOContext* io =
-        buffer ? avio_alloc_context(buffer, kBufferBytes, 0, &file, &OpenFileInput::read, nullptr, &OpenFileInput::seek)
-               : nullptr;
-    AVFormatContext* input = io ? avformat_alloc_context() : nullptr;
+    MediaInput file{&media};
+    int rc = 0;
+    AVFormatContext* input = openDemuxer(file, &rc);
+    if (!input) return std::nullopt;
     std::optional<double> seconds;
-    if (input) {
-        input->pb = io;
-        input->flags |= AVFMT_FLAG_CUSTOM_IO;
-        // The path only names the file for the guess of its format; nothing opens it.
-        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) == 0) {
-            // Most containers state the duration in their header; only the others need a probe of packets.
-            if (input->duration == AV_NOPTS_VALUE || input->duration <= 0) avformat_find_stream_info(input, nullptr);
-            if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
-                seconds = double(input->duration) / AV_TIME_BASE;
-            avformat_close_input(&input);
-        }
+    if (const auto frames = adtsLength(media, input)) {
+        seconds = double(frames->frames) / frames->rate;
+    } else {
+        // Most containers state the duration in their header; only the others need a probe of packets.
+        if (input->duration == AV_NOPTS_VALUE || input->duration <= 0) avformat_find_stream_info(input, nullptr);
+        if (input->duration != AV_NOPTS_VALUE && input->duration > 0) seconds = double(input->duration) / AV_TIME_BASE;
     }
-    if (io)
-        av_freep(&io->buffer);
-    else
-        av_free(buffer);
-    avio_context_free(&io);
+    closeDemuxer(&input);
     return seconds;
 }
 

@@ -1,23 +1,23 @@
 #include "platform/audio/MpegInfoFrame.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace qv::audio {
 
-std::optional<MpegInfoFrame> readMpegInfoFrame(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> head(1 << 16);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    std::fclose(file);
-    std::size_t at = 0;
-    if (head.size() >= 10 && std::memcmp(head.data(), "ID3", 3) == 0) {
-        at = 10 + ((std::size_t(head[6] & 0x7f) << 21) | (std::size_t(head[7] & 0x7f) << 14) |
-                   (std::size_t(head[8] & 0x7f) << 7) | std::size_t(head[9] & 0x7f));
-        if (head[5] & 0x10) at += 10; // footer
+std::optional<MpegInfoFrame> readMpegInfoFrame(const MediaFile& media) {
+    std::int64_t start = 0;
+    for (std::uint8_t tag[10]; media.readAt(tag, 10, start) == 10 && std::memcmp(tag, "ID3", 3) == 0;) {
+        start += 10 + ((std::int64_t(tag[6] & 0x7f) << 21) | (std::int64_t(tag[7] & 0x7f) << 14) |
+                       (std::int64_t(tag[8] & 0x7f) << 7) | std::int64_t(tag[9] & 0x7f));
+        if (tag[5] & 0x10) start += 10; // footer
     }
+    // The first frame, which carries the info frame, from where the tags end.
+    std::vector<std::uint8_t> head(1 << 13);
+    const std::int64_t got = media.readAt(head.data(), std::int64_t(head.size()), start);
+    head.resize(std::size_t(std::max<std::int64_t>(got, 0)));
+    const std::size_t at = 0;
     auto be32 = [&](std::size_t p) {
         return (std::uint32_t(head[p]) << 24) | (std::uint32_t(head[p + 1]) << 16) | (std::uint32_t(head[p + 2]) << 8) |
                std::uint32_t(head[p + 3]);
@@ -32,7 +32,7 @@ std::optional<MpegInfoFrame> readMpegInfoFrame(const std::filesystem::path& path
     if (p + 8 > head.size() || (std::memcmp(&head[p], "Xing", 4) != 0 && std::memcmp(&head[p], "Info", 4) != 0))
         return std::nullopt;
     MpegInfoFrame info;
-    info.streamStart = std::int64_t(at);
+    info.streamStart = start;
     const std::uint32_t flags = be32(p + 4);
     p += 8;
     std::optional<std::int64_t> frames;

@@ -1,5 +1,4 @@
 // libsndfile back-end of AudioFile.
-#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -14,12 +13,16 @@ namespace qv::audio {
 namespace {
 
 /// Encodings libsndfile reads less well than FFmpeg: MPEG audio (no encoder delay or padding),
-/// Vorbis (seeks land some frames off), and the block codecs of WAV and AU (the length is rounded up to
+/// Vorbis (seeks land some frames off), ALAC (its length counts whole packets), and the block codecs of WAV and AU (the length is rounded up to
 /// whole blocks, and reads past the real end give garbage; seeks fail).
 bool leftToFfmpeg(int format) {
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return true;
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_VORBIS:
+    case SF_FORMAT_ALAC_16:
+    case SF_FORMAT_ALAC_20:
+    case SF_FORMAT_ALAC_24:
+    case SF_FORMAT_ALAC_32:
     case SF_FORMAT_MPEG_LAYER_I:
     case SF_FORMAT_MPEG_LAYER_II:
     case SF_FORMAT_MPEG_LAYER_III:
@@ -52,28 +55,64 @@ bool lengthFromDataSize(int format) {
     }
 }
 
-/// Whether the file starts as MPEG audio (an ID3 tag or a frame header) or Ogg Vorbis, which FFmpeg
-/// reads: libsndfile is then not asked at all (it would only hand them over, after leaking on a broken
-/// Vorbis header and printing its MP3 reader's warnings).
+/// Whether the file starts as MPEG audio (an ID3 tag or a frame header), Ogg Vorbis or Ogg Opus, which
+/// FFmpeg reads: libsndfile is then not asked at all (it would only hand them over, after leaking on a
+/// broken Vorbis header and printing its MP3 reader's warnings; its Opus reader gives Vorbis channel order,
+/// decodes at the header's informational input rate and loses packets near the end).
 bool startsAsFfmpegsOwn(const unsigned char* head, std::size_t got) {
     if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) return true;
     if (got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0) return true;
-    return got >= 35 && std::memcmp(head, "OggS", 4) == 0 && std::memcmp(head + 28, "\x01vorbis", 7) == 0;
+    if (got < 36 || std::memcmp(head, "OggS", 4) != 0) return false;
+    return std::memcmp(head + 28, "\x01vorbis", 7) == 0 || std::memcmp(head + 28, "OpusHead", 8) == 0;
 }
 
-bool startsAsFfmpegsOwn(const std::filesystem::path& path) {
+bool startsAsFfmpegsOwn(const MediaFile& media) {
     unsigned char head[64] = {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return startsAsFfmpegsOwn(head, got);
+    const std::int64_t got = media.readAt(head, sizeof head, 0);
+    return got > 0 && startsAsFfmpegsOwn(head, std::size_t(got));
+}
+
+/// libsndfile's reading of the one descriptor: every handle has an offset of its own.
+struct VirtualFile {
+    MediaFilePtr media;
+    sf_count_t at = 0;
+
+    static sf_count_t length(void* self) { return static_cast<VirtualFile*>(self)->media->size(); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* opaque) {
+        auto* self = static_cast<VirtualFile*>(opaque);
+        const sf_count_t base = whence == SEEK_CUR ? self->at : whence == SEEK_END ? self->media->size() : 0;
+        if (base + offset < 0) return -1;
+        return self->at = base + offset;
+    }
+    static sf_count_t read(void* into, sf_count_t bytes, void* opaque) {
+        auto* self = static_cast<VirtualFile*>(opaque);
+        const std::int64_t got = self->media->readAt(into, bytes, self->at);
+        if (got <= 0) return 0;
+        self->at += got;
+        return got;
+    }
+    static sf_count_t tell(void* self) { return static_cast<VirtualFile*>(self)->at; }
+};
+
+SF_VIRTUAL_IO gVirtualIo{&VirtualFile::length, &VirtualFile::seek, &VirtualFile::read, nullptr, &VirtualFile::tell};
+
+/// A libsndfile handle on the media, with the reader state it needs for as long as it is open.
+struct Handle {
+    std::unique_ptr<VirtualFile> io;
+    SNDFILE* file = nullptr;
+};
+
+Handle openHandle(const MediaFilePtr& media, SF_INFO* info) {
+    Handle h{std::make_unique<VirtualFile>(VirtualFile{media}), nullptr};
+    h.file = sf_open_virtual(&gVirtualIo, SFM_READ, info, h.io.get());
+    return h;
 }
 
 class SndfileDecoder final : public AudioDecoder {
 public:
-    SndfileDecoder(std::filesystem::path path, SNDFILE* file, const SF_INFO& info, AudioFormat format)
-        : path_(std::move(path)), file_(file), info_(info), format_(format) {}
+    SndfileDecoder(MediaFilePtr media, Handle handle, const SF_INFO& info, AudioFormat format)
+        : media_(std::move(media)), path_(media_->path()), io_(std::move(handle.io)), file_(handle.file), info_(info),
+          format_(format) {}
     ~SndfileDecoder() override { sf_close(file_); }
 
     const AudioFormat& format() const override { return format_; }
@@ -143,15 +182,18 @@ private:
 
     bool reopen() {
         SF_INFO info{};
-        SNDFILE* fresh = sf_open(path_.c_str(), SFM_READ, &info);
-        if (!fresh) return false;
+        Handle fresh = openHandle(media_, &info);
+        if (!fresh.file) return false;
         sf_close(file_);
-        file_ = fresh;
+        file_ = fresh.file;
+        io_ = std::move(fresh.io);
         cursor_ = 0;
         return true;
     }
 
+    MediaFilePtr media_;
     std::filesystem::path path_;
+    std::unique_ptr<VirtualFile> io_;
     SNDFILE* file_;
     SF_INFO info_;
     AudioFormat format_;
@@ -163,15 +205,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver,
+std::unique_ptr<AudioDecoder> openSndfileDecoder(const MediaFilePtr& media, AudioError* error, bool* handOver,
                                                  bool keepEveryEncoding) {
     *handOver = false;
-    if (!keepEveryEncoding && startsAsFfmpegsOwn(path)) {
+    const std::filesystem::path& path = media->path();
+    if (!keepEveryEncoding && startsAsFfmpegsOwn(*media)) {
         *handOver = true;
         return nullptr;
     }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Handle handle = openHandle(media, &info);
+    SNDFILE* file = handle.file;
     if (!file) {
         *handOver = true;
         setAudioError(error, AudioError::Code::notAudio, path.string() + ": " + sf_strerror(nullptr));
@@ -194,21 +238,18 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
         return nullptr;
     }
     auto format = AudioFormat::make(info.samplerate, info.channels);
-    auto decoder = std::make_unique<SndfileDecoder>(path, file, info, *format);
+    auto decoder = std::make_unique<SndfileDecoder>(media, std::move(handle), info, *format);
     if (!decoder->check(error)) return nullptr;
     return decoder;
 }
 
-std::optional<double> sndfileHeaderDuration(int fd, const unsigned char* head, std::size_t got) {
+std::optional<double> sndfileHeaderDuration(const MediaFile& media, const unsigned char* head, std::size_t got) {
     if (startsAsFfmpegsOwn(head, got)) return std::nullopt;
-    // A copy of the descriptor, which sndfile closes itself: a failed sf_open_fd closes the descriptor it
-    // was given even when asked not to (libsndfile 1.2.0), and the caller's must stay open.
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(own, SFM_READ, &info, SF_TRUE);
-    if (!file) return std::nullopt;
-    sf_close(file);
+    // The caller's file, borrowed for as long as the handle is open.
+    Handle handle = openHandle(MediaFile::borrow(media.fd(), media.size(), media.path()), &info);
+    if (!handle.file) return std::nullopt;
+    sf_close(handle.file);
     if (leftToFfmpeg(info.format) || info.frames <= 0 || info.frames >= SF_COUNT_MAX || info.samplerate <= 0)
         return std::nullopt;
     return double(info.frames) / info.samplerate;
