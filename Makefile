@@ -17,7 +17,7 @@ CTEST_ARGS ?=
 # Further CMake settings for the configure, e.g. CMAKE_ARGS=-DQV_PCH=ON.
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test bench fuzz clean format
+.PHONY: deps configure build run test test-media bench fuzz clean format
 
 deps:
 	@./scripts/install-deps.sh
@@ -37,6 +37,13 @@ run: build
 # CTest against them, stops them, and ends with CTest's summary.
 test: build
 	@QV_TEST_JOBS=$(JOBS) ./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
+
+# Real sound files from Debian's packages and FFmpeg transcodes of them (fetched once into a cache folder
+# outside the repository, see scripts/media-corpus.sh), each compared with its codec library's own decode.
+# Not part of `make test`: it downloads and takes minutes.
+test-media: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target qv_media_corpus_check
+	@./scripts/media-corpus.sh $(BUILD)/tests/media_corpus/qv_media_corpus_check
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target qv_benches

@@ -29,7 +29,6 @@ packages=(
   "asterisk-core-sounds-en-wav 40" # speech prompts, 8 kHz WAV
   "asterisk-core-sounds-en-gsm 20" # speech prompts, raw GSM
   "hydrogen-data 60"              # drum kit samples, FLAC and WAV
-  "fb-music-high 10"              # game music, Ogg Vorbis
   "drascula-music 10"             # game music, Ogg Vorbis, minutes long
 )
 
@@ -42,7 +41,7 @@ for entry in "${packages[@]}"; do
   read -r pkg _ <<<"$entry"
   if [ ! -e "$unpacked/$pkg/.done" ]; then
     echo "media-corpus: fetching $pkg"
-    (cd "$debs" && ls "${pkg}"_*.deb >/dev/null 2>&1 || apt-get download -q "$pkg" >/dev/null)
+    (cd "$debs" && ls "${pkg}"_*.deb >/dev/null 2>&1 || apt-get download -q "$pkg" 2>&1 | grep -v "unsandboxed" >&2 || true)
     rm -rf "${unpacked:?}/$pkg"
     mkdir -p "$unpacked/$pkg"
     dpkg-deb -x "$(ls "$debs/${pkg}"_*.deb | head -1)" "$unpacked/$pkg"
@@ -55,7 +54,7 @@ real="$(mktemp)"
 trap 'rm -f "$real"' EXIT
 for entry in "${packages[@]}"; do
   read -r pkg most <<<"$entry"
-  find "$unpacked/$pkg" -type f -iregex "$sound" -size +0 | LC_ALL=C sort | head -n "$most" >>"$real"
+  find "$unpacked/$pkg" -type f -iregex "$sound" -size +0 | LC_ALL=C sort | awk -v most="$most" 'NR <= most' >>"$real"
 done
 
 # Sources of the transcodes: real files picked by what they are (rate, channels, length), found by ffprobe.

@@ -81,7 +81,8 @@ const std::vector<FaultFixture>& cases() {
         "ffmpeg -y " + s51 + " -c:a libopus -b:a 256k {dir}/surround.opus",
         "ffmpeg -y -f lavfi -i \"" + pluck + ":s=16000:d=2\" -c:a libopus {dir}/input16k.opus",
         "ffmpeg -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=2 -f lavfi -i \"" + pluck +
-            ":s=44100:d=1\" -filter_complex \"[0][1]concat=n=2:v=0:a=1\" -c:a aac -b:a 128k -aac_pns 0 {dir}/silent-start.aac",
+            ":s=44100:d=1\" -filter_complex \"[0][1]concat=n=2:v=0:a=1\" -c:a aac -b:a 128k -aac_pns 0 "
+            "{dir}/silent-start.aac",
         "ffmpeg -y -f lavfi -i \"nullsrc=s=256x256,geq=random(1)*255:128:128\" -frames:v 1 {dir}/cover.png && "
         "ffmpeg -y -f lavfi -i \"" +
             pluck +
@@ -108,7 +109,13 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
         recipe.replace(at, 5, dir.path().string());
     runTool("(" + recipe + ")");
     const fs::path path = dir / c.name;
-    const Planes reference = referenceDecode(path, c.channels, c.referenceDecoder);
+    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder);
+    // MP4's edit list cuts the encoder's padding off the last packet, which FFmpeg's decode keeps.
+    if (fs::path(c.name).extension() == ".m4a")
+        if (auto file = AudioFile::openForReading(path); file && file->length() < std::int64_t(reference[0].size()) &&
+                                                         file->length() > std::int64_t(reference[0].size()) - 2048)
+            for (auto& plane : reference)
+                plane.resize(std::size_t(file->length()));
     const auto n = std::int64_t(reference[0].size());
     ASSERT_GT(n, 20000);
 

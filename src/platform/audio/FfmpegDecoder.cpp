@@ -52,6 +52,7 @@ extern "C" {
 #include "platform/audio/FfmpegFrame.h"
 #include "platform/audio/FfmpegText.h"
 #include "platform/audio/MpegInfoFrame.h"
+#include "platform/audio/OggVorbisPages.h"
 
 namespace qv::audio {
 
@@ -163,8 +164,9 @@ std::optional<AdtsFrames> adtsLength(const MediaFile& media, const AVFormatConte
         std::uint8_t head[10];
         // ID3v2 tags before the stream, skipped by their stated size.
         while (media.readAt(head, 10, at) == 10 && std::memcmp(head, "ID3", 3) == 0)
-            at += 10 + ((std::int64_t(head[6] & 0x7f) << 21) | (std::int64_t(head[7] & 0x7f) << 14) |
-                        (std::int64_t(head[8] & 0x7f) << 7) | std::int64_t(head[9] & 0x7f)) +
+            at += 10 +
+                  ((std::int64_t(head[6] & 0x7f) << 21) | (std::int64_t(head[7] & 0x7f) << 14) |
+                   (std::int64_t(head[8] & 0x7f) << 7) | std::int64_t(head[9] & 0x7f)) +
                   ((head[5] & 0x10) ? 10 : 0);
     }
     AdtsFrames result;
@@ -199,6 +201,47 @@ std::optional<AdtsFrames> adtsLength(const MediaFile& media, const AVFormatConte
     return result;
 }
 
+/// Where a CAF file's audio data starts: after its data chunk's header and edit count; -1 when not found.
+std::int64_t cafAudioData(const MediaFile& media) {
+    std::int64_t at = 8; // file type, version, flags
+    for (std::uint8_t h[12]; media.readAt(h, 12, at) == 12;) {
+        std::int64_t size = 0;
+        for (int i = 4; i < 12; ++i)
+            size = (size << 8) | h[i];
+        if (std::memcmp(h, "data", 4) == 0) return at + 12 + 4;
+        if (size < 0) return -1;
+        at += 12 + size;
+    }
+    return -1;
+}
+
+/// Frames the last packet of an ALAC stream in MP4 or CAF holds fewer than a whole one (from its magic
+/// cookie), from the packet's frame header; 0 when it says nothing or is whole. A packet table counts
+/// whole packets.
+std::int64_t alacShortfall(const MediaFile& media, const AVFormatContext* input, AVStream* st) {
+    const int count = avformat_index_get_entries_count(st);
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_id != AV_CODEC_ID_ALAC || count <= 0 || par->extradata_size < 16) return 0;
+    const std::uint8_t* cookie = par->extradata; // size, 'alac', version, frames per packet
+    const std::int64_t frames = (std::int64_t(cookie[12]) << 24) | (cookie[13] << 16) | (cookie[14] << 8) | cookie[15];
+    if (frames <= 0 || av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate}) != count * frames)
+        return 0;
+    const AVIndexEntry* last = avformat_index_get_entry(st, count - 1);
+    // CAF's index counts from its audio data.
+    const bool caf = input->iformat && std::string_view(input->iformat->name) == "caf";
+    const std::int64_t base = caf ? cafAudioData(media) : 0;
+    std::uint8_t h[7] = {};
+    if (base < 0 || media.readAt(h, sizeof h, base + last->pos) != std::int64_t(sizeof h)) return 0;
+    // Bits: element type (3), instance (4), unused (12), has size (1), extra bits (2), not compressed (1),
+    // then the 32-bit frame count when it has one.
+    if (!(h[2] & 0x10)) return 0;
+    std::uint64_t bits = 0;
+    for (std::uint8_t b : h)
+        bits = (bits << 8) | b;
+    const auto held = std::int64_t((bits >> (56 - 23 - 32)) & 0xffffffffu);
+    return held > 0 && held < frames ? frames - held : 0;
+}
+
 /// A demuxer reading `input`; null on failure (with `rc` set). Close it with closeDemuxer.
 AVFormatContext* openDemuxer(MediaInput& input, int* rc) {
     constexpr int kBufferBytes = 1 << 16;
@@ -208,8 +251,10 @@ AVFormatContext* openDemuxer(MediaInput& input, int* rc) {
                : nullptr;
     AVFormatContext* format = io ? avformat_alloc_context() : nullptr;
     if (!format) {
-        if (io) av_freep(&io->buffer);
-        else av_free(buffer);
+        if (io)
+            av_freep(&io->buffer);
+        else
+            av_free(buffer);
         avio_context_free(&io);
         *rc = AVERROR(ENOMEM);
         return nullptr;
@@ -283,7 +328,12 @@ public:
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
         if (timing_ == Timing::counted && fixedPacketFrames_ > 0 && !countFromStart(error)) return false;
-        if (timing_ == Timing::pages && !learnPages(error)) return false;
+        if (timing_ == Timing::pages) {
+            const AVStream* vorbis = input_->streams[stream_];
+            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, std::uint32_t(vorbis->id), params_->extradata,
+                                                            params_->extradata_size);
+            if (!learnPages(error)) return false;
+        }
         if (length_ <= 0 && !measureLength(error)) return false;
         openedTo_ = decodedTo_;
         return true;
@@ -436,6 +486,8 @@ private:
         anchored_ = true;
         nextAt_ = 0;
         pagePos_.reset();
+        packetsRead_ = 0;
+        count_ = countBefore_ = 0;
         inputEnded_ = false;
         haveBlock_ = false;
         decodedTo_ = 0;
@@ -464,7 +516,7 @@ private:
         codec_ = avcodec_alloc_context3(codecDef_);
         if (!codec_) return setAudioError(error, AudioError::Code::outOfMemory, path_.string());
         int rc = avcodec_parameters_to_context(codec_, params_);
-        codec_->pkt_timebase = perSample(); // packets carry their place in samples
+        codec_->pkt_timebase = perSample();             // packets carry their place in samples
         codec_->request_sample_fmt = AV_SAMPLE_FMT_FLT; // libopus gives 16 bits unless asked
         if (rc >= 0) rc = avcodec_open2(codec_, codecDef_, nullptr);
         if (rc < 0)
@@ -488,7 +540,7 @@ private:
         const bool blockStamps = nameHas(input_->iformat, {"wav", "aiff", "w64"});
         // Timestamps that count samples. Not after a seek: in Ogg FLAC (whole packets off), nor in WAV
         // or AIFF holding a block codec (the demuxer rounds a byte position into a timestamp).
-        if (ogg && codec == AV_CODEC_ID_VORBIS && parser_) return Timing::pages;
+        if (ogg && codec == AV_CODEC_ID_VORBIS) return Timing::pages;
         const bool exact = nameHas(input_->iformat, {"mov", "flac", "caf"}) || (ogg && codec != AV_CODEC_ID_FLAC) ||
                            (blockStamps && pcm);
         if (exact && fineStamps()) return Timing::stamps;
@@ -517,12 +569,18 @@ private:
         return kPreroll + kWmaFramesPerPacket * wmaFrameLength(codec, rate);
     }
 
+    /// Frames the container states for the stream; 0 when it states none.
+    std::int64_t statedFrames(const AVStream* st) const {
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            return av_rescale_q(st->duration, timeBase_, perSample());
+        if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
+            return av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample());
+        return 0;
+    }
+
     /// The length the container states, and whether it is only an estimate that reads may pass.
     void statedLength(const AVStream* st) {
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-            length_ = av_rescale_q(st->duration, timeBase_, perSample());
-        else if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
-            length_ = av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample());
+        length_ = statedFrames(st);
         estimate_ = timing_ == Timing::counted || !fineStamps() ||
                     input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
         // Ogg Opus states its last granule position, which counts the pre-skip the decoder drops.
@@ -599,44 +657,49 @@ private:
         const std::int64_t tail = length_ - std::max<std::int64_t>(previousAt, 0) - holds;
         if (length_ > 0 && tail > kMaxGapBlocks * holds) claimed += tail;
         // A length of whole packets (CAF's packet table) where the last ALAC packet says it holds fewer.
-        if (st->codecpar->codec_id == AV_CODEC_ID_ALAC && length_ == std::int64_t(count) * codecFrames)
-            length_ -= alacShortfall(previous, codecFrames);
+        length_ -= alacShortfall(*media_, input_, st);
         if (claimed <= 0) return;
         length_ = std::max(length_ - claimed, holds);
         estimate_ = true;
         distrustStamps();
     }
 
-    /// Frames the last ALAC packet holds fewer than a whole one: its frame header counts them (a table counts
-    /// whole packets).
-    std::int64_t alacShortfall(const AVIndexEntry* last, std::int64_t frames) const {
-        std::uint8_t h[7] = {};
-        // CAF's index counts from its audio data.
-        const std::int64_t base = nameHas(input_->iformat, {"caf"}) ? cafAudioData() : 0;
-        if (base < 0 || media_->readAt(h, sizeof h, base + last->pos) != std::int64_t(sizeof h)) return 0;
-        // Bits: element type (3), instance (4), unused (12), has size (1), extra bits (2), not compressed
-        // (1), then the 32-bit frame count when it has one.
-        const bool hasSize = h[2] & 0x10;
-        if (!hasSize) return 0;
-        std::uint64_t bits = 0;
-        for (std::uint8_t b : h)
-            bits = (bits << 8) | b;
-        const std::int64_t count = std::int64_t((bits >> (56 - 23 - 32)) & 0xffffffffu);
-        return count > 0 && count < frames ? frames - count : 0;
+    /// Ogg Vorbis, for the packet in packet_ before it is decoded (every frame of the packets before it has
+    /// been counted): at the first packet to begin on a page, the count of the page's packets says where its
+    /// frames begin. A read from the start checks its count against it; after a seek it places the frames
+    /// that follow. The page before also tells, once, how its granule positions stand to the count.
+    void notePage() {
+        const std::int64_t pos = packet_->pos;
+        if (pagePos_ && pos != *pagePos_ && pos >= 0) {
+            const auto before = vorbisPages_ ? vorbisPages_->framesBefore(pos) : std::nullopt;
+            if (anchored_) {
+                if (before && *before != count_) distrustStamps(); // the packets do not count as they decode
+                if (!granuleStart_) learnGranuleStart(*pagePos_);
+            } else if (before) {
+                count_ = decodedTo_ = *before;
+                anchored_ = true;
+            }
+        }
+        pagePos_ = pos;
+        countBefore_ = count_;
+        ++packetsRead_;
+        // The demuxer cuts the last packet by its own durations; the last granule position cuts it here.
+        av_packet_free_side_data(packet_);
     }
 
-    /// Where a CAF file's audio data starts: after its data chunk's header and edit count; -1 when not found.
-    std::int64_t cafAudioData() const {
-        std::int64_t at = 8; // file type, version, flags
-        for (std::uint8_t h[12]; media_->readAt(h, 12, at) == 12;) {
-            std::int64_t size = 0;
-            for (int i = 4; i < 12; ++i)
-                size = (size << 8) | h[i];
-            if (std::memcmp(h, "data", 4) == 0) return at + 12 + 4;
-            if (size < 0) return -1;
-            at += 12 + size;
-        }
-        return -1;
+    /// The granule position of frame 0, from the page at byte `page` whose last complete packet has just been
+    /// counted: it ends at that page's granule position.
+    void learnGranuleStart(std::int64_t page) {
+        std::uint8_t h[27 + 255];
+        if (media_->readAt(h, 27, page) != 27 || std::memcmp(h, "OggS", 4) != 0) return;
+        const int segments = h[26];
+        if (segments == 0 || media_->readAt(h + 27, segments, page + 27) != segments) return;
+        std::int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = (granule << 8) | h[i];
+        const bool spills = h[27 + segments - 1] == 255; // its last packet goes on into this page
+        if (granule < 0 || (spills && packetsRead_ < 2)) return;
+        granuleStart_ = granule - (spills ? countBefore_ : count_);
     }
 
     /// Codecs each of whose packets decodes to one frame of a fixed size.
@@ -664,7 +727,10 @@ private:
         const int rc = decodeBlock();
         if (rc < 0 || !haveBlock_)
             return setAudioError(error, AudioError::Code::empty, path_.string() + ": no audio frame could be decoded");
+        // The container's stated length, when it cuts the last packet short (an edit list), is the end.
+        const std::int64_t stated = statedFrames(input_->streams[stream_]);
         length_ = std::max<std::int64_t>(packets - *origin_, 1);
+        if (stated > length_ - fixedPacketFrames_ && stated < length_) length_ = stated;
         estimate_ = false;
         return true;
     }
@@ -674,18 +740,19 @@ private:
     /// is decoded again after.
     bool learnPages(AudioError* error) {
         int rc = 0;
-        while (!granuleOffset_ && decodedTo_ < 10 * std::int64_t(rate_) && (rc = decodeBlock()) == 0) {
+        while (!granuleStart_ && decodedTo_ < 10 * std::int64_t(rate_) && (rc = decodeBlock()) == 0) {
         }
+        if (!granuleStart_ && rc == AVERROR_EOF) granuleStart_ = 0; // one page of audio, from granule 0
         const AVStream* st = input_->streams[stream_];
-        if (granuleOffset_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+        if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            // The last granule position cuts the last packet, as libvorbisfile cuts it. A stream whose pages
+            // count from later than its first frame (a muxer that kept its source's start) ends where its
+            // frames end: its length is then only an estimate until a read meets the end.
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-            const std::int64_t end = av_rescale_q(start + st->duration, timeBase_, perSample());
-            length_ = end + *granuleOffset_ - *origin_;
-            estimate_ = false;
-        } else if (rc == AVERROR_EOF) {
-            length_ = decodedTo_; // it ends within the first page
-            end_ = decodedTo_;
-            estimate_ = false;
+            lastGranule_ =
+                av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
+            length_ = *lastGranule_;
+            estimate_ = *granuleStart_ != 0;
         }
         if (!rewind(0, error)) return false;
         rc = decodeBlock();
@@ -717,7 +784,7 @@ private:
     std::int64_t packetDuration() {
         if (fixedPacketFrames_ > 0) return fixedPacketFrames_;
         std::int64_t d = 0;
-        if (parser_ && (timing_ == Timing::counted || timing_ == Timing::pages)) {
+        if (parser_ && timing_ == Timing::counted) {
             parser_->duration = 0;
             std::uint8_t* out = nullptr;
             int outSize = 0;
@@ -728,7 +795,7 @@ private:
             if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
         }
         const std::int64_t stated = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
-        if (d <= 0 && timing_ != Timing::counted && timing_ != Timing::pages) d = stated;
+        if (d <= 0 && timing_ != Timing::counted) d = stated;
         if (d <= 0) d = av_get_audio_frame_duration2(params_, packet_->size);
         if (d <= 0) d = stated;
         return std::max<std::int64_t>(d, 0);
@@ -745,23 +812,7 @@ private:
     std::optional<std::int64_t> place() {
         std::int64_t duration = packetDuration();
         std::int64_t at = 0;
-        if (timing_ == Timing::pages) {
-            const bool pageStart = pagePos_ && packet_->pos != *pagePos_ && packet_->pts != AV_NOPTS_VALUE;
-            pagePos_ = packet_->pos;
-            const std::int64_t granule = av_rescale_q(packet_->pts, timeBase_, perSample());
-            if (anchored_) {
-                at = nextAt_;
-                if (pageStart) {
-                    // Every page start agrees with the count; where one does not, no seek can trust them.
-                    if (!granuleOffset_) granuleOffset_ = at - granule;
-                    else if (*granuleOffset_ != at - granule) distrustStamps();
-                }
-            } else if (pageStart && granuleOffset_) {
-                at = granule + *granuleOffset_;
-            } else {
-                return std::nullopt;
-            }
-        } else if (timing_ != Timing::counted) {
+        if (timing_ != Timing::counted) {
             const std::int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
             if (stamp != AV_NOPTS_VALUE)
                 at = onGrid(av_rescale_q(stamp, timeBase_, perSample()));
@@ -817,6 +868,10 @@ private:
                 av_packet_unref(packet_);
                 continue;
             }
+            if (timing_ == Timing::pages) {
+                notePage();
+                return 0;
+            }
             const auto at = place();
             if (at) lastPlaced_ = *at;
             if (!at) {
@@ -839,10 +894,27 @@ private:
         for (int refused = 0;;) {
             int rc = avcodec_receive_frame(codec_, frame_);
             if (rc == 0) {
-                const std::int64_t frames = fit_->fit(frame_);
+                std::int64_t frames = fit_->fit(frame_);
                 const std::int64_t pts = frame_->pts;
                 av_frame_unref(frame_);
                 if (frames <= 0) continue;
+                if (timing_ == Timing::pages) {
+                    origin_ = 0;
+                    // Before the first page a seek can place: the decoder's preroll, counted only.
+                    if (!anchored_) {
+                        count_ += frames;
+                        continue;
+                    }
+                    // Past the last granule position: the encoder's padding.
+                    if (lastGranule_) frames = std::min(frames, *lastGranule_ - decodedTo_);
+                    if (frames <= 0) continue;
+                    blockPos_ = decodedTo_;
+                    blockLen_ = frames;
+                    haveBlock_ = true;
+                    decodedTo_ += frames;
+                    count_ = decodedTo_;
+                    return 0;
+                }
                 if (!origin_) origin_ = pts != AV_NOPTS_VALUE ? pts : 0;
                 std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ - shift_ : decodedTo_;
                 // Frames that overlap what came before follow it instead, as they do in a read from the start.
@@ -954,7 +1026,7 @@ private:
         // Within the reach of a fresh open: decode every packet from the start, as the fresh open does.
         if (target - openedTo_ <= reach()) return rewind(0, error);
         const auto from = freshStart(target);
-        if (!from || timing_ == Timing::fromStart || (timing_ == Timing::pages && !granuleOffset_))
+        if (!from || timing_ == Timing::fromStart || (timing_ == Timing::pages && !granuleStart_))
             return rewind(target, error);
         // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
         // from a fresh one, as a fresh open would.
@@ -964,7 +1036,7 @@ private:
             return false;
         }
         const bool sought = timing_ == Timing::stamps  ? seekByStamp(*from)
-                            : timing_ == Timing::pages ? seekByStamp(*from - *granuleOffset_)
+                            : timing_ == Timing::pages ? seekByStamp(*from + *granuleStart_)
                                                        : seekToPlaced(*from);
         if (!sought) return rewind(target, error);
         anchored_ = false;
@@ -1010,7 +1082,7 @@ private:
     AVRational timeBase_{1, 1};
     Timing timing_ = Timing::stamps;
     std::int64_t preroll_ = kPreroll;
-    std::int64_t fixedPacketFrames_ = 0; // counted: the frames every packet gives (a table that lies about them)
+    std::int64_t fixedPacketFrames_ = 0;   // counted: the frames every packet gives (a table that lies about them)
     std::int64_t grid_ = 0;                // frames of a codec frame that coarse timestamps round to (0: none)
     std::optional<std::int64_t> gridFrom_; // place of the first packet since the input was opened
     AudioFormat format_;
@@ -1022,8 +1094,15 @@ private:
     std::optional<std::int64_t> origin_; // place of the first frame a read from the start delivers
     std::vector<Placed> index_;          // counted packets, in file order
     bool anchored_ = true;               // the place of the next packet follows from the last one
-    std::optional<std::int64_t> pagePos_;        // pages: byte position of the last packet's page
-    std::optional<std::int64_t> granuleOffset_;  // pages: a packet's place less its page-start stamp
+    // Ogg Vorbis (pages): frames are counted as they decode; a page's granule position is where the output
+    // of the last packet ending on it ends.
+    std::optional<std::int64_t> pagePos_;      // byte position of the page the last packet began on
+    int packetsRead_ = 0;                      // packets since the input was opened
+    std::int64_t count_ = 0;                   // frames decoded (once anchored: decodedTo_)
+    std::int64_t countBefore_ = 0;             // count_ when the last packet was read (where its output starts)
+    std::optional<std::int64_t> granuleStart_; // granule position of frame 0
+    std::unique_ptr<OggVorbisPages> vorbisPages_;
+    std::optional<std::int64_t> lastGranule_; // the end of the stream, as a frame
     std::int64_t nextAt_ = 0;
     std::optional<std::int64_t> skipUntil_;  // packets ending before this place are not decoded
     std::optional<std::int64_t> landing_;    // after a seek: the first block must start at or before this
@@ -1066,6 +1145,19 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
         // Most containers state the duration in their header; only the others need a probe of packets.
         if (input->duration == AV_NOPTS_VALUE || input->duration <= 0) avformat_find_stream_info(input, nullptr);
         if (input->duration != AV_NOPTS_VALUE && input->duration > 0) seconds = double(input->duration) / AV_TIME_BASE;
+        // What the decoder leaves out of what the container counts, as the file's reader leaves it out.
+        const int s = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        AVStream* st = s >= 0 ? input->streams[s] : nullptr;
+        const int rate = st ? st->codecpar->sample_rate : 0;
+        if (seconds && rate > 0) {
+            const AVCodecID codec = st->codecpar->codec_id;
+            if (std::string_view(input->iformat->name) == "mp3")
+                if (const auto info = readMpegInfoFrame(media); info && info->gaplessFrames)
+                    seconds = double(*info->gaplessFrames) / rate;
+            if (codec == AV_CODEC_ID_OPUS && std::string_view(input->iformat->name) == "ogg")
+                *seconds -= double(st->codecpar->initial_padding) / 48000;
+            if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;
+        }
     }
     closeDemuxer(&input);
     return seconds;

@@ -13,8 +13,8 @@ namespace qv::audio {
 namespace {
 
 /// Encodings libsndfile reads less well than FFmpeg: MPEG audio (no encoder delay or padding),
-/// Vorbis (seeks land some frames off), ALAC (its length counts whole packets), and the block codecs of WAV and AU (the length is rounded up to
-/// whole blocks, and reads past the real end give garbage; seeks fail).
+/// Vorbis (seeks land some frames off), ALAC (its length counts whole packets), and the block codecs of WAV and AU (the
+/// length is rounded up to whole blocks, and reads past the real end give garbage; seeks fail).
 bool leftToFfmpeg(int format) {
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return true;
     switch (format & SF_FORMAT_SUBMASK) {
@@ -70,6 +70,25 @@ bool startsAsFfmpegsOwn(const MediaFile& media) {
     unsigned char head[64] = {};
     const std::int64_t got = media.readAt(head, sizeof head, 0);
     return got > 0 && startsAsFfmpegsOwn(head, std::size_t(got));
+}
+
+/// Whether a Sony Wave64 file holds float samples behind an extensible format tag, which libsndfile reads
+/// as 32-bit integers (full-scale noise); FFmpeg reads them right.
+bool w64ExtensibleFloat(const MediaFile& media) {
+    std::int64_t at = 40; // after the riff chunk's header and the wave GUID
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        std::uint8_t h[24 + 40];
+        const std::int64_t got = media.readAt(h, sizeof h, at);
+        if (got < 24) return false;
+        std::int64_t size = 0;
+        for (int i = 23; i >= 16; --i)
+            size = (size << 8) | h[i];
+        if (std::memcmp(h, "fmt ", 4) == 0)
+            return got >= 24 + 26 && h[24] == 0xfe && h[25] == 0xff && h[24 + 24] == 3 && h[24 + 25] == 0;
+        if (size < 24) return false;
+        at += (size + 7) / 8 * 8;
+    }
+    return false;
 }
 
 /// libsndfile's reading of the one descriptor: every handle has an offset of its own.
@@ -223,7 +242,8 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const MediaFilePtr& media, Audi
     }
     // An Ogg stream whose end cannot be found (a file cut short) states an endless length.
     const bool endless = info.frames >= SF_COUNT_MAX;
-    if ((!keepEveryEncoding && leftToFfmpeg(info.format)) || endless) {
+    const bool misread = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64 && w64ExtensibleFloat(*media);
+    if ((!keepEveryEncoding && leftToFfmpeg(info.format)) || endless || misread) {
         sf_close(file);
         *handOver = true;
         return nullptr;
