@@ -49,7 +49,7 @@ for entry in "${packages[@]}"; do
   fi
 done
 
-sound='.*\.\(wav\|ogg\|oga\|flac\|mp3\|gsm\|aif\|aiff\|au\|opus\|m4a\|caf\|w64\|wv\)$'
+sound='.*\.\(wav\|ogg\|oga\|flac\|mp3\|mp2\|gsm\|aif\|aiff\|au\|opus\|m4a\|caf\|w64\|wv\|ac3\|wma\)$'
 real="$(mktemp)"
 trap 'rm -f "$real"' EXIT
 for entry in "${packages[@]}"; do
@@ -83,7 +83,7 @@ transcode() { # transcode NAME FFMPEG-ARGS... : made once, kept in the cache
   mv "$made/$name.part.${name##*.}" "$made/$name"
 }
 
-if [ ! -e "$made/.done" ]; then
+if [ ! -e "$made/.done-2" ]; then
   echo "media-corpus: making transcodes"
   mapfile -t stereo < <(pick '^44100 2 ([3-9]|[1-9][0-9])' 8)   # stereo, 44.1 kHz, 3 s or more
   mapfile -t long < <(pick '^4[48][01]00 2 ([6-9][0-9]|[1-9][0-9][0-9])' 3) # a minute or more
@@ -121,6 +121,29 @@ if [ ! -e "$made/.done" ]; then
     transcode "$b-22k.mp3" -i "$f" -ar 22050 -c:a libmp3lame -q:a 5
     transcode "$b-11k.wav" -i "$f" -ar 11025 -c:a pcm_u8
   done
+  # The other encodings and containers the program opens, from a few sources each.
+  i=0
+  for f in "${stereo[@]:0:3}" "${short[@]:0:1}"; do
+    i=$((i + 1))
+    b="e$i-$(basename "${f%.*}")"
+    transcode "$b-ima.wav" -i "$f" -c:a adpcm_ima_wav
+    transcode "$b-ms.wav" -i "$f" -c:a adpcm_ms
+    transcode "$b-ulaw.wav" -i "$f" -c:a pcm_mulaw
+    transcode "$b-alaw.wav" -i "$f" -c:a pcm_alaw
+    transcode "$b-gsm.wav" -i "$f" -ar 8000 -ac 1 -c:a libgsm_ms
+    transcode "$b-float.wav" -i "$f" -c:a pcm_f32le
+    transcode "$b-24.wav" -i "$f" -c:a pcm_s24le
+    transcode "$b-float.aiff" -i "$f" -c:a pcm_f32be
+    transcode "$b.au" -i "$f" -c:a pcm_s16be
+    transcode "$b-opus.webm" -i "$f" -c:a libopus
+    transcode "$b-vorbis.webm" -i "$f" -c:a libvorbis
+    transcode "$b-flac.mka" -i "$f" -c:a flac
+    transcode "$b-flac.oga" -i "$f" -c:a flac
+    transcode "$b.ac3" -i "$f" -c:a ac3
+    transcode "$b.mp2" -i "$f" -c:a mp2
+    transcode "$b.wma" -i "$f" -c:a wmav2
+    transcode "$b-mp3.wav" -i "$f" -c:a libmp3lame -f wav
+  done
   # Surround made of six and eight real files, one on each channel.
   if [ ${#stereo[@]} -ge 4 ] && [ ${#mono[@]} -ge 4 ]; then
     six=(-i "${stereo[0]}" -i "${stereo[1]}" -i "${stereo[2]}")
@@ -135,12 +158,12 @@ if [ ! -e "$made/.done" ]; then
     transcode "s71.flac" "${eight[@]}" -filter_complex "$merge8" -map '[a]' -channel_layout 7.1 -c:a flac
     transcode "s71.opus" "${eight[@]}" -filter_complex "$merge8" -map '[a]' -channel_layout 7.1 -c:a libopus -b:a 384k
   fi
-  touch "$made/.done"
+  touch "$made/.done-2"
 fi
 
 {
   cat "$real"
-  find "$made" -type f ! -name '*.png' ! -name '.done' ! -name '*.part.*' | LC_ALL=C sort
+  find "$made" -type f ! -name '*.png' ! -name '.done*' ! -name '*.part.*' | LC_ALL=C sort
 } >"$list"
 echo "media-corpus: $(wc -l <"$real") real files and $(($(wc -l <"$list") - $(wc -l <"$real"))) transcodes in $cache"
 

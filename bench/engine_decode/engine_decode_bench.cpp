@@ -1,7 +1,9 @@
 // Decode-and-cache speed (seconds of audio made ready per second, through the prefetch queue and the
 // main-thread hand-off) for WAV and M4A, and the resident memory a full cache adds against the bytes of
 // decoded audio it holds, both measured in this run. Files are read from the page cache: this measures
-// decoding and conversion, not the disk.
+// decoding and conversion, not the disk. And per format, the processor time of reading a whole file as the
+// engine's stream reader does (AudioFile::readFrames in chunks) against FFmpeg's command decoding the same
+// file in the same run (its own processor time, as it reports it).
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -9,14 +11,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <sndfile.h>
 
 #include "engine/decode/DecodedAudioCache.h"
+#include "platform/audio/AudioFile.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -86,6 +91,53 @@ double decodeSpeed(const std::vector<std::string>& paths, double secondsEach) {
     return best;
 }
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// Best of three: processor seconds to open `path` and read it whole in the stream reader's chunks.
+double readSeconds(const fs::path& path) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const double t0 = threadSeconds();
+        auto file = qv::audio::AudioFile::openForReading(path);
+        if (!file) {
+            std::fprintf(stderr, "decode bench: %s does not open\n", path.c_str());
+            std::exit(1);
+        }
+        const int channels = file->processingFormat().channelCount();
+        std::vector<std::vector<float>> chunk(std::size_t(channels), std::vector<float>(4096));
+        std::vector<float*> planes;
+        for (auto& c : chunk)
+            planes.push_back(c.data());
+        for (std::int64_t at = 0, got = 0; (got = file->readFrames(at, planes.data(), 4096)) > 0;)
+            at += got;
+        best = std::min(best, threadSeconds() - t0);
+    }
+    return best;
+}
+
+/// Best of three: the processor seconds FFmpeg's command reports for decoding `path` (with `decoder`).
+double ffmpegSeconds(const fs::path& path, const std::string& decoder) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const std::string command = "ffmpeg -nostdin -benchmark -threads 1 " +
+                                    (decoder.empty() ? "" : "-c:a " + decoder + " ") + "-i " + path.string() +
+                                    " -f f32le -y /dev/null 2>&1";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) break;
+        char line[512];
+        double utime = -1;
+        while (std::fgets(line, sizeof line, pipe))
+            if (const char* at = std::strstr(line, "utime=")) utime = std::atof(at + 6);
+        ::pclose(pipe);
+        if (utime > 0) best = std::min(best, utime);
+    }
+    return best;
+}
+
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
     std::size_t size = 0, resident = 0;
@@ -144,9 +196,49 @@ int main(int argc, char** argv) {
     const double wav48 = decodeSpeed(linksTo(dir / "studio.wav", kSpeedFiles), kSpeedSeconds);
     const double m4a = decodeSpeed(linksTo(dir / "cd.m4a", kSpeedFiles), kSpeedSeconds);
 
+    // Per format: a minute of the fixture, encoded as a show's files usually are.
+    writeFixture(dir / "minute.wav", 44100, 60);
+    struct Format {
+        const char* name;
+        const char* encode;  // ffmpeg output options
+        const char* decoder; // FFmpeg's decoder for the comparison ("" for its default)
+    };
+    const Format formats[] = {
+        {"wav", "-c:a pcm_s16le", ""},
+        {"flac", "-c:a flac", ""},
+        {"mp3", "-c:a libmp3lame -q:a 2", ""},
+        {"m4a", "-c:a aac -b:a 192k", ""},
+        {"aac", "-c:a aac -b:a 192k", ""},
+        {"ogg", "-c:a libvorbis -q:a 5", ""},
+        {"opus", "-c:a libopus -b:a 128k", "libopus"},
+        {"caf", "-c:a alac", ""},
+    };
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const Format& f : formats) {
+        const fs::path path = dir / (std::string("encoded.") + f.name);
+        const std::string make =
+            "ffmpeg -v error -y -i " + (dir / "minute.wav").string() + " " + f.encode + " " + path.string();
+        if (std::system(make.c_str()) != 0) {
+            std::fprintf(stderr, "decode bench: ffmpeg could not make %s\n", path.c_str());
+            return 1;
+        }
+        const double ours = readSeconds(path);
+        const double theirs = ffmpegSeconds(path, f.decoder);
+        std::printf("%s: the program %.3f s, ffmpeg%s %.3f s of processor time for 60 s\n", f.name, ours,
+                    *f.decoder ? (std::string(" -c:a ") + f.decoder).c_str() : "", theirs);
+        ratios.emplace_back(f.name, ours / theirs);
+        if (std::string(f.name) == "opus") {
+            const double native = ffmpegSeconds(path, "");
+            std::printf("opus: ffmpeg's own Opus decoder %.3f s\n", native);
+            ratios.emplace_back("opus_vs_native", ours / native);
+        }
+    }
+
     std::printf("figure decode_cache_wav_44k_speed %.0f x_realtime target >=100\n", wav44);
     std::printf("figure decode_cache_wav_48k_speed %.0f x_realtime target >=100\n", wav48);
     std::printf("figure decode_cache_m4a_speed %.0f x_realtime target >=20\n", m4a);
     std::printf("figure decode_cache_full_resident %.3f x_decoded_bytes target <=1.1\n", residentPerByte);
+    for (const auto& [name, ratio] : ratios)
+        std::printf("figure decode_%s_vs_ffmpeg %.2f x_ffmpeg_cpu target <=1.2\n", name.c_str(), ratio);
     return 0;
 }

@@ -528,5 +528,33 @@ TEST(MediaReads, PathsThatAreNotRegularFilesFailAtOnceWithTheSameText) {
     }
 }
 
+TEST(MediaReads, AnOpenFileReadsWhatWasCheckedWhateverIsPutAtItsPathLater) {
+    // Seeks that start a decoder afresh (FFmpeg's rewinds, libsndfile's new handle for Ogg and FLAC) read
+    // the descriptor that was opened and checked, never the path again: a file renamed over it, or a pipe
+    // put in its place, is not what plays.
+    TempFolder dir;
+    const auto master = writeMaster(dir);
+    writeWav(dir / "other.wav", {sine(1000, kMediaRate, 44100, 0.1f), sine(1000, kMediaRate, 44100, 0.1f)},
+             kMediaRate, 16);
+    for (const char* name : {"t.flac", "ffmpeg-vorbis.ogg", "44k.mp3", "t.m4a", "t.opus"}) {
+        SCOPED_TRACE(name);
+        const auto it = std::find_if(formats().begin(), formats().end(),
+                                     [&](const Format& f) { return f.name == std::string(name); });
+        make(it->recipe, master, dir / name);
+        const Planes reference = madeAndDecoded(it->recipe, master, dir / name);
+        const auto n = std::int64_t(reference[0].size());
+        auto file = AudioFile::openForReading(dir / name);
+        ASSERT_TRUE(file);
+        fs::rename(dir / "other.wav", dir / name);
+        checkPositionedReads(*file, reference, positionsIn(n, 6), "after the path was replaced");
+        fs::remove(dir / name);
+        qv::test::Fifo fifo(dir / name);
+        checkPositionedReads(*file, reference, {n / 2, 0, n - 700}, "after a pipe took the path");
+        fs::remove(dir / name);
+        writeWav(dir / "other.wav", {sine(1000, kMediaRate, 44100, 0.1f), sine(1000, kMediaRate, 44100, 0.1f)},
+                 kMediaRate, 16);
+    }
+}
+
 } // namespace
 } // namespace qv::audio::test
