@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
         if (std::string(f.name) == "opus") {
             const double native = ffmpegSeconds(path, "");
             std::printf("opus: ffmpeg's own Opus decoder %.3f s\n", native);
-            ratios.emplace_back("opus_vs_native", ours / native);
+            ratios.emplace_back("opus_native", ours / native);
         }
     }
 

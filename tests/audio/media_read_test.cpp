@@ -534,8 +534,8 @@ TEST(MediaReads, AnOpenFileReadsWhatWasCheckedWhateverIsPutAtItsPathLater) {
     // put in its place, is not what plays.
     TempFolder dir;
     const auto master = writeMaster(dir);
-    writeWav(dir / "other.wav", {sine(1000, kMediaRate, 44100, 0.1f), sine(1000, kMediaRate, 44100, 0.1f)},
-             kMediaRate, 16);
+    writeWav(dir / "other.wav", {sine(1000, kMediaRate, 44100, 0.1f), sine(1000, kMediaRate, 44100, 0.1f)}, kMediaRate,
+             16);
     for (const char* name : {"t.flac", "ffmpeg-vorbis.ogg", "44k.mp3", "t.m4a", "t.opus"}) {
         SCOPED_TRACE(name);
         const auto it = std::find_if(formats().begin(), formats().end(),

@@ -33,8 +33,8 @@ public:
     virtual const char* backendName() const = 0;
 };
 
-/// libsndfile: WAV, AIFF, FLAC, Ogg Opus and the other formats it reads with exact lengths and seeks;
-/// the encodings it does not (MPEG audio, Vorbis, the block codecs of WAV) are left to FFmpeg.
+/// libsndfile: WAV, AIFF, FLAC and the other formats it reads with exact lengths and seeks; the encodings
+/// it does not (MPEG audio, Vorbis, Opus, ALAC, float W64, the block codecs of WAV) are left to FFmpeg.
 /// Null with `error` set when sndfile cannot take the file; `handOver` is set when another back-end
 /// should try it (with `error` left alone when sndfile could read it but leaves it by choice, which
 /// `keepEveryEncoding` overrides).
