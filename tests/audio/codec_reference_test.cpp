@@ -19,8 +19,9 @@ const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin
 
 /// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails.
 Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "") {
-    const std::string command = "ffmpeg -v error -nostdin " + (decoder.empty() ? "" : "-c:a " + decoder + " ") +
-                                "-i '" + path.string() + "' -f f32le -";
+    const std::string command = "ffmpeg -v error -nostdin " +
+                                (decoder.empty() ? "" : "-c:a " + decoder + " -request_sample_fmt flt ") + "-i '" +
+                                path.string() + "' -f f32le -";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     Planes planes(static_cast<std::size_t>(channels));
     if (!pipe) return planes;

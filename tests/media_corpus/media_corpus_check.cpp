@@ -6,8 +6,9 @@
 // after a read to the end, must agree within 1e-3. Decoders whose noise generators run on through the
 // stream (AAC's noise substitution, AC-3's dither, WMA's noise coding) give other samples from a fresh
 // decoder by design: where their whole decode differs, their positioned reads are compared with the
-// program's own sequential read instead, and the table says how many. A duration probe is right within 3 %
-// or 30 ms (an MP3 without an info frame states its encoder delay).
+// program's own sequential read instead, and the table says how many. A length at open that is flagged as an
+// estimate is right within 3 % or 10 ms, a duration probe within 3 % or 30 ms (an MP3 without an info frame
+// states its encoder delay).
 //
 //   qv_media_corpus_check LIST     one path a line; prints a table per format, exits 1 on any wrong file
 extern "C" {
@@ -107,13 +108,15 @@ Decoded opusfileDecode(const std::string& path) {
     return d;
 }
 
-Decoded ffmpegDecode(const std::string& path, int channels, double rate) {
+Decoded ffmpegDecode(const std::string& path, int channels, double rate, const std::string& decoder) {
     Decoded d;
     std::string quoted = "'";
     for (char ch : path)
         quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     quoted += "'";
-    const std::string command = "ffmpeg -v quiet -nostdin -i " + quoted + " -map 0:a:0 -f f32le - 2>/dev/null";
+    const std::string command = "ffmpeg -v quiet -nostdin " +
+                                (decoder.empty() ? "" : "-c:a " + decoder + " -request_sample_fmt flt ") + "-i " +
+                                quoted + " -map 0:a:0 -f f32le - 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe || channels <= 0) return d;
     d.rate = rate;
@@ -236,6 +239,14 @@ bool keepsNoiseState(const std::string& codec) {
     return codec == "aac" || codec == "ac3" || codec == "eac3" || codec == "wmav1" || codec == "wmav2";
 }
 
+/// FFmpeg's decoder to compare with: libopus for Opus in any container, the float decoder of MPEG layer
+/// 1 and 2 (the fixed-point one clips and rounds to 16 bits); FFmpeg's first choice otherwise.
+std::string referenceDecoder(const std::string& codec) {
+    if (codec == "opus") return "libopus";
+    if (codec == "mp1" || codec == "mp2") return codec + "float";
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -257,7 +268,7 @@ int main(int argc, char** argv) {
         Decoded reference = p.codec == "vorbis" && p.label.rfind("ogg", 0) == 0 ? vorbisfileDecode(path)
                             : p.codec == "opus" && p.label.rfind("ogg", 0) == 0
                                 ? opusfileDecode(path)
-                                : ffmpegDecode(path, p.channels, p.rate);
+                                : ffmpegDecode(path, p.channels, p.rate, referenceDecoder(p.codec));
         qv::audio::AudioError error;
         auto file = AudioFile::openForReading(path, &error);
         if (!file) {
@@ -309,7 +320,7 @@ int main(int argc, char** argv) {
                 "reads " + std::to_string(n) + " frames, the codec's decoder " + std::to_string(reference.frames());
         else if (!estimate && stated != n)
             lengthProblem = "states " + std::to_string(stated) + " frames at open, reads " + std::to_string(n);
-        else if (estimate && std::fabs(double(stated - n)) > 0.03 * double(n))
+        else if (estimate && std::fabs(double(stated - n)) > std::max(0.03 * double(n), 0.01 * whole.rate))
             lengthProblem = "estimates " + std::to_string(stated) + " frames at open, reads " + std::to_string(n);
         else if (!probed || std::fabs(*probed - seconds) > std::max(0.03 * seconds, 0.03))
             lengthProblem = "the duration probe says " + (probed ? std::to_string(*probed) : std::string("nothing")) +

@@ -292,6 +292,8 @@ public:
     /// Prerolls in a stretch that one decoder decodes, in a stream decoded in stretches: the prerolls cost an
     /// eighth more decoding, and a seek decodes two stretches at most.
     static constexpr std::int64_t kStretchPrerolls = 8;
+    /// Files up to this size whose length is an estimate are decoded whole at open to know it.
+    static constexpr std::int64_t kMeasuredBytes = 64 * 1024;
 
     ~FfmpegDecoder() override {
         closeInput();
@@ -328,6 +330,11 @@ public:
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
         if (timing_ == Timing::counted && fixedPacketFrames_ > 0 && !countFromStart(error)) return false;
+        // A small file of a container that rounds its durations (Matroska, ASF) or holds MPEG audio in WAV is
+        // measured: decoding it costs less than a guess, which for a click would be far off.
+        const bool rounded = nameHas(input_->iformat, {"matroska", "webm", "asf"}) ||
+                             (nameHas(input_->iformat, {"wav"}) && isMpegAudio(params_->codec_id));
+        if (estimate_ && rounded && media_->size() <= kMeasuredBytes && !measureLength(error)) return false;
         if (timing_ == Timing::pages) {
             const AVStream* vorbis = input_->streams[stream_];
             vorbisPages_ = std::make_unique<OggVorbisPages>(media_, std::uint32_t(vorbis->id), params_->extradata,
@@ -583,6 +590,22 @@ private:
         length_ = statedFrames(st);
         estimate_ = timing_ == Timing::counted || !fineStamps() ||
                     input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        // FLAC outside its own container: its stream header counts the frames, where the container (Ogg
+        // granule positions a muxer took from its source, Matroska's milliseconds) may not.
+        const int skip =
+            st->codecpar->extradata_size >= 8 && std::memcmp(st->codecpar->extradata, "fLaC", 4) == 0 ? 8 : 0;
+        if (st->codecpar->codec_id == AV_CODEC_ID_FLAC && st->codecpar->extradata_size >= skip + 18) {
+            const std::uint8_t* info = st->codecpar->extradata + skip;
+            const std::int64_t total = (std::int64_t(info[13] & 0x0f) << 32) | (std::int64_t(info[14]) << 24) |
+                                       (std::int64_t(info[15]) << 16) | (std::int64_t(info[16]) << 8) | info[17];
+            if (total > 0) {
+                length_ = total;
+                estimate_ = false;
+                return;
+            }
+            // Ogg's granule positions are the muxer's, taken from its source's stamps.
+            if (nameHas(input_->iformat, {"ogg"})) estimate_ = true;
+        }
         // Ogg Opus states its last granule position, which counts the pre-skip the decoder drops.
         if (st->codecpar->codec_id == AV_CODEC_ID_OPUS && nameHas(input_->iformat, {"ogg"}))
             length_ -= st->codecpar->initial_padding;
