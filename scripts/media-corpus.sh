@@ -83,14 +83,14 @@ transcode() { # transcode NAME FFMPEG-ARGS... : made once, kept in the cache
   mv "$made/$name.part.${name##*.}" "$made/$name"
 }
 
-if [ ! -e "$made/.done-2" ]; then
+if [ ! -e "$made/.done-3" ]; then
   echo "media-corpus: making transcodes"
   mapfile -t stereo < <(pick '^44100 2 ([3-9]|[1-9][0-9])' 8)   # stereo, 44.1 kHz, 3 s or more
   mapfile -t long < <(pick '^4[48][01]00 2 ([6-9][0-9]|[1-9][0-9][0-9])' 3) # a minute or more
   mapfile -t short < <(pick '^[0-9]+ [12] 0\.[0-9]' 4)            # under a second
   mapfile -t mono < <(pick '^[0-9]+ 1 ' 8)
   [ ${#stereo[@]} -gt 0 ] || { echo "media-corpus: no stereo source found" >&2; exit 1; }
-  ffmpeg -v error -nostdin -y -f lavfi -i "nullsrc=s=320x320,geq=random(1)*255:128:128" -frames:v 1 "$made/cover.png"
+  ffmpeg -v error -nostdin -y -f lavfi -i "color=c=gray:s=320x320,noise=alls=100:allf=t" -frames:v 1 "$made/cover.png"
   i=0
   for f in "${stereo[@]}" "${long[@]}" "${short[@]}"; do
     i=$((i + 1))
@@ -158,7 +158,7 @@ if [ ! -e "$made/.done-2" ]; then
     transcode "s71.flac" "${eight[@]}" -filter_complex "$merge8" -map '[a]' -channel_layout 7.1 -c:a flac
     transcode "s71.opus" "${eight[@]}" -filter_complex "$merge8" -map '[a]' -channel_layout 7.1 -c:a libopus -b:a 384k
   fi
-  touch "$made/.done-2"
+  touch "$made/.done-3"
 fi
 
 {

@@ -84,7 +84,7 @@ const std::vector<FaultFixture>& cases() {
         "ffmpeg -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=2 -f lavfi -i \"" + pluck +
             ":s=44100:d=1\" -filter_complex \"[0][1]concat=n=2:v=0:a=1\" -c:a aac -b:a 128k -aac_pns 0 "
             "{dir}/silent-start.aac",
-        "ffmpeg -y -f lavfi -i \"nullsrc=s=256x256,geq=random(1)*255:128:128\" -frames:v 1 {dir}/cover.png && "
+        "ffmpeg -y -f lavfi -i \"color=c=gray:s=160x160,noise=alls=100:allf=t\" -frames:v 1 {dir}/cover.png && "
         "ffmpeg -y -f lavfi -i \"" +
             pluck +
             ":s=44100:d=2\" -i {dir}/cover.png -map 0:a -map 1:v -c:a libmp3lame "
@@ -125,13 +125,10 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     ASSERT_TRUE(file) << error.message;
     ASSERT_EQ(file->processingFormat().channelCount(), c.channels);
     EXPECT_EQ(file->processingFormat().sampleRate(), c.rate);
-    // The length at open: the frames the file reads, or an estimate that says so and is close.
     const std::int64_t stated = file->length();
-    if (file->lengthIsEstimate()) {
-        EXPECT_NEAR(double(stated), double(n), 0.03 * double(n));
-    } else {
-        EXPECT_EQ(stated, n);
-    }
+    // Every fixture's length can be known at open: from its packets, its info frame or its frame headers.
+    EXPECT_FALSE(file->lengthIsEstimate());
+    EXPECT_EQ(stated, n);
     EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, 0.03 * double(n) / c.rate);
 
     const Planes whole = readToEnd(*file);
