@@ -97,10 +97,10 @@ double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-/// Best of three: processor seconds to open `path` and read it whole in the stream reader's chunks.
+/// Best of five: processor seconds to open `path` and read it whole in the stream reader's chunks.
 double readSeconds(const fs::path& path) {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const double t0 = threadSeconds();
         auto file = qv::audio::AudioFile::openForReading(path);
         if (!file) {
@@ -119,10 +119,10 @@ double readSeconds(const fs::path& path) {
     return best;
 }
 
-/// Best of three: the processor seconds FFmpeg's command reports for decoding `path` (with `decoder`).
+/// Best of five: the processor seconds FFmpeg's command reports for decoding `path` (with `decoder`).
 double ffmpegSeconds(const fs::path& path, const std::string& decoder) {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const std::string command = "ffmpeg -nostdin -benchmark -threads 1 " +
                                     (decoder.empty() ? "" : "-c:a " + decoder + " ") + "-i " + path.string() +
                                     " -f f32le -y /dev/null 2>&1";
