@@ -28,7 +28,11 @@ void CueNumberField::setStep(const std::optional<Uuid>& stepId, bool showMode) {
 
 void CueNumberField::commit() {
     if (!stepId_) return;
-    if (stacks_.setStackCueNumber(*stepId_, text().toStdString())) setText(current());
+    // A number taken keeps the focus, so the operator can mend it; one stored hands the keyboard back to
+    // the stack, where the next Return is GO.
+    if (!stacks_.setStackCueNumber(*stepId_, text().toStdString())) return;
+    setText(current());
+    QMetaObject::invokeMethod(this, &QWidget::clearFocus, Qt::QueuedConnection); // as returnEndsEditing()
 }
 
 } // namespace qv::stacks

@@ -1,7 +1,8 @@
 #pragma once
 // The cue-number field of the step inspector. It shows the step's stored number when shown and when the
 // step changes; Return hands the typed text to the store, which refuses a number another step of the
-// stack holds (the field then keeps the typed text and the status line says why).
+// stack holds (the field then keeps the typed text and the focus, and the status line says why); a number
+// stored gives up the focus.
 #include <QLineEdit>
 
 #include <optional>

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "stacks/CueNumberField.h"
+#include "stacks/ReturnEndsEditing.h"
 #include "stacks/StepText.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
@@ -51,8 +53,26 @@ QLabel* hint(const QString& t) {
 
 QString seconds(double v) { return QString::asprintf("%.1fs", v); }
 
+/// Return in a notes editor, which stores every keystroke already, ends the edit as in the one-line fields
+/// (returnEndsEditing); Shift+Return starts a new line.
+class NotesReturn final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & Qt::ShiftModifier)
+            return false;
+        static_cast<QWidget*>(watched)->clearFocus();
+        return true;
+    }
+};
+
 QPlainTextEdit* makeNotesEditor(int minH, int maxH) {
     auto* e = new QPlainTextEdit;
+    e->installEventFilter(new NotesReturn(e));
     e->setFont(QVFonts::system(12));
     e->setMinimumHeight(minH + 12);
     e->setMaximumHeight(maxH + 12);
@@ -274,6 +294,7 @@ QWidget* StepInspector::buildBasics() {
     title_->setObjectName("cueName");
     title_->setPlaceholderText("Cue name");
     title_->setFont(QVFonts::system(14, QFont::Bold));
+    returnEndsEditing(title_);
     connect(title_, &QLineEdit::textEdited, this,
             [this](const QString& t) { writeStep([&](StackStep& s) { s.title = t.toStdString(); }); });
     auto* numberRow = new QHBoxLayout;
@@ -368,6 +389,7 @@ QWidget* StepInspector::buildTriggers() {
     hotkey_->setObjectName("stepHotkey");
     hotkey_->setPlaceholderText("e.g. g");
     hotkey_->setFixedWidth(48);
+    returnEndsEditing(hotkey_);
     connect(hotkey_, &QLineEdit::textEdited, this,
             [this](const QString& t) { writeStep([&](StackStep& s) { s.hotkey = hotkeyFromText(t.toStdString()); }); });
     key->addWidget(fieldLabel("Hotkey"));

@@ -11,6 +11,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "stacks/MasterMiniStrip.h"
+#include "stacks/ReturnEndsEditing.h"
 #include "stacks/StacksMenus.h"
 #include "store/stacks/CueStacks.h"
 
@@ -64,6 +65,7 @@ ToolStrip::ToolStrip(CueStacks& stacks, ShellState& shell, Playback& playback, c
     filter_->setFrame(false);
     filter_->setFixedWidth(100);
     filter_->setFocusPolicy(Qt::ClickFocus); // never the window's first focus: the show keys go to the stack
+    returnEndsEditing(filter_);
     filter_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(QVChrome::text.name()));
     filter_->setText(QString::fromStdString(stacks_.stackFilter()));
     connect(filter_, &QLineEdit::textEdited, this,

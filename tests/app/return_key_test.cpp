@@ -1,8 +1,8 @@
 // Return as the operator types it into the program's main window, with the menu bar whose GO carries the
 // Return shortcut and a standby step armed: in a text field of the board it belongs to the field and plays
-// nothing; in the stacks workspace it runs GO, also while a field is being typed in, except in the inline
-// cue-number edit, which takes it to commit the number. Real key presses on the focused widget, with the
-// window's animations on and off.
+// nothing; in the stacks workspace it runs GO, but a field being typed in takes it (the inline cue-number
+// edit commits the number, the step filter gives up the focus, so the next Return is GO). Real key presses
+// on the focused widget, with the window's animations on and off.
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -130,7 +130,7 @@ TEST_P(ReturnKey, InABoardTextFieldReturnBelongsToTheFieldAndPlaysNothing) {
     r.expectGoOnceAndReset();
 }
 
-TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
+TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInATextField) {
     ReturnKeyRig r(GetParam());
     r.startArmed();
     AppStore& store = r.store();
@@ -143,12 +143,17 @@ TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
     QTest::keyClick(&r.window(), Qt::Key_Return);
     r.expectGoOnceAndReset();
 
-    // Typing in the step filter: GO all the same, and the editing ends.
+    // Typing in the step filter: Return confirms the filter and plays nothing; the field gives up the focus,
+    // so the next Return is GO.
     auto* tools = r.window().findChild<stacks::ToolStrip*>();
     ASSERT_TRUE(tools);
     r.clickInto(tools->filterField());
     QTest::keyClick(tools->filterField(), Qt::Key_Return);
+    r.settle();
     EXPECT_NE(QApplication::focusWidget(), tools->filterField());
+    r.expectNothingPlayed();
+    r.activate();
+    QTest::keyClick(&r.window(), Qt::Key_Return);
     r.expectGoOnceAndReset();
 
     // The inline cue-number edit takes Return: the number is stored and nothing plays.

@@ -2,6 +2,8 @@
 // hands over every key press of the application before the focused control and the menus see it; a
 // press this returns true for goes no further. The rules are tried in order, the first that applies
 // decides; Esc comes first, so it stops the show while typing, in a move mode or in the Audio Editor.
+// In the stacks workspace GO and the standby arrows work without a click into the step list, but what is
+// typed in a text field stays the field's.
 #include <QChar>
 #include <QString>
 
@@ -56,8 +58,11 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 
     if (stacks && bare) {
         const bool goOrArrow = isGoKey(key) || key == Qt::Key_Down || key == Qt::Key_Up;
-        // The inline cue-number field commits its text on Return itself.
-        if (typing && store_.stacks().stackCueNumberEditStepId() && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        // Return typed in a text field confirms the field (which then gives up the focus, so the next Return
+        // is GO), and Space types: a cue is never fired by confirming or typing a name. Only the step list's
+        // inline cue-number field keeps Space as GO (no number holds a space).
+        const bool returnKey = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (typing && (returnKey || (key == Qt::Key_Space && !store_.stacks().stackCueNumberEditStepId())))
             return false;
         if (goOrArrow) {
             using K = ShowCommand::Kind;
