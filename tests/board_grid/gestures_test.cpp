@@ -1,5 +1,5 @@
-// Presses on tiles as the operator makes them: a click selects or fires, a double click fires or opens
-// the cue editor, a one-second hold picks a pad up, a drag or a tap moves, swaps or replaces it (with
+// Presses on tiles as the operator makes them: a click selects or fires, a double click fires (or is two
+// presses where a click fires), a one-second hold picks a pad up, a drag or a tap moves, swaps or replaces it (with
 // the cue-stack steps following their cues), and a press that is neither does nothing.
 #include <gmock/gmock.h>
 
@@ -43,7 +43,9 @@ TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
     EXPECT_EQ(grid->lookAt(1).badge, "ARMED");
 }
 
-TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
+// A double click never opens the Cue Editor (its menu item and the inspector's button do, without firing):
+// arming, it fires the pad once; firing, each of its two clicks is a press of the pad, as two clicks are.
+TEST_F(Gestures, ADoubleClickFiresWhenArmingAndIsTwoPressesWhenFiring) {
     s->playback().modes().setInstantPlay(false);
     doubleClick(1);
     EXPECT_TRUE(playing(b)) << "instant play off: the double click fires";
@@ -53,10 +55,17 @@ TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
     rig.advance(0.1);
 
     s->playback().modes().setInstantPlay(true);
+    click(0);
+    click(0);
+    const auto twoClicks = s->engine().voices().size();
+    EXPECT_TRUE(playing(a));
+    s->playback().stopAllSounds(false);
+    rig.advance(0.1);
+
     doubleClick(0);
-    EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showAEM));
-    ASSERT_TRUE(s->shell().editingButton());
-    EXPECT_EQ(s->shell().editingButton()->id, a.id);
+    EXPECT_FALSE(s->shell().isShown(ShellState::Sheet::showAEM)) << "no editor over a firing board";
+    EXPECT_TRUE(playing(a));
+    EXPECT_EQ(s->engine().voices().size(), twoClicks) << "the second click is a press like the first";
 }
 
 TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {

@@ -71,11 +71,36 @@ TEST_F(CueModelTest, PlayThenCancelKeepsWhatPlayWroteAsOneEditPadStep) {
     model->play();
     EXPECT_TRUE(s->engine().isButtonPlaying(pad.id));
     model->edit([](SoundButton& b) { b.markIn = 2.0; }, Push::none);
+    // Cancel asks about the edit Play did not store: Cancel keeps editing, Don't Save drops it.
+    rig.prompter->alertAnswers = {"Cancel", "Don’t Save"};
+    model->cancel();
+    EXPECT_TRUE(s->shell().isShown(Sheet::showAEM)) << "Cancel in the question keeps the editor";
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Save the changes to “Tone”?");
+    EXPECT_EQ(rig.prompter->alertsAsked.back().buttons, (std::vector<std::string>{"Save", "Don’t Save", "Cancel"}));
     model->cancel();
     EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
     EXPECT_DOUBLE_EQ(stored(pad).markIn, 1.0) << "Play's write stays, the later edit is dropped";
     EXPECT_EQ(s->document().undoDepth(), depth + 1);
     EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad");
+}
+
+// Nothing typed since Play or the opening: Cancel closes at once. Saved in the question, the edit is stored.
+TEST_F(CueModelTest, CancelAsksOnlyAboutChangesNotStoredAndSaveThereStoresThem) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto model = open(pad);
+    model->setRightTab(AEMRightTab::fx); // view state is no change of the pad
+    model->cancel();
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+    EXPECT_TRUE(rig.prompter->alertsAsked.empty());
+
+    model = open(pad);
+    model->edit([](SoundButton& b) { b.markIn = 1.5; }, Push::none);
+    rig.prompter->alertAnswers = {"Save"};
+    model->cancel();
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+    EXPECT_DOUBLE_EQ(stored(pad).markIn, 1.5);
 }
 
 TEST_F(CueModelTest, SaveWritesPushesClosesAndReports) {

@@ -86,7 +86,9 @@ TEST_F(CueSheetTest, PlayThenCancelLeavesOneEditPadStep) {
     click(sheet->control(Control::pause));
     EXPECT_FALSE(s->engine().isPaused());
     sheet->model().edit([](SoundButton& b) { b.markIn = 2.0; }, CueEditorModel::Push::none);
+    rig.prompter->alertAnswers = {"Don’t Save"};
     click(sheet->control(Control::cancel));
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 1u) << "Cancel asks about the edit not stored";
     EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
     EXPECT_DOUBLE_EQ(stored(pad).markIn, 1.0);
     EXPECT_EQ(s->document().undoDepth(), depth + 1);
@@ -106,7 +108,13 @@ TEST_F(CueSheetTest, ReturnSavesWhatIsTypedAndEscapeCancels) {
         QTest::keyClicks(sheet->titleField(), "Escape");
         EXPECT_EQ(sheet->model().button().title, "Escape") << "typing edits the copy";
         EXPECT_EQ(stored(pad).title, "Tone") << "and only the copy";
+        // Escape asks before the typed title goes: Cancel keeps editing, Don't Save closes.
+        rig.prompter->alertAnswers = {"Cancel", "Don’t Save"};
         QTest::keyClick(sheet->titleField(), Qt::Key_Escape);
+        EXPECT_TRUE(s->shell().isShown(Sheet::showAEM));
+        EXPECT_EQ(sheet->model().button().title, "Escape");
+        QTest::keyClick(sheet->titleField(), Qt::Key_Escape);
+        EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
         EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
         EXPECT_EQ(stored(pad).title, "Tone");
     }

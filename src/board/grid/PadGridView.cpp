@@ -435,7 +435,11 @@ void PadGridView::mouseReleaseEvent(QMouseEvent* e) {
 
 void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    // The second press of a double click is neither a click nor the start of a hold.
+    // With instant play every click fires at once, the second of a double click as well: nothing waits to
+    // tell one from the other, and nothing else rides on the second (the Cue Editor opens from the pad's
+    // menu and the inspector, which fire nothing).
+    if (playback_.modes().instantPlay()) return mousePressEvent(e);
+    // Otherwise the second press of a double click is neither a click nor the start of a hold.
     if (pressIndex_ >= 0) cancelPress();
     const int i = cellAt(e->position());
     if (i >= 0) doubleClick(i);
@@ -523,11 +527,7 @@ void PadGridView::doubleClick(int index) {
     const SoundButton pad = cell.pad;
     playback_.setSelectedButtonId(pad.id);
     playback_.nowPlaying().refreshBroadcastWaveform();
-    if (playback_.modes().instantPlay()) {
-        shell_.openCueEditor(pad.id);
-    } else {
-        services_.perform(ShowCommand::fire(pad.id));
-    }
+    services_.perform(ShowCommand::fire(pad.id));
 }
 
 void PadGridView::cancelPress() {

@@ -118,9 +118,10 @@ AudioEffectManager::AudioEffectManager(CueEditorStore store, SoundButton pad, QW
     column->addLayout(main, 1);
     column->addWidget(buildFooter());
 
-    // Escape cancels; Return saves (a field being typed in commits first).
+    // Escape cancels, wherever the focus is in the sheet's window (Cancel asks before changes go); Return
+    // saves (a field being typed in commits first).
     auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelKey->setContext(Qt::WidgetWithChildrenShortcut);
+    cancelKey->setContext(Qt::WindowShortcut);
     connect(cancelKey, &QShortcut::activated, this, [this] { model_->cancel(); });
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* saveKey = new QShortcut(QKeySequence(key), this);
@@ -284,6 +285,20 @@ QWidget* AudioEffectManager::buildFooter() {
     row->addWidget(cancel_);
     row->addWidget(save_);
     return footer;
+}
+
+void AudioEffectManager::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) window()->installEventFilter(this); // again on a later show: it is not doubled
+}
+
+bool AudioEffectManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Close && model_->hasUnsavedChanges()) {
+        event->ignore();
+        model_->cancel();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Hooks

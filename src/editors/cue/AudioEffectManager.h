@@ -3,7 +3,8 @@
 // with the pad's name and rename fields; a left column with the transport and loop chips, the
 // "Trim · Fades" box and the master meter; a right column with the tab strip over six tab areas that
 // stay built; a footer with Reset Cue, Cancel (Escape) and Save (Return). It edits the working copy of
-// its CueEditorModel and shows it; what the buttons do is the model's. Main thread only.
+// its CueEditorModel and shows it; what the buttons do is the model's. Cancel, Escape and the window's
+// close ask before unsaved changes are thrown away. Main thread only.
 #include <QWidget>
 
 #include <array>
@@ -61,6 +62,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    /// The window's close asks about unsaved changes as Cancel does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();

@@ -8,10 +8,12 @@
 
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -33,13 +35,15 @@ std::optional<AEMRightTab> aemRightTab(std::string_view text) {
 const LiveSound& CueEditorStore::live() const { return services.live(); }
 
 CueEditorModel::CueEditorModel(CueEditorStore store, SoundButton pad, QObject* parent)
-    : QObject(parent), store_(store), button_(std::move(pad)),
+    : QObject(parent), store_(store), button_(std::move(pad)), stored_(button_),
       studioShown_(store.shell.isShown(ShellState::Sheet::showWaveformStudio)) {
     connect(&store_.shell, &ShellState::editingButtonChanged, this, &CueEditorModel::followEditingButton);
     connect(&store_.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
         if (sheet == ShellState::Sheet::showWaveformStudio) followStudioClosed();
+        if (sheet == ShellState::Sheet::showAEM && !store_.shell.isShown(sheet)) sheetClosing();
     });
     connect(&store_.document, &ShowDocument::undoEpochChanged, this, &CueEditorModel::historyApplied);
+    connect(&store_.document, &ShowDocument::showChanged, this, &CueEditorModel::followShow);
 }
 
 CueEditorModel::~CueEditorModel() = default;
@@ -59,7 +63,10 @@ void CueEditorModel::edit(const std::function<void(SoundButton&)>& change, Push 
 
 void CueEditorModel::livePushEffects() { store_.editing.pushEffectsLive(button_.id, button_.effects); }
 
-void CueEditorModel::writeToShow() { store_.editing.updateButton(buttonToWrite(), true); }
+void CueEditorModel::writeToShow() {
+    store_.editing.updateButton(buttonToWrite(), true);
+    stored_ = button_;
+}
 
 // ---- View state
 
@@ -87,6 +94,8 @@ void CueEditorModel::setRenamingCue(bool on) { assign(renamingCue_, on); }
 void CueEditorModel::appear() {
     appeared_ = true;
     edit([this](SoundButton& b) { pad_sound::hydrateDuration(store_.live(), b); }, Push::none);
+    // A length measured here is no change of the operator's.
+    stored_ = button_;
     loadPeaks();
     runAnalyze();
 }
@@ -105,6 +114,7 @@ void CueEditorModel::play() {
         },
         Push::none);
     store_.playback.previewPad(button_, aemSolo_, {buttonToWrite()});
+    stored_ = button_; // Play stores the copy
 }
 
 void CueEditorModel::stop() { store_.playback.hardStopVoices(); }
@@ -145,7 +155,42 @@ void CueEditorModel::resetCue() {
     setCustomTrim(true);
 }
 
-void CueEditorModel::cancel() { store_.shell.setShown(ShellState::Sheet::showAEM, false); }
+void CueEditorModel::cancel() {
+    if (!hasUnsavedChanges()) return leave();
+    const std::string title = titleOr(button_, "this pad");
+    StoreAlert alert;
+    alert.title = "Save the changes to “" + title + "”?";
+    alert.message = "The Cue Editor holds changes to this pad that are not saved yet. Don’t Save throws them away.";
+    alert.buttons = {"Save", "Don’t Save", "Cancel"};
+    switch (store_.services.prompter().alert(alert)) {
+    case 0: save(); return;
+    case 1:
+        leave();
+        store_.shell.setStatusMessage("Cue edits discarded \u2014 " + title);
+        return;
+    default: return; // back to editing
+    }
+}
+
+void CueEditorModel::leave() {
+    leaving_ = true;
+    store_.shell.setShown(ShellState::Sheet::showAEM, false);
+}
+
+void CueEditorModel::sheetClosing() {
+    if (leaving_ || !hasUnsavedChanges()) return;
+    leaving_ = true;
+    const std::string title = titleOr(button_, "this pad");
+    StoreAlert alert;
+    alert.title = "Save the changes to “" + title + "”?";
+    alert.message = "The Cue Editor closes on this pad. Don’t Save throws its changes away.";
+    alert.buttons = {"Save", "Don’t Save"};
+    if (store_.services.prompter().alert(alert) != 0) return;
+    const SoundButton written = buttonToWrite();
+    writeToShow();
+    store_.editing.pushEffectsLive(written.id, written.effects);
+    store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
+}
 
 void CueEditorModel::save() {
     if (!customTrim_)
@@ -160,7 +205,7 @@ void CueEditorModel::save() {
     writeToShow();
     store_.editing.pushEffectsLive(written.id, written.effects); // the voices follow what was stored
     store_.playback.nowPlaying().refreshBroadcastWaveform();
-    store_.shell.setShown(ShellState::Sheet::showAEM, false);
+    leave();
     store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
 }
 
@@ -186,12 +231,12 @@ double CueEditorModel::remainingPreview() const {
 void CueEditorModel::followEditingButton() {
     const auto& pad = store_.shell.editingButton();
     if (!pad || pad->id != button_.id) return;
-    edit(
-        [&](SoundButton& b) {
-            pad_sound::takeTrim(b, *pad);
-            if (pad->duration > 0) b.duration = pad->duration;
-        },
-        Push::none);
+    const auto take = [&](SoundButton& b) {
+        pad_sound::takeTrim(b, *pad);
+        if (pad->duration > 0) b.duration = pad->duration;
+    };
+    edit(take, Push::none);
+    take(stored_); // what the store hands over is stored already
 }
 
 void CueEditorModel::followStudioClosed() {
@@ -199,14 +244,23 @@ void CueEditorModel::followStudioClosed() {
     const bool closed = studioShown_ && !shown;
     studioShown_ = shown;
     if (!closed) return;
-    if (const auto pad = store_.document.show().button(button_.id))
+    if (const auto pad = store_.document.show().button(button_.id)) {
         edit([&](SoundButton& b) { pad_sound::takeTrim(b, *pad); }, Push::none);
+        pad_sound::takeTrim(stored_, *pad);
+    }
 }
 
 void CueEditorModel::historyApplied() {
     if (!store_.shell.isShown(ShellState::Sheet::showAEM)) return;
     emit dropped();
-    store_.shell.setShown(ShellState::Sheet::showAEM, false);
+    leave();
+}
+
+void CueEditorModel::followShow() {
+    if (leaving_ || !store_.shell.isShown(ShellState::Sheet::showAEM)) return;
+    if (store_.document.show().button(button_.id)) return;
+    emit dropped();
+    leave();
 }
 
 } // namespace qv

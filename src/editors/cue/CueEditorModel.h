@@ -147,10 +147,13 @@ public:
     void loopEnd();
     /// Marks to the whole file, default effects, loop off, custom trim on; in the copy only.
     void resetCue();
-    /// Closes the sheet without writing.
+    /// Closes the sheet without writing; changes not stored yet are asked about first: Save, Don’t Save,
+    /// or Cancel, which keeps the sheet open (the operator's Escape, Cancel and the window's close).
     void cancel();
     /// Writes the copy, pushes its effects, refreshes the stage waveform, closes and reports.
     void save();
+    /// The working copy holds changes that Play, Save or writeToShow() have not stored in the show.
+    bool hasUnsavedChanges() const { return button_ != stored_; }
 
     // ---- The image tab's operations (CueEditorImaging.cpp)
     /// Analyses the working copy's file on a worker; `analysis` takes the result of the latest run only
@@ -186,9 +189,19 @@ private:
     void followEditingButton();
     void followStudioClosed();
     void historyApplied();
+    /// The pad left the show (cleared away, or another show came in): the sheet closes with nothing to ask.
+    void followShow();
+    /// The sheet closed by another route than its own (the editor asked for on another pad): changes not
+    /// stored yet are saved or dropped as the operator says.
+    void sheetClosing();
+    /// Closes the sheet with nothing more to ask.
+    void leave();
 
     CueEditorStore store_;
     SoundButton button_;
+    /// The copy as the show holds it: what the edits since are compared with.
+    SoundButton stored_;
+    bool leaving_ = false;
     bool customTrim_ = true;
     WaveformPeaksPtr peaks_;
     TrimEditorCore::EditMode trimMode_ = TrimEditorCore::EditMode::marks;

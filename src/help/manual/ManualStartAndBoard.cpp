@@ -208,7 +208,7 @@ HelpArticle boardOverviewArticle() {
                {{"Click (Instant on)", "Fires the pad"},
                 {"Click (Instant off)", "Selects the pad; Space fires it"},
                 {"Click while playing", "Stacks another voice or stops it — Settings → Board"},
-                {"Double-click", "Opens the Cue Editor"},
+                {"Right-click → Cue Editor…", "Opens the Cue Editor without firing the pad"},
                 {"Drag audio onto pad", "Assigns the file to the pad"},
                 {"Drag folder onto empty pad", "Spills the folder’s files onto the following empty pads"}}),
          important("Editing a pad never stops it: changes reach a playing cue the next time it fires, except those the "
@@ -268,7 +268,7 @@ HelpArticle soundPadsArticle() {
          h2("Assign audio"),
          steps({"Drag a file from the file manager or the media library onto a pad.",
                 "Or right-click the pad and choose a file.", "Drop a folder on an empty pad to spill its files onto the "
-                "next empty pads.", "Double-click the pad to trim and fade it in the Cue Editor."}),
+                "next empty pads.", "Right-click the pad → Cue Editor… to trim and fade it."}),
          h2("Rename"),
          bullets({"Right-click → Rename… to change the label.", "The label defaults to the file name.",
                   "Renaming changes the pad only, never the file.", "Undo (" + key(shortcut_keys::undo) +

@@ -13,6 +13,8 @@ void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
         return;
     }
     if (select) store_.playback().setSelectedButtonId(pad->id);
+    // The editor open on another pad closes first (it asks what becomes of its changes) and opens again.
+    if (isShown(Sheet::showAEM) && editingButton_ && editingButton_->id != pad->id) setShown(Sheet::showAEM, false);
     setEditingButton(pad); // what the editor shows, before it opens
     setShown(Sheet::showAEM, true);
 }
