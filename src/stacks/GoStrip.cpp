@@ -87,7 +87,8 @@ GoStrip::GoStrip(Playback& playback, const CueStacks& stacks, const ShowDocument
     go_->setPressScale(0.97);
     go_->setToolTip("Space / Enter = GO · ↑↓ keyboard = choose standby");
     go_->setFocusPolicy(Qt::NoFocus);
-    connect(go_, &QVButton::clicked, this, [this] { services_.perform(ShowCommand::of(ShowCommand::Kind::stackGo)); });
+    // While a MIDI learn waits, GO and CLEAR are chosen to learn (ViewServices::press).
+    connect(go_, &QVButton::clicked, this, [this] { services_.press(ShowCommand::of(ShowCommand::Kind::stackGo)); });
     clear_ = new QVButton("CLEAR");
     clear_->setObjectName("clear");
     clear_->setLabelFont(QVFonts::system(13, QFont::Bold));
@@ -96,7 +97,7 @@ GoStrip::GoStrip(Playback& playback, const CueStacks& stacks, const ShowDocument
     clear_->setPressScale(0.97);
     clear_->setToolTip("Clear view — fade stop all audio and cancel auto-GO timers (playhead stays)");
     clear_->setFocusPolicy(Qt::NoFocus);
-    connect(clear_, &QVButton::clicked, this, [this] { services_.perform(ShowCommand::of(ShowCommand::Kind::clear)); });
+    connect(clear_, &QVButton::clicked, this, [this] { services_.press(ShowCommand::of(ShowCommand::Kind::clear)); });
     readout_ = new StandbyReadout(stacks, document);
     row->addWidget(go_);
     row->addWidget(clear_);

@@ -138,6 +138,7 @@ public:
     // ---- The command path (command/ShowCommand.cpp)
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
     void perform(const ShowCommand& command) override;
+    void press(const ShowCommand& command) override;
 
     // ---- Services
     AudioEngine& engine() const { return *engine_; }

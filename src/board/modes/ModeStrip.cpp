@@ -224,7 +224,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     });
     connect(c.pill, &QVButton::clicked, this, [this, pill] {
         // A click that follows the long press that started customising switches nothing.
-        if (!view_.modeStripCustomizing()) services_.perform(ShowCommand::togglePill(pill));
+        if (!view_.modeStripCustomizing()) services_.press(ShowCommand::togglePill(pill));
         refreshLit();
     });
     c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });

@@ -374,40 +374,18 @@ void TransportDock::fitPieces() {
         setPickers(broadcastPick_->width() - (over + 1) / 2, kPickerLeast);
 }
 
-void TransportDock::stop() {
-    if (playback_.midiLearn().globalMidiLearn()) {
-        stacks_.armMidiLearnCommand(MidiCommand::hardStop);
-    } else {
-        services_.perform(ShowCommand::stopAll(false));
-    }
-}
+// While a MIDI learn waits, Stop, Pause, Multi and Instant are chosen to learn (ViewServices::press).
+void TransportDock::stop() { services_.press(ShowCommand::stopAll(false)); }
 
 void TransportDock::pause() {
-    if (playback_.midiLearn().globalMidiLearn()) {
-        stacks_.armMidiLearnCommand(MidiCommand::pause);
-    } else {
-        services_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
-    }
+    services_.press(ShowCommand::of(ShowCommand::Kind::togglePause));
     refresh();
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = playback_.midiLearn().globalMidiLearn();
     switch (c) {
-    case Chip::multi:
-        if (learning) {
-            stacks_.armMidiLearnCommand(MidiCommand::multiPlay);
-        } else {
-            services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
-        }
-        break;
-    case Chip::instant:
-        if (learning) {
-            stacks_.armMidiLearnCommand(MidiCommand::toggleInstant);
-        } else {
-            services_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
-        }
-        break;
+    case Chip::multi: services_.press(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay)); break;
+    case Chip::instant: services_.press(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay)); break;
     case Chip::quantize: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
     case Chip::midiLearn: playback_.midiLearn().toggleGlobalMidiLearn(); break;
     case Chip::midiMap: shell_.setShown(ShellState::Sheet::showMidiMap, true); break;

@@ -1,12 +1,15 @@
 #include "shell/midi/MidiLearnBanner.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -36,6 +39,32 @@ protected:
         path.addRoundedRect(QRectF(rect()), 10, 10);
         p.fillPath(path, QVChrome::warn);
     }
+};
+
+/// Laid over the place of the strip that Cancel just closed, for a double click's time: the rest of the
+/// click that closed it (a second press) lands here, never on what the strip covered. It draws nothing.
+class ClickGuard : public QWidget {
+public:
+    explicit ClickGuard(QWidget* parent) : QWidget(parent) {
+        setObjectName("MidiLearnBanner.clickGuard");
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
+        hide();
+    }
+    void cover(const QRect& area) {
+        setGeometry(area);
+        show();
+        raise();
+        timer_.start(QApplication::doubleClickInterval());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    QTimer timer_;
 };
 
 } // namespace
@@ -73,7 +102,13 @@ MidiLearnBanner::MidiLearnBanner(Playback& playback, QWidget* parent) : QWidget(
     row->addWidget(text_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(cancel_, 0, Qt::AlignVCenter);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { playback_.midiLearn().clearMidiLearn(); });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] {
+        if (QWidget* ground = parentWidget()) {
+            if (!guard_) guard_ = new ClickGuard(ground);
+            static_cast<ClickGuard*>(guard_.data())->cover(geometry());
+        }
+        playback_.midiLearn().clearMidiLearn();
+    });
 
     presence_ = new MotionValue(0, this, [this] { place(); });
     connect(presence_, &MotionValue::arrived, this, [this] {
@@ -114,6 +149,7 @@ void MidiLearnBanner::follow() {
     const auto& text = playback_.midiLearn().midiLearnBanner();
     // The leaving text stays until the banner is out.
     if (text) text_->setFullText(QString::fromStdString(*text));
+    if (text && guard_) guard_->hide(); // a banner back at once takes its clicks itself
     measure();
     const double target = text ? 1 : 0;
     if (presence_->target() == target && (target == 0 || !isHidden())) {

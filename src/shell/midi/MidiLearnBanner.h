@@ -3,7 +3,9 @@
 // banner text (at most two lines, the rest cut with "…") and Cancel, which ends the learn. It slides down
 // from its top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
 // leaves); with no text and at rest it is hidden. Its window lays it over what it covers, so nothing
-// moves as it comes and goes. It owns no state: it follows the store's midiLearnBanner.
+// moves as it comes and goes. The click on Cancel that closes it never reaches what it lay over: the
+// second press of a double click lands on a guard left in its place. It owns no state: it follows the
+// store's midiLearnBanner.
 #include <QPointer>
 #include <QWidget>
 
@@ -56,6 +58,8 @@ private:
     MotionValue* presence_;
     // Only while it moves: left on, it would draw the strip through an offscreen pass.
     QPointer<QGraphicsOpacityEffect> fade_;
+    /// Takes the rest of the click that Cancel closed the banner with.
+    QPointer<QWidget> guard_;
     int full_ = 0;
 };
 

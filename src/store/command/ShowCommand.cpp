@@ -4,9 +4,11 @@
 #include "store/command/ShowCommand.h"
 
 #include "engine/AudioEngine.h"
+#include "model/MidiBinding.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
@@ -44,6 +46,40 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::resetPage: return "resetPage";
     }
     return "";
+}
+
+std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
+    using K = ShowCommand::Kind;
+    switch (command.kind) {
+    case K::stopAllSounds:
+        if (command.fade) return std::nullopt;
+        [[fallthrough]];
+    case K::hardStop:
+    case K::panic: return MidiCommand::hardStop;
+    case K::release:
+    case K::clear: return MidiCommand::release;
+    case K::togglePause: return MidiCommand::pause;
+    case K::stackGo: return MidiCommand::stackGo;
+    case K::standbyNext: return MidiCommand::nextStandby;
+    case K::standbyPrevious: return MidiCommand::prevStandby;
+    case K::stackResetPlayhead: return MidiCommand::resetPlayhead;
+    case K::fireSelectedPad: return MidiCommand::fireSelected;
+    case K::toggleInstantPlay: return MidiCommand::toggleInstant;
+    case K::toggleMultiPlay: return MidiCommand::multiPlay;
+    case K::toggleFlag:
+        if (command.pill == ModePillID::multiPlay) return MidiCommand::multiPlay;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+void AppStore::press(const ShowCommand& command) {
+    if (playback().midiLearn().midiLearnWaiting())
+        if (const auto midi = midiCommandOf(command)) {
+            stacks().armMidiLearnCommand(*midi);
+            return;
+        }
+    perform(command);
 }
 
 void AppStore::stopShow(bool fade) {

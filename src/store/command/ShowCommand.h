@@ -13,6 +13,8 @@
 
 namespace qv {
 
+enum class MidiCommand;
+
 struct ShowCommand {
     enum class Kind {
         stopAllSounds,        // every voice stops (faded with `fade`), pending cue-stack work is cancelled
@@ -92,5 +94,9 @@ struct ShowCommand {
 
 /// The kind's name ("stopAllSounds" …), for logs and test output.
 std::string_view name(ShowCommand::Kind kind);
+
+/// The MIDI command that runs what the control running `command` runs (GO, the stops, Pause, the standby
+/// moves, Multi-Play, Instant); nothing for a command no MIDI command runs.
+std::optional<MidiCommand> midiCommandOf(const ShowCommand& command);
 
 } // namespace qv

@@ -16,6 +16,9 @@ class ViewServices {
 public:
     /// Runs one operator command (store/command/ShowCommand.h).
     virtual void perform(const ShowCommand& command) = 0;
+    /// A click on a control that runs `command`: while a MIDI learn waits, a control that a MIDI command
+    /// runs is chosen as what the learn binds, and nothing runs; otherwise the same as perform().
+    virtual void press(const ShowCommand& command) = 0;
     /// Meters, playheads, voices, devices and waveform peaks, read-only.
     virtual const LiveSound& live() const = 0;
     /// The store clock's monotonic seconds (presses and clicks are timed on it).
