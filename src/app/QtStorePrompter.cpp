@@ -39,21 +39,23 @@ StoreAlertAnswer runAlert(QWidget* parent, const StoreAlert& a) {
     case StoreAlert::Style::critical: box.setIcon(QMessageBox::Critical); break;
     }
     const int count = a.buttons.empty() ? 1 : int(a.buttons.size());
+    // The first button is the default, the last one (when there are several) backs out: Escape and closing
+    // the box choose it, unless the alert names another.
+    const int escape = a.escapeButton && *a.escapeButton >= 0 && *a.escapeButton < count ? *a.escapeButton : count - 1;
     std::vector<QAbstractButton*> buttons;
     for (int i = 0; i < count; ++i) {
         const QString text = a.buttons.empty() ? QObject::tr("OK") : QString::fromStdString(a.buttons[std::size_t(i)]);
-        // The first button acts, the last one (when there are several) backs out: Escape and closing the
-        // box choose it.
-        const auto role = i == 0 ? QMessageBox::AcceptRole
-                                 : (i == count - 1 ? QMessageBox::RejectRole : QMessageBox::DestructiveRole);
+        const auto role = count > 1 && i == escape ? QMessageBox::RejectRole
+                          : i == 0                 ? QMessageBox::AcceptRole
+                                                   : QMessageBox::DestructiveRole;
         buttons.push_back(box.addButton(text, role));
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
-    box.setEscapeButton(buttons.back());
+    box.setEscapeButton(buttons[std::size_t(escape)]);
     QCheckBox* check = a.checkBoxTitle.empty() ? nullptr : new QCheckBox(QString::fromStdString(a.checkBoxTitle));
     if (check) box.setCheckBox(check);
     box.exec();
-    StoreAlertAnswer answer{count - 1, check && check->isChecked()};
+    StoreAlertAnswer answer{escape, check && check->isChecked()};
     for (int i = 0; i < count; ++i)
         if (box.clickedButton() == buttons[std::size_t(i)]) answer.button = i;
     return answer;

@@ -96,6 +96,11 @@ TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
         EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(store().files().qlabImportRunning());
+        // The fade runs out, so the next round's import finds the show silent and asks nothing.
+        EXPECT_TRUE(rig.waitFor([&] {
+            rig.advance(0.05);
+            return !store().engine().isPlaying();
+        }));
 
         // The failure is said once the dialog is down, so its alert is never under it.
         bool upWhenSaid = true;

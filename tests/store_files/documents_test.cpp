@@ -185,12 +185,13 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     auto& store = p.store;
     rename(store, "Tonight");
     const auto file = writeShow(p.rig.folder / "shows" / "Road Trip.quorvale", ShowSet::empty("Road Trip"));
-    p.rig.prompter->alertAnswers = {"Don’t Save"};
+    p.rig.prompter->alertAnswers = {"Don’t Save", "Stop and Open"};
 
     test::loadAndWait(store.files(), file);
 
-    ASSERT_EQ(p.rig.prompter->alertsAsked.size(), 1u);
+    ASSERT_EQ(p.rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(p.rig.prompter->alertsAsked[0].title, "Save changes before opening another show?");
+    EXPECT_EQ(p.rig.prompter->alertsAsked[1].title, "1 cue is playing. Stop it and open “Road Trip”?");
     EXPECT_EQ(store.document().show().name, "Road Trip");
     EXPECT_EQ(store.document().setURL(), file);
     EXPECT_FALSE(store.document().isDirty());

@@ -39,8 +39,11 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     store.stacks().setStackRunning(true);
     store.document().registerUndo("Edit");
 
-    rig.prompter->alertAnswers = {"Restore"};
+    // The bed that plays is asked about first.
+    rig.prompter->alertAnswers = {"Stop and Restore", "Restore"};
     ASSERT_TRUE(store.files().restorePreviousSession());
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    EXPECT_EQ(rig.prompter->alertsAsked[0].title, "1 cue is playing. Stop it and restore “First”?");
     const auto& alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.title, "Restore previous session?");
     EXPECT_EQ(alert.message, "This replaces the current show “Untitled Show” with “First”.");

@@ -244,7 +244,8 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         auto& store = r.store();
         rename(store, "Current");
         ASSERT_TRUE(store.document().canUndo());
-        r.rig.prompter->alertAnswers = {"Don’t Save"};
+        // The save question first, then the one about the bed that plays.
+        r.rig.prompter->alertAnswers = {"Don’t Save", "Stop and Import"};
         playBed(r.rig);
         store.stacks().setStackPlayhead(3);
 
@@ -268,7 +269,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         r.rig.waitForWrites();
         EXPECT_EQ(snapshots(r.rig, "pre-qlab-import").size(), 1u);
         EXPECT_EQ(r.previousSession(), "Current") << "the replaced show is the previous session now";
-        EXPECT_EQ(r.rig.prompter->alertsAsked.size(), 1u) << "only the leave question";
+        EXPECT_EQ(r.rig.prompter->alertsAsked.size(), 2u) << "only the leave question and the sound's";
     }
 }
 

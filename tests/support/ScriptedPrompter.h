@@ -12,7 +12,8 @@ namespace qv::test {
 
 class ScriptedPrompter final : public StorePrompter {
 public:
-    /// Answers of the next alerts, by button text; an alert with no scripted answer takes its last button.
+    /// Answers of the next alerts, by button text; an alert with no scripted answer is dismissed: it takes
+    /// its escape button (the last unless it names another).
     std::deque<std::string> alertAnswers;
     /// Whether the check box of the next alerts that have one is ticked; none scripted: unticked.
     std::deque<bool> checkBoxAnswers;
@@ -32,7 +33,7 @@ public:
 
     int alert(const StoreAlert& a) override {
         alertsAsked.push_back(a);
-        const int last = a.buttons.empty() ? 0 : int(a.buttons.size()) - 1;
+        const int last = a.buttons.empty() ? 0 : a.escapeButton.value_or(int(a.buttons.size()) - 1);
         if (alertAnswers.empty()) return last;
         const std::string answer = alertAnswers.front();
         alertAnswers.pop_front();

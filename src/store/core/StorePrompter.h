@@ -19,6 +19,9 @@ struct StoreAlert {
     Style style = Style::warning;
     /// The title of a check box under the buttons ("Don’t ask again"); empty: none. Asked by alertWithCheckBox.
     std::string checkBoxTitle;
+    /// The button that Escape and closing the alert choose (an index of `buttons`); none: the last. A
+    /// question whose default is to leave things as they are (Keep Playing) backs out with its first.
+    std::optional<int> escapeButton;
 };
 
 /// The answer to an alert with a check box.
@@ -62,7 +65,8 @@ struct StoreTextPrompt {
 class StorePrompter {
 public:
     virtual ~StorePrompter() = default;
-    /// The index of the button chosen; the last button's index when the alert is dismissed.
+    /// The index of the button chosen; the escape button's index (the last's by default) when the alert is
+    /// dismissed.
     virtual int alert(const StoreAlert& alert) = 0;
     /// The alert with its check box. A prompter without check boxes asks the plain alert, box unticked.
     virtual StoreAlertAnswer alertWithCheckBox(const StoreAlert& a) { return {alert(a), false}; }

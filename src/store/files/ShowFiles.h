@@ -175,9 +175,22 @@ public:
     bool presentSavePanel();
     /// The recent project files that still exist, most recent first, at most 8.
     std::vector<std::filesystem::path> recentProjectURLs() const;
-    /// True when the show may be replaced now: clean, or the operator chose not to save. Save starts the
-    /// save and gives false; once it is written, `retry` runs (the operation asks again if need be).
-    bool confirmLeaveCurrentShow(const std::string& action, std::function<void()> retry);
+    /// What a replacement of the show is called in its questions: `action` in the save question ("opening
+    /// another show"), `replacing` in the question while something sounds ("open “Game Day”"), and the
+    /// button that stops the sound and goes on ("Stop and Open").
+    struct Replacement {
+        std::string action;
+        std::string replacing;
+        std::string goOn;
+    };
+    /// True when the show may be replaced now: clean, or the operator chose not to save; and silent, or the
+    /// operator chose to stop what sounds (asked whatever the show's state; Keep Playing, the default, leaves
+    /// everything as it is). Save starts the save and gives false; once it is written, `retry` runs (the
+    /// operation asks again if need be).
+    bool confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry);
+    /// While anything sounds: "N cues are playing. Stop them and <replacing>?", Keep Playing the default
+    /// (and the answer of Escape). True when nothing sounds or the operator chose to stop.
+    bool confirmStopSound(const Replacement& replacement);
     /// A blank show, or the demo show rebuilt from the stock pack.
     void newShow(bool demo);
     /// True when the application may quit now. A save in flight, or the one asked for here, is waited for

@@ -183,7 +183,8 @@ void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read,
         if (said) said();
         return;
     }
-    if (!confirmLeaveCurrentShow("opening another show", [this, file, said] { loadSet(file, said); })) {
+    const Replacement replacement{"opening another show", "open “" + file.stem().string() + "”", "Stop and Open"};
+    if (!confirmLeaveCurrentShow(replacement, [this, file, said] { loadSet(file, said); })) {
         // Cancelled (a save asked for says its own status): the status the open found comes back.
         if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
             store_.shell().setStatusMessage(before);

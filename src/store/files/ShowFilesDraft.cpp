@@ -200,6 +200,8 @@ void ShowFiles::hardStopEverything() {
 }
 
 void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
+    if (!confirmStopSound({"restoring a recovery snapshot", "restore the recovery snapshot", "Stop and Restore"}))
+        return;
     std::string why;
     auto bundle = ProjectDraft::readBundleFile(file, &why);
     if (!bundle) {

@@ -2,6 +2,8 @@
 // every replacement takes (draft, snapshot, previous session, silence), and the new blank or demo show.
 #include <QMetaObject>
 
+#include <set>
+
 #include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
@@ -67,14 +69,37 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
     store_.document().resetHistory();
 }
 
-bool ShowFiles::confirmLeaveCurrentShow(const std::string& action, std::function<void()> retry) {
-    if (!store_.document().isDirty()) return true;
+bool ShowFiles::confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry) {
+    if (!store_.document().isDirty()) return confirmStopSound(replacement);
     StoreAlert alert;
-    alert.title = "Save changes before " + action + "?";
+    alert.title = "Save changes before " + replacement.action + "?";
     alert.message = "You have unsaved changes. Save keeps a real project file. Working draft is also stashed so "
                     "Restore Previous Session can bring this board back.";
     alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    return actOnSaveAnswer(store_.prompter().alert(alert), UIPrefs::defaultCopyMediaOnSave(), std::move(retry));
+    const int answer = store_.prompter().alert(alert);
+    // The sound is asked about once the show may go: after Don't Save here, or after the save, when the
+    // replacement runs again. Keep Playing after Don't Save leaves the show as unsaved as it was.
+    if (answer == 1 && !confirmStopSound(replacement)) return false;
+    return actOnSaveAnswer(answer, UIPrefs::defaultCopyMediaOnSave(), std::move(retry));
+}
+
+bool ShowFiles::confirmStopSound(const Replacement& replacement) {
+    std::set<Uuid> sounding;
+    for (const auto& voice : store_.engine().voices())
+        sounding.insert(voice.buttonId);
+    if (sounding.empty()) return true;
+    const bool one = sounding.size() == 1;
+    StoreAlert alert;
+    alert.style = StoreAlert::Style::warning;
+    alert.title = std::to_string(sounding.size()) +
+                  (one ? " cue is playing. Stop it and " : " cues are playing. Stop them and ") +
+                  replacement.replacing + "?";
+    alert.message = "The show that comes in starts silent. Keep Playing leaves this show and its sound as they are.";
+    alert.buttons = {"Keep Playing", replacement.goOn};
+    alert.escapeButton = 0;
+    if (store_.prompter().alert(alert) == 1) return true;
+    store_.shell().setStatusMessage("Kept playing · nothing was replaced");
+    return false;
 }
 
 bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry) {
@@ -99,9 +124,9 @@ bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()
 }
 
 void ShowFiles::newShow(bool demo) {
-    if (!confirmLeaveCurrentShow(demo ? "loading a new demo" : "starting a blank show",
-                                 [this, demo] { newShow(demo); }))
-        return;
+    const Replacement replacement = demo ? Replacement{"loading a new demo", "load the demo show", "Stop and Load"}
+                                         : Replacement{"starting a blank show", "start a blank show", "Stop and Start"};
+    if (!confirmLeaveCurrentShow(replacement, [this, demo] { newShow(demo); })) return;
     bool refreshDocumentsCopy = true;
     if (demo && !documentsDemoCopyUntouched()) {
         StoreAlert alert;

@@ -63,6 +63,8 @@ bool ShowFiles::draftFolderAnswered() {
 bool ShowFiles::confirmRestorePreviousSession() {
     const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
     const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
+    // The sound first: once saved, the restore goes on without asking again.
+    if (!confirmStopSound({"restoring the previous session", "restore " + label, "Stop and Restore"})) return false;
     std::string current = trimmingWhitespace(store_.document().show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 

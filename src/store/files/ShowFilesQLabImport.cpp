@@ -89,7 +89,9 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     if (!canImportQLab() || qlabImportRunning_) return;
     const bool wasDirty = store_.document().isDirty();
     const auto savedAt = store_.document().lastSavedAt();
-    if (!confirmLeaveCurrentShow("importing a QLab show", [this, picked] { importQLabShow(picked); })) return;
+    const Replacement replacement{"importing a QLab show", "import “" + picked.stem().string() + "”",
+                                  "Stop and Import"};
+    if (!confirmLeaveCurrentShow(replacement, [this, picked] { importQLabShow(picked); })) return;
     // "Don't Save" let the show go as clean; should it stay after all, it is still unsaved.
     qlabRestoreDirty_ = wasDirty && !store_.document().isDirty() && store_.document().lastSavedAt() == savedAt;
 
