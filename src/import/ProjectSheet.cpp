@@ -28,6 +28,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/files/ShowFiles.h"
@@ -525,6 +526,15 @@ bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
         // Once, where the stroke first arrives, not again while it travels up to the parents.
         QWidget* focus = QApplication::focusWidget();
         if (focus ? watched != focus : watched != window()) return false;
+        // While the show sounds Escape is its stop, from this sheet too: the show keyboard takes it. Asked at
+        // the stroke's override, which comes first: by its press the stop may have silenced the show.
+        if (key->key() == Qt::Key_Escape) {
+            if (type == QEvent::ShortcutOverride) escapeToShow_ = services_.live().voiceCount() > 0;
+            if (escapeToShow_) {
+                if (type == QEvent::KeyPress) escapeToShow_ = false;
+                return false;
+            }
+        }
         // The override is taken so that no shortcut claims the key; the press itself acts.
         event->accept();
         if (type == QEvent::ShortcutOverride) return true;

@@ -84,6 +84,8 @@ private:
     ViewServices& services_;
     std::optional<SaveProjectModel> shown_;
     bool answered_ = false;
+    /// The Escape being pressed is the show's stop (it sounded at the stroke's override).
+    bool escapeToShow_ = false;
 
     QLabel* headerIcon_ = nullptr;
     QString headerSymbol_;

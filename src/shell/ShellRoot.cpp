@@ -113,6 +113,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     for (const auto& [sheet, make] : parts_.sheets)
         if (make) sheetContents[sheet] = [this, make](QWidget* parent) { return make(store_, parent); };
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
+    sheets_->keepInSight(dock_);
     importProgress_ = new ImportProgressDialog(store_.files(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
     new KeyboardShellHooks(store_.view(), this);

@@ -48,6 +48,12 @@ public:
     }
 };
 
+/// A bare key that types one character other than a space: what a pad or step hotkey or a pad's digit is.
+bool isHotkeyStroke(const QKeyEvent& e, Qt::KeyboardModifiers counted) {
+    if (counted != Qt::NoModifier || e.key() == Qt::Key_Space) return false;
+    return QString::fromStdString(charactersIgnoringModifiers(e)).toUcs4().size() == 1;
+}
+
 bool classNameHas(const QWidget* w, std::initializer_list<const char*> parts) {
     const QByteArray name = w->metaObject()->className();
     for (const char* part : parts)
@@ -98,26 +104,26 @@ private:
         if (!playback_ || ShowKeymap::isModifierKey(e->key())) return false;
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
-        if (target->isWidgetType() &&
-            static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
-            return false;
-        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-        if (returnOrSpace && target->isWidgetType() &&
-            static_cast<QWidget*>(target)->window()->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
-            return false;
         QWidget* window = target->isWidgetType() ? static_cast<QWidget*>(target)->window() : nullptr;
-        const bool inDialog = qobject_cast<QDialog*>(window) != nullptr;
-        // Escape in a sheet closes the sheet; it does not fade the show out behind it.
-        if (e->key() == Qt::Key_Escape && inDialog) return false;
-        // Return typed in a sheet or in a window beside the main one is that window's (its default button,
-        // its focused control): the stacks' GO answers it only in the main window.
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && window && !qobject_cast<QMainWindow*>(window))
-            return false;
-        // A text field in a sheet or dialog keeps what is typed: the stacks workspace's GO and standby keys
-        // end editing only in the main window, never a name being typed in front of it.
-        if (inDialog && ShowKeymap::isTypingInTextField()) return false;
+        // A question waiting for its answer takes every key.
+        if (window && window->isModal()) return false;
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool escape = e->key() == Qt::Key_Escape;
+        // A window that owns its keys still leaves Escape and the pad and step hotkeys to the show.
+        if (window && window->property(ShowKeymap::kOwnsKeysProperty).toBool() && !escape && !isHotkeyStroke(*e, mods))
+            return false;
+        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+        if (returnOrSpace && window && window->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
+            return false;
+        const bool inFront = window && !qobject_cast<QMainWindow*>(window);
+        // Return typed in a sheet or in a window beside the main one is that window's (its default button,
+        // its focused control): the stacks' GO answers it only in the main window.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && inFront) return false;
+        // A text field in a window in front keeps what is typed: the stacks workspace's GO and standby keys
+        // end editing only in the main window, never a name being typed in front of it. Escape still
+        // reaches the show while something sounds.
+        if (inFront && !escape && ShowKeymap::isTypingInTextField()) return false;
         // The press that follows the override of the same stroke was decided already.
         if (asked_ && asked_->key == e->key() && asked_->modifiers == mods) {
             const bool used = asked_->used;
@@ -125,7 +131,7 @@ private:
             if (used) e->accept();
             return used;
         }
-        const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
+        const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e), inFront};
         const bool used = playback_->handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
         if (used) {
@@ -133,9 +139,10 @@ private:
             return true;
         }
         // A key the show left to the text field being typed in is the field's: accepting the override
-        // delivers it there, so a menu shortcut without Ctrl or Alt (GO's Return) cannot take it away.
+        // delivers it there, so a menu shortcut without Ctrl or Alt (GO's Return) cannot take it away. An
+        // Escape left over is the window's (its Cancel asks before a sheet's edits go).
         const bool commandHeld = (mods & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier;
-        if (override && !commandHeld && ShowKeymap::isTypingInTextField()) {
+        if (override && !commandHeld && !escape && ShowKeymap::isTypingInTextField()) {
             e->accept();
             return true;
         }

@@ -113,7 +113,7 @@ TEST_F(CueEditorOpeners, EveryOpenerPresentsTheSheetOnItsPad) {
             EXPECT_EQ(s->model().button().id, pad.id);
             EXPECT_EQ(store().playback().selectedButtonId(), pad.id);
             QDialog* dialog = window.sheet(Sheet::showAEM);
-            EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(dialog->windowModality(), Qt::NonModal) << "the board stays live behind the editor";
             EXPECT_EQ(dialog->size(), QSize(1040, 720));
             EXPECT_EQ(dialog->minimumSize(), QSize(960, 640));
             s->control(AudioEffectManager::Control::cancel)->click();

@@ -25,7 +25,7 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
         QDialog* d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->windowModality(), entry.besideBoard ? Qt::NonModal : Qt::WindowModal);
+        EXPECT_EQ(d->windowModality(), Qt::NonModal) << "no sheet blocks the board";
         EXPECT_EQ(d->windowTitle(), entry.title);
         if (root.sheets()->isPlaceholder(entry.sheet)) {
             auto* panel = d->findChild<PlaceholderPanel*>();
@@ -43,6 +43,33 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
         QTest::keyClick(d, Qt::Key_Escape);
         EXPECT_FALSE(store().shell().isShown(entry.sheet));
         EXPECT_EQ(root.sheet(entry.sheet), nullptr);
+    }
+}
+
+// Every sheet over the board opens clear of the dock, whose Stop stays in sight and takes the click, at
+// the smallest screen the program is made for and at a usual one; a sheet taller than the room left there
+// is lowered to it.
+TEST_F(SheetsTest, NoSheetOverTheBoardCoversTheDock) {
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        ShellRoot root(store());
+        root.setMinimumSize(0, 0);
+        root.resize(size);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        const QRect dock(root.transportDock()->mapToGlobal(QPoint(0, 0)), root.transportDock()->size());
+        for (const auto& entry : ShellSheets::entries()) {
+            if (entry.besideBoard) continue;
+            SCOPED_TRACE(std::string(entry.title) + " at " + std::to_string(size.width()));
+            store().shell().setShown(entry.sheet, true);
+            QDialog* d = root.sheet(entry.sheet);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_FALSE(d->frameGeometry().intersects(dock))
+                << "the sheet lies at " << d->frameGeometry().y() << "+" << d->frameGeometry().height()
+                << ", the dock at " << dock.y();
+            EXPECT_GE(d->frameGeometry().top(), root.frameGeometry().top()) << "not above the main window";
+            store().shell().setShown(entry.sheet, false);
+        }
     }
 }
 

@@ -197,8 +197,12 @@ TEST_F(KeymapTest, ATextFieldInADialogKeepsTheStacksGoKeys) {
     EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO";
 }
 
-TEST_F(KeymapTest, AWindowThatOwnsItsKeysGetsThemAllAndTheShowNone) {
+// A window that owns its keys (the settings hub) over the stacks workspace, where Return and Space are GO:
+// its controls get Return, Space and the arrows, and Escape while nothing sounds; a pad key fires the pad,
+// and Escape while it sounds stops the show from there.
+TEST_F(KeymapTest, AWindowThatOwnsItsKeysLeavesEscapeAndThePadKeysToTheShow) {
     store().view().setWorkspaceMode(WorkspaceMode::stacks); // where Return and Space are GO
+    const SoundButton first = store().document().currentPage().buttons.front();
     for (const bool dialog : {true, false}) {
         SCOPED_TRACE(dialog ? "sheet" : "window");
         std::unique_ptr<QWidget> owner(dialog ? new QDialog(&window) : new QWidget(nullptr, Qt::Window));
@@ -210,18 +214,33 @@ TEST_F(KeymapTest, AWindowThatOwnsItsKeysGetsThemAllAndTheShowNone) {
         QApplication::setActiveWindow(owner.get());
         inside->setFocus();
         store().shell().setStatusMessage("Ready");
-        for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_1})
+        const std::int64_t playhead = store().stacks().stackPlayhead();
+        for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Down, Qt::Key_Escape})
             QTest::keyClick(inside, Qt::Key(key));
-        EXPECT_EQ(inside->keys, std::vector<int>({Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_1}));
+        EXPECT_EQ(inside->keys, std::vector<int>({Qt::Key_Return, Qt::Key_Space, Qt::Key_Down, Qt::Key_Escape}));
         rig.advance(0.05);
-        EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO, no stop, no pad";
-        EXPECT_FALSE(store().engine().isButtonPlaying(store().document().currentPage().buttons.front().id));
+        EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO, no stop";
+        EXPECT_EQ(store().stacks().stackPlayhead(), playhead);
+
+        QTest::keyClick(inside, Qt::Key_1);
+        EXPECT_TRUE(rig.waitFor([&] {
+            rig.advance(0.02);
+            return store().engine().isButtonPlaying(first.id);
+        })) << "digit 1 fires the first pad from the window";
+        QTest::keyClick(inside, Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_EQ(store().shell().statusMessage(), "Hard Stop") << "Escape stops the show while it sounds";
+        EXPECT_TRUE(rig.waitFor([&] {
+            rig.advance(0.02);
+            return !store().engine().isPlaying();
+        }));
+        EXPECT_EQ(inside->keys.size(), 4u) << "neither the pad key nor that Escape reached the window";
     }
 }
 
 // A window beside the board (the Audio Recorder) over the stacks workspace, where Return and Space are
-// GO: they stay with its buttons; a pad key still fires the pad, and Escape closes it without stopping.
-TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysThrough) {
+// GO: they stay with its buttons; a pad key still fires the pad; Escape fades the show out while it
+// sounds (the window stays) and closes the window once nothing sounds.
+TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysAndStopsThrough) {
     store().view().setWorkspaceMode(WorkspaceMode::stacks);
     QDialog beside(&window);
     beside.setProperty(ShowKeymap::kKeepsReturnAndSpaceProperty, true);
@@ -248,8 +267,14 @@ TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysThrough
     })) << "digit 1 fires the first pad from the window beside the board";
     EXPECT_EQ(presses, 3);
     QTest::keyClick(record, Qt::Key_Escape);
-    EXPECT_FALSE(beside.isVisible());
-    EXPECT_TRUE(store().engine().isButtonPlaying(first.id)) << "Escape closed the window, not the show";
+    EXPECT_TRUE(beside.isVisible()) << "while the pad sounds, Escape is the show's";
+    EXPECT_TRUE(store().shell().statusMessage().rfind("Fade Stop", 0) == 0) << store().shell().statusMessage();
+    EXPECT_TRUE(rig.waitFor([&] {
+        rig.advance(0.05);
+        return !store().engine().isPlaying();
+    })) << "the fade ends the pad";
+    QTest::keyClick(record, Qt::Key_Escape);
+    EXPECT_FALSE(beside.isVisible()) << "with nothing sounding, Escape closes the window";
 }
 
 TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {

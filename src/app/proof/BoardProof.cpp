@@ -43,10 +43,9 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kTileBackground); }
 };
 
-// A sheet: a dialog modal to the window it belongs to.
+// A sheet: a dialog of the window it belongs to.
 bool isSheet(const QWidget& w) {
-    return w.windowType() == Qt::Sheet ||
-           (qobject_cast<const QDialog*>(&w) && w.parentWidget() && w.windowModality() == Qt::WindowModal);
+    return w.windowType() == Qt::Sheet || (qobject_cast<const QDialog*>(&w) && w.parentWidget());
 }
 
 std::optional<QByteArray> pngOf(const QImage& image) {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/PlaceholderPanel.h"
+#include "shell/frame/AppWindowPlacement.h"
 #include "shell/layouts/ViewLayoutManager.h"
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
@@ -153,7 +154,7 @@ void ShellSheets::open(const SheetEntry& entry) {
     auto* dialog = new QDialog(window_);
     dialog->setObjectName(QStringLiteral("sheet.") + entry.title);
     dialog->setWindowTitle(entry.title);
-    dialog->setWindowModality(entry.besideBoard ? Qt::NonModal : Qt::WindowModal);
+    dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     bool placeholder = false;
     QWidget* body = content(entry, dialog, placeholder);
@@ -171,12 +172,47 @@ void ShellSheets::open(const SheetEntry& entry) {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
         if (!closingFromStore_) shell_.setShown(sheet, false);
     });
-    if (!entry.besideBoard) {
-        dialog->open();
-        return;
-    }
-    placeBesideBoard(dialog);
+    if (entry.besideBoard)
+        placeBesideBoard(dialog);
+    else
+        placeOverBoard(dialog);
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+// Centred over the main window and clear of the kept piece at its bottom (the dock): the sheet's frame
+// lies between the main window's top edge and the dock, its height lowered to that room as far as its
+// content allows. Before the sheet first shows its decorations are not known: the main window's stand in.
+void ShellSheets::placeOverBoard(QDialog* dialog) const {
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+    const QRect inner = window_->geometry();
+    const QRect outer = window_->frameGeometry();
+    const int titleBar = inner.top() - outer.top();
+    const int lowerEdge = outer.bottom() - inner.bottom();
+    constexpr int kGap = 4;
+    // Inside the screen's margin as well, where every window is kept as it shows.
+    int ceiling = outer.top();
+    int floor = outer.bottom();
+    if (const QScreen* screen = window_->screen()) {
+        const QRect area = screen->availableGeometry();
+        ceiling = std::max(ceiling, area.top() + placement::kScreenInset);
+        floor = std::min(floor, area.bottom() - placement::kScreenInset);
+    }
+    if (kept_ && kept_->isVisible() && kept_->window() == window_)
+        floor = std::min(floor, kept_->mapToGlobal(QPoint(0, 0)).y() - 1 - kGap);
+    const int room = floor - lowerEdge - (ceiling + titleBar) + 1;
+    QSize size = dialog->size();
+    if (room > 0 && size.height() > room) {
+        const int least = std::max(dialog->minimumSizeHint().height(), 1);
+        const int height = std::max(room, least);
+        if (dialog->minimumHeight() > height) dialog->setMinimumHeight(height);
+        size.setHeight(height);
+        dialog->resize(size);
+    }
+    const int frameHeight = size.height() + titleBar + lowerEdge;
+    const int top = ceiling + std::max(0, (floor - ceiling + 1 - frameHeight) / 2);
+    dialog->move(inner.center().x() - size.width() / 2 - (inner.left() - outer.left()), top);
 }
 
 // Over the main window's top right corner, kept on its screen (or over the main window where that lies

@@ -1,8 +1,9 @@
 #pragma once
-// Presents the main window's sheets from the store's flags: each routed flag opens one window-modal
-// dialog on the main window while it is true (or, for a window beside the board, one that leaves the
-// board, the dock and the show keyboard live), and closing the dialog (its own button, Escape, the
-// window's close) writes false back. The history sheet is the exception: it shows while its flag is on
+// Presents the main window's sheets from the store's flags: each routed flag opens one dialog of the main
+// window while it is true, and closing the dialog (its own button, Escape, the window's close) writes false
+// back. No sheet blocks the main window: the board, the dock and the show keyboard stay live behind every
+// one (a show runs while its settings are changed), and a sheet over the board never covers the dock, so
+// Stop is always one click away. The history sheet is the exception: it shows while its flag is on
 // and the Audio Editor is not open (the editor shows the history itself then). Sheets whose folder has
 // not been built yet open a small placeholder that says what they will be. The help sheet stays open
 // while its article changes: the manual follows the store's article id itself.
@@ -34,7 +35,7 @@ public:
         const char* description; // what the placeholder says the sheet will do
         QSize frame;             // the dialog's size
         QSize minimum;           // its lower bound (empty: the frame)
-        /// Not modal: opens at the main window's top right, and the board stays live.
+        /// Opens at the main window's top right rather than over the middle of the board.
         bool besideBoard = false;
     };
     /// The routed sheets, in the order they are attached.
@@ -49,6 +50,9 @@ public:
 
     /// The open dialog of a sheet, else nullptr.
     QDialog* dialog(ShellState::Sheet sheet) const;
+    /// The piece of the window no sheet over the board lies on (the transport dock, with Stop): sheets open
+    /// above it, lowered to the room there as far as their content allows.
+    void keepInSight(QWidget* piece) { kept_ = piece; }
     /// True when the sheet is presented with the placeholder content.
     bool isPlaceholder(ShellState::Sheet sheet) const;
 
@@ -58,6 +62,7 @@ private:
     bool wanted(ShellState::Sheet sheet) const;
     void open(const SheetEntry& entry);
     void placeBesideBoard(QDialog* dialog) const;
+    void placeOverBoard(QDialog* dialog) const;
     void close(ShellState::Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
 
@@ -66,6 +71,7 @@ private:
     ViewPrefs& view_;
     Contents contents_;
     QWidget* window_;
+    QPointer<QWidget> kept_;
     std::map<ShellState::Sheet, QPointer<QDialog>> open_;
     std::map<ShellState::Sheet, bool> placeholder_;
     bool closingFromStore_ = false;
