@@ -24,6 +24,7 @@
 #include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "HeardOnSink.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
 #include "shell/ShellRoot.h"
@@ -243,32 +244,8 @@ struct Operator {
     }
 };
 
-constexpr float kHeard = 0.01f;   // a stock sound's level is far above this
-constexpr float kSilent = 0.001f; // a null sink with nothing playing records zeros
-
-/// Whether the monitor, from frame `from` on, records a sound louder than kHeard within ten seconds.
-bool heardFrom(MonitorRecorder& recorder, std::size_t from) {
-    return recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& c) {
-            for (; from < c[0].size(); ++from)
-                if (std::abs(c[0][from]) > kHeard || std::abs(c[1][from]) > kHeard) return true;
-            return false;
-        },
-        std::chrono::seconds(10));
-}
-
-/// Whether the monitor, from frame `from` on, records 0.3 s of silence within ten seconds. Waiting for
-/// it rather than looking at a fixed moment leaves a busy machine time to act on a press.
-bool silentFrom(MonitorRecorder& recorder, std::size_t from) {
-    std::size_t quiet = 0;
-    return recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& c) {
-            for (; from < c[0].size() && quiet < std::size_t(0.3 * kRate); ++from)
-                quiet = std::abs(c[0][from]) < kSilent && std::abs(c[1][from]) < kSilent ? quiet + 1 : 0;
-            return quiet >= std::size_t(0.3 * kRate);
-        },
-        std::chrono::seconds(10));
-}
+using listen::heardFrom;
+using listen::silentFrom;
 
 TEST(RealWindow, ClicksAndKeysOfAnOperatorKeepTheProgramRunningAndItsPadsSound) {
     guiApp(); // before the program starts: its process is watched from this thread's event loop

@@ -29,6 +29,8 @@
 #include "board/grid/PadTileWidget.h"
 #include "engine/AudioEngine.h"
 #include "model/ViewChrome.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
@@ -45,6 +47,7 @@
 #include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/demo/DemoFactory.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackRules.h"
@@ -61,10 +64,19 @@ public:
     /// The main window at the size of the operators' screens, or at the size it opens at on the screen.
     enum class WindowSize { operators, asOpened };
 
+    /// Where the show plays when not on the dummy backend's devices: a sound server's connection, and the
+    /// device that the demo show's house and every bus are patched to (as a venue's show would be).
+    struct Sound {
+        std::shared_ptr<audiohw::AudioHardware> hardware;
+        std::string deviceUid;
+        /// Further changes to the demo show before it is written.
+        std::function<void(ShowSet&)> prepare;
+    };
+
     /// `moreParts` adds the windows a walk needs beyond the board, the stacks, the editors, the import and
     /// the MIDI map.
     explicit OperatorRig(const std::function<void(ShellParts&)>& moreParts = {},
-                         WindowSize size = WindowSize::operators) {
+                         WindowSize size = WindowSize::operators, std::optional<Sound> sound = std::nullopt) {
         guiApp();
         // As `make run` has it; other suites in other processes switch it off, this one never does.
         QVMotion::setAnimationsEnabled(true);
@@ -77,6 +89,12 @@ public:
         options.arguments = {"quorvales"};
         options.hardware =
             audiohw::DummyAudioHardware::create(audiohw::DummyAudioHardware::standardDevices(), audiohw::DummyClock::realtime);
+        if (sound) {
+            options.hardware = sound->hardware;
+            const auto document = folder_ / "Game Day.quorvale";
+            if (!writePatchedDemo(document, *sound)) return;
+            options.arguments.push_back(document.string());
+        }
         options.prompter = prompter;
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
@@ -93,6 +111,8 @@ public:
         scene_ = std::make_unique<app::QuorvaleApp>(std::move(options));
         started_ = scene_->start();
         if (!started_) return;
+        // The show named on the command line is read off the main thread: in place before the first press.
+        if (sound) scene_->store().files().waitForLoad();
         if (size == WindowSize::operators) window().resize(1440, 900);
         window().activateWindow();
         started_ = QTest::qWaitForWindowExposed(&window()) && QTest::qWaitForWindowActive(&window());
@@ -359,6 +379,22 @@ public:
     }
 
 private:
+    /// The demo show with its house and every bus on the sound's device, written to `document`.
+    static bool writePatchedDemo(const std::filesystem::path& document, const Sound& sound) {
+        StockSFX stock;
+        ShowSet show = DemoFactory(stock).buildDemoShow();
+        if (sound.prepare) sound.prepare(show);
+        const std::string& uid = sound.deviceUid;
+        AudioIoConfig& io = show.options.emplace().io;
+        io.primaryOutputDeviceUID = uid;
+        io.bufferSamples = 1024; // headroom on a busy machine
+        io.ensureMaps();
+        for (auto& map : io.busMaps)
+            map.deviceUID = uid;
+        const auto encoded = json::encodePretty(show);
+        return encoded.text && writeFileAtomically(document, *encoded.text);
+    }
+
     std::optional<std::string> aim(QWidget* w, std::optional<QPoint> at, QWindow*& handle, QPoint& pos) {
         if (!w) return "no such control";
         const std::string name = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();

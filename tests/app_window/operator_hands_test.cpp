@@ -1,0 +1,508 @@
+// The operator's hands on the program's main window, every animation on, the show playing on a null sink
+// of the private PulseAudio server that this test records: real mouse and key events go to the windows'
+// screen windows, so the window in front takes them as it does for an operator, and what the house hears
+// is checked on the sink. Stop reaches the show from every sheet; Return confirms a field of the step
+// inspector and never fires; a click while MIDI learn waits chooses what to learn and runs nothing, and
+// the learn banner's Cancel pressed twice never reaches the fader under it; replacing the show while it
+// sounds asks first; a double click on a pad opens no editor over the firing board, and Escape in the Cue
+// Editor asks before typed changes go.
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include <pulse/channelmap.h>
+
+#include "audio_editor/views/AudioEditorParts.h"
+#include "board/modes/ModeStrip.h"
+#include "editors/cue/AudioEffectManager.h"
+#include "help/views/HelpParts.h"
+#include "library/views/LibraryParts.h"
+#include "HeardOnSink.h"
+#include "operator/OperatorRig.h"
+#include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
+#include "pulse/MonitorRecorder.h"
+#include "pulse/PulseTestSupport.h"
+#include "shell/dock/TransportDock.h"
+#include "shell/midi/MidiLearnBanner.h"
+#include "shell/sheets/ShellSheets.h"
+#include "shell/theme/QVButton.h"
+#include "stacks/CueNumberField.h"
+#include "stacks/GoStrip.h"
+#include "stacks/StepInspector.h"
+#include "stacks/StepText.h"
+#include "store/command/ShowCommand.h"
+#include "store/edits/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/MidiLearn.h"
+#include "store/playback/Playback.h"
+#include "store/playback/TransportModes.h"
+#include "store/stacks/CueStacks.h"
+
+namespace qv::test::hands {
+namespace {
+
+using audiohw::test::MonitorRecorder;
+using audiohw::test::PrivateSink;
+using Sheet = ShellState::Sheet;
+
+using listen::kRate;
+
+struct OperatorOnSink : ::testing::Test {
+    PrivateSink sink{"qv_hands", 2, "Hands"};
+    std::unique_ptr<OperatorRig> rig;
+    MonitorRecorder recorder;
+    SoundButton loud; // a pad of the first page, looping, that the digit 1 fires
+
+    void SetUp() override {
+        guiApp();
+        std::string why;
+        ASSERT_TRUE(sink.load(&why)) << "no private PulseAudio server: " << why;
+        auto hardware = audiohw::PulseAudioHardware::create(&why);
+        ASSERT_TRUE(hardware) << why;
+        rig = std::make_unique<OperatorRig>(
+            [](ShellParts& parts) {
+                addLibraryParts(parts);
+                addHelpParts(parts);
+                addAudioEditorParts(parts);
+            },
+            OperatorRig::WindowSize::operators,
+            OperatorRig::Sound{
+                hardware, sink.uid(), [](ShowSet& show) {
+                    // The first pad loops, so it sounds until it is stopped.
+                    auto& board = show.groups[std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0))];
+                    board.pages[std::size_t(std::max<std::int64_t>(board.selectedPageIndex, 0))].buttons.front().loop =
+                        true;
+                }});
+        ASSERT_TRUE(rig->started());
+        pa_channel_map stereo;
+        pa_channel_map_init_stereo(&stereo);
+        ASSERT_TRUE(recorder.start(sink.monitor(), stereo, kRate, &why)) << why;
+        loud = store().document().currentPage().buttons.front();
+        ASSERT_TRUE(loud.filePath) << "the demo page starts with a sound";
+        ASSERT_TRUE(loud.loop);
+        // The house is on the sink once the pad is heard there.
+        const std::size_t mark = recorder.frames();
+        store().perform(ShowCommand::fire(loud.id));
+        ASSERT_TRUE(heardFrom(mark)) << "the show does not play on the sink";
+        store().perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+        ASSERT_TRUE(silentFrom(recorder.frames()));
+        rig->settle();
+    }
+    void TearDown() override {
+        if (rig && rig->started()) {
+            store().engine().hardStopPool(false);
+            store().engine().hardStopPool(true);
+        }
+        rig.reset();
+    }
+    AppStore& store() { return rig->store(); }
+
+    bool heardFrom(std::size_t from) { return listen::heardFrom(recorder, from); }
+    std::optional<double> silenceAfter(std::size_t from) { return listen::silenceAfter(recorder, from); }
+    bool silentFrom(std::size_t from) { return listen::silentFrom(recorder, from); }
+    /// Nothing sounds on the sink for 0.3 s from frame `from` on.
+    bool nothingSoundsFrom(std::size_t from) { return silenceAfter(from).value_or(1.0) == 0.0; }
+
+    /// A key stroke as the window system delivers it to `window` (its focus widget takes it).
+    void keyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(window->windowHandle(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    void typeIn(QWidget* window, const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    /// Brings `window` in front with the keyboard, as a click on it does.
+    ::testing::AssertionResult activate(QWidget* window) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) return ::testing::AssertionFailure() << "the window is not active";
+        return ::testing::AssertionSuccess();
+    }
+    TransportDock* dock() { return rig->find<TransportDock>(); }
+};
+
+// ---- Stop from every window --------------------------------------------------------------------------------
+
+/// Opens `sheet` as the operator's commands do.
+void openSheet(AppStore& store, Sheet sheet, const Uuid& pad) {
+    switch (sheet) {
+    case Sheet::showAEM: store.shell().openCueEditor(pad); break;
+    case Sheet::showWaveformStudio: store.media().openWaveformStudio(pad); break;
+    case Sheet::showSaveProject: store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs); break;
+    default: store.shell().setShown(sheet, true); break;
+    }
+}
+
+// With each sheet and window open in front of the board, a pad key pressed there fires, the dock's Stop
+// (in sight beside every sheet but the Audio Editor, which covers the window) silences it within 100 ms
+// of the click, and Shift+Escape there stops it too; with nothing sounding Escape closes the sheet.
+TEST_F(OperatorOnSink, StopSilencesThePadFromEverySheetAndWindow) {
+    QAbstractButton* stop = dock()->stopButton();
+    ASSERT_TRUE(stop && stop->isVisible());
+    std::vector<double> stopTimes;
+    for (const ShellSheets::SheetEntry& entry : ShellSheets::entries()) {
+        SCOPED_TRACE(entry.title);
+        openSheet(store(), entry.sheet, loud.id);
+        rig->settle();
+        QDialog* sheet = rig->window().sheet(entry.sheet);
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        ASSERT_TRUE(activate(sheet));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the sheet blocks the board";
+        // The pad key from the sheet (a text field there would take it: none has the focus).
+        if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
+            focus->clearFocus();
+        std::size_t mark = recorder.frames();
+        keyIn(sheet, Qt::Key_1);
+        ASSERT_TRUE(heardFrom(mark)) << "the pad key did not reach the show from " << entry.title;
+
+        if (entry.sheet != Sheet::showMiniDaw) {
+            const QRect stopOnScreen(stop->mapToGlobal(QPoint(0, 0)), stop->size());
+            EXPECT_FALSE(sheet->frameGeometry().intersects(stopOnScreen)) << "the sheet covers Stop";
+            mark = recorder.frames();
+            ASSERT_TRUE(rig->click(stop));
+            const auto after = silenceAfter(mark);
+            ASSERT_TRUE(after) << "Stop did not silence the pad";
+            EXPECT_LT(*after, 0.1) << "Stop took " << *after << " s";
+            stopTimes.push_back(*after);
+            ASSERT_TRUE(activate(sheet));
+            mark = recorder.frames();
+            keyIn(sheet, Qt::Key_1);
+            ASSERT_TRUE(heardFrom(mark));
+        }
+
+        // Shift+Escape in the sheet while the pad sounds: the show stops, the sheet stays.
+        mark = recorder.frames();
+        keyIn(sheet, Qt::Key_Escape, Qt::ShiftModifier);
+        const auto cut = silenceAfter(mark);
+        ASSERT_TRUE(cut) << "Escape did not reach the show from " << entry.title;
+        EXPECT_LT(*cut, 0.1);
+        EXPECT_TRUE(rig->window().sheet(entry.sheet)) << "Escape closed the sheet instead";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !store().engine().isPlaying(); }, 2000));
+
+        // Nothing sounds: Escape is the sheet's.
+        keyIn(sheet, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rig->window().sheet(entry.sheet); }, 2000));
+        store().shell().setShown(entry.sheet, false);
+        rig->settle();
+        ASSERT_TRUE(rig->alive());
+    }
+    double worst = 0;
+    for (double t : stopTimes)
+        worst = std::max(worst, t);
+    std::printf("Stop with a sheet open: %zu sheets, silence at most %.0f ms after the click\n", stopTimes.size(),
+                worst * 1000);
+
+    // The settings scene's own window takes the pad key and Escape the same way.
+    QWidget& settings = rig->settingsWindow();
+    settings.show();
+    ASSERT_TRUE(activate(&settings));
+    if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
+        focus->clearFocus();
+    std::size_t mark = recorder.frames();
+    keyIn(&settings, Qt::Key_1);
+    ASSERT_TRUE(heardFrom(mark)) << "the pad key did not reach the show from the settings window";
+    mark = recorder.frames();
+    keyIn(&settings, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(silentFrom(mark));
+    settings.hide();
+}
+
+// ---- Return in the step inspector ----------------------------------------------------------------------------
+
+// In the stacks workspace, where Return is GO: typed in each text field of the step inspector, Return
+// confirms the field and fires nothing, a space types a space, and the field gives the keyboard back, so
+// the next Return is GO.
+TEST_F(OperatorOnSink, ReturnInAStepInspectorFieldConfirmsItAndTheNextReturnIsGo) {
+    const auto pads = rig->padsWithAudio();
+    ASSERT_GE(pads.size(), 2u);
+    store().stacks().addStack("Hands");
+    for (std::size_t i = 0; i < 2; ++i)
+        store().stacks().appendStep(pads[i]);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    store().stacks().setStackShowMode(false);
+    rig->settle();
+    auto* inspector = rig->find<stacks::StepInspector>();
+    ASSERT_TRUE(inspector);
+    const auto steps = store().stacks().activeStack()->steps;
+    ASSERT_EQ(steps.size(), 2u);
+    const Uuid first = steps.front().id;
+    // The first step on standby and in the inspector.
+    const auto standBy = [&] {
+        store().stacks().stackResetPlayhead();
+        store().stacks().setSelectedStackStepId(first);
+        rig->settle();
+        ASSERT_EQ(store().stacks().stackPlayhead(), 0);
+    };
+    const auto stepNow = [&] { return *stacks::liveStep(store().stacks().activeStack(), first); };
+
+    struct Field {
+        const char* name;
+        std::function<QWidget*()> widget;
+        stacks::StepInspector::Section section;
+        QString typed;
+        std::function<bool(const StackStep&)> stored;
+    };
+    const std::vector<Field> fields{
+        {"cue name", [&] { return inspector->titleField(); }, stacks::StepInspector::basics, QStringLiteral("Walk in"),
+         [](const StackStep& s) { return s.title.find("Walk in") != std::string::npos; }},
+        {"cue number", [&] { return inspector->numberField(); }, stacks::StepInspector::basics, QStringLiteral("12"),
+         [](const StackStep& s) { return s.cueNumber == "12"; }},
+        {"notes", [&] { return inspector->notesEditor(); }, stacks::StepInspector::basics,
+         QStringLiteral("At the whistle"), [](const StackStep& s) { return s.notes == "At the whistle"; }},
+        {"hotkey", [&] { return inspector->hotkeyField(); }, stacks::StepInspector::triggers, QStringLiteral("q"),
+         [](const StackStep& s) { return s.hotkey == "q"; }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        standBy();
+        inspector->setExpanded(f.section, true);
+        rig->settle();
+        QWidget* field = f.widget();
+        ASSERT_TRUE(activate(&rig->window()));
+        ASSERT_TRUE(rig->click(field));
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+        if (auto* notes = qobject_cast<QPlainTextEdit*>(field)) notes->selectAll();
+        const std::int64_t playhead = store().stacks().stackPlayhead();
+        std::size_t mark = recorder.frames();
+        typeIn(&rig->window(), f.typed);
+        keyIn(&rig->window(), Qt::Key_Return);
+        rig->settle();
+        EXPECT_TRUE(nothingSoundsFrom(mark)) << "typing and Return in the field fired a cue";
+        EXPECT_EQ(store().stacks().stackPlayhead(), playhead);
+        EXPECT_TRUE(f.stored(stepNow())) << "the field was not confirmed";
+        EXPECT_NE(QApplication::focusWidget(), field) << "the field keeps the keyboard";
+        ASSERT_FALSE(ShowKeymap::isTypingInTextField());
+
+        mark = recorder.frames();
+        keyIn(&rig->window(), Qt::Key_Return);
+        EXPECT_TRUE(heardFrom(mark)) << "the next Return is not GO";
+        EXPECT_EQ(store().stacks().stackPlayhead(), playhead + 1);
+        keyIn(&rig->window(), Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_TRUE(silentFrom(recorder.frames()));
+        rig->settle();
+    }
+    rig->png("operator-hands-step-inspector");
+}
+
+// ---- MIDI learn ------------------------------------------------------------------------------------------------
+
+// While MIDI learn waits, a click on GO, CLEAR, the dock's Stop and Pause, and the Multi-Play pill picks that
+// command to learn and runs nothing (the banner names it); Escape still stops the show.
+TEST_F(OperatorOnSink, AClickWhileLearnWaitsChoosesTheControlAndRunsNothing) {
+    const auto pads = rig->padsWithAudio();
+    for (std::size_t i = 0; i < 2; ++i)
+        store().stacks().appendStep(pads[i]);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    rig->settle();
+    ASSERT_TRUE(rig->click(dock()->chip(TransportDock::Chip::midiLearn)));
+    rig->settle();
+    ASSERT_TRUE(store().playback().midiLearn().globalMidiLearn());
+    auto* go = rig->find<stacks::GoStrip>();
+    ASSERT_TRUE(go);
+    const auto banner = [&] { return store().playback().midiLearn().midiLearnBanner().value_or(""); };
+
+    const std::int64_t playhead = store().stacks().stackPlayhead();
+    std::size_t mark = recorder.frames();
+    ASSERT_TRUE(rig->click(go->goButton()));
+    rig->settle();
+    EXPECT_TRUE(nothingSoundsFrom(mark)) << "GO ran";
+    EXPECT_EQ(store().stacks().stackPlayhead(), playhead);
+    EXPECT_NE(banner().find("Stacks GO"), std::string::npos) << banner();
+
+    // A pad that sounds (fired by its key) goes on through clicks on Stop and Pause.
+    mark = recorder.frames();
+    rig->key(Qt::Key_1);
+    ASSERT_TRUE(heardFrom(mark));
+    struct Control {
+        QWidget* widget;
+        const char* learned;
+    };
+    for (const Control& c : {Control{dock()->stopButton(), "Hard stop all"}, Control{dock()->pauseButton(), "Pause"},
+                             Control{go->clearButton(), "Release"}}) {
+        SCOPED_TRACE(c.learned);
+        ASSERT_TRUE(rig->click(c.widget));
+        rig->settle();
+        EXPECT_NE(banner().find(c.learned), std::string::npos) << banner();
+        mark = recorder.frames();
+        EXPECT_TRUE(heardFrom(mark)) << "the click ran its command";
+        EXPECT_FALSE(store().engine().isPaused());
+    }
+    // Learn never blocks Escape.
+    mark = recorder.frames();
+    rig->key(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(silentFrom(mark));
+    EXPECT_TRUE(store().playback().midiLearn().midiLearnWaiting());
+
+    // On the board, the Multi-Play pill.
+    store().view().setWorkspaceMode(WorkspaceMode::board);
+    rig->settle();
+    const bool multi = store().playback().modes().multiPlay();
+    auto* strip = rig->find<ModeStrip>();
+    ASSERT_TRUE(strip);
+    const ModeStrip::PillCell* pill = strip->cell(ModePillID::multiPlay);
+    ASSERT_TRUE(pill && pill->pill);
+    ASSERT_TRUE(rig->click(pill->pill));
+    rig->settle();
+    EXPECT_EQ(store().playback().modes().multiPlay(), multi);
+    EXPECT_NE(banner().find("Multi-Play"), std::string::npos) << banner();
+}
+
+// The learn banner's Cancel pressed twice, the second press coming as the banner leaves: the first ends the
+// learn, the second lands on nothing (not on the master fader the banner lay over).
+TEST_F(OperatorOnSink, TheLearnBannersCancelPressedTwiceNeverReachesTheFaderUnderIt) {
+    for (const WorkspaceMode workspace : {WorkspaceMode::stacks, WorkspaceMode::board}) {
+        SCOPED_TRACE(workspace == WorkspaceMode::stacks ? "stacks" : "board");
+        store().view().setWorkspaceMode(workspace);
+        rig->settle();
+        store().playback().midiLearn().toggleGlobalMidiLearn();
+        rig->settle();
+        auto* banner = static_cast<MidiLearnBanner*>(rig->window().midiLearnBanner());
+        ASSERT_TRUE(banner && banner->isVisible());
+        QWidget* cancel = banner->cancelButton();
+        const QPoint at = OperatorRig::inWindow(cancel);
+        const float volume = store().playback().modes().masterVolume();
+        std::vector<QObject*> pressed;
+        struct Spy : QObject {
+            std::vector<QObject*>* into;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+                    o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow())
+                    into->push_back(o);
+                return false;
+            }
+        } spy;
+        spy.into = &pressed;
+        qApp->installEventFilter(&spy);
+        QTest::mouseClick(rig->window().windowHandle(), Qt::LeftButton, {}, at);
+        OperatorRig::midway(QVMotion::micro().durationMs + 60);                  // the banner is on its way out
+        QTest::mouseClick(rig->window().windowHandle(), Qt::LeftButton, {}, at); // a double click's second press
+        qApp->removeEventFilter(&spy);
+        rig->settle();
+        EXPECT_FALSE(store().playback().midiLearn().midiLearnWaiting());
+        EXPECT_EQ(store().playback().modes().masterVolume(), volume) << "the second press moved the fader";
+        ASSERT_GE(pressed.size(), 2u);
+        QWidget* second = static_cast<QWidget*>(pressed.back());
+        EXPECT_TRUE(second->objectName() == "MidiLearnBanner.clickGuard" || banner->isAncestorOf(second))
+            << "the second press reached " << second->metaObject()->className();
+        rig->settle(1500);
+    }
+}
+
+// ---- Replacing the show while it sounds ------------------------------------------------------------------------
+
+// With the show clean and a pad sounding, New Blank Show and Open Recent each ask first; Keep Playing (the
+// answer of Escape) leaves the show and its sound; Stop goes on.
+TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeepsIt) {
+    ASSERT_FALSE(store().document().isDirty());
+    const std::string name = store().document().show().name;
+    const auto recent = store().files().recentProjectURLs();
+    ASSERT_FALSE(recent.empty());
+    struct Case {
+        const char* what;
+        std::function<::testing::AssertionResult()> replace;
+        const char* stop;
+    };
+    // New Blank Show last: the show it leaves has no pad to fire.
+    const std::vector<Case> cases{
+        {"Open Recent",
+         [&]() -> ::testing::AssertionResult {
+             // The File menu's Open Recent entry of the show's own file (the demo's name is in two folders).
+             QMenu* file = nullptr;
+             for (QAction* a : rig->window().menuBar()->actions())
+                 if (a->menu() && a->text().remove('&') == "File") file = a->menu();
+             if (!file) return ::testing::AssertionFailure() << "no File menu";
+             emit file->aboutToShow();
+             QAction* entry = nullptr;
+             for (QAction* a : file->actions())
+                 if (a->menu() && a->text().remove('&') == "Open Recent")
+                     for (QAction* item : a->menu()->actions())
+                         if (item->data().toString().toStdString() == recent.front().string()) entry = item;
+             if (!entry) return ::testing::AssertionFailure() << "no recent entry";
+             entry->trigger();
+             store().files().waitForLoad();
+             return ::testing::AssertionSuccess();
+         },
+         "Stop and Open"},
+        {"New Blank Show", [&] { return rig->menu({"File"}, "New Blank Show"); }, "Stop and Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t mark = recorder.frames();
+        rig->key(Qt::Key_1);
+        ASSERT_TRUE(heardFrom(mark));
+        const std::size_t asked = rig->prompter->alertsAsked.size();
+        ASSERT_TRUE(c.replace()); // nothing scripted: dismissed, as Escape does
+        rig->settle();
+        ASSERT_EQ(rig->prompter->alertsAsked.size(), asked + 1);
+        const StoreAlert& alert = rig->prompter->alertsAsked.back();
+        EXPECT_EQ(alert.title.rfind("1 cue is playing. Stop it and ", 0), 0u) << alert.title;
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Keep Playing", c.stop}));
+        mark = recorder.frames();
+        EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
+        EXPECT_TRUE(heardFrom(mark)) << "the pad stopped";
+        EXPECT_EQ(store().document().show().name, name) << "the show was replaced";
+
+        rig->prompter->alertAnswers = {c.stop};
+        mark = recorder.frames();
+        ASSERT_TRUE(c.replace());
+        rig->settle();
+        EXPECT_TRUE(silentFrom(mark));
+        if (std::string(c.what) == "New Blank Show") EXPECT_NE(store().document().show().name, name);
+    }
+}
+
+// ---- Double click and the Cue Editor ---------------------------------------------------------------------------
+
+// With instant play on, a double click on a pad is two presses of it and opens no editor; the pad's menu
+// opens the Cue Editor without a sound; Escape there with a typed change asks (Cancel keeps editing, Don't
+// Save lets the sheet go and the pad stays as it was).
+TEST_F(OperatorOnSink, ADoubleClickOpensNoEditorAndEscapeInTheEditorAsksBeforeChangesGo) {
+    ASSERT_TRUE(store().playback().modes().instantPlay());
+    PadGridView* grid = rig->grid();
+    const QPoint tile = OperatorRig::inWindow(grid, grid->tileRect(grid->indexOf(loud.id)).center().toPoint());
+    std::size_t mark = recorder.frames();
+    QTest::mouseDClick(rig->window().windowHandle(), Qt::LeftButton, {}, tile);
+    rig->settle();
+    EXPECT_TRUE(heardFrom(mark));
+    EXPECT_FALSE(store().shell().isShown(Sheet::showAEM)) << "the double click opened the Cue Editor";
+    rig->key(Qt::Key_Escape, Qt::ShiftModifier);
+    ASSERT_TRUE(silentFrom(recorder.frames()));
+    rig->settle();
+
+    mark = recorder.frames();
+    QTest::mouseClick(rig->window().windowHandle(), Qt::RightButton, {}, tile);
+    ASSERT_TRUE(QTest::qWaitFor([] { return OperatorRig::popup() != nullptr; }, 1000));
+    ASSERT_TRUE(rig->choose(OperatorRig::popup(), {"Cue Editor…"}));
+    rig->settle();
+    ASSERT_TRUE(store().shell().isShown(Sheet::showAEM));
+    EXPECT_TRUE(nothingSoundsFrom(mark)) << "opening the editor fired the pad";
+    QDialog* sheet = rig->window().sheet(Sheet::showAEM);
+    auto* editor = sheet->findChild<AudioEffectManager*>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(activate(sheet));
+
+    // A typed rename, then Escape: asked, Cancel keeps the editor and the change.
+    ASSERT_TRUE(rig->click(editor->control(AudioEffectManager::Control::rename)));
+    rig->settle();
+    ASSERT_TRUE(rig->click(editor->titleField()));
+    editor->titleField()->selectAll();
+    typeIn(sheet, "Renamed");
+    rig->prompter->alertAnswers = {"Cancel"};
+    const std::size_t asked = rig->prompter->alertsAsked.size();
+    editor->titleField()->clearFocus();
+    keyIn(sheet, Qt::Key_Escape);
+    rig->settle();
+    ASSERT_EQ(rig->prompter->alertsAsked.size(), asked + 1) << "Escape threw the typed change away unasked";
+    EXPECT_EQ(rig->prompter->alertsAsked.back().buttons, (std::vector<std::string>{"Save", "Don’t Save", "Cancel"}));
+    EXPECT_TRUE(rig->window().sheet(Sheet::showAEM));
+
+    rig->prompter->alertAnswers = {"Don’t Save"};
+    keyIn(sheet, Qt::Key_Escape);
+    rig->settle();
+    EXPECT_FALSE(store().shell().isShown(Sheet::showAEM));
+    EXPECT_EQ(store().document().show().button(loud.id)->title, loud.title);
+}
+
+} // namespace
+} // namespace qv::test::hands
