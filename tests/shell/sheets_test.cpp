@@ -48,7 +48,7 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
 
 // Every sheet over the board opens clear of the dock, whose Stop stays in sight and takes the click, at
 // the smallest screen the program is made for and at a usual one; a sheet taller than the room left there
-// is lowered to it.
+// is lowered to it; a window beside the board (the settings hub, the recorder) as well.
 TEST_F(SheetsTest, NoSheetOverTheBoardCoversTheDock) {
     for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
         ShellRoot root(store());
@@ -58,7 +58,6 @@ TEST_F(SheetsTest, NoSheetOverTheBoardCoversTheDock) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
         const QRect dock(root.transportDock()->mapToGlobal(QPoint(0, 0)), root.transportDock()->size());
         for (const auto& entry : ShellSheets::entries()) {
-            if (entry.besideBoard) continue;
             SCOPED_TRACE(std::string(entry.title) + " at " + std::to_string(size.width()));
             store().shell().setShown(entry.sheet, true);
             QDialog* d = root.sheet(entry.sheet);

@@ -46,11 +46,13 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
          {960, 645},
          {825, 540}},
         {Sheet::showLog, "Play Log", "", {640, 420}, {}},
+        // Beside the board: a venue changes its settings during sound check, with the board in reach.
         {Sheet::showSetup,
          "Settings",
          "general, board, stacks, clock, output and control settings",
          {920, 700},
-         {720, 560}},
+         {720, 560},
+         true},
         {Sheet::showLayoutManager, "View Layouts", "apply, save, rename and reset view layouts", {560, 520}, {}},
         {Sheet::showLibrary,
          "Media Library",
@@ -181,44 +183,50 @@ void ShellSheets::open(const SheetEntry& entry) {
     dialog->activateWindow();
 }
 
-// Centred over the main window and clear of the kept piece at its bottom (the dock): the sheet's frame
-// lies between the main window's top edge and the dock, its height lowered to that room as far as its
-// content allows. Before the sheet first shows its decorations are not known: the main window's stand in.
-void ShellSheets::placeOverBoard(QDialog* dialog) const {
-    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+ShellSheets::Band ShellSheets::bandAboveDock() const {
     const QRect inner = window_->geometry();
     const QRect outer = window_->frameGeometry();
-    const int titleBar = inner.top() - outer.top();
-    const int lowerEdge = outer.bottom() - inner.bottom();
     constexpr int kGap = 4;
+    Band band{outer.top(), outer.bottom(), inner.top() - outer.top(), outer.bottom() - inner.bottom()};
     // Inside the screen's margin as well, where every window is kept as it shows.
-    int ceiling = outer.top();
-    int floor = outer.bottom();
     if (const QScreen* screen = window_->screen()) {
         const QRect area = screen->availableGeometry();
-        ceiling = std::max(ceiling, area.top() + placement::kScreenInset);
-        floor = std::min(floor, area.bottom() - placement::kScreenInset);
+        band.ceiling = std::max(band.ceiling, area.top() + placement::kScreenInset);
+        band.floor = std::min(band.floor, area.bottom() - placement::kScreenInset);
     }
     if (kept_ && kept_->isVisible() && kept_->window() == window_)
-        floor = std::min(floor, kept_->mapToGlobal(QPoint(0, 0)).y() - 1 - kGap);
-    const int room = floor - lowerEdge - (ceiling + titleBar) + 1;
-    QSize size = dialog->size();
-    if (room > 0 && size.height() > room) {
-        const int least = std::max(dialog->minimumSizeHint().height(), 1);
-        const int height = std::max(room, least);
+        band.floor = std::min(band.floor, kept_->mapToGlobal(QPoint(0, 0)).y() - 1 - kGap);
+    return band;
+}
+
+// The sheet's height lowered to the band, as far as its content allows; its frame's height is returned.
+// Before the sheet first shows its decorations are not known: the main window's stand in.
+int ShellSheets::fitIntoBand(QDialog* dialog, const Band& band) {
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+    const int room = band.floor - band.lowerEdge - (band.ceiling + band.titleBar) + 1;
+    if (room > 0 && dialog->height() > room) {
+        const int height = std::max(room, std::max(dialog->minimumSizeHint().height(), 1));
         if (dialog->minimumHeight() > height) dialog->setMinimumHeight(height);
-        size.setHeight(height);
-        dialog->resize(size);
+        dialog->resize(dialog->width(), height);
     }
-    const int frameHeight = size.height() + titleBar + lowerEdge;
-    const int top = ceiling + std::max(0, (floor - ceiling + 1 - frameHeight) / 2);
-    dialog->move(inner.center().x() - size.width() / 2 - (inner.left() - outer.left()), top);
+    return dialog->height() + band.titleBar + band.lowerEdge;
+}
+
+// Centred over the main window and clear of the kept piece at its bottom (the dock): the sheet's frame
+// lies between the main window's top edge and the dock.
+void ShellSheets::placeOverBoard(QDialog* dialog) const {
+    const Band band = bandAboveDock();
+    const int frameHeight = fitIntoBand(dialog, band);
+    const QRect inner = window_->geometry();
+    const int top = band.ceiling + std::max(0, (band.floor - band.ceiling + 1 - frameHeight) / 2);
+    dialog->move(inner.center().x() - dialog->width() / 2 - (inner.left() - window_->frameGeometry().left()), top);
 }
 
 // Over the main window's top right corner, kept on its screen (or over the main window where that lies
-// past the screen): the dock's Stop at the bottom left and the board's first columns stay in sight.
+// past the screen) and above the dock: the dock's Stop and the board's first columns stay in sight.
 void ShellSheets::placeBesideBoard(QDialog* dialog) const {
-    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+    const Band band = bandAboveDock();
+    fitIntoBand(dialog, band);
     QRect spot({}, dialog->size());
     spot.moveTopRight(window_->geometry().topRight());
     if (const QScreen* screen = window_->screen()) {
@@ -227,6 +235,7 @@ void ShellSheets::placeBesideBoard(QDialog* dialog) const {
         spot.moveLeft(std::max(spot.left(), room.left()));
         spot.moveTop(std::max(spot.top(), room.top()));
     }
+    spot.moveTop(std::max(spot.top(), band.ceiling));
     dialog->move(spot.topLeft());
 }
 

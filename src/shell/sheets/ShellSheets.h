@@ -63,6 +63,17 @@ private:
     void open(const SheetEntry& entry);
     void placeBesideBoard(QDialog* dialog) const;
     void placeOverBoard(QDialog* dialog) const;
+    /// Where a sheet's frame may lie, in screen coordinates: from the main window's top (inside the
+    /// screen's margin) down to just above the kept piece; and the decorations that stand in for the
+    /// sheet's own.
+    struct Band {
+        int ceiling;
+        int floor;
+        int titleBar;
+        int lowerEdge;
+    };
+    Band bandAboveDock() const;
+    static int fitIntoBand(QDialog* dialog, const Band& band);
     void close(ShellState::Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
 

@@ -45,9 +45,10 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     };
 
     if (key == Qt::Key_Escape) {
-        // While anything sounds or a stack runs, Escape fades the show out from every window; with nothing
-        // to stop, Escape in a window in front of the main one is that window's (it closes).
-        if (event.inFront && !store_.engine().isPlaying() && !store_.stacks().stackRunning()) return false;
+        // While anything sounds (or waits, paused) or a stack runs, Escape fades the show out from every
+        // window; with nothing to stop, Escape in a window in front of the main one is that window's (it
+        // closes).
+        if (event.inFront && store_.engine().voices().empty() && !store_.stacks().stackRunning()) return false;
         const bool hard = mods.testFlag(Qt::ShiftModifier);
         store_.stacks().setStackCueNumberEditStepId(std::nullopt);
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
