@@ -9,6 +9,7 @@
 
 #include "editors/cue/CueEditorModel.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "CueEditorTest.h"
@@ -83,6 +84,32 @@ TEST_F(CueModelTest, PlayThenCancelKeepsWhatPlayWroteAsOneEditPadStep) {
     EXPECT_DOUBLE_EQ(stored(pad).markIn, 1.0) << "Play's write stays, the later edit is dropped";
     EXPECT_EQ(s->document().undoDepth(), depth + 1);
     EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad");
+}
+
+// The editor asked for on another pad while it holds a change: the change is asked about (Save or Don't
+// Save, the editor is leaving) and the sheet opens again on the new pad. A pad that leaves the show takes
+// its editor with it, asking nothing.
+TEST_F(CueModelTest, AnotherPadsEditorAsksAboutTheChangeAndAPadThatGoesClosesItsEditor) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.5f, 4.0);
+    const auto b = rig.cachedPad(1, "Bravo", 0.5f, 4.0);
+    auto model = open(a);
+    model->edit([](SoundButton& pad) { pad.markIn = 1.25; }, Push::none);
+    rig.prompter->alertAnswers = {"Save"};
+    s->shell().openCueEditor(b.id);
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Save the changes to “Alpha”?");
+    EXPECT_EQ(rig.prompter->alertsAsked.back().buttons, (std::vector<std::string>{"Save", "Don’t Save"}));
+    EXPECT_DOUBLE_EQ(stored(a).markIn, 1.25);
+    EXPECT_TRUE(s->shell().isShown(Sheet::showAEM));
+    EXPECT_EQ(s->shell().editingButton()->id, b.id);
+
+    model = open(b);
+    model->edit([](SoundButton& pad) { pad.title = "Gone with the show"; }, Push::none);
+    rig.prompter->alertAnswers = {"Don’t Save"}; // the show's own question
+    s->files().newShow(false);
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM)) << "the pad left the show";
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u) << "nothing is asked about a pad that is gone";
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title.rfind("Save changes before", 0), 0u);
 }
 
 // Nothing typed since Play or the opening: Cancel closes at once. Saved in the question, the edit is stored.

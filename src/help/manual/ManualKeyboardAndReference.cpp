@@ -47,7 +47,6 @@ HelpArticle cheatsheetArticle() {
          h2("Board"),
          keys({{"1–9 / 0", "Demo / mapped hotkeys on current page"},
                {"Pad hotkey", "Fire when not typing"},
-               {"Double-click pad", "Two presses (Instant off: fires it)"},
                {"Right-click pad → Cue Editor…", "Open the Cue Editor; nothing fires"},
                {"Hold pad ~1s → drag", "Move cue (Swap / Replace if occupied)"},
                {"Right-click pad", "Play · Edit · Rename… · Move Cue · Loop · MIDI · Clear…"},
