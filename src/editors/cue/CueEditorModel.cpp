@@ -185,11 +185,7 @@ void CueEditorModel::sheetClosing() {
     alert.title = "Save the changes to “" + title + "”?";
     alert.message = "The Cue Editor closes on this pad. Don’t Save throws its changes away.";
     alert.buttons = {"Save", "Don’t Save"};
-    if (store_.services.prompter().alert(alert) != 0) return;
-    const SoundButton written = buttonToWrite();
-    writeToShow();
-    store_.editing.pushEffectsLive(written.id, written.effects);
-    store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
+    if (store_.services.prompter().alert(alert) == 0) save(); // the sheet is closed already
 }
 
 void CueEditorModel::save() {
