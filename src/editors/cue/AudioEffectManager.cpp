@@ -322,7 +322,7 @@ void AudioEffectManager::setTabPage(AEMRightTab tab, QWidget* page) {
 }
 
 void AudioEffectManager::setTrimPanel(QWidget* panel) {
-    trimBox_->content()->replaceWidget(trimSlot_, panel);
+    delete trimBox_->content()->replaceWidget(trimSlot_, panel); // the slot's layout item is handed back
     trimSlot_->deleteLater();
     trimSlot_ = panel;
 }
