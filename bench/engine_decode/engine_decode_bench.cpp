@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
         {"ogg", "-c:a libvorbis -q:a 5", ""},
         {"opus", "-c:a libopus -b:a 128k", "libopus"},
         {"caf", "-c:a alac", ""},
+        {"ac3", "-c:a ac3", ""},
+        {"wma", "-c:a wmav2", ""},
     };
     std::vector<std::pair<std::string, double>> ratios;
     for (const Format& f : formats) {

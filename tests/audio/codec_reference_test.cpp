@@ -62,12 +62,16 @@ struct FaultFixture {
     int channels;
     int rate;
     const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
+    bool estimated = false;       // a raw stream whose length at open is a flagged estimate
 };
 
 /// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
 /// block size changes), AAC whose packet table durations are irregular, Opus read at its header's input
 /// rate and in Vorbis channel order, ADTS whose length was guessed from the bitrate of a silent start,
-/// an MP3 whose cover art pushes its info frame past the first 64 KiB, CAF ALAC stated in whole packets.
+/// an MP3 whose cover art pushes its info frame past the first 64 KiB, CAF ALAC stated in whole packets,
+/// raw AC-3 counted by FFmpeg 5.1's parser, which given one packet at a time falls out of step and takes a
+/// sync word inside a frame for the header of a quarter-rate frame (this noise holds one early on; a
+/// sine's frames hold none), placing every frame after it 4608 frames late after a seek.
 const std::vector<FaultFixture>& cases() {
     static const std::string pluck = kPluck;
     static const std::string s51 =
@@ -90,6 +94,7 @@ const std::vector<FaultFixture>& cases() {
             ":s=44100:d=2\" -i {dir}/cover.png -map 0:a -map 1:v -c:a libmp3lame "
             "-c:v png -id3v2_version 3 -disposition:v attached_pic {dir}/cover.mp3",
         "ffmpeg -y -f lavfi -i \"" + pluck + ":s=44100:d=2\" -af atrim=end_sample=88001 -c:a alac {dir}/alac.caf",
+        "ffmpeg -y -f lavfi -i anoisesrc=r=44100:a=0.3:d=3:seed=2 -ac 2 -c:a ac3 -b:a 448k {dir}/noise.ac3",
     };
     static const std::vector<FaultFixture> list = {
         {"pluck.ogg", recipes[0].c_str(), 2, 44100, ""},
@@ -100,6 +105,7 @@ const std::vector<FaultFixture>& cases() {
         {"silent-start.aac", recipes[5].c_str(), 2, 44100, ""},
         {"cover.mp3", recipes[6].c_str(), 2, 44100, ""},
         {"alac.caf", recipes[7].c_str(), 2, 44100, ""},
+        {"noise.ac3", recipes[8].c_str(), 2, 44100, "", true},
     };
     return list;
 }
@@ -126,9 +132,12 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     ASSERT_EQ(file->processingFormat().channelCount(), c.channels);
     EXPECT_EQ(file->processingFormat().sampleRate(), c.rate);
     const std::int64_t stated = file->length();
-    // Every fixture's length can be known at open: from its packets, its info frame or its frame headers.
-    EXPECT_FALSE(file->lengthIsEstimate());
-    EXPECT_EQ(stated, n);
+    // Every other fixture's length can be known at open: from its packets, its info frame or its frame headers.
+    EXPECT_EQ(file->lengthIsEstimate(), c.estimated);
+    if (c.estimated)
+        EXPECT_NEAR(double(stated), double(n), 0.03 * double(n));
+    else
+        EXPECT_EQ(stated, n);
     EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, 0.03 * double(n) / c.rate);
 
     const Planes whole = readToEnd(*file);
@@ -189,6 +198,27 @@ TEST(CodecReference, EachChannelOfASurroundFileReachesItsOwnSpeakerWhicheverLibr
                 if (strength(hz[k]) > strength(hz[loudest])) loudest = k;
             EXPECT_EQ(hz[loudest], hz[c]) << "channel " << c;
         }
+    }
+}
+
+TEST(CodecReference, AShortFileOfAContainerThatRoundsItsDurationsIsProbedAtTheLengthItReads) {
+    // ASF states a WMA file of one codec frame as two; Matroska and MPEG audio in WAV round theirs. The
+    // reader measures such a small file at open, and the duration probe says what it measures.
+    TempFolder dir;
+    const std::string tone = "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*440*t)|0.5*sin(2*PI*660*t)':s=44100:d=0.05\"";
+    const std::pair<const char*, const char*> files[] = {
+        {"short.wma", "wmav2"}, {"short.mka", "libvorbis"}, {"short.wav", "libmp3lame"}};
+    for (const auto& [name, codec] : files) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir / name;
+        runTool("ffmpeg -y " + tone + " -c:a " + codec + " " + path.string());
+        auto file = AudioFile::openForReading(path);
+        ASSERT_TRUE(file);
+        const auto n = std::int64_t(readToEnd(*file)[0].size());
+        EXPECT_EQ(n, std::int64_t(referenceDecode(path, 2)[0].size()));
+        EXPECT_FALSE(file->lengthIsEstimate());
+        EXPECT_EQ(file->length(), n);
+        EXPECT_NEAR(*probeMediaDuration(path), double(n) / file->processingFormat().sampleRate(), 0.5e-3);
     }
 }
 

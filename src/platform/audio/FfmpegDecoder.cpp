@@ -9,7 +9,7 @@
 //  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
 //    changes, places packets by counting the decoded samples, as libvorbisfile does; after a seek the
 //    count is taken up at the first packet of a page, whose stamp is the granule position of the page before;
-//  - the others (raw MP3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
+//  - the others (raw MP3, AC-3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
 //    Matroska and WebM, rounded to the millisecond; a packet table whose durations are not those of the
 //    codec's packets) place a packet by adding up the exact durations of the packets before it, from the
 //    start of the file. Packets placed so are remembered by byte position, so that a later seek knows the
@@ -75,6 +75,29 @@ std::int64_t wmaFrameLength(AVCodecID id, int rate) {
     return 2048;
 }
 
+/// The frames one AC-3 or E-AC-3 frame holds, from its header at `data`, at the rate it states (in `rate`);
+/// 0 when `data` does not start with one.
+std::int64_t ac3FrameLength(const std::uint8_t* data, int size, int* rate) {
+    if (size < 6 || data[0] != 0x0b || data[1] != 0x77) return 0;
+    static constexpr int kRates[] = {48000, 44100, 32000};
+    const int bsid = data[5] >> 3, fscod = data[4] >> 6;
+    if (bsid <= 10) { // AC-3: six blocks; 9 and 10 halve and quarter the rate
+        if (fscod == 3) return 0;
+        *rate = kRates[fscod] >> std::max(bsid - 8, 0);
+        return 6 * 256;
+    }
+    if (bsid > 16) return 0;
+    if (fscod == 3) { // E-AC-3 at a reduced rate: six blocks
+        const int fscod2 = (data[4] >> 4) & 3;
+        if (fscod2 == 3) return 0;
+        *rate = kRates[fscod2] / 2;
+        return 6 * 256;
+    }
+    static constexpr int kBlocks[] = {1, 2, 3, 6};
+    *rate = kRates[fscod];
+    return kBlocks[(data[4] >> 4) & 3] * 256;
+}
+
 /// Most frames of WMA one packet holds (its superframe header counts them in four bits).
 constexpr std::int64_t kWmaFramesPerPacket = 15;
 
@@ -116,6 +139,16 @@ const AVCodec* floatDecoder(const AVCodec* chosen) {
             !(c->capabilities & AV_CODEC_CAP_EXPERIMENTAL))
             return c;
     return chosen;
+}
+
+/// Whether a file whose length is an estimate is decoded whole at open to know it: a small file of a
+/// container that rounds its durations (Matroska, ASF) or holds MPEG audio in WAV. Decoding it costs less
+/// than a guess, which for a click would be far off (ASF states a WMA file of one frame as two).
+bool measuredAtOpen(const AVInputFormat* format, AVCodecID codec, std::int64_t bytes) {
+    constexpr std::int64_t kMeasuredBytes = 64 * 1024;
+    const bool rounded =
+        nameHas(format, {"matroska", "webm", "asf"}) || (nameHas(format, {"wav"}) && isMpegAudio(codec));
+    return rounded && bytes <= kMeasuredBytes;
 }
 
 /// FFmpeg's reading of the one descriptor (MediaFile.h): positioned reads, an offset of its own.
@@ -292,8 +325,6 @@ public:
     /// Prerolls in a stretch that one decoder decodes, in a stream decoded in stretches: the prerolls cost an
     /// eighth more decoding, and a seek decodes two stretches at most.
     static constexpr std::int64_t kStretchPrerolls = 8;
-    /// Files up to this size whose length is an estimate are decoded whole at open to know it.
-    static constexpr std::int64_t kMeasuredBytes = 64 * 1024;
 
     ~FfmpegDecoder() override {
         closeInput();
@@ -330,11 +361,8 @@ public:
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
         if (timing_ == Timing::counted && fixedPacketFrames_ > 0 && !countFromStart(error)) return false;
-        // A small file of a container that rounds its durations (Matroska, ASF) or holds MPEG audio in WAV is
-        // measured: decoding it costs less than a guess, which for a click would be far off.
-        const bool rounded = nameHas(input_->iformat, {"matroska", "webm", "asf"}) ||
-                             (nameHas(input_->iformat, {"wav"}) && isMpegAudio(params_->codec_id));
-        if (estimate_ && rounded && media_->size() <= kMeasuredBytes && !measureLength(error)) return false;
+        if (estimate_ && measuredAtOpen(input_->iformat, params_->codec_id, media_->size()) && !measureLength(error))
+            return false;
         if (timing_ == Timing::pages) {
             const AVStream* vorbis = input_->streams[stream_];
             vorbisPages_ = std::make_unique<OggVorbisPages>(media_, std::uint32_t(vorbis->id), params_->extradata,
@@ -804,19 +832,29 @@ private:
     /// Sample count of the packet in packet_, without decoding it. When counting, every packet goes
     /// through the parser, which for some codecs (Vorbis) needs the packet before to size the next;
     /// timestamps give the container's durations, good enough to choose what a seek skips.
+    /// AC-3 is counted by its own header: FFmpeg 5.1's AC-3 parser frames the stream by itself
+    /// whatever it is told, so given one packet at a time it holds one back or joins two, and once out of
+    /// step takes a sync word inside a frame for a header of another rate, which misplaces every packet
+    /// after it. Any parser's count is taken only when it gives the packet back whole.
     std::int64_t packetDuration() {
         if (fixedPacketFrames_ > 0) return fixedPacketFrames_;
         std::int64_t d = 0;
-        if (parser_ && timing_ == Timing::counted) {
+        int parsedRate = 0;
+        const AVCodecID codec = params_->codec_id;
+        if (codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_EAC3) {
+            d = ac3FrameLength(packet_->data, packet_->size, &parsedRate);
+        } else if (parser_ && timing_ == Timing::counted) {
             parser_->duration = 0;
             std::uint8_t* out = nullptr;
             int outSize = 0;
-            av_parser_parse2(parser_, parserCodec_, &out, &outSize, packet_->data, packet_->size, AV_NOPTS_VALUE,
-                             AV_NOPTS_VALUE, 0);
-            d = parser_->duration;
-            const int parsedRate = parserCodec_->sample_rate;
-            if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
+            const int used = av_parser_parse2(parser_, parserCodec_, &out, &outSize, packet_->data, packet_->size,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (used == packet_->size && outSize == packet_->size) {
+                d = parser_->duration;
+                parsedRate = parserCodec_->sample_rate;
+            }
         }
+        if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
         const std::int64_t stated = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
         if (d <= 0 && timing_ != Timing::counted) d = stated;
         if (d <= 0) d = av_get_audio_frame_duration2(params_, packet_->size);
@@ -1162,6 +1200,15 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
     AVFormatContext* input = openDemuxer(file, &rc);
     if (!input) return std::nullopt;
     std::optional<double> seconds;
+    const int best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (best >= 0 && measuredAtOpen(input->iformat, input->streams[best]->codecpar->codec_id, media.size())) {
+        // The length the file's reader measures at open, as it measures it.
+        const auto decoder = openFfmpegDecoder(MediaFile::borrow(media.fd(), media.size(), media.path()), nullptr);
+        if (decoder && !decoder->lengthIsEstimate()) {
+            closeDemuxer(&input);
+            return double(decoder->length()) / decoder->format().sampleRate();
+        }
+    }
     if (const auto frames = adtsLength(media, input)) {
         seconds = double(frames->frames) / frames->rate;
     } else {
