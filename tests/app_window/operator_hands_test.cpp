@@ -448,7 +448,7 @@ TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeeps
         ASSERT_TRUE(c.replace());
         rig->settle();
         EXPECT_TRUE(silentFrom(mark));
-        if (std::string(c.what) == "New Blank Show") EXPECT_NE(store().document().show().name, name);
+        if (std::string(c.what) == "New Blank Show") { EXPECT_NE(store().document().show().name, name); }
     }
 }
 

@@ -383,7 +383,7 @@ TEST(CaptureWriter, ALateFailureKeepsWhatWasRecordedAndIsReportedOnce) {
         ASSERT_TRUE(result.file);
         EXPECT_EQ(result.error, "The application's stream ended.");
         EXPECT_EQ(reports, std::vector<std::string>{"The application's stream ended."});
-        if (format == RecordingFormat::m4aAAC) EXPECT_NEAR(readM4a(*result.file).seconds, 1.0, 0.05);
+        if (format == RecordingFormat::m4aAAC) { EXPECT_NEAR(readM4a(*result.file).seconds, 1.0, 0.05); }
         else EXPECT_EQ(readPcm(*result.file).info.frames, kRate);
     }
 }

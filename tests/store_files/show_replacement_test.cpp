@@ -165,7 +165,7 @@ TEST(StoreShowReplacement, WhileSomethingSoundsEveryReplacementAsksFirstAndKeepP
                 rig.prompter->alertAnswers.push_back(dirty ? "Don’t Save and Restore" : "Restore");
             c.replace(rig);
             EXPECT_TRUE(asked(soundTitle));
-            if (!c.incoming.empty()) EXPECT_EQ(store.document().show().name, c.incoming);
+            if (!c.incoming.empty()) { EXPECT_EQ(store.document().show().name, c.incoming); }
             EXPECT_NE(store.document().show().name, "Tonight");
             EXPECT_TRUE(store.engine().voices().empty());
         }
