@@ -7,12 +7,16 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace qv::app {
 
@@ -61,6 +65,59 @@ StoreAlertAnswer runAlert(QWidget* parent, const StoreAlert& a) {
     return answer;
 }
 
+/// The question with its fields, one above the other, the first holding the keyboard focus: the first
+/// button (the default, so Return takes it) accepts, any other or Escape backs out.
+std::optional<std::vector<std::string>> runTextPrompt(QWidget* parent, const StoreTextPrompt& t) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("textPrompt"));
+    dialog.setWindowTitle(QApplication::applicationDisplayName());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(QString::fromStdString(t.title));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    if (!t.message.empty()) {
+        auto* message = new QLabel(QString::fromStdString(t.message));
+        message->setWordWrap(true);
+        column->addWidget(message);
+    }
+    std::vector<QLineEdit*> fields;
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(6);
+    const auto addField = [&](const std::string& text, const std::string& placeholder) {
+        auto* field = new QLineEdit(QString::fromStdString(text));
+        field->setPlaceholderText(QString::fromStdString(placeholder));
+        field->setFixedSize(280, 24);
+        stack->addWidget(field);
+        fields.push_back(field);
+    };
+    addField(t.text, t.placeholder);
+    for (const auto& more : t.moreFields)
+        addField(more.text, more.placeholder);
+    column->addLayout(stack);
+    auto* buttons = new QDialogButtonBox;
+    const std::vector<std::string> texts = t.buttons.empty() ? std::vector<std::string>{"OK", "Cancel"} : t.buttons;
+    QPushButton* accept = nullptr;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto* b = buttons->addButton(QString::fromStdString(texts[i]),
+                                     i == 0 ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
+        if (i == 0) accept = b;
+    }
+    accept->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    fields.front()->setFocus();
+    fields.front()->selectAll();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> answers;
+    for (QLineEdit* field : fields)
+        answers.push_back(field->text().toStdString());
+    return answers;
+}
+
 } // namespace
 
 QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
@@ -68,6 +125,18 @@ QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QAp
 int QtStorePrompter::alert(const StoreAlert& a) { return alertWithCheckBox(a).button; }
 
 StoreAlertAnswer QtStorePrompter::alertWithCheckBox(const StoreAlert& a) { return runAlert(parent(), a); }
+
+std::optional<std::string> QtStorePrompter::askText(const StoreTextPrompt& prompt) {
+    StoreTextPrompt one = prompt;
+    one.moreFields.clear();
+    auto answers = runTextPrompt(parent(), one);
+    if (!answers) return std::nullopt;
+    return answers->front();
+}
+
+std::optional<std::vector<std::string>> QtStorePrompter::askTexts(const StoreTextPrompt& prompt) {
+    return runTextPrompt(parent(), prompt);
+}
 
 std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));

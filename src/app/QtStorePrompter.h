@@ -19,6 +19,8 @@ public:
 
     int alert(const StoreAlert& alert) override;
     StoreAlertAnswer alertWithCheckBox(const StoreAlert& alert) override;
+    std::optional<std::string> askText(const StoreTextPrompt& prompt) override;
+    std::optional<std::vector<std::string>> askTexts(const StoreTextPrompt& prompt) override;
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) override;
     std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) override;
     std::optional<std::vector<std::filesystem::path>> openFiles(const StoreFilePanel& panel) override;

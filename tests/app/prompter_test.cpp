@@ -3,6 +3,7 @@
 // opening its folder, else saying that nothing could.
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +15,9 @@
 
 #include "AppTestSupport.h"
 #include "app/QtStorePrompter.h"
+#include "board/grid/PadGridView.h"
+#include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -152,6 +156,117 @@ TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {
     });
     prompter.reveal(folder);
     EXPECT_EQ(told, "Couldn’t open the file manager No file manager opened “" + folderUrl.toLocalFile() + "”.");
+}
+
+/// The text question as it was on screen: its fields' texts, placeholders and sizes in order, which one
+/// had the focus, its buttons and its labels.
+struct TextQuestion {
+    QStringList texts, placeholders;
+    QList<QSize> sizes;
+    int focused = -1;
+    QStringList buttons;
+    QString labels;
+};
+
+TextQuestion readQuestion(QDialog* dialog) {
+    TextQuestion q;
+    const auto fields = dialog->findChildren<QLineEdit*>();
+    for (int i = 0; i < fields.size(); ++i) {
+        q.texts << fields[i]->text();
+        q.placeholders << fields[i]->placeholderText();
+        q.sizes << fields[i]->size();
+        if (dialog->focusWidget() == fields[i]) q.focused = i;
+    }
+    for (auto* b : dialog->findChildren<QPushButton*>()) q.buttons << b->text();
+    for (auto* l : dialog->findChildren<QLabel*>()) q.labels += l->text() + "|";
+    return q;
+}
+
+TEST(QtPrompter, ATextQuestionAsksInItsFieldsAndAnswersWhatWasTyped) {
+    GuiApp gui;
+    app::QtStorePrompter prompter;
+    StoreTextPrompt ask;
+    ask.title = "Rename pad";
+    ask.message = "Title and subtitle appear on the board and in the inspector.";
+    ask.text = "Horn";
+    ask.placeholder = "Title";
+    ask.moreFields = {{"Home", "Subtitle (optional)"}};
+    ask.buttons = {"Rename", "Cancel"};
+    TextQuestion seen;
+    // Typed over the selected title, the subtitle emptied, Return takes the default button.
+    auto poll = answerModal<QDialog>([&](QDialog* dialog) {
+        if (!dialog->findChild<QLineEdit*>()) return;
+        seen = readQuestion(dialog);
+        QTest::keyClicks(dialog->focusWidget(), "Goal Horn ");
+        dialog->findChildren<QLineEdit*>()[1]->clear();
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    const auto answer = prompter.askTexts(ask);
+    poll.reset();
+    EXPECT_EQ(seen.texts, (QStringList{"Horn", "Home"}));
+    EXPECT_EQ(seen.focused, 0) << "the title field has the focus";
+    EXPECT_EQ(seen.placeholders, (QStringList{"Title", "Subtitle (optional)"}));
+    EXPECT_EQ(seen.sizes, (QList<QSize>{QSize(280, 24), QSize(280, 24)}));
+    EXPECT_EQ(seen.buttons, (QStringList{"Rename", "Cancel"}));
+    EXPECT_TRUE(seen.labels.contains("Rename pad|Title and subtitle appear")) << seen.labels.toStdString();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (std::vector<std::string>{"Goal Horn ", ""})) << "the texts as typed";
+
+    // Escape backs out; a one-field question answers its one text.
+    poll = answerModal<QDialog>([&](QDialog* dialog) {
+        if (dialog->findChild<QLineEdit*>()) QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(prompter.askTexts(ask));
+    poll = answerModal<QDialog>([&](QDialog* dialog) {
+        if (auto* field = dialog->findChild<QLineEdit*>()) {
+            seen = readQuestion(dialog);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+    });
+    StoreTextPrompt page{"Rename page", "", "Walk-Ups", "", {"Rename", "Cancel"}};
+    EXPECT_EQ(prompter.askText(page), std::optional<std::string>("Walk-Ups"));
+    EXPECT_EQ(seen.texts, QStringList{"Walk-Ups"});
+}
+
+TEST(QtPrompter, ThePadMenusRenameAsksForTheNameAndRenamesThePad) {
+    // The program's own prompter: the pad menu's Rename… selects the pad and asks in a dialog.
+    ProgramSceneRig r;
+    r.prompter = nullptr;
+    r.start();
+    r.window().show();
+    auto* grid = r.window().findChild<PadGridView*>();
+    ASSERT_TRUE(grid);
+    grid->refresh();
+    int tile = -1;
+    for (int i = 0; i < grid->tileCount() && tile < 0; ++i)
+        if (hasFile(grid->padAt(i))) tile = i;
+    ASSERT_GE(tile, 0);
+    const SoundButton pad = grid->padAt(tile);
+    std::unique_ptr<QMenu> menu(grid->contextMenuFor(tile));
+    QAction* rename = menuItem(menu.get(), QStringLiteral("Rename…"));
+    ASSERT_TRUE(rename);
+    TextQuestion seen;
+    const auto poll = answerModal<QDialog>([&](QDialog* dialog) {
+        if (!dialog->findChild<QLineEdit*>()) return;
+        seen = readQuestion(dialog);
+        dialog->grab().save("prompter-rename-pad.png");
+        QTest::keyClicks(dialog->focusWidget(), "Walk-in");
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->focusWidget(), "Home team");
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    rename->trigger();
+    EXPECT_EQ(seen.texts, (QStringList{QString::fromStdString(pad.title), QString::fromStdString(pad.subtitle)}));
+    EXPECT_EQ(r.store().playback().selectedButtonId(), pad.id);
+    const auto renamed = r.store().document().show().button(pad.id);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->title, "Walk-in");
+    EXPECT_EQ(renamed->subtitle, "Home team") << "the subtitle typed over";
+    EXPECT_EQ(r.store().shell().statusMessage(), "Renamed · Walk-in");
+    r.window().resize(1280, 800);
+    grid->refresh();
+    r.window().grab().save("prompter-renamed-board.png");
 }
 
 } // namespace qv::test

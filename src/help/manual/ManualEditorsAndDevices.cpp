@@ -16,7 +16,7 @@ HelpArticle cueEditorArticle() {
          para("Its tabs change a working copy. Rename changes the pad’s label; Save writes the edits back to "
               "the cue."),
          h2("Open"),
-         bullets({"Double-click a pad.", "Right-click a pad → Edit.", "Tools → Cue Editor… for the selected pad."}),
+         bullets({"Double-click a pad.", "Right-click a pad → Cue Editor…", "Tools → Cue Editor… for the selected pad."}),
          h2("Save vs Cancel"),
          bullets({"Save — the cue takes the edits; Undo can take them back.", "Cancel — the cue stays as it was.",
                   "Live switches (effects, EQ) reach a playing cue at once.",
@@ -43,7 +43,7 @@ HelpArticle fadesArticle() {
         {"fade", "envelope", "draw", "point", "volume curve"},
         {h1("Fades & Volume Envelope"),
          steps({"Set the fade-in and fade-out times in seconds.",
-                "Or draw a volume envelope: click to add a point, drag to move it."}),
+                "Or draw a volume envelope: double-click to add a point, drag to move it."}),
          para("Fades are linear. The envelope shapes the level between Mark In and Mark Out."),
          related({"aem-trim", "aem-overview"})});
 }
@@ -75,7 +75,7 @@ HelpArticle effectsArticle() {
                 {"EQ", "When any band is off zero"},
                 {"Pitch / tempo", "When pitch or tempo is changed"},
                 {"Reverb", "When the wet level is above zero"},
-                {"Duck", "When the cue ducks the others"},
+                {"Duck", "While the Duck chip is lit: the cue’s own duck level when its Duck fader is on, else Settings → Mix’s"},
                 {"Volume", "Always: the cue’s level"}}),
          tip("Effects change a playing cue at once: audition while it plays."),
          related({"aem-eq", "aem-overview", "playback-modes", "cue-start"})});
@@ -87,8 +87,10 @@ HelpArticle libraryArticle() {
         {"library", "folder", "watch", "index", "import", "media"},
         {h1("Media Library"),
          para("The media library indexes the folders you choose and keeps up with changes."),
-         bullets({"Add watch folders in Tools → Media Library…", "New and moved files are indexed by themselves.",
-                  "Search by name.", "Drag a file onto a pad to assign it.", "Import copies a file into the project."}),
+         bullets({"Add watch folders in Tools → Media Library…",
+                  "With Watch on, new and moved files are indexed by themselves.", "Search by name.",
+                  "Add to Page puts the selected track on the next empty pad of the page.",
+                  "Add All in Folder puts the track’s whole folder on the next empty pads."}),
          para("Settings → Media Library shows the library’s state and starts a scan."),
          related({"library-relink", "board-buttons", "qlab-import"})});
 }
@@ -101,7 +103,7 @@ HelpArticle relinkArticle() {
         {h1("Scan & Relink"),
          para("When files move, their cues show Missing. Scan & Relink finds them again."),
          para("Settings → Media Library → Scan & Relink scans the watched folders and relinks every missing file it "
-              "finds by name and size."),
+              "finds by file name."),
          important("Relinking changes the cues’ paths; save the project to keep them."),
          tip("After an import, run Scan & Relink once before opening Media Sync."),
          related({"projects-media", "library-overview", "qlab-import", "troubleshoot-files"})});
@@ -158,12 +160,13 @@ HelpArticle showOpsArticle() {
               "clock."),
          h2("Game clock — where it shows"),
          bullets({"The stage hero.", "The game clock pop-out (Stage menu).", "The downstage monitor.",
-                  "The scoreboard.", "The companion remote."}),
+                  "The scoreboard.", "The Show menu starts, holds, resets and nudges it."}),
          h2("Game clock options"),
-         bullets({"Count down or up.", "Horn at zero.", "Right-click to nudge or pop out."}),
+         bullets({"Count down or up.", "Horn at zero.",
+                  "Right-click the game clock in the stage hero → Reset, +1 min or Pop Out Game Clock…"}),
          h2("Shot clock"),
-         bullets({"Resets to its length with one click.", "Turns yellow and red at its thresholds.",
-                  "Stops with the game clock."}),
+         bullets({"Show → Shot Clock Full Reset puts it back to its length.", "Turns red for its last five seconds.",
+                  "Stops when the game clock reaches zero, if Settings → Clocks says so."}),
          h2("DSM (downstage monitor)"),
          para("The downstage monitor shows the clock, the cue and messages to the stage. Set it up in Settings → "
               "Surfaces and push it from the Stage menu."),
@@ -266,8 +269,10 @@ HelpArticle remoteArticle() {
          steps({"Open Settings → Companion.", "Switch the host on; a token is made if there is none.",
                 "Note the port and copy the connect URL.", "Enter the URL and token on the phone."}),
          h2("What the phone can do"),
-         bullets({"Find the host on the network.", "Fire pads.", "GO and CLEAR the stack.",
-                  "Move between pages and boards.", "Read the clocks."}),
+         bullets({"Find the host on the network.", "Fire pads, by id or by place on the page.",
+                  "GO, move standby and send the playhead back to the top.",
+                  "Move between boards, pages and stacks.",
+                  "Stop, fade or pause everything, and set the master level."}),
          h2("Auth"),
          para("Every request must carry the access token; a request without it is refused. Generate makes a new "
               "token at once, and the old one stops working."),

@@ -68,7 +68,7 @@ HelpArticle patchNotesArticle() {
          bullets({"Video cues open on named video surfaces; the Video Desk shows what plays where.",
                   "Window layouts apply, save, update and reset without stopping audio."}),
          h2("The mix"),
-         bullets({"The master level reaches every bus at once.", "Duck lowers the other cues to the residual you set.",
+         bullets({"The master level reaches every bus at once.", "Duck lowers every cue to the residual you set while it is lit.",
                   "Default fade times apply to every new fire.",
                   "Mono files can be fixed on import so both speakers play them."}),
          h2("Cue Editor"),
@@ -197,7 +197,7 @@ HelpArticle boardOverviewArticle() {
          h2("Boards"),
          bullets({"A show holds one or more boards.", "Each board has its own pages and grid size.",
                   "The left rail lists the boards and their pages.",
-                  "Right-click a board to rename, duplicate or delete it."}),
+                  "Right-click a board letter → Copy Board, Paste Board or Clear Board…"}),
          h2("Pages"),
          para("Pages split a board into screens of pads. Click a page in the left rail to show it; the P and S badges "
               "mark playlist and special pages."),
@@ -240,7 +240,7 @@ HelpArticle pageBadgesArticle() {
          HelpBlock::flowInfographic(
              "Playlist fire chain",
              {{"Mark page", "Right-click page → Toggle Playlist → P badge shows"},
-              {"Arm mode", "Light the Playlist chip on the mode strip (or Start Playlist)"},
+              {"Arm mode", "Light the Playlist chip on the mode strip"},
               {"Fire a pad", "Click / Space on a filled pad on that page"},
               {"Auto-next", "When that cue ends → next filled pad on the page fires"},
               {"Skip", "Playback menu Next / Skip · or Playlist Skip control"}}),
@@ -266,15 +266,18 @@ HelpArticle soundPadsArticle() {
          bullets({"Empty — a dashed placeholder; drop audio here.", "Ready — filled and idle.",
                   "Playing — lit, with a ring that counts down.", "Missing — the file is gone; relink it in Media Sync."}),
          h2("Assign audio"),
-         steps({"Drag a file from the file manager or the media library onto a pad.",
-                "Or right-click the pad and choose a file.", "Drop a folder on an empty pad to spill its files onto the "
-                "next empty pads.", "Right-click the pad → Cue Editor… to trim and fade it."}),
+         steps({"Drag a file from the file manager onto a pad, or right-click the pad → Assign Audio File….",
+                "Or pick a track in the media library and press Add to Page: it goes on the next empty pad.",
+                "Drop a folder on an empty pad to spill its files onto the next empty pads.",
+                "Right-click the pad → Cue Editor… to trim and fade it."}),
          h2("Rename"),
-         bullets({"Right-click → Rename… to change the label.", "The label defaults to the file name.",
+         bullets({"Right-click → Rename… to change the title and subtitle.", "The label defaults to the file name.",
                   "Renaming changes the pad only, never the file.", "Undo (" + key(shortcut_keys::undo) +
                   ") takes a rename back."}),
          h2("Hotkeys"),
-         para("Give a pad a hotkey in the Cue Editor. Hotkeys fire while no text field has the focus."),
+         para("A pad’s hotkey shows in the inspector, and on the pad while the Keys chip is lit. The demo’s pads "
+              "carry 1–9 and 0 and imported QLab cues keep their own; a stack step’s hotkey is set in the stack "
+              "inspector. Hotkeys fire while no text field has the focus."),
          h2("Move between pads"),
          para("Hold a pad about one second, then drag it to another slot. See Move Board Cues."),
          related({"keyboard-cheatsheet", "library-overview", "aem-overview", "board-move", "qlab-import"})});
@@ -294,7 +297,7 @@ HelpArticle boardMoveArticle() {
          bullets({"Empty slot — the cue moves.", "Filled slot — choose Swap to trade places.",
                   "Filled slot — choose Replace to overwrite the destination."}),
          important("Replace removes the destination cue; Undo (" + key(shortcut_keys::undo) + ") brings it back."),
-         tip("A playing pad keeps playing while it moves."),
+         tip("Moves wait for a quiet board: stop the playback first, then hold the pad."),
          h2("What was removed"),
          para("There is no Move to Pad… dialog any more: hold and drag does the job."),
          HelpBlock::flowInfographic("Board move", {{"Hold ~1s", "Arm MOVE on a filled pad"},
