@@ -52,7 +52,7 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     rig.settle();
 
     EXPECT_EQ(store.shell().statusMessage(),
-              "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · 1 missing file(s) · Save As…");
+              "QLab · 1 missing file(s) · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…");
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     const ShowSet& show = store.document().show();
     ASSERT_TRUE(show.stacks && show.stacks->size() == 2u);

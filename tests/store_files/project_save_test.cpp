@@ -44,7 +44,7 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     rig.settle();
     EXPECT_FALSE(store.files().saveProjectModel().has_value());
     store.files().waitForCollect(); // the copies run after the file is written
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 copied");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 file(s) copied");
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), inOwnFolder, false));
@@ -176,7 +176,8 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     const auto project = rig.folder / "Collect" / "Collect.quorvale";
     const auto a = tone(rig.folder / "drive" / "a.wav").string();
     const auto b = tone(rig.folder / "drive" / "b.wav").string();
-    test::loadAndWait(store.files(), writeShow(project, showWithPads("Collect", {a, b})));
+    // Two pads on one file: it is one file to copy, and the status says it is shared.
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Collect", {a, b, a})));
 
     rig.prompter->alertAnswers = {"Cancel"};
     EXPECT_TRUE(store.files().collectProjectMedia()) << "the count of outside files starts";
@@ -192,8 +193,9 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     EXPECT_EQ(alert.title, "Collect media into project?");
     EXPECT_EQ(alert.message.rfind("Copy 2 external file(s) into:\n" + (project.parent_path() / "Media").string(), 0),
               0u);
-    EXPECT_EQ(store.shell().statusMessage(), "Collected 2 · 0 already in project · 0 missing");
-    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/a.wav", "Media/b.wav"}));
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Collected 2 file(s), 1 shared by several pads · 0 already in project · 0 missing");
+    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/a.wav", "Media/b.wav", "Media/a.wav"}));
     EXPECT_FALSE(store.document().isDirty());
 
     // Everything already inside: nothing is saved, and the pads keep playable absolute paths.
@@ -228,7 +230,7 @@ TEST(StoreCollectMedia, TheCountBeforeTheQuestionRunsOffTheMainThreadAndCanBeCan
     EXPECT_FALSE(store.files().collectProgress().active);
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
     EXPECT_EQ(store.shell().statusMessage(),
-              "Collection cancelled · 0 copied · 0 already in project · 0 missing · 1 left as they were");
+              "Collection cancelled · 0 missing · 0 file(s) copied · 0 already in project · 1 pad(s) left as they were");
     EXPECT_FALSE(std::filesystem::exists(project.parent_path() / "Media" / "a.wav"));
 }
 
@@ -247,7 +249,7 @@ TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {
     EXPECT_TRUE(store.files().collectProjectMedia());
     store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
-              "Collection incomplete · 1 copied · 0 already in project · 1 missing · 1 refused (not media or outside "
+              "Collection incomplete · 1 missing · 1 file(s) copied · 0 already in project · 1 refused (not media or outside "
               "the project) — not collected: “id_ed25519.wav: not an audio or video file”");
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(names(project.parent_path() / "Media"), (std::vector<std::string>{"good.wav"}));
@@ -283,7 +285,7 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
         if (std::chrono::steady_clock::now() < giveUp) QCoreApplication::processEvents();
     store.files().waitForSaves(); // the collection's closing save
     EXPECT_GT(ticks, 0) << "the main thread's timer kept firing during the copies";
-    EXPECT_EQ(store.shell().statusMessage(), "Collected 3 · 0 already in project · 0 missing");
+    EXPECT_EQ(store.shell().statusMessage(), "Collected 3 file(s) · 0 already in project · 0 missing");
     EXPECT_EQ(names(project.parent_path() / "Media"),
               (std::vector<std::string>{"film one.wav", "film three.wav", "film two.wav"}));
 
@@ -295,7 +297,7 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
     store.files().cancelCollect();
     store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
-              "Collection cancelled · 0 copied · 0 already in project · 0 missing · 3 left as they were");
+              "Collection cancelled · 0 missing · 0 file(s) copied · 0 already in project · 3 pad(s) left as they were");
     EXPECT_EQ(store.document().show(), before);
     EXPECT_TRUE(names(other.parent_path() / "Media").empty()) << "no copy and no partial file";
 }
@@ -336,7 +338,7 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
     EXPECT_FALSE(store.document().isDirty());
     store.files().waitForCollect();
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav"}));
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 copied");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 file(s) copied");
     EXPECT_FALSE(store.document().isDirty());
 }
 
@@ -356,7 +358,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     store.files().waitForCollect(); // the copies run after the file is written
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 file(s) copied, 1 already in project");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
     EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
     EXPECT_EQ(readText(media / "horn_2.wav"), readText(other));
@@ -367,7 +369,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     // Collected once: later saves and collections find every file in place and copy nothing.
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     store.files().waitForCollect();
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 file(s) copied, 3 already in project");
     EXPECT_TRUE(store.files().collectProjectMedia());
     store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");

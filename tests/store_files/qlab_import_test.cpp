@@ -217,7 +217,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         {"two files missing",
          {"/gone/intro.wav", "/gone/outro.wav"},
          {Uuid::random(), Uuid::random()},
-         "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · 2 missing file(s) · Save As…",
+         "QLab · 2 missing file(s) · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…",
          true},
         {"pads without media but no missing file",
          {},
@@ -227,8 +227,8 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         {"files from outside the workspace's folder",
          {"../../../etc/passwd"},
          {Uuid::random()},
-         "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · 1 missing file(s) · files from outside the "
-         "workspace folder: “Passwd”, “Intro”, “Bed” and 1 more · Save As…",
+         "QLab · 1 missing file(s) · files from outside the workspace folder: “Passwd”, “Intro”, “Bed” and 1 more · "
+         "3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…",
          true,
          {"Passwd", "Intro", "Bed", "Outro"}},
     };

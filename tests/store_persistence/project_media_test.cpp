@@ -41,17 +41,20 @@ TEST_F(ProjectMediaTest, CollectionCopiesOutsideMediaOnceAndNeverOverwrites) {
     setPad(live, 5, (outside / "crowd.wav").string(), ButtonKind::placeholder); // never collected
     setPad(live, 6, (outside / "crowd.wav").string(), ButtonKind::midi);
 
+    // Counted in files: the two pads on one file share its one copy.
     const auto result = P::collectMedia(project.document, live);
-    EXPECT_EQ(result.copied, 3);
+    EXPECT_EQ(result.copied, 2);
     EXPECT_EQ(result.alreadyInProject, 2);
+    EXPECT_EQ(result.shared, 1);
     EXPECT_EQ(result.missing, 0);
     EXPECT_TRUE(result.errors.empty());
     EXPECT_TRUE(result.complete());
-    EXPECT_EQ(result.bytesCopied, std::int64_t(2 * std::string("intro outside").size() + std::string("dots").size()));
+    EXPECT_EQ(result.bytesCopied, std::int64_t(std::string("intro outside").size() + std::string("dots").size()));
 
     // Same name in any letter case: the next free name, the file in Media untouched.
     EXPECT_EQ(padPath(live, 0), project.media("intro_2.wav").string());
-    EXPECT_EQ(padPath(live, 1), project.media("intro_3.wav").string());
+    EXPECT_EQ(padPath(live, 1), project.media("intro_2.wav").string());
+    EXPECT_FALSE(fs::exists(project.media("intro_3.wav")));
     EXPECT_EQ(padPath(live, 2), project.media("a.b.wav").string());
     EXPECT_EQ(read(project.media("INTRO.wav")), "a different intro already in Media");
     EXPECT_EQ(read(project.media("intro_2.wav")), "intro outside");
@@ -65,7 +68,8 @@ TEST_F(ProjectMediaTest, CollectionCopiesOutsideMediaOnceAndNeverOverwrites) {
     // A second run finds everything in place.
     const auto again = P::collectMedia(project.document, live);
     EXPECT_EQ(again.copied, 0);
-    EXPECT_EQ(again.alreadyInProject, 5);
+    EXPECT_EQ(again.alreadyInProject, 4);
+    EXPECT_EQ(again.shared, 1);
 }
 
 // A file already in Media under the same name is used only when it holds the same bytes.
@@ -122,7 +126,8 @@ TEST_F(ProjectMediaTest, StockFilesShareOneCopyAndAChangedCopyIsNotReplaced) {
     EXPECT_EQ(padPath(live, 0), copy.string());
     EXPECT_EQ(padPath(live, 1), copy.string());
     EXPECT_EQ(result.copied, 1);
-    EXPECT_EQ(result.alreadyInProject, 1);
+    EXPECT_EQ(result.alreadyInProject, 0);
+    EXPECT_EQ(result.shared, 1);
 
     // The pack changed since: the project's copy (perhaps edited) is kept, the new one goes beside it.
     write(stock, "horn v2");

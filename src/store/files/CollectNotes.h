@@ -28,10 +28,17 @@ inline std::string collectLeftOut(const ProjectPackage::CollectResult& r) {
 /// The status of a save while its media are being copied: " · collecting media into Media/…" after "Saved …".
 inline constexpr const char* kSaveCollectingNote = " · collecting media into Media/…";
 
-/// " · Media …" after a save that collected media: every count that is not zero, and what was left out.
+/// ", n shared by several pads" when some of the files are; empty otherwise.
+inline std::string sharedNote(const ProjectPackage::CollectResult& r) {
+    return r.shared >= 1 ? ", " + std::to_string(r.shared) + " shared by several pads" : std::string();
+}
+
+/// " · Media …" after a save that collected media: every count of files that is not zero, and what was
+/// left out.
 inline std::string mediaNote(const ProjectPackage::CollectResult& r) {
-    std::string note = " · Media " + std::to_string(r.copied) + " copied";
+    std::string note = " · Media " + std::to_string(r.copied) + " file(s) copied";
     if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
+    note += sharedNote(r);
     if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
     if (r.cancelled) note += ", cancelled with " + std::to_string(r.notDone) + " not copied";
     note += collectShortfall(r);

@@ -1,6 +1,7 @@
 // The store's side of the project sheet (filling it, acting on its answer), the media summary it shows,
 // collecting a project's outside media into its "Media" folder, and showing that folder.
 #include <atomic>
+#include <set>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -37,9 +38,9 @@ bool samePath(const fs::path& a, const fs::path& b) {
 /// worded as a success.
 std::string incompleteCollection(const ProjectPackage::CollectResult& r) {
     std::string text = std::string(r.cancelled ? "Collection cancelled" : "Collection incomplete") + " · " +
-                       std::to_string(r.copied) + " copied · " + std::to_string(r.alreadyInProject) +
-                       " already in project · " + std::to_string(r.missing) + " missing";
-    if (r.notDone > 0) text += " · " + std::to_string(r.notDone) + " left as they were";
+                       std::to_string(r.missing) + " missing · " + std::to_string(r.copied) + " file(s) copied" +
+                       sharedNote(r) + " · " + std::to_string(r.alreadyInProject) + " already in project";
+    if (r.notDone > 0) text += " · " + std::to_string(r.notDone) + " pad(s) left as they were";
     text += collectShortfall(r) + collectLeftOut(r);
     return text;
 }
@@ -265,9 +266,11 @@ bool ShowFiles::collectProjectMedia() {
     setCollectProgress({true, kCountingMedia, 0, 0});
     collect_->start(
         [this, document, work = projectMediaInventoryWork()](const TaskControl&) {
-            int external = 0;
+            // Files, not pads: pads that share a file share its one copy.
+            std::set<std::string> files;
             for (const auto& e : work())
-                external += e.status == ProjectPackage::MediaStatus::external;
+                if (e.status == ProjectPackage::MediaStatus::external) files.insert(e.resolvedPath.value_or(e.storedPath));
+            const int external = int(files.size());
             return BackgroundTask::Finish([this, document, external] { collectCounted(document, external); });
         },
         {});
@@ -390,10 +393,11 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
         if (!result.complete())
             store_.shell().setStatusMessage(incompleteCollection(result));
         else if (external == 0)
-            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
+            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/" +
+                                            sharedNote(result));
         else
-            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
-                                            std::to_string(result.alreadyInProject) +
+            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s)" +
+                                            sharedNote(result) + " · " + std::to_string(result.alreadyInProject) +
                                             " already in project · 0 missing");
         if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
     });

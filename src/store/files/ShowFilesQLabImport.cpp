@@ -56,10 +56,8 @@ QLabImporter::Outcome runImporter(const QLabImporter::ImportFunction& importer, 
 }
 
 std::string importedStatus(const QLabImporter::Result& r) {
-    std::string status = "QLab · " + std::to_string(r.audioCueCount) + " audio · " + std::to_string(r.midiCueCount) +
-                         " MIDI · " + std::to_string(r.videoCueCount) + " video · " +
-                         std::to_string(r.lightCueCount) + " light · " + std::to_string(r.cueListNames.size()) +
-                         " list(s)";
+    // What the operator must act on comes first, so that a status line cut short still says it.
+    std::string status = "QLab";
     if (!r.missingFiles.empty()) status += " · " + std::to_string(r.missingFiles.size()) + " missing file(s)";
     if (!r.outsideCues.empty()) {
         // Named: the operator must know which cues reached outside the workspace for their files.
@@ -69,7 +67,9 @@ std::string importedStatus(const QLabImporter::Result& r) {
             status += (i ? ", “" : "“") + r.outsideCues[i] + "”";
         if (r.outsideCues.size() > kNamed) status += " and " + std::to_string(r.outsideCues.size() - kNamed) + " more";
     }
-    return status + " · Save As…";
+    return status + " · " + std::to_string(r.audioCueCount) + " audio · " + std::to_string(r.midiCueCount) +
+           " MIDI · " + std::to_string(r.videoCueCount) + " video · " + std::to_string(r.lightCueCount) + " light · " +
+           std::to_string(r.cueListNames.size()) + " list(s) · Save As…";
 }
 
 } // namespace

@@ -123,9 +123,11 @@ public:
     // ---- media collection and inventory ------------------------------------------------------------
 
     struct CollectResult {
-        int copied = 0;           // pads given a new copy in "Media"
-        int alreadyInProject = 0; // pads whose file is already in "Media" (or an identical file there)
-        int missing = 0;          // pads whose stored path resolves to nothing
+        // Counted in files, not pads: pads that share a file share its one copy.
+        int copied = 0;           // files given a new copy in "Media"
+        int alreadyInProject = 0; // files already in "Media" (or an identical file there)
+        int shared = 0;           // files of those two that several pads use
+        int missing = 0;          // stored paths that resolve to nothing
         std::int64_t bytesCopied = 0;
         std::vector<std::string> refused; // "name: why" for files not collected (not media, outside the project)
         std::vector<std::string> errors;  // "name: error" for copies that failed, in pad order
@@ -137,8 +139,8 @@ public:
         friend bool operator==(const CollectResult&, const CollectResult&) = default;
     };
     /// Copies the media of every sound and video pad that lies outside the project's "Media" folder
-    /// into it and points the pad at the copy's absolute path. Only audio and video files are
-    /// copied; each copy goes to a temporary name and is renamed into place, never over an existing
+    /// into it and points the pad at the copy's absolute path; pads on one file get one copy. Only audio
+    /// and video files are copied; each copy goes to a temporary name and is renamed into place, never over an existing
     /// file: a name in use gets "_2", "_3" …, unless that file holds the same bytes (then it is used).
     /// Any thread, on a copy of the show: the control's progress counts bytes of all the copies and
     /// names the file being copied; its cancel ends the copy under way (no partial file is left) and

@@ -3,6 +3,7 @@
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectPackage.h"
 
+#include <map>
 #include <set>
 
 namespace qv {
@@ -52,13 +53,17 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
     const fs::path stock = QuorvalePaths::applicationSupportRoot() / stockFolderName;
     std::set<std::string> used = usedNames(media);
 
-    // What each pad needs first, so that the copies can tell how far they are in bytes of the whole.
+    // What each file needs first, so that the copies can tell how far they are in bytes of the whole. The
+    // counts are of files: pads that share one file share its one copy.
     struct Copy {
-        SoundButton* pad;
+        std::vector<SoundButton*> pads;
         fs::path source;
         std::int64_t size;
     };
     std::vector<Copy> copies;
+    std::map<fs::path, std::size_t> copyOf;
+    std::map<fs::path, int> inProjectUses;
+    std::set<std::string> missingPaths;
     std::int64_t total = 0;
     for (auto& g : show.groups)
         for (auto& p : g.pages)
@@ -70,41 +75,60 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
                     if (r.refused) {
                         out.refused.push_back(*b.filePath + ": leads outside the project folder");
                     } else {
-                        ++out.missing;
+                        missingPaths.insert(*b.filePath);
                     }
                     continue;
                 }
                 const fs::path source = normalized(*r.path);
                 if (isInside(source, media)) {
                     b.filePath = source.string();
-                    ++out.alreadyInProject;
+                    ++inProjectUses[source];
                     continue;
                 }
                 if (!isCollectableMedia(source)) {
                     out.refused.push_back(source.filename().string() + ": not an audio or video file");
                     continue;
                 }
+                if (const auto known = copyOf.find(source); known != copyOf.end()) {
+                    copies[known->second].pads.push_back(&b);
+                    continue;
+                }
                 std::error_code ec;
                 const auto size = fs::file_size(source, ec);
-                copies.push_back({&b, source, ec ? 0 : std::int64_t(size)});
+                copyOf.emplace(source, copies.size());
+                copies.push_back({{&b}, source, ec ? 0 : std::int64_t(size)});
                 total += copies.back().size;
             }
+    out.missing = int(missingPaths.size());
+    out.alreadyInProject = int(inProjectUses.size());
+    for (const auto& [file, uses] : inProjectUses)
+        if (uses > 1) ++out.shared;
 
+    const auto pointAt = [&out](const Copy& copy, const fs::path& dest) {
+        for (SoundButton* pad : copy.pads)
+            pad->filePath = dest.string();
+        if (copy.pads.size() > 1) ++out.shared;
+    };
+    const auto padsFrom = [&copies](std::size_t first) {
+        int pads = 0;
+        for (std::size_t i = first; i < copies.size(); ++i)
+            pads += int(copies[i].pads.size());
+        return pads;
+    };
     std::int64_t done = 0;
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        SoundButton& b = *copies[i].pad;
         const fs::path& source = copies[i].source;
         const std::string name = source.filename().string();
         if (control.cancelled()) {
             out.cancelled = true;
-            out.notDone = int(copies.size() - i);
+            out.notDone = padsFrom(i);
             break;
         }
         control.report(done, total, name);
         const TaskControl fileControl{control.cancel, [&](std::int64_t bytes, std::int64_t, const std::string&) {
                                           control.report(done + bytes, total, name);
                                       }};
-        // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy; a file
+        // Stock files keep their place below "Demo Sounds", so every project shares their layout; a file
         // already in "Media" under its own name with the same bytes is used as it is.
         const auto underStock = pathBelow(source, stock);
         std::string target = underStock ? std::string(stockFolderName) + "/" + *underStock
@@ -116,7 +140,7 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
             std::error_code ec;
             fs::create_directories(dest.parent_path(), ec);
             if (existsAt(dest) && sameContent(source, dest)) {
-                b.filePath = dest.string();
+                pointAt(copies[i], dest);
                 ++out.alreadyInProject;
                 break;
             }
@@ -131,7 +155,7 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
             if (placed == PlaceResult::failed) {
                 if (control.cancelled()) {
                     out.cancelled = true;
-                    out.notDone = int(copies.size() - i);
+                    out.notDone = padsFrom(i);
                 } else {
                     out.errors.push_back(name + ": " + error);
                 }
@@ -139,7 +163,7 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
             }
             const auto size = fs::file_size(dest, ec);
             if (!ec) out.bytesCopied += std::int64_t(size);
-            b.filePath = dest.string();
+            pointAt(copies[i], dest);
             ++out.copied;
             break;
         }
