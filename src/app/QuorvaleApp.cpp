@@ -34,6 +34,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/sheets/ShellSheets.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
 #include "shell/theme/QVFonts.h"
@@ -190,7 +191,7 @@ bool QuorvaleApp::start() {
                                              store_->shell().statusMessage());
     };
     if (const auto document = documentArgument())
-        store_->files().openDocument(*document, [sayNotices] { sayNotices(true); });
+        store_->files().openDocumentAtLaunch(*document, [sayNotices] { sayNotices(true); });
     else
         sayNotices(false);
     watchSoundServer();
@@ -244,6 +245,11 @@ void QuorvaleApp::buildWindows() {
     services.quit = [this] { requestQuit(); };
     services.checkForUpdates = [this] { updates_->checkNow(); };
     shell::fillMenuBar(window_->menuBar(), services);
+    // Quit answers its keys in front of every sheet too.
+    for (QAction* menu : window_->menuBar()->actions())
+        if (menu->menu())
+            if (QAction* quit = shell::findCommand(menu->menu(), QObject::tr("Quit")))
+                window_->sheets()->setCommandsOfEverySheet({quit});
 
     const auto hub = parts.sheets.count(ShellState::Sheet::showSetup) ? parts.sheets.at(ShellState::Sheet::showSetup)
                                                                       : ShellParts::Factory{};

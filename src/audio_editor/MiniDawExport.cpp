@@ -158,7 +158,7 @@ void MiniDawExport::bounceSessionToFile(const MiniDawSession& session, const fs:
               [self, shell, session, file, format, range, modeLabel](const MiniDawBounces::Outcome& outcome) {
                   if (outcome.file) {
                       const std::string folderLabel = MiniDawBounces::shortLabel(outcome.file->parent_path());
-                      shell->setStatusMessage("Mini DAW bounce · " + folderLabel +
+                      shell->setStatusMessage("Audio Editor bounce · " + folderLabel +
                                               (outcome.leftOut.empty() ? "" : " ·" + without(outcome)));
                       if (!self) return;
                       self->state_.lastBounceURL = outcome.file->string();

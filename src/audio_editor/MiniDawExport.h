@@ -46,7 +46,7 @@ class MiniDawExport : public QObject {
 public:
     static constexpr const char* kResetUndoLabel = "Audio Editor · reset markers";
     static constexpr const char* kResetStatus = "Markers · I→0 · O→end of content";
-    static constexpr const char* kSourceLabel = "Mini DAW";
+    static constexpr const char* kSourceLabel = "Audio Editor";
 
     /// The editor's exporter, made on first use as the state's child.
     static MiniDawExport& of(MiniDawEditorState& state);

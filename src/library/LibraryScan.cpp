@@ -97,14 +97,14 @@ std::string pathPrefixOf(const LibraryRoot& root) {
 
 // The root's folder as the walk's path prefix, and every folder with sound names under it.
 template <class Each>
-std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, WalkProgress* progress,
-                                   Each&& each) {
-    std::vector<std::string> unreadable;
+std::vector<const LibraryRoot*> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, WalkProgress* progress,
+                                          Each&& each) {
+    std::vector<const LibraryRoot*> unreadable;
     for (const auto& root : roots) {
         // The root itself may be a link the operator chose; below it no folder link is followed.
         const int fd = ::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            unreadable.push_back(root.name());
+            unreadable.push_back(&root);
             continue;
         }
         const std::string rootPrefix = pathPrefixOf(root);
@@ -276,7 +276,7 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
     auto queue = std::make_shared<ReadQueue>(duration, progress);
     ScanResult result;
     std::deque<std::string> texts; // folder names and prefixes, at stable addresses
-    result.unreadableRoots =
+    const auto unreadable =
         walkRoots(roots, true, progress,
                   [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
                       std::vector<std::string>& names, int) {
@@ -295,6 +295,10 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
                                                                std::make_move_iterator(last)));
                       }
                   });
+    for (const LibraryRoot* root : unreadable) {
+        result.unreadableRoots.push_back(root->name());
+        result.unreadableRootIds.push_back(root->id);
+    }
     queue->walked();
     // The tracks are made batch by batch, in walk order, while the pool still reads the later ones; a
     // batch no reader has taken yet is read here.

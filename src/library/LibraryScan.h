@@ -37,6 +37,7 @@ struct ScanResult {
     std::vector<LibraryTrack> tracks; // in root order, each root's files in natural path order
     Fingerprints fingerprints;
     std::vector<std::string> unreadableRoots; // names of roots that could not be read (gone, no rights)
+    std::vector<Uuid> unreadableRootIds;      // and their ids, in the same order
 };
 
 /// Walks every root (hidden names skipped, folder links not followed) and lists its audio files as new

@@ -289,11 +289,13 @@ void MediaLibraryService::scanAll(const std::string& reason, std::function<void(
                         all.fingerprints.merge(one->fingerprints);
                         all.unreadableRoots.insert(all.unreadableRoots.end(), one->unreadableRoots.begin(),
                                                    one->unreadableRoots.end());
+                        all.unreadableRootIds.insert(all.unreadableRootIds.end(), one->unreadableRootIds.begin(),
+                                                     one->unreadableRootIds.end());
                     }
                     carryOver(all.tracks, *earlier);
                     return ScanOutcome{std::make_shared<const std::vector<LibraryTrack>>(std::move(all.tracks)),
                                        std::make_shared<const Fingerprints>(std::move(all.fingerprints)),
-                                       std::move(all.unreadableRoots), ids};
+                                       std::move(all.unreadableRoots), std::move(all.unreadableRootIds), ids};
                 },
                 [this, reason, notAnswering](ScanOutcome outcome) {
                     publishScan(reason, std::move(outcome), notAnswering);
@@ -316,7 +318,13 @@ void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome res
     lastFingerprint_ = std::move(result.fingerprints);
     lastScan_ = Date::now();
     scanning_ = false;
-    markNotAnswering({notAnswering.begin(), notAnswering.end()});
+    const bool rowsTold = markNotAnswering({notAnswering.begin(), notAnswering.end()});
+    // The root rows say which folders the scan could not read, in place of their watch state.
+    if (std::unordered_set<Uuid> unreadable(result.unreadableRootIds.begin(), result.unreadableRootIds.end());
+        unreadable != unreadable_) {
+        unreadable_ = std::move(unreadable);
+        if (!rowsTold) emit rootsChanged();
+    }
     std::string text = countsText(tracks_->size(), roots_.size()) + " · scanned " + reason;
     if (!result.unreadableRoots.empty()) {
         text += " · can’t read ";

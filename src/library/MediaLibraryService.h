@@ -72,6 +72,8 @@ public:
     const std::vector<LibraryTrack>& trackList() const { return *tracks_; }
     /// False for a root whose last walk did not answer within the bound.
     bool isAnswering(const Uuid& root) const { return !notAnswering_.count(root); }
+    /// False for a root the last scan could not open (gone, or no rights to it).
+    bool isReadable(const Uuid& root) const { return !unreadable_.count(root); }
     std::optional<Date> lastScan() const { return lastScan_; }
     const std::filesystem::path& snapshotFile() const;
     /// Blocks until the snapshot file holds the library as it now stands (tests, and quit).
@@ -108,6 +110,7 @@ private:
         SharedTracks tracks;
         std::shared_ptr<const Fingerprints> fingerprints;
         std::vector<std::string> unreadableRoots;
+        std::vector<Uuid> unreadableRootIds;
         std::vector<Uuid> roots; // the roots scanned
     };
     void publishScan(const std::string& reason, ScanOutcome outcome, std::vector<Uuid> notAnswering);
@@ -138,6 +141,7 @@ private:
     /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
     std::string asideNotice_;
     std::unordered_set<Uuid> notAnswering_;
+    std::unordered_set<Uuid> unreadable_;
     /// The walks given up, still blocked in the file system when last looked at.
     std::unordered_map<Uuid, std::shared_ptr<const RootWalks::Walk>> blocked_;
 };

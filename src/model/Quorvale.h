@@ -39,6 +39,8 @@ struct StackStep {
     /// A tempo limited to 40…300 BPM; a value that is not a number gives 120.
     static double clampedBpm(double bpm);
     void setBpm(double value) { bpm = clampedBpm(value); }
+    /// The title a step made from a pad shows: the pad's, or "Untitled" for a pad without one.
+    static std::string titleForPad(const std::string& padTitle) { return padTitle.empty() ? "Untitled" : padTitle; }
 
     friend bool operator==(const StackStep&, const StackStep&) = default;
 };

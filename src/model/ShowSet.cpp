@@ -57,21 +57,16 @@ std::size_t ShowSet::padCount() const {
     return n;
 }
 
-namespace {
-
-/// "12,000": the digits in groups of three.
-std::string grouped(std::size_t n) {
+std::string ShowSet::groupedCount(std::size_t n) {
     std::string digits = std::to_string(n);
     for (std::size_t i = digits.size(); i > 3; i -= 3)
         digits.insert(i - 3, ",");
     return digits;
 }
 
-} // namespace
-
 std::optional<std::string> ShowSet::padBoundProblem(std::size_t pads) {
     if (pads <= kMaxPads) return std::nullopt;
-    return grouped(pads) + " pads, more than the " + grouped(kMaxPads) + " a show may hold";
+    return groupedCount(pads) + " pads, more than the " + groupedCount(kMaxPads) + " a show may hold";
 }
 
 std::optional<SoundButton> ShowSet::button(const Uuid& id) const {

@@ -69,6 +69,8 @@ struct ShowSet {
     std::size_t padCount() const;
     /// Past kMaxPads: "12,000 pads, more than the 10,000 a show may hold"; nothing within it.
     static std::optional<std::string> padBoundProblem(std::size_t pads);
+    /// "12,000": a count with its digits in groups of three, as the bound problems write it.
+    static std::string groupedCount(std::size_t n);
 
     /// Every sound pad with a file path (even an empty one) or a non-empty title, in document order.
     std::vector<ListedButton> allButtons() const;

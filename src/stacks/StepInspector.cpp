@@ -395,7 +395,7 @@ QWidget* StepInspector::buildTriggers() {
     key->addWidget(fieldLabel("Hotkey"));
     key->addWidget(hotkey_);
     key->addWidget(hint("Fires this cue solo (does not move standby). Board MIDI still maps via the pad."));
-    fade_ = new QCheckBox("Fade & stop others when starting");
+    fade_ = new QCheckBox("Fade && stop others when starting");
     fade_->setFont(QVFonts::system(11));
     connect(fade_, &QCheckBox::clicked, this,
             [this](bool on) { writeStep([on](StackStep& s) { s.fadeStopOthers = on; }); });

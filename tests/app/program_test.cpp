@@ -159,7 +159,7 @@ TEST(Program, AHomeThatKeepsNothingStillStartsAndSaysWhy) {
     };
     const auto nothingKept = [](const char* why) {
         return [why](const ProgramHome& home) {
-            return "Nothing is kept: cannot create " + home.appSupport().string() + " (" + why +
+            return "Nothing is kept: " + std::string(why) + " (cannot create " + home.appSupport().string() +
                    ") \u2014 the show runs from memory";
         };
     };

@@ -102,6 +102,26 @@ TEST(Quit, WithNothingUnsavedItQuitsWithoutAQuestion) {
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{3});
 }
 
+// A sheet in front holds the keyboard; Quit's keys still quit from it (Media Sync, the settings hub, a
+// window beside the board).
+TEST(Quit, CtrlQQuitsFromInFrontOfASheet) {
+    for (const auto sheet : {ShellState::Sheet::showMissingMedia, ShellState::Sheet::showSetup,
+                             ShellState::Sheet::showSystemAudioRecorder}) {
+        ProgramSceneRig r;
+        r.start();
+        r.window().show();
+        r.store().shell().setShown(sheet, true);
+        QCoreApplication::processEvents();
+        QDialog* dialog = r.window().sheet(sheet);
+        ASSERT_TRUE(dialog) << int(sheet);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(r.loopEndedWith, std::vector<int>{0}) << "sheet " << int(sheet);
+    }
+}
+
 TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesAProjectInTheProjectsFolder) {
     SceneRig r;
     r.start();
@@ -284,6 +304,42 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     EXPECT_EQ(r.scene->store().document().setURL(), path);
     EXPECT_FALSE(r.scene->store().document().isDirty());
     EXPECT_FALSE(r.scene->store().document().canUndo());
+}
+
+// The file on the command line is the one whose unsaved changes the start restored: the draft is that
+// show as it was left, so it stays and nothing asks whether to save "before opening another show".
+TEST(Scene, ADocumentOnTheCommandLineOverItsOwnRestoredDraftKeepsTheDraftWithoutAsking) {
+    SceneRig r;
+    const auto path = r.folder / "Recital.quorvale";
+    ASSERT_TRUE(writeFileAtomically(path, *json::encodePretty(ShowSet::empty("Recital")).text));
+    r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
+    r.makeDirty();
+    r.scene->store().files().flushDraftNow();
+    r.scene->store().files().waitForDraftWrites();
+    r.scene.reset();
+
+    r.start({"quorvales", path.string()});
+    r.scene->store().files().waitForLoad();
+    AppStore& store = r.scene->store();
+    for (const auto& asked : r.prompter->alertsAsked)
+        EXPECT_EQ(asked.title.find("Save changes"), std::string::npos) << asked.title;
+    EXPECT_EQ(store.document().show().name, "Edited Show") << "the restored draft stays";
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_EQ(store.document().setURL(), path);
+    EXPECT_NE(store.shell().statusMessage().find("Kept the unsaved changes to “Recital.quorvale”"), std::string::npos)
+        << store.shell().statusMessage();
+
+    // Another file on the command line is opened as ever, asking first for the unsaved changes.
+    const auto other = r.folder / "Encore.quorvale";
+    ASSERT_TRUE(writeFileAtomically(other, *json::encodePretty(ShowSet::empty("Encore")).text));
+    r.scene.reset();
+    r.prompter->alertAnswers = {"Don’t Save"};
+    r.start({"quorvales", other.string()});
+    r.scene->store().files().waitForLoad();
+    EXPECT_EQ(r.scene->store().document().show().name, "Encore");
+    ASSERT_FALSE(r.prompter->alertsAsked.empty());
+    EXPECT_EQ(r.prompter->alertsAsked.back().title, "Save changes before opening another show?");
 }
 
 // The start's notice goes before the document's outcome, which comes once the file is read.

@@ -142,9 +142,10 @@ TEST_F(BounceExport, AddToBoardWritesAWavUnderAFreeNameAndPlacesAPad) {
     EXPECT_EQ(state->lastBounceURL, first.string());
     const SoundButton pad = page().buttons[0];
     EXPECT_EQ(pad.title, "  Live/Set 1  ");
-    EXPECT_EQ(pad.subtitle, "Mini DAW");
+    EXPECT_EQ(pad.subtitle, "Audio Editor");
     EXPECT_EQ(pad.filePath, first.string());
-    EXPECT_EQ(store->shell().statusMessage(), "Mini DAW → Board · " + pad.title);
+    EXPECT_EQ(store->shell().statusMessage(), "Audio Editor → Board · " + pad.title);
+    EXPECT_EQ(store->document().undoMenuTitle(), "Undo Audio Editor → Board") << "named after the window";
 
     // The second export of the name takes the next free one: the first pad keeps its own mix.
     const std::string firstBytes = readBytes(first);
@@ -216,7 +217,11 @@ TEST_F(BounceExport, AnUnwritableBounceFolderSaysSoAndPlacesNothing) {
     ASSERT_EQ(locked.error(), "");
     exporter().runBounce(BounceDestination::board, BounceRangeMode::markers);
     finish();
-    EXPECT_EQ(state->statusLocal.rfind("cannot write in " + bounceFolder().string(), 0), 0u) << state->statusLocal;
+    // The reason first, then what failed where.
+    const std::string where = "(cannot write in " + bounceFolder().string() + ")";
+    ASSERT_GT(state->statusLocal.size(), where.size());
+    EXPECT_EQ(state->statusLocal.substr(state->statusLocal.size() - where.size()), where) << state->statusLocal;
+    EXPECT_NE(state->statusLocal.rfind("cannot", 0), 0u) << state->statusLocal;
     EXPECT_EQ(padsWithFiles(), 0u);
     EXPECT_FALSE(state->lastBounceURL);
 }
@@ -246,7 +251,7 @@ TEST_F(BounceExport, ClipsThatCannotBeReadAreLeftOutOnlyWhenTheOperatorSaysSo) {
     finish();
     EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(state->statusLocal, "Bounced (Bounce from markers) without 'Crowd.wav' (missing) → ~/Music/Mix.wav");
-    EXPECT_EQ(store->shell().statusMessage(), "Mini DAW bounce · ~/Music · without 'Crowd.wav' (missing)");
+    EXPECT_EQ(store->shell().statusMessage(), "Audio Editor bounce · ~/Music · without 'Crowd.wav' (missing)");
     const auto mix = audio::AudioFile::openForReading(file);
     ASSERT_TRUE(mix);
     std::vector<std::vector<float>> planes(2, std::vector<float>(std::size_t(mix->length())));
@@ -321,7 +326,7 @@ TEST_F(BounceExport, AFileBounceRemembersItsFolderAndSaysWhereItWent) {
     finish();
     EXPECT_TRUE(fs::exists(show));
     EXPECT_EQ(state->statusLocal, "Bounced (Bounce entire project) → ~/Music/Mixes/Show.wav");
-    EXPECT_EQ(store->shell().statusMessage(), "Mini DAW bounce · ~/Music/Mixes");
+    EXPECT_EQ(store->shell().statusMessage(), "Audio Editor bounce · ~/Music/Mixes");
     EXPECT_EQ(state->lastBounceURL, show.string());
 
     // The next dialog opens there and proposes the chosen format; a failed bounce still moves the folder.
@@ -335,10 +340,11 @@ TEST_F(BounceExport, AFileBounceRemembersItsFolderAndSaysWhereItWent) {
     EXPECT_EQ(asked[2].proposedName, "Show.m4a");
     EXPECT_EQ(asked[2].extension, "m4a");
     finish();
-    EXPECT_EQ(state->statusLocal.rfind("Bounce failed: cannot write in " + locked.path().string() + " (", 0), 0u)
+    EXPECT_EQ(state->statusLocal.rfind("Bounce failed: ", 0), 0u) << state->statusLocal;
+    EXPECT_NE(state->statusLocal.find(" (cannot write in " + locked.path().string() + ")"), std::string::npos)
         << state->statusLocal;
     EXPECT_EQ(state->lastBounceURL, show.string()) << "the last good file stays";
-    EXPECT_EQ(store->shell().statusMessage(), "Mini DAW bounce · ~/Music/Mixes");
+    EXPECT_EQ(store->shell().statusMessage(), "Audio Editor bounce · ~/Music/Mixes");
     EXPECT_EQ(exporter().folderLabel(), "~/Locked");
 
     // A mixdown with nothing to play says so.

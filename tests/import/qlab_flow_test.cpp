@@ -163,7 +163,7 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     store.files().waitForQLabImport();
 
     const std::string why =
-        "The workspace's cues would make 10,032 pads, more than the 10,000 a show may hold: nothing was imported.";
+        "The workspace has 9,841 cues, more than the 9,840 a show may hold: nothing was imported.";
     EXPECT_EQ(store.shell().statusMessage(), "QLab import failed: " + why);
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].message, why);

@@ -434,6 +434,26 @@ TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) 
     EXPECT_TRUE(kept) << "the unreadable file is kept beside the new one";
 }
 
+TEST_F(LibraryBrowser, AFolderThatIsGoneSaysSoOnItsRowNotThatItIsUpdating) {
+    twoRoots();
+    auto v = makeView();
+    ASSERT_EQ(v->rootRowCount(), 2);
+    fs::remove_all(crowd);
+    library->scanAll("manual");
+    settleLibrary();
+    QCoreApplication::processEvents();
+    EXPECT_NE(library->status().find("can’t read Crowd"), std::string::npos) << library->status();
+    EXPECT_EQ(v->rootRow(0)->findChild<QLabel*>("watchNote")->text(), "Auto-updating");
+    EXPECT_EQ(v->rootRow(1)->findChild<QLabel*>("watchNote")->text(), "Can’t read this folder");
+    test::savePng(*v, "library_browser_root_gone");
+    // Back again: the next scan reads it, and the row says it is kept up to date.
+    wav(crowd / "Cheers" / "roar.wav", 3.0);
+    library->scanAll("manual");
+    settleLibrary();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->rootRow(1)->findChild<QLabel*>("watchNote")->text(), "Auto-updating");
+}
+
 /// A browser over a library one of whose roots lies on a mount that stops answering.
 class HungMountBrowser : public LibraryBrowser {
 protected:

@@ -325,9 +325,8 @@ TEST(CaptureWriter, AFolderThatTakesNoFileGivesAClearErrorAndTouchesNothing) {
         std::string error;
         auto w = Writer::create(folderPath / ("Earlier." + std::string(fileExtension(format))), format, nullptr, &error);
         EXPECT_FALSE(w);
-        EXPECT_NE(error.find("The take file could not be created: cannot write in " + folderPath.string()),
-                  std::string::npos)
-            << error;
+        EXPECT_EQ(error.rfind("The take file could not be created: ", 0), 0u) << error;
+        EXPECT_NE(error.find(" (cannot write in " + folderPath.string() + ")"), std::string::npos) << error;
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folderPath)) names.push_back(e.path().filename().string());

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
@@ -30,6 +31,7 @@
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/document/ShowDocument.h"
@@ -488,6 +490,35 @@ private:
 // A disk that falls behind during a take: the window says what is lost while recording, Stop returns at
 // once with "Finalizing take…" painted while the disk holds the file, and the take's end names the gap.
 // Close during a take on a held disk finishes it in view, and the window goes once it is over.
+// A long failure (a full disk, deep in a long folder) is one line cut with "…": the window keeps its width
+// on the screen, and the whole line is the tooltip, shown at once on a click.
+TEST(RecorderSheet, ALongStatusIsCutNotWidenedAndReadWholeOnAClick) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    const std::string why = "No space left on device (cannot write in /media/" + std::string(60, 'x') +
+                            "/Game Day Recordings/Season 2026/Home Opener/Takes)";
+    settleEvents(3);
+    t.refuseStarts = why;
+    t.opened.back()->endWithError(why);
+    ASSERT_TRUE(waitFor([&] { return r.sourceStatus().find("No space left") != std::string::npos; }));
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::failed);
+    settleEvents(3);
+    auto* status = t.find<ElidedLabel>("recorder.status");
+    ASSERT_TRUE(status);
+    const QString whole = status->fullText();
+    EXPECT_TRUE(whole.endsWith(QString::fromStdString(why))) << whole.toStdString();
+    EXPECT_EQ(status->toolTip(), whole);
+    EXPECT_TRUE(status->isElided());
+    EXPECT_LE(t.view->minimumSizeHint().width(), SystemAudioRecorderView::kFrame.width());
+    EXPECT_LE(t.view->window()->width(), SystemAudioRecorderView::kFrame.width());
+    QTest::mouseClick(status, Qt::LeftButton);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+    t.shoot("recorder_long_failure");
+}
+
 TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     RecorderViewRig t;
     auto& r = t.rec();

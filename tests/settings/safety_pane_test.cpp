@@ -10,6 +10,7 @@
 #include "settings/PaneTestSupport.h"
 #include "store/core/LiveSound.h"
 #include "store/playback/Playback.h"
+#include "store/playback/TransportModes.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
@@ -45,6 +46,10 @@ TEST_F(SafetyPaneTest, ShowsTheRulesAndTheEmergencyCard) {
         "Replacing pads always asks first",
     };
     EXPECT_EQ(labelTexts(*pane, "safetyRowText"), rules);
+    // The Esc rule names the fade-out default as it is set, and follows it.
+    s->playback().modes().chooseFadeDefault(false, 1.1);
+    EXPECT_EQ(labelTexts(*pane, "safetyRowText")[3], "Esc fades out all audio (default 1.1s); Shift+Esc and Stop hard-kill");
+    s->playback().modes().chooseFadeDefault(false, 1.0);
     EXPECT_EQ(pane->stopAllButton()->text(), "STOP ALL AUDIO");
     EXPECT_EQ(pane->midiPanicButton()->text(), "MIDI Panic");
     EXPECT_EQ(pane->midiMasterToggle()->text(), "MIDI master enabled");

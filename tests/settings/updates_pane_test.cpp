@@ -49,7 +49,7 @@ TEST_F(UpdatesPaneTest, ShowsTheVersionTheRulesAndTheManagersStatus) {
                                                       "Automatic checks run only during app launch, never mid-show",
                                                       "After launch, only Check Now can start an update check",
                                                       "Quorvales never silently downloads or installs an update",
-                                                      "Install and relaunch always require your confirmation",
+                                                      "A newer release is only announced: you install it yourself, between shows",
                                                   }));
     EXPECT_EQ(pane->checkNowButton()->text(), "Check Now");
     EXPECT_EQ(pane->checkOnLaunchToggle()->text(), "Check when Quorvales opens");

@@ -4,6 +4,7 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -201,6 +202,16 @@ TEST_F(ThemeTest, AnElidedLabelTakesTheRoomLeftInItsRowCutWithAnEllipsis) {
             EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), room);
         }
     }
+
+    // A click on the cut text shows it whole at once, without waiting for the hover tooltip.
+    row.resize(100 + whole / 2, 30);
+    QApplication::processEvents();
+    ASSERT_TRUE(label->isElided());
+    QToolTip::hideText();
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), text);
+    QToolTip::hideText();
 
     // A new text is measured afresh; a line break does not make a second line.
     row.resize(100 + whole, 30);

@@ -1,6 +1,7 @@
 // The step inspector edits the selected step through its sections (typing, switches, the segmented
 // continue picker, sliders, the hotkey rule, the PAD button), keeps what was changed elsewhere, and locks
 // in Show mode; the renumber sheet and the recovery browser on the same store.
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,6 +136,27 @@ TEST_F(StepInspectorTest, EditsTheSelectedStepThroughItsSections) {
     EXPECT_FALSE(in.numberField()->isEnabled());
     EXPECT_TRUE(in.defaultContinuePicker()->isEnabled());
     EXPECT_TRUE(in.cueEditorButton()->isEnabled());
+}
+
+// A lone "&" in a control's text is a mnemonic: "Fade & stop others" would read "Fade _stop others". Every
+// control of the workspace shows its text as written.
+TEST_F(StepInspectorTest, NoControlTextHidesAnAmpersandAsAMnemonic) {
+    buildDemoStack(3);
+    show();
+    store().stacks().setSelectedStackStepId(live(0).id);
+    settle();
+    int read = 0;
+    for (auto* button : workspace->findChildren<QAbstractButton*>()) {
+        QString text = button->text();
+        text.replace(QStringLiteral("&&"), QString());
+        EXPECT_FALSE(text.contains(QLatin1Char('&'))) << button->text().toStdString();
+        read += !button->text().isEmpty();
+    }
+    EXPECT_GT(read, 10);
+    bool fade = false;
+    for (auto* box : workspace->findChildren<QCheckBox*>())
+        fade |= box->text() == QStringLiteral("Fade && stop others when starting");
+    EXPECT_TRUE(fade);
 }
 
 TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {

@@ -288,6 +288,10 @@ TEST_F(Scene, StandbyTitleHidesWhenEmptyDashOrUntitled) {
     const DsmScene scene = build(in);
     EXPECT_TRUE(scene.text(DsmRole::nowLabel));
     EXPECT_FALSE(scene.text(DsmRole::nextTitle));
+    // The label says NOW only while the title's cue plays; a cue standing by is said to stand by.
+    EXPECT_EQ(scene.text(DsmRole::nowLabel)->text, QStringLiteral("STANDBY"));
+    in.standbySounding = true;
+    EXPECT_EQ(build(in).text(DsmRole::nowLabel)->text, QStringLiteral("NOW"));
 }
 
 TEST_F(Scene, CueLightFollowsTheLightAndTheGameClock) {

@@ -109,8 +109,12 @@ TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgai
         rig.advance(0.3); // a tick, which takes down a message whose state has ended
         rig.settle();
     };
-    const std::string warning = "Unsaved work is not being kept: the working draft could not be written";
-    const auto warned = [&] { return store.shell().statusMessage().rfind(warning, 0) == 0; };
+    // The reason first, then the draft's file that could not be written.
+    const std::string warning = "Unsaved work is not being kept: Is a directory (cannot replace ";
+    const auto warned = [&] {
+        const std::string& said = store.shell().statusMessage();
+        return said.rfind(warning, 0) == 0 && said.find("working-draft") != std::string::npos;
+    };
 
     failWrites(true);
     edit("Edit A");

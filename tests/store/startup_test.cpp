@@ -167,7 +167,8 @@ TEST(StoreStartup, ADraftFolderThatCannotBeWrittenIsSaidOnceAndTheShowStillRuns)
     rig.advance(1.0);
     rig.waitForWrites();
     EXPECT_EQ(store.document().show().name, "Game Day");
-    EXPECT_NE(store.shell().statusMessage().find("could not be written"), std::string::npos)
+    // The reason first: a status line cut short still says why.
+    EXPECT_EQ(store.shell().statusMessage().rfind("Unsaved work is not being kept: Not a directory (", 0), 0u)
         << store.shell().statusMessage();
 
     store.shell().setStatusMessage("Ready");
@@ -197,14 +198,14 @@ TEST(StoreStartup, ADataFolderThatTakesNoFilesIsSaidOnceAndTheShowPlaysFromMemor
              fs::remove_all(base);
              ASSERT_TRUE(writeFileAtomically(base, "in the way"));
          },
-         "cannot create {root} (Not a directory)"},
+         "Not a directory (cannot create {root})"},
         {"a read-only data folder in a fresh home",
          [](const fs::path& base, Guards& guards) {
              fs::remove_all(base);
              ASSERT_EQ(guards.emplace_back(base).error(), "");
          },
-         ::geteuid() == 0 ? "cannot create {root} (Operation not permitted)"
-                          : "cannot create {root} (Permission denied)"},
+         ::geteuid() == 0 ? "Operation not permitted (cannot create {root})"
+                          : "Permission denied (cannot create {root})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -239,7 +239,7 @@ TEST(StockPackFolder, APackFolderThatTakesNoFilesIsMadeAtMostOnceAndWhatItHoldsI
         const char* what;
         std::function<void(const fs::path& root, Guards&)> spoil;
         int renders;         // sounds made over the whole start
-        const char* problem; // how the reason begins
+        const char* problem; // what failed, after the reason
         bool soundsThere;    // pads find their files
     };
     const std::vector<Case> cases{
@@ -278,7 +278,7 @@ TEST(StockPackFolder, APackFolderThatTakesNoFilesIsMadeAtMostOnceAndWhatItHoldsI
         EXPECT_EQ(stock.ensureInstalled(false).generated, 0);
         EXPECT_EQ(gRenders, c.renders);
         ASSERT_TRUE(stock.writeProblem());
-        EXPECT_EQ(stock.writeProblem()->rfind(c.problem, 0), 0u) << *stock.writeProblem();
+        EXPECT_NE(stock.writeProblem()->find(std::string(" (") + c.problem), std::string::npos) << *stock.writeProblem();
     }
 }
 

@@ -112,6 +112,41 @@ TEST(PadEdits, RenameTrimsAndThePromptCanClearTheSubtitle) {
     EXPECT_FALSE(store.editing().promptRenameButton(Uuid::random()));
 }
 
+// A step that shows its pad's title follows the pad's rename, in the same history step; a step given a
+// title of its own, and a step of another pad, keep theirs.
+TEST(PadEdits, StepsShowingThePadsTitleFollowItsRename) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    rig.put(0, [](SoundButton& b) { b.title = "Horn"; });
+    const Uuid id = rig.padId(0);
+    auto show = store.document().show();
+    show.stacks->front().steps.resize(4);
+    auto& steps = show.stacks->front().steps;
+    steps[0].buttonId = id;
+    steps[0].title = "Horn";
+    steps[1].buttonId = id;
+    steps[1].title = "Horn for the goal"; // its own title
+    steps[2].buttonId = rig.padId(1);
+    steps[2].title = "Horn"; // another pad's
+    steps[3].buttonId = rig.padId(1);
+    steps[3].title = "Untitled";
+    store.document().setShow(show);
+    const int before = rig.undoSteps();
+    store.editing().renameButton(id, "Air Horn", std::nullopt, true);
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& step : store.document().show().stacks->front().steps) out.push_back(step.title);
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Air Horn", "Horn for the goal", "Horn", "Untitled"}));
+    EXPECT_EQ(rig.undoSteps(), before + 1);
+    store.document().undo();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Horn", "Horn for the goal", "Horn", "Untitled"}));
+    // An untitled pad's steps read "Untitled" and follow it too.
+    store.editing().renameButton(rig.padId(1), "Whistle", std::nullopt, false);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Horn", "Horn for the goal", "Horn", "Whistle"}));
+}
+
 TEST(PadEdits, PasteKeepsTheTargetIdAsksBeforeReplacingAFileAndClearKeepsTheRest) {
     test::EditingRig rig;
     auto& store = rig.startBlank();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "store/persistence/PersistenceFiles.h"
@@ -120,6 +121,27 @@ TEST_F(PersistenceFixture, RecentProjectsKeepTwelveExistingPathsMostRecentFirst)
     const std::string stored = read(draftDir() / "recent-projects.json");
     EXPECT_EQ(stored.find(files[12].string()), std::string::npos);
     EXPECT_EQ(stored.find('\n'), std::string::npos) << "compact";
+}
+
+// One file is one entry, whatever path it was opened by: a "..", a link to it or its folder, a relative
+// path; and a list written before with such twins lists the file once.
+TEST_F(PersistenceFixture, RecentProjectsListAFileOnceWhicheverPathReachedIt) {
+    const fs::path doc = docs / "Game Day" / "Game Day.quorvale";
+    write(doc, "x");
+    fs::create_directory_symlink(docs / "Game Day", docs / "Season");
+    ProjectDraft::rememberRecent(doc);
+    ProjectDraft::rememberRecent(docs / "Game Day" / ".." / "Game Day" / "Game Day.quorvale");
+    ProjectDraft::rememberRecent(docs / "Season" / "Game Day.quorvale");
+    EXPECT_EQ(ProjectDraft::recentPaths(20), std::vector<std::string>{(docs / "Season" / "Game Day.quorvale").string()});
+    const fs::path here = fs::current_path();
+    fs::current_path(docs);
+    ProjectDraft::rememberRecent(fs::path("Game Day") / "Game Day.quorvale");
+    fs::current_path(here);
+    EXPECT_EQ(ProjectDraft::recentPaths(20), std::vector<std::string>{doc.string()}) << "stored absolute";
+
+    const nlohmann::json twins = std::vector<std::string>{doc.string(), (docs / "Season" / "Game Day.quorvale").string()};
+    write(draftDir() / "recent-projects.json", twins.dump());
+    EXPECT_EQ(ProjectDraft::recentPaths(20), std::vector<std::string>{doc.string()});
 }
 
 TEST_F(PersistenceFixture, RecentListThatIsNotAListOfTextsReadsEmpty) {

@@ -1,10 +1,12 @@
 // The now-playing readouts, the next playlist pad, the board search and the show's totals.
 #include <gtest/gtest.h>
 
+#include "store/clocks/Clocks.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
 
@@ -255,4 +257,30 @@ TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {
     EXPECT_EQ(s->playback().modes().fadeOutDefault(), 0.5);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out default · 0.5s");
     EXPECT_EQ(changed, 2);
+}
+
+// The stage display's standby title is labelled NOW only while its cue sounds: a selected pad, or a step
+// standing by, is not playing.
+TEST_F(Readouts, TheStageStandbyTitleSoundsOnlyWhileItsCuePlays) {
+    const auto a = rig.cachedPad(0, "Applause", 0.1f, 4);
+    const auto b = rig.cachedPad(1, "Horn", 0.1f, 4);
+    EXPECT_FALSE(s->clocks().dsmStandbySounding()) << "nothing selected, nothing playing";
+    s->playback().setSelectedButtonId(a.id);
+    EXPECT_EQ(s->clocks().dsmStandbyTitle(), "Applause");
+    EXPECT_FALSE(s->clocks().dsmStandbySounding()) << "selected is not playing";
+    s->playback().fire(b, true);
+    s->playback().setSelectedButtonId(a.id);
+    EXPECT_FALSE(s->clocks().dsmStandbySounding()) << "another pad plays";
+    s->playback().fire(a, true);
+    EXPECT_TRUE(s->clocks().dsmStandbySounding());
+    s->playback().setSelectedButtonId(std::nullopt);
+    EXPECT_TRUE(s->clocks().dsmStandbySounding()) << "no selection: the title is what plays";
+
+    rig.addStep(a);
+    s->view().setWorkspaceMode(WorkspaceMode::stacks);
+    s->stacks().setStackPlayhead(0);
+    EXPECT_TRUE(s->clocks().dsmStandbySounding()) << "the step's pad plays";
+    s->playback().stopAllSounds(false);
+    rig.advance(0.1);
+    EXPECT_FALSE(s->clocks().dsmStandbySounding()) << "the step stands by";
 }

@@ -498,9 +498,17 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     for (const auto& list : lists)
         cueCount += list.cues.size();
     if (cueCount == 0) return Failure::of(ImportError::noCues);
-    // A workspace whose show would hold more pads than a show may is refused before any media is read.
-    if (const auto problem = ShowSet::padBoundProblem(padsFor(cueCount)))
-        return Failure{std::nullopt, "The workspace's cues would make " + *problem + ": nothing was imported."};
+    // A workspace whose show would hold more pads than a show may is refused before any media is read, in
+    // the operator's own count: cues.
+    if (ShowSet::padBoundProblem(padsFor(cueCount))) {
+        std::size_t most = 0, over = cueCount; // the pads grow with the cues: the most that fit, by halves
+        while (over - most > 1) {
+            const std::size_t mid = most + (over - most) / 2;
+            (ShowSet::padBoundProblem(padsFor(mid)) ? over : most) = mid;
+        }
+        return Failure{std::nullopt, "The workspace has " + ShowSet::groupedCount(cueCount) + " cues, more than the " +
+                                         ShowSet::groupedCount(most) + " a show may hold: nothing was imported."};
+    }
 
     const auto cacheRoot = options.cacheRoot.empty() ? defaultCacheRoot() : options.cacheRoot;
     const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);

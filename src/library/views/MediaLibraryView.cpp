@@ -426,15 +426,18 @@ QWidget* MediaLibraryView::rootRowFor(const LibraryRoot& root) {
     path->setMaximumHeight(QFontMetrics(path->font()).lineSpacing() * 2 + 2);
     column->addWidget(path);
     auto* bottom = new QHBoxLayout;
-    // A root whose last walk did not answer (a network mount that hangs) says so before anything else.
+    // A root whose last walk did not answer (a network mount that hangs), or that could not be read at all
+    // (gone, no rights), says so before anything else: nothing of it is being kept up to date.
     const bool answering = library_.isAnswering(root.id);
-    QLabel* note = label(!answering   ? QStringLiteral("Not answering")
+    const bool readable = library_.isReadable(root.id);
+    QLabel* note = label(!answering  ? QStringLiteral("Not answering")
+                         : !readable ? QStringLiteral("Can’t read this folder")
                          : root.watch ? QStringLiteral("Auto-updating")
                                       : QStringLiteral("Manual only"),
                          QVFonts::system(9, QFont::DemiBold),
-                         !answering   ? QVChrome::danger
-                         : root.watch ? toQColor(QVColor::playlist)
-                                      : muted());
+                         !answering || !readable ? QVChrome::danger
+                         : root.watch            ? toQColor(QVColor::playlist)
+                                                 : muted());
     note->setObjectName("watchNote");
     bottom->addWidget(note);
     bottom->addStretch(1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/IoFailure.h"
 
 namespace qv::audio {
 
@@ -76,13 +77,13 @@ CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::fil
             setAudioError(error, AudioError::Code::unreadable, target.string() + ": the name is taken");
             return CommitResult::taken;
         }
-        setAudioError(error, AudioError::Code::unreadable, target.string() + ": " + std::strerror(rc));
+        setAudioError(error, AudioError::Code::unreadable, ioFailure(rc, "cannot place " + target.string()));
         return CommitResult::failed;
     }
     std::filesystem::rename(temp, target, ec);
     if (!ec) return CommitResult::placed;
     std::filesystem::remove(temp, ec);
-    setAudioError(error, AudioError::Code::unreadable, target.string() + ": " + ec.message());
+    setAudioError(error, AudioError::Code::unreadable, ioFailure(ec.message(), "cannot place " + target.string()));
     return CommitResult::failed;
 }
 
@@ -105,7 +106,7 @@ NewFile createNewFile(const std::filesystem::path& wanted, AudioError* error) {
         if (fd >= 0) return {fd, path};
         if (errno != EEXIST) {
             setAudioError(error, AudioError::Code::unreadable,
-                          "cannot write in " + folderOf(wanted).string() + " (" + std::strerror(errno) + ")");
+                          ioFailure(errno, "cannot write in " + folderOf(wanted).string()));
             return {};
         }
     }
@@ -148,7 +149,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::filesystem::
     }
     if (fd < 0) {
         setAudioError(error, AudioError::Code::unreadable,
-                      "cannot write in " + folder.string() + " (" + std::strerror(errno) + ")");
+                      ioFailure(errno, "cannot write in " + folder.string()));
         w->temp_.clear();
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/IoFailure.h"
 #include "platform/core/RegularFile.h"
 
 #include <cctype>
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kRandomPart = 6;
 
 bool fail(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error) *error = ioFailure(errno, what);
     return false;
 }
 } // namespace
@@ -78,10 +79,10 @@ int renameWithoutReplacing(const std::filesystem::path& from, const std::filesys
 std::optional<std::string> folderWriteProblem(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return "cannot create " + folder.string() + " (" + ec.message() + ")";
+    if (ec) return ioFailure(ec.message(), "cannot create " + folder.string());
     std::string probe = (folder / ".write-check.XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return "cannot write in " + folder.string() + " (" + std::strerror(errno) + ")";
+    if (fd < 0) return ioFailure(errno, "cannot write in " + folder.string());
     ::close(fd);
     ::unlink(probe.c_str());
     return std::nullopt;

@@ -12,7 +12,8 @@
 namespace qv {
 
 /// Writes `bytes` to `path` atomically, creating missing parent folders. Returns false and sets
-/// `error` (when given) on failure; the old file, if any, is then untouched. Any thread, blocking I/O.
+/// `error` (when given, the reason first: "No space left on device (cannot write <path>)") on failure; the
+/// old file, if any, is then untouched. Any thread, blocking I/O.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 /// The name of the file that `name` was the temporary of (".Show.quorvale.a1B2c3" → "Show.quorvale"), when
@@ -20,8 +21,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 /// such a file beside its target.
 std::optional<std::string> atomicWriteTarget(std::string_view name);
 
-/// Why nothing can be written in `folder` (made first when missing): "cannot create <folder> (Not a
-/// directory)", "cannot write in <folder> (Read-only file system)"; nothing when a file can be made there.
+/// Why nothing can be written in `folder` (made first when missing), the reason first: "Not a directory
+/// (cannot create <folder>)", "Read-only file system (cannot write in <folder>)"; nothing when a file can be
+/// made there.
 /// Creates and removes one empty file. Any thread, blocking I/O.
 std::optional<std::string> folderWriteProblem(const std::filesystem::path& folder);
 

@@ -20,6 +20,7 @@
 #include "recorder/views/RecorderViewKit.h"
 #include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/ColorDot.h"
@@ -104,26 +105,34 @@ public:
         row->setSpacing(8);
         dot_ = new ColorDot(6, this);
         row->addWidget(dot_);
-        text_ = themed::makeLabel({}, QVFonts::system(11, QFont::DemiBold), tone(QVColor::muted), this);
+        // One line each, cut with "…" where the row is short and whole in the tooltip and on a click: a long
+        // error never widens the window.
+        text_ = new ElidedLabel(this);
+        text_->setFont(QVFonts::system(11, QFont::DemiBold));
+        themed::setLabelColor(text_, tone(QVColor::muted));
         text_->setObjectName("recorder.status");
-        row->addWidget(text_);
-        row->addStretch(1);
-        source_ = themed::makeLabel({}, QVFonts::system(10, QFont::Medium), tone(QVColor::muted), this);
+        row->addWidget(text_, 1);
+        source_ = new ElidedLabel(this);
+        source_->setFont(QVFonts::system(10, QFont::Medium));
+        themed::setLabelColor(source_, tone(QVColor::muted));
+        source_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         source_->setObjectName("recorder.sourceStatus");
+        // The status in front has the room first: the source's own line never takes more than a third.
+        source_->setMaximumWidth(SystemAudioRecorderView::kFrame.width() / 3);
         row->addWidget(source_);
     }
     void show(const SystemAudioRecorder& recorder, const std::string& localStatus) {
         const QColor c = tone(statusIsAlert(recorder) ? QVColor::btnStop : QVColor::muted);
         dot_->setColor(c);
-        text_->setText(qs(statusText(recorder, localStatus)));
+        text_->setFullText(qs(statusText(recorder, localStatus)));
         themed::setLabelColor(text_, c);
-        source_->setText(qs(recorder.sourceStatus()));
+        source_->setFullText(qs(recorder.sourceStatus()));
     }
 
 private:
     ColorDot* dot_;
-    QLabel* text_;
-    QLabel* source_;
+    ElidedLabel* text_;
+    ElidedLabel* source_;
 };
 
 SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioRecorder> recorder, ShowEditing& editing,

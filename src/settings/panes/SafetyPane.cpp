@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "model/BoardTheme.h"
 #include "settings/SettingsAccents.h"
@@ -13,6 +16,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/ViewServices.h"
 #include "store/playback/Playback.h"
+#include "store/playback/TransportModes.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -21,7 +25,7 @@ const std::array<const char*, 9> SafetyPane::kRules{
     "Cue fire never waits on library scan or waveform decode",
     "MIDI out is async \u2014 audio starts first",
     "MIDI failure never stops audio voices",
-    "Esc fades out all audio (default 1s); Shift+Esc and Stop hard-kill",
+    "Esc fades out all audio (default %1s); Shift+Esc and Stop hard-kill",
     "Board Space = stack selected cue or pause (Settings \u2192 Board). Stacks Space = always GO",
     "Fade In / Fade Out pills are sticky modes for fires \u2014 not one-shot transport",
     "MIDI Panic kills notes only, not audio",
@@ -36,8 +40,13 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
     auto* rulesCard = column->add(new SettingsCard("Non-negotiables", "Live event rules baked into the architecture"));
     auto* rules = new QVBoxLayout;
     rules->setSpacing(8);
-    for (const char* rule : kRules)
-        rules->addWidget(safetyRow(QString::fromUtf8(rule)));
+    for (const char* rule : kRules) {
+        const QString text = QString::fromUtf8(rule);
+        const bool esc = text.contains(QLatin1String("%1"));
+        QWidget* row = safetyRow(esc ? escRule(playback_.modes().fadeOutDefault()) : text);
+        if (esc) escRule_ = row->findChild<QLabel*>(QStringLiteral("safetyRowText"));
+        rules->addWidget(row);
+    }
     rulesCard->addLayout(rules);
 
     auto* emergency = column->add(new SettingsCard("Emergency"));
@@ -60,7 +69,16 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
     });
     connect(panic_, &QPushButton::clicked, this, [this] { playback_.playbackServices().midi->midiPanic(); });
     connect(&playback_.midiLearn(), &MidiLearn::midiEnableFlagsChanged, this, &SafetyPane::refresh);
+    connect(&playback_.modes(), &TransportModes::fadeDefaultsChanged, this, &SafetyPane::refresh);
     refresh();
+}
+
+QString SafetyPane::escRule(double fadeOutSeconds) {
+    // Whole seconds without a point, else to the hundredth as the setting is given ("1s", "1.1s", "0.25s").
+    const QString seconds = QString::number(std::round(fadeOutSeconds * 100) / 100, 'g', 6);
+    for (const char* rule : kRules)
+        if (const QString text = QString::fromUtf8(rule); text.contains(QLatin1String("%1"))) return text.arg(seconds);
+    return {};
 }
 
 void SafetyPane::showEvent(QShowEvent* event) {
@@ -72,6 +90,7 @@ void SafetyPane::refresh() {
     const bool master = playback_.midiLearn().midiMasterEnabled();
     setQuietly(master_, master);
     panic_->setEnabled(master);
+    if (escRule_) escRule_->setText(escRule(playback_.modes().fadeOutDefault()));
 }
 
 } // namespace qv

@@ -36,7 +36,7 @@ const std::array<const char*, 6> UpdatesPane::kRules{
     "Automatic checks run only during app launch, never mid-show",
     "After launch, only Check Now can start an update check",
     "Quorvales never silently downloads or installs an update",
-    "Install and relaunch always require your confirmation",
+    "A newer release is only announced: you install it yourself, between shows",
 };
 
 // No web site of our own is named: releases are signed by the project that builds the program.

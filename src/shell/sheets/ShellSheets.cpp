@@ -1,5 +1,6 @@
 #include "shell/sheets/ShellSheets.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -152,8 +153,20 @@ QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& pl
     return placeholderContent(entry, static_cast<QDialog*>(parent));
 }
 
+void ShellSheets::setCommandsOfEverySheet(QList<QAction*> commands) {
+    everySheet_.clear();
+    for (QAction* a : commands)
+        everySheet_.push_back(a);
+    for (auto& [sheet, dialog] : open_)
+        if (dialog)
+            for (QAction* a : commands)
+                dialog->addAction(a);
+}
+
 void ShellSheets::open(const SheetEntry& entry) {
     auto* dialog = new QDialog(window_);
+    for (const auto& a : everySheet_)
+        if (a) dialog->addAction(a);
     dialog->setObjectName(QStringLiteral("sheet.") + entry.title);
     dialog->setWindowTitle(entry.title);
     dialog->setWindowModality(Qt::NonModal);

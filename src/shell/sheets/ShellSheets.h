@@ -7,6 +7,7 @@
 // and the Audio Editor is not open (the editor shows the history itself then). Sheets whose folder has
 // not been built yet open a small placeholder that says what they will be. The help sheet stays open
 // while its article changes: the manual follows the store's article id itself.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -18,6 +19,7 @@
 
 #include "store/shell/ShellState.h"
 
+class QAction;
 class QDialog;
 class QWidget;
 
@@ -55,6 +57,9 @@ public:
     void keepInSight(QWidget* piece) { kept_ = piece; }
     /// True when the sheet is presented with the placeholder content.
     bool isPlaceholder(ShellState::Sheet sheet) const;
+    /// Commands of the main window whose shortcuts work in every sheet as well (Quit): a sheet in front
+    /// holds the keyboard, and the main window's own shortcuts do not reach past it.
+    void setCommandsOfEverySheet(QList<QAction*> commands);
 
 private:
     /// Opens or closes each sheet to match the store.
@@ -86,6 +91,7 @@ private:
     std::map<ShellState::Sheet, QPointer<QDialog>> open_;
     std::map<ShellState::Sheet, bool> placeholder_;
     bool closingFromStore_ = false;
+    QList<QPointer<QAction>> everySheet_;
 };
 
 } // namespace qv

@@ -1,6 +1,8 @@
 #include "shell/theme/ElidedLabel.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,21 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
     elide();
 }
 
+void ElidedLabel::mousePressEvent(QMouseEvent* e) {
+    if (isElided() && e->button() == Qt::LeftButton) return e->accept();
+    QLabel::mousePressEvent(e);
+}
+
+void ElidedLabel::mouseReleaseEvent(QMouseEvent* e) {
+    // The hover tooltip waits; a status the operator must read is shown whole on a click (at its release:
+    // a tooltip goes at the next press or release).
+    if (isElided() && e->button() == Qt::LeftButton) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), full_, this);
+        return e->accept();
+    }
+    QLabel::mouseReleaseEvent(e);
+}
+
 void ElidedLabel::changeEvent(QEvent* e) {
     QLabel::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
@@ -61,6 +78,7 @@ void ElidedLabel::elide() {
     const QString shown =
         textWidth(full_) <= room ? full_ : QFontMetricsF(font()).elidedText(full_, Qt::ElideRight, room);
     if (shown != text()) QLabel::setText(shown);
+    setCursor(shown != full_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 // A one-line label that never drops part of its text silently: where its width is too small the text is
-// cut with "…", and the whole text is always its tooltip. It asks its layout for the whole text's width
+// cut with "…", and the whole text is always its tooltip; a click on a cut text shows it whole at once. It asks its layout for the whole text's width
 // and gives way down to a few characters, so it takes the room that is left and no more.
 #include <QLabel>
 
@@ -21,6 +21,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     void changeEvent(QEvent*) override;
 
 private:

@@ -200,7 +200,10 @@ void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& te
         if (const auto title = dsmVisibleStandbyTitle(in)) {
             std::vector<DsmTextBlock> rows;
             if (layoutIs(in, DsmLayout::nextcue) || x.showNext)
-                rows.push_back(line(DsmRole::nowLabel, QStringLiteral("NOW"), labelFont(), kLabelGrey, {}));
+                // "NOW" only over what plays: a cue standing by, or a pad merely selected, is not playing.
+                rows.push_back(line(DsmRole::nowLabel,
+                                    in.standbySounding ? QStringLiteral("NOW") : QStringLiteral("STANDBY"),
+                                    labelFont(), kLabelGrey, {}));
             const QFont font =
                 dsmFont(dsmTypefaceOr(x.titleTypeface, DsmTypeface::sans), dsmWeightOr(x.titleWeight, QFont::Medium),
                         standbyPoints(in), clampedTracking(x.titleTracking));

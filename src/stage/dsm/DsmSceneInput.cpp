@@ -30,6 +30,7 @@ DsmSceneInput dsmSceneInput(const ShowDocument& document, const Clocks& clocks, 
     in.extras = o.dsmExtras.value_or(DsmStageExtras{});
     in.countdownText = QString::fromStdString(clocks.dsmCountdownDisplay());
     in.standbyTitle = QString::fromStdString(clocks.dsmStandbyTitle());
+    in.standbySounding = clocks.dsmStandbySounding();
     in.nextTitle = QString::fromStdString(clocks.dsmNextTitle());
     in.notesLine = QString::fromStdString(clocks.dsmNotesLine());
     in.shotClockText = QString::fromStdString(clocks.shotClock().formatTenths());

@@ -53,6 +53,7 @@ struct DsmSceneInput {
     // The store's stage texts and clocks.
     QString countdownText; // empty when no clock source is on
     QString standbyTitle = QStringLiteral("—");
+    bool standbySounding = false; // the standby title's cue plays now: labelled "NOW", else "STANDBY"
     QString nextTitle = QStringLiteral("—");
     QString notesLine;
     QString shotClockText;

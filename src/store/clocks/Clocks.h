@@ -88,6 +88,8 @@ public:
     void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
     std::string dsmCountdownDisplay() const;
     std::string dsmStandbyTitle() const;
+    /// Whether the cue of that title is sounding now (a standby or a selected pad often is not).
+    bool dsmStandbySounding() const;
     /// The footer's notes line, trimmed: the step's notes at the playhead, else the stack's, else the
     /// stage display's custom text.
     std::string dsmNotesLine() const;

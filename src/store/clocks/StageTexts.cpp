@@ -44,6 +44,20 @@ std::string Clocks::dsmStandbyTitle() const {
     return "—";
 }
 
+bool Clocks::dsmStandbySounding() const {
+    const AudioEngine& engine = store_.engine();
+    if (store_.view().workspaceMode() == WorkspaceMode::stacks) {
+        const Quorvale* stack = store_.stacks().activeStackInShow();
+        const std::int64_t at = store_.stacks().stackPlayhead();
+        if (!stack || at < 0 || at >= std::int64_t(stack->steps.size())) return false;
+        const auto& pad = stack->steps[std::size_t(at)].buttonId;
+        return pad && engine.isButtonPlaying(*pad);
+    }
+    if (const auto& selected = store_.playback().selectedButtonId(); selected && store_.document().show().button(*selected))
+        return engine.isButtonPlaying(*selected);
+    return engine.nowPlaying().has_value();
+}
+
 std::string Clocks::dsmNotesLine() const {
     if (store_.view().workspaceMode() == WorkspaceMode::stacks)
         if (const Quorvale* stack = store_.stacks().activeStackInShow()) {

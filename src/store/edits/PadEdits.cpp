@@ -20,8 +20,17 @@ std::string padName(const SoundButton& pad) { return pad.title.empty() ? "pad" :
 
 void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
     if (recordUndo) store_.document().registerUndo("Edit pad", "pad-" + button.id.string());
-    if (store_.document().show().button(button.id))
-        store_.document().editShow([&](ShowSet& s) { s.updateButton(button); });
+    if (const auto before = store_.document().show().button(button.id))
+        store_.document().editShow([&](ShowSet& s) {
+            s.updateButton(button);
+            // The steps that show the pad's title follow its new one, in the same history step; a step given
+            // a title of its own keeps it.
+            if (before->title == button.title || !s.stacks) return;
+            for (auto& stack : *s.stacks)
+                for (auto& step : stack.steps)
+                    if (step.buttonId == button.id && step.title == StackStep::titleForPad(before->title))
+                        step.title = StackStep::titleForPad(button.title);
+        });
     if (store_.shell().editingButton() && store_.shell().editingButton()->id == button.id)
         store_.shell().setEditingButton(button);
     if (store_.shell().waveformStudioButton() && store_.shell().waveformStudioButton()->id == button.id)

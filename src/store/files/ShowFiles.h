@@ -130,6 +130,10 @@ public:
     /// Opens a show document named by a path (the open panel, the command line, the file manager): only a
     /// file of a type the open panel offers; a relative path is taken from the working folder.
     void openDocument(const std::filesystem::path& path, std::function<void()> said = {});
+    /// The document named on the command line. When it is the very file whose unsaved changes the start
+    /// restored from the working draft, the draft is that show as it was left: it stays, nothing is asked,
+    /// and the status says so. Any other file goes to openDocument.
+    void openDocumentAtLaunch(const std::filesystem::path& path, std::function<void()> said = {});
     /// Makes the file the current show after the leave confirmation. The file is read and decoded, and its
     /// paths and Audio Editor sidecar looked up, off the main thread first ("Opening NAME…"): a file that
     /// cannot be opened changes nothing (playback, draft, previous session stay as they are), and neither

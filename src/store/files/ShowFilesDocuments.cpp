@@ -19,6 +19,7 @@
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/IoFailure.h"
 #include "store/AppStore.h"
 #include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
@@ -141,6 +142,20 @@ void ShowFiles::openDocument(const fs::path& path, std::function<void()> said) {
     loadSet(file.lexically_normal(), std::move(said));
 }
 
+void ShowFiles::openDocumentAtLaunch(const fs::path& path, std::function<void()> said) {
+    // Compared as written (absolute, normal), without asking the disk: the start must not wait on it.
+    std::error_code ec;
+    const fs::path file = (path.is_absolute() ? path : fs::absolute(path, ec)).lexically_normal();
+    const auto& open = store_.document().setURL();
+    if (store_.document().isDirty() && open && open->lexically_normal() == file) {
+        store_.shell().setStatusMessage("Kept the unsaved changes to “" + file.filename().string() +
+                                        "” from the last session");
+        if (said) said();
+        return;
+    }
+    openDocument(path, std::move(said));
+}
+
 void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
     // The read, the paths' look-ups and the sidecar may wait on a disk that stopped answering: they run
     // off the main thread. A new read drops the answer of the one before.
@@ -256,7 +271,8 @@ void writeProject(SaveWork& work) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec || !fs::is_directory(target.parent_path())) {
-        work.error = "cannot create the folder " + target.parent_path().string() + (ec ? ": " + ec.message() : "");
+        const std::string what = "cannot create the folder " + target.parent_path().string();
+        work.error = ec ? ioFailure(ec.message(), what) : what;
         return;
     }
     ProjectPackage::ensureProjectScaffold(target);

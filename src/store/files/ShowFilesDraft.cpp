@@ -59,7 +59,7 @@ void ShowFiles::flushDraftNow() {
                 self->draftFailing_ = !written;
                 if (!written)
                     self->store_.shell().setStatusMessage(
-                        "Unsaved work is not being kept: the working draft could not be written (" + error + ")",
+                        "Unsaved work is not being kept: " + error,
                         [self] { return self && self->draftFailing_; });
             },
             Qt::QueuedConnection);

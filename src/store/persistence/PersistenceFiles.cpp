@@ -1,6 +1,7 @@
 #include "store/persistence/PersistenceFiles.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/IoFailure.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StalePartialFiles.h"
 
@@ -97,7 +98,7 @@ constexpr std::string_view kPartialMark = ".partial-";
 constexpr std::uint64_t kWriteWindow = 4 << 20;
 
 bool failWith(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error) *error = ioFailure(errno, what);
     return false;
 }
 

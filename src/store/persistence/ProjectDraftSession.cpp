@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
 
 namespace qv {
 
@@ -82,6 +86,21 @@ bool ProjectDraft::stashCurrentAsPrevious(std::string* error) {
 // ---- recent projects -------------------------------------------------------------------------------
 
 namespace {
+// One entry per file: a path is kept in its absolute, lexically normal form, and two paths that reach the
+// same file (through a link, a "..", a second name) are one entry.
+std::string recentForm(const fs::path& document) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(document, ec);
+    return (ec ? document : absolute).lexically_normal().string();
+}
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
 // The recent list has a lock of its own: the main thread reads and writes it, and must not wait for a draft
 // write holding the folder's.
 std::recursive_mutex& recentLock() {
@@ -100,19 +119,24 @@ std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
     const auto j = parseBoundedJson(bytes);
     if (!j || !j->is_array() || !std::all_of(j->begin(), j->end(), [](const auto& e) { return e.is_string(); }))
         return out;
+    std::set<FileIdentity> listed;
     for (const auto& e : *j) {
         if (out.size() >= limit) break;
         auto path = e.get<std::string>();
-        if (!path.empty() && existsAt(path)) out.push_back(std::move(path));
+        if (path.empty()) continue;
+        // Gone, or a file listed already under another path: not shown.
+        const auto identity = identityOf(path);
+        if (identity && listed.insert(*identity).second) out.push_back(std::move(path));
     }
     return out;
 }
 
 void ProjectDraft::rememberRecent(const fs::path& document) {
     std::lock_guard lock(recentLock());
-    const std::string path = document.string();
+    const std::string path = recentForm(document);
     auto list = recentPaths(20);
-    std::erase(list, path);
+    const auto identity = identityOf(path);
+    std::erase_if(list, [&](const std::string& other) { return other == path || (identity && identityOf(other) == identity); });
     list.insert(list.begin(), path);
     if (list.size() > recentKeep) list.resize(recentKeep);
     const nlohmann::json j = list;

@@ -46,7 +46,7 @@ void pushStep(AppStore& store, std::vector<Quorvale> stacks, std::size_t index, 
 StackStep CueStacks::makeStep(const SoundButton& pad, const Quorvale& stack) const {
     StackStep step;
     step.buttonId = pad.id;
-    step.title = pad.title.empty() ? "Untitled" : pad.title;
+    step.title = StackStep::titleForPad(pad.title);
     step.continueMode = stack.defaultContinueMode;
     step.armed = true;
     step.cueNumber = autoCueNumber(stack.steps);
