@@ -61,16 +61,17 @@ TEST_F(Scene, EachLayoutSizesAndPlacesItsBlocks) {
         double clockPoints, clockY;
         bool standby, nowLabel;
         double titlePoints;
+        bool meets = false; // at their places the clock's figures and the title's glyphs would meet
     };
     const Case cases[] = {
         {"default", {}, 112, 0.54, true, false, 56},
-        {"walkup", {}, 168, 0.54, true, false, 56},
+        {"walkup", {}, 168, 0.54, true, false, 56, true},
         {"nextcue", {}, 84, 0.54, true, true, 62.72},
-        {"timeout", {}, 168, 0.54, true, false, 56},
+        {"timeout", {}, 168, 0.54, true, false, 56, true},
         {"countdown", {}, 220, 0.50, false, false, 0},
         {"no such layout", {}, 112, 0.54, true, false, 56},
         {"default", DsmClockScale::large, 112 * 1.28, 0.54, true, false, 56},
-        {"walkup", DsmClockScale::large, 168 * 1.28, 0.54, true, false, 56},
+        {"walkup", DsmClockScale::large, 168 * 1.28, 0.54, true, false, 56, true},
         {"default", DsmClockScale::fill, 220, 0.50, false, false, 0},
     };
     for (const auto& c : cases) {
@@ -83,13 +84,20 @@ TEST_F(Scene, EachLayoutSizesAndPlacesItsBlocks) {
         SCOPED_TRACE(c.layout);
         const auto* clock = scene.text(DsmRole::clock);
         ASSERT_TRUE(clock);
-        EXPECT_NEAR(points(clock->font), c.clockPoints, 0.01);
-        EXPECT_NEAR(fractionOf(*clock, kSize).y(), c.clockY, 1e-9);
+        if (!c.meets) {
+            EXPECT_NEAR(points(clock->font), c.clockPoints, 0.01);
+            EXPECT_NEAR(fractionOf(*clock, kSize).y(), c.clockY, 1e-9);
+        } else {
+            // Moved below the title, drawn smaller where the stage has not the room: never on it.
+            EXPECT_LE(points(clock->font), c.clockPoints + 0.01);
+            EXPECT_GT(fractionOf(*clock, kSize).y(), c.clockY);
+            EXPECT_FALSE(dsmInkRect(*clock).intersects(dsmInkRect(*scene.text(DsmRole::standbyTitle))));
+        }
         EXPECT_NEAR(fractionOf(*clock, kSize).x(), 0.5, 1e-9);
         EXPECT_EQ(bool(scene.text(DsmRole::standbyTitle)), c.standby);
         EXPECT_EQ(bool(scene.text(DsmRole::nowLabel)), c.nowLabel);
         EXPECT_FALSE(scene.text(DsmRole::nextTitle)) << "next is off";
-        if (c.standby) {
+        if (c.standby && !c.meets) {
             EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), c.titlePoints, 0.01);
             EXPECT_NEAR(unionOf(scene, {DsmRole::nowLabel, DsmRole::standbyTitle}).center().y() / kSize.height(), 0.34,
                         1e-9);
@@ -113,13 +121,15 @@ TEST_F(Scene, TitleSizesAreHeldWithinTheirRangeAndTheNextTitleFollows) {
         in.extras.titleSize = c.titleSize;
         in.extras.showNext = true;
         in.nextTitle = QStringLiteral("Finale");
-        const DsmScene scene = build(in);
+        // A stage of room for the largest titles, so that the sizes are the stored ones.
+        constexpr QSizeF kLarge{2000, 1000};
+        const DsmScene scene = buildDsmScene(in, kLarge);
         SCOPED_TRACE(c.layout + " " + std::to_string(c.titleSize.value_or(-1)));
         ASSERT_TRUE(scene.text(DsmRole::standbyTitle) && scene.text(DsmRole::nextTitle));
         EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), c.standby, 0.01);
         EXPECT_NEAR(points(scene.text(DsmRole::nextTitle)->font), c.next, 0.01);
         EXPECT_TRUE(scene.text(DsmRole::nowLabel)) << "showNext brings the NOW label";
-        EXPECT_NEAR(unionOf(scene, {DsmRole::nextLabel, DsmRole::nextTitle}).center().y() / kSize.height(), 0.78, 1e-9);
+        EXPECT_NEAR(unionOf(scene, {DsmRole::nextLabel, DsmRole::nextTitle}).center().y() / kLarge.height(), 0.78, 1e-9);
     }
 }
 

@@ -234,10 +234,10 @@ TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) 
     };
     for (const Surface& surface : {Surface{{960, 540}, false}, Surface{{1920, 1080}, false}, Surface{{960, 540}, true},
                                    Surface{{1920, 1080}, true}}) {
-        // The editor's preview draws the same stage at 0.7.
-        const double scale = surface.preview ? DsmEditorView::kPreviewScale : 1.0;
+        // The editor's preview draws the same stage at 0.7; a surface shows it at its own size.
         auto view = makeView(surface.preview);
-        view->setScale(scale);
+        if (surface.preview) view->setScale(DsmEditorView::kPreviewScale);
+        const double scale = surface.preview ? DsmEditorView::kPreviewScale : 1.0;
         view->resize((QSizeF(surface.canvas) * scale).toSize());
         dressStage("default");
         view->show();
@@ -265,14 +265,15 @@ TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) 
             // Every pixel the message changed lies inside the side margins and on the surface.
             const QRect drawn = changedPixels(without, with);
             ASSERT_FALSE(drawn.isNull());
-            const int margin = int(std::floor(36 * scale)) - 1;
+            const double shown = view->shownScale();
+            const int margin = int(std::floor(36 * shown)) - 1;
             EXPECT_GE(drawn.left(), margin);
             EXPECT_LE(drawn.right(), with.width() - 1 - margin);
             EXPECT_GE(drawn.top(), 0);
             EXPECT_LE(drawn.bottom(), with.height() - 1);
             // Not one pixel of the clock changed.
-            const QRect clock = QRectF(scene.text(DsmRole::clock)->box.topLeft() * scale,
-                                       scene.text(DsmRole::clock)->box.size() * scale)
+            const QRect clock = QRectF(scene.text(DsmRole::clock)->box.topLeft() * shown,
+                                       scene.text(DsmRole::clock)->box.size() * shown)
                                     .toAlignedRect()
                                     .intersected(with.rect());
             EXPECT_TRUE(samePixelsIn(without, with, clock)) << "the message touches the clock";
@@ -288,6 +289,51 @@ TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) 
         live.stageMessage = messages[1];
         const DsmTextBlock long60 = *view->scene().text(DsmRole::message);
         EXPECT_EQ(long60.lines, 2);
+    }
+}
+
+// The point sizes are the design canvas's: a surface of another size shows the whole stage scaled with it
+// (clock, titles, labels and message together), and at every size the window allows no text lies on
+// another, a long message included.
+TEST_F(DsmSurfaceViewTest, TheStageScalesWithItsSurfaceAndNothingOverlapsAtAnySize) {
+    auto view = makeView();
+    dressStage("default");
+    live.stageMessage = QStringLiteral("Doors close in five minutes: please take your seats, thanks!");
+    ASSERT_EQ(live.stageMessage.size(), 60);
+    struct Shown {
+        QSize size;
+        const char* name;
+    };
+    std::optional<double> designClock;
+    for (const Shown& shown : {Shown{view->minimumSize(), "minimum"}, Shown{{960, 540}, "design"},
+                               Shown{{1920, 1080}, "house"}, Shown{{640, 1000}, "tall"}, Shown{{2200, 400}, "wide"}}) {
+        SCOPED_TRACE(shown.name);
+        view->resize(shown.size);
+        view->show();
+        view->refresh();
+        settle();
+        const DsmScene scene = view->scene();
+        const double scale = view->shownScale();
+        EXPECT_NEAR(scene.size.width() * scale, shown.size.width(), 0.5);
+        EXPECT_NEAR(scene.size.height() * scale, shown.size.height(), 0.5);
+        const DsmTextBlock* clock = scene.text(DsmRole::clock);
+        ASSERT_TRUE(clock);
+        ASSERT_TRUE(scene.text(DsmRole::message) && scene.text(DsmRole::nowLabel) && scene.text(DsmRole::standbyTitle));
+        // The clock is drawn at its design size times the surface's scale.
+        if (!designClock) designClock = clock->box.height();
+        EXPECT_NEAR(clock->box.height(), *designClock, 0.5) << "laid out at the design's points";
+        // Where the glyphs are drawn: no text on another, none on the bar, all on the stage.
+        for (std::size_t i = 0; i < scene.texts.size(); ++i) {
+            const QRectF a = dsmInkRect(scene.texts[i]);
+            for (std::size_t j = i + 1; j < scene.texts.size(); ++j)
+                EXPECT_FALSE(a.intersects(dsmInkRect(scene.texts[j])))
+                    << scene.texts[i].text.toStdString() << " lies on " << scene.texts[j].text.toStdString();
+            for (const DsmFill& f : scene.fills)
+                EXPECT_FALSE(a.intersects(f.rect)) << scene.texts[i].text.toStdString() << " lies on a bar";
+            EXPECT_TRUE(QRectF(QPointF(0, 0), scene.size).contains(a))
+                << scene.texts[i].text.toStdString() << " leaves the stage";
+        }
+        savePng(*view, QStringLiteral("dsm_scaled_%1_%2x%3").arg(shown.name).arg(shown.size.width()).arg(shown.size.height()));
     }
 }
 

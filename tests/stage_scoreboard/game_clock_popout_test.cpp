@@ -49,6 +49,54 @@ struct PopoutTest : test::StageScoreboardFixture {
     int closeCalls = 0;
 };
 
+// The sizes are the design window's: at any size the window allows the whole view is laid out at its
+// scale, every control whole and apart from the others, and the time fills the room the other rows leave.
+TEST_F(PopoutTest, TheWholeViewScalesWithItsWindowAndNothingIsCutOrOverlaps) {
+    enableClocks(754.3);
+    open();
+    const auto readoutPoints = [&] { return view->gameReadout()->labelFont().pointSizeF(); };
+    double designPoints = 0, designButton = 0;
+    struct Shown {
+        QSize size;
+        const char* name;
+    };
+    for (const Shown& shown : {Shown{view->minimumSize(), "minimum"}, Shown{GameClockPopoutView::kDesignSize, "design"},
+                               Shown{{1200, 700}, "large"}, Shown{{1920, 1080}, "house"}}) {
+        SCOPED_TRACE(shown.name);
+        view->resize(shown.size);
+        settle();
+        const double scale = std::min(shown.size.width() / 520.0, shown.size.height() / 280.0);
+        EXPECT_NEAR(view->layoutScale(), scale, 1e-6);
+        if (shown.size == GameClockPopoutView::kDesignSize) {
+            designPoints = readoutPoints();
+            designButton = view->startPauseButton()->labelFont().pointSizeF();
+        }
+        std::vector<QWidget*> parts{view->stateWord(), view->gameReadout(), view->shotReadout(),
+                                    view->startPauseButton(), view->resetButton()};
+        for (QVButton* b : view->nudgeButtons()) parts.push_back(b);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const QRect r = parts[i]->geometry();
+            EXPECT_TRUE(view->rect().contains(r)) << i;
+            // A control shows its whole text: none is narrower than it asks.
+            if (i >= 3) {
+                EXPECT_GE(r.width(), parts[i]->sizeHint().width()) << qobject_cast<QVButton*>(parts[i])->text().toStdString();
+            }
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(r.intersects(parts[j]->geometry())) << i << " lies on " << j;
+        }
+        EXPECT_LE(view->gameReadout()->sizeHint().width(), view->width()) << "the whole time";
+        test::savePng(*view, QStringLiteral("game_clock_popout_scaled_%1_%2x%3")
+                                 .arg(shown.name)
+                                 .arg(shown.size.width())
+                                 .arg(shown.size.height()));
+    }
+    view->resize(1200, 700);
+    settle();
+    EXPECT_GT(readoutPoints(), 2 * designPoints) << "the time grows with a large window";
+    EXPECT_NEAR(view->startPauseButton()->labelFont().pointSizeF(), designButton * view->layoutScale(), 0.01)
+        << "and so do its controls";
+}
+
 TEST_F(PopoutTest, LabelsFollowTheClockWhereverItIsStartedAndHeld) {
     enableClocks();
     open();

@@ -115,6 +115,42 @@ TEST_F(ScoreboardTest, ARunningClockAtTenthsAndLongTextsStayOnTheBoard) {
     test::savePng(board, "scoreboard_long_texts");
 }
 
+// The point sizes are the design board's: at any size the window allows the whole board scales with the
+// surface (clock, scores, names, labels and the line together), nothing lies on anything else, and the
+// clock on a house screen is the design's clock grown with it.
+TEST_F(ScoreboardTest, TheBoardScalesWithItsSurfaceAndNothingOverlaps) {
+    enableClocks();
+    editOptions([](ShowOptions& o) { o.scoreboardCustomText = "Half time · next game Saturday 19:30"; });
+    const QSizeF design = ScoreboardSurfaceView::kDesignSize;
+    const auto clockHeight = [&](QSizeF size) { return board.texts(size)[1].rect.height(); };
+    const double designClock = clockHeight(design);
+    struct Shown {
+        QSize size;
+        const char* name;
+    };
+    for (const Shown& shown : {Shown{board.minimumSizeHint(), "minimum"}, Shown{design.toSize(), "design"},
+                               Shown{{1920, 1080}, "house"}, Shown{{1200, 700}, "desk"}, Shown{{720, 1200}, "tall"}}) {
+        SCOPED_TRACE(shown.name);
+        const auto texts = board.texts(QSizeF(shown.size));
+        ASSERT_EQ(texts.size(), 9u);
+        const double scale = ScoreboardSurfaceView::scaleFor(QSizeF(shown.size));
+        EXPECT_NEAR(clockHeight(QSizeF(shown.size)), designClock * scale, designClock * 0.02) << "grows with the board";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(shown.size)).contains(texts[i].rect)) << texts[i].text.toStdString();
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                    << texts[i].text.toStdString() << " lies on " << texts[j].text.toStdString();
+        }
+        board.resize(shown.size);
+        board.show();
+        test::savePng(board, QStringLiteral("scoreboard_scaled_%1_%2x%3")
+                                 .arg(shown.name)
+                                 .arg(shown.size.width())
+                                 .arg(shown.size.height()));
+    }
+    EXPECT_GT(clockHeight({1920, 1080}), 1.8 * designClock) << "a house screen's clock";
+}
+
 struct DeskTest : ScoreboardTest {
     ScoreboardDeskView& openDesk(StageOutputs* to) {
         desk = std::make_unique<ScoreboardDeskView>(clocks(), document(), to);

@@ -36,6 +36,7 @@ public:
     void setSymbol(std::string symbol, double size, QFont::Weight weight = QFont::Normal);
     const std::string& symbol() const { return symbol_; }
     void setLabelFont(const QFont& font);
+    const QFont& labelFont() const { return font_; }
     void setLook(const Look& look);
     /// Changes the look along `curve`, from the look drawn now.
     void setLook(const Look& look, const MotionCurve& curve);

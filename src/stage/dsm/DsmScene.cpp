@@ -180,12 +180,88 @@ double clockFallback(const DsmSceneInput& in, bool messageVisible) {
     return dsmFillsClock(in) ? 0.50 : 0.54;
 }
 
-// The clock, standby, next and message blocks at their fractional places on the canvas.
-void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& texts) {
+// One block of the stage's middle: the clock, or the standby or next column, with where the layout puts it.
+struct HeroUnit {
+    std::vector<DsmTextBlock> rows; // at their chosen sizes, not yet placed
+    double spacing = 0;
+    QPointF centre;
+};
+
+// The unit's rows at `share` of their sizes, centred on `centre`.
+std::vector<DsmTextBlock> placeUnit(const HeroUnit& unit, double share, QPointF centre) {
+    std::vector<DsmTextBlock> rows;
+    for (const auto& r : unit.rows)
+        rows.push_back(line(r.role, r.text, share < 1 ? atPoints(r.font, designPoints(r.font) * share) : r.font,
+                            r.color, {}));
+    std::vector<DsmTextBlock> out;
+    column(out, std::move(rows), unit.spacing * share, centre);
+    return out;
+}
+
+QRectF inkOf(const std::vector<DsmTextBlock>& blocks) {
+    QRectF r;
+    for (const auto& b : blocks)
+        r = r.united(dsmInkRect(b));
+    return r;
+}
+
+bool acrossOverlap(const QRectF& a, const QRectF& b, double gap) {
+    return a.left() < b.right() + gap && b.left() < a.right() + gap;
+}
+
+// The units at `share` of their sizes, each as near its place as it can be between `top` and `bottom` without
+// lying on another above or below it; false when they do not all fit so.
+bool settleUnits(const std::vector<HeroUnit>& units, double share, double top, double bottom,
+                 std::vector<std::vector<DsmTextBlock>>& placed) {
+    constexpr double kGap = 4; // the least room between the glyphs of two blocks
+    std::vector<std::size_t> order(units.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return units[a].centre.y() < units[b].centre.y(); });
+    placed.assign(units.size(), {});
+    std::vector<QRectF> ink(units.size());
+    const auto shift = [&](std::size_t i, double dy) {
+        for (auto& b : placed[i]) {
+            b.centre.ry() += dy;
+            b.box.translate(0, dy);
+        }
+        ink[i].translate(0, dy);
+    };
+    for (std::size_t i : order) {
+        placed[i] = placeUnit(units[i], share, units[i].centre);
+        ink[i] = inkOf(placed[i]);
+    }
+    // Down from the top, each below those above it that it would meet; then up from the bottom.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        double least = top;
+        for (std::size_t m = 0; m < k; ++m)
+            if (acrossOverlap(ink[i], ink[order[m]], kGap)) least = std::max(least, ink[order[m]].bottom() + kGap);
+        if (ink[i].top() < least) shift(i, least - ink[i].top());
+    }
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const std::size_t i = order[k];
+        double most = bottom;
+        for (std::size_t m = k + 1; m < order.size(); ++m)
+            if (acrossOverlap(ink[i], ink[order[m]], kGap)) most = std::min(most, ink[order[m]].top() - kGap);
+        if (ink[i].bottom() > most) shift(i, most - ink[i].bottom());
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (ink[i].top() < top - 0.5 || ink[i].bottom() > bottom + 0.5) return false;
+        for (std::size_t j = i + 1; j < units.size(); ++j)
+            if (ink[i].intersects(ink[j])) return false;
+    }
+    return true;
+}
+
+// The clock, standby and next blocks the layout shows, at their chosen sizes and fractional places.
+std::vector<HeroUnit> heroUnits(const DsmSceneInput& in, QSizeF size) {
     const auto at = [&](double fx, double fy) { return QPointF(fx * size.width(), fy * size.height()); };
     const QString message = dsmDisplayedMessage(in);
     const bool fills = dsmFillsClock(in);
     const DsmStageExtras& x = in.extras;
+    std::vector<HeroUnit> units;
 
     if (dsmShowsClock(in) || fills) {
         const QString text = dsmShowsClock(in) ? in.countdownText : QStringLiteral("——");
@@ -193,31 +269,32 @@ void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& te
             dsmFont(dsmTypefaceOr(x.clockTypeface, DsmTypeface::mono), dsmWeightOr(x.clockWeight, QFont::Bold),
                     dsmClockPoints(in), clampedTracking(x.clockTracking));
         const double fy = dsmClampedFraction(x.clockY.value_or(clockFallback(in, !message.isEmpty())));
-        texts.push_back(
-            line(DsmRole::clock, text, font, dsmClockColor(in), at(horizontalFraction(x.clockX, x.clockAlign), fy)));
+        units.push_back({{line(DsmRole::clock, text, font, dsmClockColor(in), {})},
+                         0,
+                         at(horizontalFraction(x.clockX, x.clockAlign), fy)});
     }
     if (!fills)
         if (const auto title = dsmVisibleStandbyTitle(in)) {
-            std::vector<DsmTextBlock> rows;
+            HeroUnit standby{{}, 8, at(horizontalFraction(x.titleX, x.titleAlign), x.titleY ? dsmClampedFraction(*x.titleY) : 0.34)};
             if (layoutIs(in, DsmLayout::nextcue) || x.showNext)
                 // "NOW" only over what plays: a cue standing by, or a pad merely selected, is not playing.
-                rows.push_back(line(DsmRole::nowLabel,
-                                    in.standbySounding ? QStringLiteral("NOW") : QStringLiteral("STANDBY"),
-                                    labelFont(), kLabelGrey, {}));
+                standby.rows.push_back(line(DsmRole::nowLabel,
+                                            in.standbySounding ? QStringLiteral("NOW") : QStringLiteral("STANDBY"),
+                                            labelFont(), kLabelGrey, {}));
             const QFont font =
                 dsmFont(dsmTypefaceOr(x.titleTypeface, DsmTypeface::sans), dsmWeightOr(x.titleWeight, QFont::Medium),
                         standbyPoints(in), clampedTracking(x.titleTracking));
-            rows.push_back(line(DsmRole::standbyTitle, *title, font, Qt::white, {}));
-            column(texts, std::move(rows), 8,
-                   at(horizontalFraction(x.titleX, x.titleAlign), x.titleY ? dsmClampedFraction(*x.titleY) : 0.34));
+            standby.rows.push_back(line(DsmRole::standbyTitle, *title, font, Qt::white, {}));
+            units.push_back(std::move(standby));
         }
     if (!fills && x.showNext && in.nextTitle != QStringLiteral("—")) {
-        std::vector<DsmTextBlock> rows;
-        rows.push_back(line(DsmRole::nextLabel, QStringLiteral("NEXT"), labelFont(), kLabelGrey, {}));
-        rows.push_back(line(DsmRole::nextTitle, in.nextTitle,
-                            dsmFont(DsmTypeface::sans, QFont::DemiBold, nextPoints(in), 0), kNextGrey, {}));
-        column(texts, std::move(rows), 6, at(0.5, x.nextY ? dsmClampedFraction(*x.nextY) : 0.78));
+        HeroUnit next{{}, 6, at(0.5, x.nextY ? dsmClampedFraction(*x.nextY) : 0.78)};
+        next.rows.push_back(line(DsmRole::nextLabel, QStringLiteral("NEXT"), labelFont(), kLabelGrey, {}));
+        next.rows.push_back(line(DsmRole::nextTitle, in.nextTitle,
+                                 dsmFont(DsmTypeface::sans, QFont::DemiBold, nextPoints(in), 0), kNextGrey, {}));
+        units.push_back(std::move(next));
     }
+    return units;
 }
 
 // The message, fitted among everything else placed, above the other hero blocks and behind the header and
@@ -314,6 +391,14 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
 
 } // namespace
 
+QRectF dsmInkRect(const DsmTextBlock& t) {
+    if (t.wraps || t.lines > 1 || t.text.isEmpty()) return t.box;
+    const QFontMetricsF fm(t.font);
+    const double baseline = t.box.center().y() - fm.height() / 2 + fm.ascent();
+    const double left = t.box.center().x() - fm.horizontalAdvance(t.text) / 2;
+    return fm.tightBoundingRect(t.text).translated(left, baseline);
+}
+
 const DsmTextBlock* DsmScene::text(DsmRole role) const {
     for (const auto* list : {&texts, &overlayTexts})
         for (const auto& t : *list)
@@ -406,12 +491,10 @@ DsmTextBlock fittedDsmMessage(const QString& text, const QFont& chosen, const QC
     const double top = kPadY, bottom = std::max(top + 1, canvas.height() - kPadY);
     // The floor follows the surface: what reads from the stage on a small screen is too small on a large one.
     const double floor = std::min(designPoints(chosen), kDsmMessageFloorShare * canvas.height());
-    std::vector<QRectF> clockOnly;
-    if (!clock.isNull()) clockOnly.push_back(clock);
-    // Where it may go: clear of everything placed while that leaves it at least half the floor size (a
-    // smaller message reads better than one over the cue title); else clear of the clock alone, where it is
-    // larger. Among the spans of either, the one nearest the chosen place that holds the floor size, else
-    // the one that gives the largest text.
+    // Where it may go: clear of everything placed (the stage makes room by drawing its other blocks smaller
+    // first). Among the free spans, the one nearest the chosen place that holds the floor size, else the one
+    // that gives the largest text; the clock's place is kept clear in any case.
+    (void)clock;
     struct Choice {
         MessageFit fit;
         std::pair<double, double> span;
@@ -434,10 +517,6 @@ DsmTextBlock fittedDsmMessage(const QString& text, const QFont& chosen, const QC
         return best;
     };
     std::optional<Choice> choice = bestAmong(placed);
-    if (!choice || designPoints(choice->fit.font) < floor / 2) {
-        const std::optional<Choice> offClock = bestAmong(clockOnly);
-        if (offClock && (!choice || designPoints(offClock->fit.font) > designPoints(choice->fit.font))) choice = offClock;
-    }
     if (!choice) choice = Choice{fitMessage(text, chosen, width, bottom - top, floor), {top, bottom}, false};
 
     // As near the chosen place as the text fits, inside the surface and its span.
@@ -479,10 +558,61 @@ DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
         scene.idleRect =
             QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
     }
-    // The hero blocks (the message last, above the others) lie behind the header, bar and footer.
-    addHero(in, size, scene.texts);
-    addCanvasColumn(in, size, scene);
-    addMessage(in, size, scene);
+    // The header, bar and footer first: the middle blocks keep between them.
+    DsmScene column;
+    addCanvasColumn(in, size, column);
+    double top = kPadY, bottom = size.height() - kPadY;
+    const auto header = [](DsmRole role) {
+        return role == DsmRole::stageTitle || role == DsmRole::timeOfDay || role == DsmRole::cueLight;
+    };
+    const auto bound = [&](DsmRole role, const QRectF& r) {
+        if (header(role))
+            top = std::max(top, r.bottom() + kColumnSpacing);
+        else
+            bottom = std::min(bottom, r.top() - kColumnSpacing);
+    };
+    for (const auto& t : column.texts)
+        bound(t.role, t.box);
+    for (const auto& f : column.fills)
+        bound(f.role, f.rect);
+
+    // The clock, standby and next blocks as near their places as they can be without lying on one another,
+    // drawn smaller together where the stage has not the room, and smaller again while a message would be
+    // squeezed below half its floor (the message never lies on them).
+    const std::vector<HeroUnit> units = heroUnits(in, size);
+    const QString message = dsmDisplayedMessage(in);
+    // Room enough for the message: half its floor, or what it has on a stage of nothing else where that is
+    // less (a long message on a narrow stage is held by the width, not by the other blocks).
+    double messageRoom = 0;
+    if (!message.isEmpty()) {
+        DsmScene bare = scene;
+        addMessage(in, size, bare);
+        const double floor = std::min(dsmDrawableSize(in.extras.messageSize).value_or(kMessagePoints),
+                                      kDsmMessageFloorShare * size.height());
+        messageRoom = std::min(floor / 2, 0.9 * designPoints(bare.text(DsmRole::message)->font));
+    }
+    constexpr double kShares[] = {1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.4};
+    const DsmScene base = scene;
+    for (const double share : kShares) {
+        std::vector<std::vector<DsmTextBlock>> placed;
+        bool fits = settleUnits(units, share, top, bottom, placed);
+        // Where even the smallest sizes do not fit (sizes stored far beyond the stage), each block stays at
+        // its own place rather than being pushed off the stage.
+        if (!fits && share == kShares[std::size(kShares) - 1])
+            for (std::size_t i = 0; i < units.size(); ++i)
+                placed[i] = placeUnit(units[i], share, units[i].centre);
+        DsmScene trial = base;
+        // Back to front: the middle blocks (the message last, above them), then the header, bar and footer.
+        for (auto& blocks : placed)
+            trial.texts.insert(trial.texts.end(), blocks.begin(), blocks.end());
+        trial.texts.insert(trial.texts.end(), column.texts.begin(), column.texts.end());
+        trial.fills = column.fills;
+        addMessage(in, size, trial);
+        const DsmTextBlock* said = message.isEmpty() ? nullptr : trial.text(DsmRole::message);
+        const bool roomy = !said || designPoints(said->font) >= messageRoom - 0.01;
+        scene = std::move(trial);
+        if (fits && roomy) break;
+    }
     return scene;
 }
 

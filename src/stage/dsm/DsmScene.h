@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -88,11 +89,22 @@ struct DsmScene {
     const DsmFill* fill(DsmRole role) const;
 };
 
+/// The stage display's design canvas: its point sizes are for this size, and a surface of another size
+/// shows the stage laid out at this size's scale (the shorter way fitted), so everything grows together.
+inline constexpr QSizeF kDsmDesignSize{960, 540};
+/// The scale a surface of `size` shows the design canvas at.
+inline double dsmFittedScale(QSizeF size) {
+    const double s = std::min(size.width() / kDsmDesignSize.width(), size.height() / kDsmDesignSize.height());
+    return s > 0 ? s : 1;
+}
+
 /// Lays the stage display out for a canvas of `size` points.
 DsmScene buildDsmScene(const DsmSceneInput& input, QSizeF size);
 
 // ---- The rules the scene applies, for the editor and the tests.
 
+/// Where a one-line block's glyphs are drawn (the box of a wrapped or two-line block).
+QRectF dsmInkRect(const DsmTextBlock& block);
 /// The clock shows a time: the countdown, or the game clock while it is enabled.
 bool dsmShowsClock(const DsmSceneInput& input);
 /// The clock fills the stage (countdown layout or the fill clock scale).

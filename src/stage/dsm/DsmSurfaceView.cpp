@@ -71,7 +71,9 @@ DsmSceneInput DsmSurfaceView::sceneInput() {
     return in;
 }
 
-DsmScene DsmSurfaceView::scene() { return buildDsmScene(sceneInput(), QSizeF(size()) / scale_); }
+double DsmSurfaceView::shownScale() const { return scale_ > 0 ? scale_ : dsmFittedScale(QSizeF(size())); }
+
+DsmScene DsmSurfaceView::scene() { return buildDsmScene(sceneInput(), QSizeF(size()) / shownScale()); }
 
 void DsmSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -54,8 +54,11 @@ public:
     void setVideoSource(std::function<DsmVideoPicture()> source);
     /// The editor's unsent message, shown in preview in place of the live one when not blank.
     void setPreviewDraft(const QString& draft);
-    /// Draws the stage laid out at size ÷ scale, shrunk to fit (the editor's preview uses 0.7).
+    /// Draws the stage laid out at size ÷ scale, shrunk to fit (the editor's preview uses 0.7). Until set,
+    /// the scale follows the view's size: the design canvas fitted into it.
     void setScale(double scale);
+    /// The scale the stage is drawn at now.
+    double shownScale() const;
     /// The clock of the time of day (tests).
     void setTimeOfDaySource(std::function<QTime()> now);
     /// Redraws with the current store and live values.
@@ -77,7 +80,7 @@ private:
 
     DsmSurfaceSources sources_;
     bool preview_;
-    double scale_ = 1;
+    double scale_ = 0; // 0: fitted to the view's size
     QString previewDraft_;
     bool messagePulse_ = false;
     std::function<DsmLiveValues()> live_;

@@ -29,7 +29,12 @@ namespace {
 
 using themed::qs;
 constexpr double kNudges[] = {-300, -60, 60, 300};
-constexpr double kReadoutPoints = 96;
+// The design's sizes (points) and gaps.
+constexpr double kReadoutPoints = 96, kShotPoints = 36, kTitlePoints = 13, kStatePoints = 12, kButtonPoints = 13;
+constexpr double kEdge = 28, kLineGap = 16, kButtonGap = 10, kDividerHeight = 18;
+constexpr QMargins kButtonPadding{10, 5, 10, 5};
+
+int scaledPixels(double design, double scale) { return std::max(1, int(std::lround(design * scale))); }
 
 /// A clock time that starts and pauses its clock when clicked: text only, no frame.
 QVButton* readout(const QFont& font, const QColor& color, const QString& tip, QWidget* parent) {
@@ -82,8 +87,9 @@ GameClockPopoutView::GameClockPopoutView(Clocks& clocks, const ShowDocument& doc
 
     auto* header = new QHBoxLayout;
     header_ = header;
-    header->addWidget(ShellStyle::label("GAME CLOCK", QVFonts::tracked(QVFonts::mono(13, QFont::Bold), 2),
-                                        scoreboard::grey(), this));
+    title_ = ShellStyle::label("GAME CLOCK", QVFonts::tracked(QVFonts::mono(kTitlePoints, QFont::Bold), 2),
+                               scoreboard::grey(), this);
+    header->addWidget(title_);
     header->addStretch(1);
     state_ = ShellStyle::label("HOLD", QVFonts::mono(12, QFont::Bold), scoreboard::grey(), this);
     header->addWidget(state_);
@@ -110,7 +116,8 @@ GameClockPopoutView::GameClockPopoutView(Clocks& clocks, const ShowDocument& doc
     connect(reset_, &QVButton::clicked, &clocks_, &Clocks::resetGameClock);
     buttons->addWidget(reset_, 0, Qt::AlignVCenter);
     auto* divider = new QWidget(this);
-    divider->setFixedSize(1, 18);
+    divider_ = divider;
+    divider->setFixedSize(1, int(kDividerHeight));
     divider->setAutoFillBackground(true);
     QPalette dividerColour = divider->palette();
     dividerColour.setColor(QPalette::Window, QVChrome::border);
@@ -178,14 +185,36 @@ void GameClockPopoutView::refresh() {
     showButtonText(startPause_, running ? "Pause" : "Start");
 }
 
+void GameClockPopoutView::applyScale(double scale) {
+    if (std::abs(scale - scale_) < 1e-3) return;
+    scale_ = scale;
+    auto* column = static_cast<QBoxLayout*>(layout());
+    const int inset = scaledPixels(kEdge, scale);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(scaledPixels(kLineGap, scale));
+    title_->setFont(QVFonts::tracked(QVFonts::mono(kTitlePoints * scale, QFont::Bold), 2 * scale));
+    state_->setFont(QVFonts::mono(kStatePoints * scale, QFont::Bold));
+    shot_->setLabelFont(QVFonts::mono(kShotPoints * scale, QFont::DemiBold));
+    static_cast<QBoxLayout*>(buttons_)->setSpacing(scaledPixels(kButtonGap, scale));
+    divider_->setFixedSize(1, scaledPixels(kDividerHeight, scale));
+    const QMargins padding(scaledPixels(kButtonPadding.left(), scale), scaledPixels(kButtonPadding.top(), scale),
+                           scaledPixels(kButtonPadding.right(), scale), scaledPixels(kButtonPadding.bottom(), scale));
+    for (QVButton* b : {startPause_, reset_, nudges_[0], nudges_[1], nudges_[2], nudges_[3]}) {
+        b->setLabelFont(QVFonts::system(kButtonPoints * scale, QFont::DemiBold));
+        b->setPadding(padding);
+    }
+}
+
 void GameClockPopoutView::fitGameReadout() {
-    // The figures keep their size while they fit, and shrink in a small window: to its width, and to the
-    // height the other rows leave.
-    constexpr double kInsets = 2 * 28, kGap = 16;
-    const double across = std::max(1.0, width() - kInsets);
-    double room = height() - kInsets - header_->sizeHint().height() - buttons_->sizeHint().height() - 2 * kGap;
-    if (shot_->isVisibleTo(this)) room -= shot_->sizeHint().height() + kGap;
-    QFont f = QVFonts::fitted(QVFonts::mono(kReadoutPoints, QFont::Bold), game_->text(), across, 0.25);
+    // Everything at the window's scale of the design; the figures then fill what the other rows leave,
+    // to the width and to the height.
+    applyScale(std::min(double(width()) / kDesignSize.width(), double(height()) / kDesignSize.height()));
+    layout()->activate();
+    const double insets = 2.0 * scaledPixels(kEdge, scale_), gap = scaledPixels(kLineGap, scale_);
+    const double across = std::max(1.0, width() - insets);
+    double room = height() - insets - header_->sizeHint().height() - buttons_->sizeHint().height() - 2 * gap;
+    if (shot_->isVisibleTo(this)) room -= shot_->sizeHint().height() + gap;
+    QFont f = QVFonts::fitted(QVFonts::mono(kReadoutPoints * scale_, QFont::Bold), game_->text(), across, 0.25);
     const double tall = QFontMetricsF(f).height();
     if (tall > room) f.setPointSizeF(f.pointSizeF() * std::max(0.25, room / tall));
     game_->setLabelFont(f);

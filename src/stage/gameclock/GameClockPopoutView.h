@@ -39,7 +39,13 @@ public:
     /// Reads the clocks and the options; changes only what differs.
     void refresh();
 
-    QSize sizeHint() const override { return {520, 280}; }
+    /// The window's design size: the point sizes, gaps and insets are for it. At another size the whole
+    /// view is laid out at its scale (the shorter way fitted), the time then filling what is left.
+    static constexpr QSize kDesignSize{520, 280};
+    /// The scale the view is laid out at now.
+    double layoutScale() const { return scale_; }
+
+    QSize sizeHint() const override { return kDesignSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,13 +55,18 @@ protected:
 
 private:
     void fitGameReadout();
+    /// Sizes every text, gap and inset for `scale` of the design.
+    void applyScale(double scale);
 
     Clocks& clocks_;
     const ShowDocument& document_;
     std::function<void()> closeWindow_;
     QLayout* header_ = nullptr;
     QLayout* buttons_ = nullptr;
+    QLabel* title_ = nullptr;
     QLabel* state_ = nullptr;
+    QWidget* divider_ = nullptr;
+    double scale_ = 1;
     QVButton* game_ = nullptr;
     QVButton* shot_ = nullptr;
     QVButton* startPause_ = nullptr;

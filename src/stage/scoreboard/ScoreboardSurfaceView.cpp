@@ -108,9 +108,14 @@ ScoreboardSurfaceView::ScoreboardSurfaceView(const Clocks& clocks, const ShowDoc
     connect(&document_, &ShowDocument::showOptionsChanged, this, qOverload<>(&QWidget::update));
 }
 
-std::vector<ScoreboardSurfaceView::Text> ScoreboardSurfaceView::texts(QSizeF size) const {
+double ScoreboardSurfaceView::scaleFor(QSizeF size) {
+    const double s = std::min(size.width() / kDesignSize.width(), size.height() / kDesignSize.height());
+    return s > 0 ? s : 1;
+}
+
+std::vector<ScoreboardSurfaceView::Text> ScoreboardSurfaceView::layout(QSizeF canvas) const {
     const ShowOptions& o = document_.showOptions();
-    const QRectF area = QRectF(QPointF(0, 0), size).adjusted(kInset, kInset, -kInset, -kInset);
+    const QRectF area = QRectF(QPointF(0, 0), canvas).adjusted(kInset, kInset, -kInset, -kInset);
     std::vector<Row> rows;
     if (o.scoreboardShowPeriod)
         rows.push_back(centredLine(QStringLiteral("PERIOD  ") + qs(o.scoreboardPeriodLabel),
@@ -130,7 +135,7 @@ std::vector<ScoreboardSurfaceView::Text> ScoreboardSurfaceView::texts(QSizeF siz
     for (const Row& r : rows)
         total += r.height;
     if (!rows.empty()) total += kRowGap * double(rows.size() - 1);
-    double top = (size.height() - total) / 2;
+    double top = (canvas.height() - total) / 2;
     std::vector<Text> out;
     for (const Row& r : rows) {
         for (Text t : r.texts) {
@@ -142,12 +147,26 @@ std::vector<ScoreboardSurfaceView::Text> ScoreboardSurfaceView::texts(QSizeF siz
     return out;
 }
 
+std::vector<ScoreboardSurfaceView::Text> ScoreboardSurfaceView::texts(QSizeF size) const {
+    // Laid out on the design canvas at the surface's scale, then scaled with it: sizes, places and gaps.
+    const double s = scaleFor(size);
+    std::vector<Text> out = layout(size / s);
+    for (Text& t : out) {
+        t.font.setPointSizeF(t.font.pointSizeF() * s);
+        t.rect = QRectF(t.rect.topLeft() * s, t.rect.size() * s);
+    }
+    return out;
+}
+
 void ScoreboardSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     scoreboard::paintBackdrop(p, rect());
-    for (const Text& t : texts(size())) {
+    // The design's layout drawn scaled, so that the whole board grows and shrinks together.
+    const double s = scaleFor(size());
+    p.scale(s, s);
+    for (const Text& t : layout(QSizeF(size()) / s)) {
         p.setFont(t.font);
         p.setPen(t.color);
         p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, t.text);

@@ -27,17 +27,25 @@ public:
         QColor color;
         QRectF rect;
     };
+    /// The board's design canvas: its point sizes are for this size. A surface of another size shows the
+    /// board laid out at its scale (the shorter way fitted), everything growing and shrinking together.
+    static constexpr QSizeF kDesignSize{1024, 576};
+    static double scaleFor(QSizeF size);
+
     /// What the board draws at `size`, top to bottom; the teams row left to right (home name and score,
     /// the dash, away name and score).
     std::vector<Text> texts(QSizeF size) const;
 
-    QSize sizeHint() const override { return {1024, 576}; }
+    QSize sizeHint() const override { return kDesignSize.toSize(); }
     QSize minimumSizeHint() const override { return {720, 420}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    /// The texts at the design's sizes on a canvas of `canvas` design points.
+    std::vector<Text> layout(QSizeF canvas) const;
+
     const Clocks& clocks_;
     const ShowDocument& document_;
 };
