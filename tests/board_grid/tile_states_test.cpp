@@ -1,5 +1,8 @@
 // What a tile shows in each state: the derived look (colours, outline, badge, opacity, items) from the
 // pad, the store and the tile's pointer, and the painted result on a rendered page.
+#include <QDir>
+#include <QPainter>
+
 #include "GridTestSupport.h"
 #include "board/grid/PadTileLook.h"
 #include "board/grid/PadTilePainter.h"
@@ -200,6 +203,50 @@ TEST_F(CardLayout, TitleSubtitleAndLengthKeepTheirOwnBandsInEveryTileSize) {
             }
         }
     }
+}
+
+// The length is measured in the font it is drawn in: the state items beside it are only those that fit,
+// so no item covers its last digit, and in a tile too narrow for the length alone the length is made
+// smaller, never cut. Tried at every width a board lays tiles out at, fractional ones included.
+TEST_F(CardLayout, TheLengthIsNeverCoveredNorCut) {
+    auto pad = soundPad("Crowd Bed");
+    pad.duration = 900.4;
+    pad.markOut.reset();
+    pad.hotkey = "w";
+    pad.loop = true;
+    pad.midi = MidiBinding{};
+    pad.midi->inNote = 36;
+    board.showHotkey = board.padKeysEnabled = true;
+    board.playing = {pad.id};
+    const auto l = PadTileLook::derive(pad, board, {}, true);
+    ASSERT_TRUE(l.showLength && l.showHotkey && l.showMidi && l.showLoop && l.playing && l.missingFile);
+    QImage strip(1200, 60, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::black);
+    QPainter p(&strip);
+    double at = 0;
+    for (double w = 40; w <= 160; w += 7.33) {
+        SCOPED_TRACE(w);
+        const QSizeF size(w, 56);
+        const auto parts = PadTilePainter::layoutCard(size, pad, l, board);
+        ASSERT_FALSE(parts.bottomRow.isEmpty());
+        const auto& row = parts.row;
+        EXPECT_EQ(row.lengthText, "15:00");
+        const double drawn = QFontMetricsF(row.lengthFont).horizontalAdvance(row.lengthText);
+        EXPECT_GE(row.length.width() + 0.01, drawn) << "the whole length, in its own font";
+        EXPECT_LE(row.length.right(), parts.bottomRow.right() + 0.01);
+        for (const auto& item : row.items) {
+            EXPECT_FALSE(item.rect.intersects(row.length)) << "item " << int(item.kind) << " covers the length";
+            EXPECT_GE(item.rect.left(), parts.bottomRow.left());
+        }
+        if (w >= 130) {
+            EXPECT_EQ(row.items.size(), 5u) << "a board tile at 1280 × 800 has room for them all";
+        }
+        if (at + w < strip.width()) PadTilePainter::paintCard(p, QPointF(at, 2), size, pad, l, board);
+        at += w + 4;
+    }
+    p.end();
+    QDir().mkpath(QV_VIEW_IMAGE_DIR);
+    strip.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/tile_lengths_by_width.png"));
 }
 
 // The painted page: each state shows where it should, measured on the rendered pixels.

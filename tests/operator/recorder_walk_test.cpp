@@ -2,14 +2,15 @@
 // board stays live while it is open and recording. A pad clicked fires, a pad key fires with the board
 // in front and with the recorder in front, the dock's Stop stops, Space in the recorder is the recorder's
 // own (it stops the take, not the show), and Escape there fades the show out while it sounds and closes
-// the recorder once nothing does. The
-// screen as the operator sees it is drawn at 1280 × 800 and 1440 × 900.
+// the recorder once nothing does. With no room beside the main window it is the strip over the top bar,
+// covering no pad. The screen as the operator sees it is drawn at 1280 × 800, 1440 × 900 and 1024 × 768.
 #include <QPainter>
 #include <QPushButton>
 
 #include "OperatorRig.h"
 #include "platform/settings/Settings.h"
 #include "recorder/SystemAudioRecorder.h"
+#include "recorder/views/RecorderStrip.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "shell/dock/TransportDock.h"
 #include "store/shell/ShellState.h"
@@ -81,8 +82,10 @@ struct RecorderWalk : ::testing::Test {
 };
 
 TEST_F(RecorderWalk, TheBoardPlaysAndStopsWhileTheRecorderRecordsBesideIt) {
-    for (const QSize size : {QSize(1280, 800), QSize(1440, 900)}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1440, 900), QSize(1024, 768)}) {
         SCOPED_TRACE(size.width());
+        // As on a screen that small (this one is larger, so the window's least size is lowered to it).
+        if (size.width() < 1280) rig.window().setMinimumSize(size);
         rig.window().resize(size);
         rig.settle();
         ASSERT_TRUE(rig.menu({"Tools"}, "Audio Recorder\u2026"));
@@ -95,8 +98,15 @@ TEST_F(RecorderWalk, TheBoardPlaysAndStopsWhileTheRecorderRecordsBesideIt) {
         ASSERT_TRUE(view);
         SystemAudioRecorder& r = view->recorder();
 
+        // No room beside the main window on this screen: the strip over the top bar, every pad and the
+        // dock's Stop in sight.
+        EXPECT_TRUE(view->isCompact());
+        for (const SoundButton& pad : rig.padsWithAudio())
+            EXPECT_TRUE(inSight(rig.grid(), rig.grid()->tileRect(rig.grid()->indexOf(pad.id)).toRect())) << pad.title;
+
         // A take of the show as it plays.
-        auto* record = view->findChild<QPushButton*>("recorder.record");
+        QPushButton* record =
+            view->isCompact() ? view->strip()->recordButton() : view->findChild<QPushButton*>("recorder.record");
         ASSERT_TRUE(rig.click(record));
         ASSERT_TRUE(QTest::qWaitFor([&] { return r.phase().kind != Kind::preparing; }, 5000));
         ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;

@@ -124,3 +124,45 @@ TEST_F(SheetsTest, BuiltSheetsUseTheirFactoryAndAPadEditorWithoutItsPadIsEmpty) 
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// A window beside the board that folds goes beside the main window where the screen holds the whole of
+// it; on a screen without that room it becomes the strip over the right end of the main window's top bar,
+// clear of the board below it and of the dock.
+TEST(BesideBoard, BesideWhereThereIsRoomElseTheStripOverTheTopBar) {
+    const QSize whole(940, 740), strip(460, 44);
+    // The top bar under a title bar of 30 and a menu bar of 22, 46 high.
+    const auto topBar = [](QRect frame) { return QRect(frame.left(), frame.top() + 52, frame.width(), 46); };
+    struct Case {
+        const char* what;
+        QRect room, frame;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"a wide screen, room on the right", {0, 0, 2560, 1400}, {0, 0, 1280, 800}, false},
+        {"a wide screen, room on the left", {0, 0, 2560, 1400}, {1280, 0, 1280, 800}, false},
+        {"1920 × 1080 with the window at 1280 × 800", {0, 0, 1920, 1050}, {0, 0, 1280, 800}, true},
+        {"a 1280 × 800 screen", {0, 0, 1280, 770}, {0, 0, 1280, 770}, true},
+        {"a 1024 × 768 screen", {0, 0, 1024, 738}, {0, 0, 1024, 738}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto place = ShellSheets::placementBesideBoard(c.room, c.frame, topBar(c.frame), whole, strip);
+        EXPECT_EQ(place.compact, c.compact);
+        if (!c.compact) {
+            EXPECT_EQ(place.frame.size(), whole);
+            EXPECT_TRUE(c.room.contains(place.frame));
+            EXPECT_FALSE(place.frame.intersects(c.frame)) << "nothing of the main window is covered";
+            continue;
+        }
+        EXPECT_EQ(place.frame.height(), strip.height());
+        EXPECT_GE(place.frame.width(), strip.width());
+        EXPECT_TRUE(topBar(c.frame).contains(place.frame)) << "on the top bar, off the board and the dock";
+        EXPECT_GE(place.frame.left(), c.frame.left() + c.frame.width() / 2) << "the bar's left half in sight";
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -91,42 +91,74 @@ void drawPill(QPainter& p, const QRectF& r, const QString& text, const QFont& fo
 
 namespace {
 
-/// The length on the left of `row`, the small state items from its right end.
-void paintBottomRow(QPainter& p, const QRectF& row, const QFont& timeFont, const SoundButton& pad,
-                    const PadTileLook& look) {
+/// The length on the left of `row` measured in the font it is drawn in, and the small state items from the
+/// row's right end, as many as fit beside it: the length is never covered nor cut (in a row too short for
+/// even the length, its font is made smaller until it fits).
+PadTilePainter::BottomRow layoutBottomRow(const QRectF& row, const QFont& timeFont, const SoundButton& pad,
+                                          const PadTileLook& look) {
+    using Item = PadTilePainter::RowItem;
+    PadTilePainter::BottomRow out;
+    double lengthRight = row.left();
     if (look.showLength) {
-        p.setFont(timeFont);
-        p.setPen(readableDimmed(look.ink, 0.85, look.ground));
-        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(formatTime(look.shownLength)));
+        out.lengthText = QString::fromStdString(formatTime(look.shownLength));
+        out.lengthFont = QVFonts::fitted(timeFont, out.lengthText, row.width(), 0.5);
+        const double w = std::ceil(QFontMetricsF(out.lengthFont).horizontalAdvance(out.lengthText));
+        out.length = QRectF(row.left(), row.top(), std::min(w, row.width()), row.height());
+        lengthRight = out.length.right() + rowSpacing;
     }
     double x = row.right();
-    const auto item = [&](double w) {
-        const QRectF r(x - w, row.top(), w, row.height());
+    bool room = true;
+    const auto place = [&](Item::Kind kind, double w) {
+        room = room && x - w >= lengthRight;
+        if (!room) return;
+        out.items.push_back({kind, QRectF(x - w, row.top(), w, row.height())});
         x -= w + rowSpacing;
-        return r;
     };
-    if (look.showHotkey) {
-        const QFont hk = QVFonts::system(hotkeyFont, QFont::Bold);
-        const QString text = QString::fromStdString(*pad.hotkey);
-        const double h = QFontMetricsF(hk).height() + 4;
-        QRectF r = item(pillWidth(text, hk, 4));
-        r = QRectF(r.left(), row.center().y() - h / 2, r.width(), h);
-        // A darker chip under light ink, a lighter one under dark ink.
-        const bool lightInk = look.ink == QColor(Qt::white);
-        drawPill(p, r, text, hk, lightInk ? withAlpha(Qt::black, 0.25) : withAlpha(Qt::white, 0.35), look.ink);
+    if (look.showHotkey)
+        place(Item::hotkey, pillWidth(QString::fromStdString(*pad.hotkey), QVFonts::system(hotkeyFont, QFont::Bold), 4));
+    if (look.showMidi) place(Item::midi, midiIconSize);
+    if (look.playing) place(Item::playing, playingDot);
+    if (look.showLoop) place(Item::loop, loopIconSize);
+    if (look.showVideo) place(Item::video, 10);
+    if (look.missingFile) place(Item::missing, 10);
+    return out;
+}
+
+void paintBottomRow(QPainter& p, const PadTilePainter::BottomRow& row, const SoundButton& pad,
+                    const PadTileLook& look) {
+    using Item = PadTilePainter::RowItem;
+    if (!row.lengthText.isEmpty()) {
+        p.setFont(row.lengthFont);
+        p.setPen(readableDimmed(look.ink, 0.85, look.ground));
+        p.drawText(row.length, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row.lengthText);
     }
-    if (look.showMidi)
-        ShellIcons::paint(p, item(midiIconSize), "pianokeys", withAlpha(look.ink, 0.85), midiIconSize, QFont::Bold);
-    if (look.playing) {
-        const QRectF r = item(playingDot);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(look.ink, 0.95));
-        p.drawEllipse(QRectF(r.center().x() - playingDot / 2, r.center().y() - playingDot / 2, playingDot, playingDot));
+    for (const Item& item : row.items) {
+        const QRectF& r = item.rect;
+        switch (item.kind) {
+        case Item::hotkey: {
+            const QFont hk = QVFonts::system(hotkeyFont, QFont::Bold);
+            const double h = QFontMetricsF(hk).height() + 4;
+            // A darker chip under light ink, a lighter one under dark ink.
+            const bool lightInk = look.ink == QColor(Qt::white);
+            drawPill(p, QRectF(r.left(), r.center().y() - h / 2, r.width(), h), QString::fromStdString(*pad.hotkey), hk,
+                     lightInk ? withAlpha(Qt::black, 0.25) : withAlpha(Qt::white, 0.35), look.ink);
+            break;
+        }
+        case Item::midi:
+            ShellIcons::paint(p, r, "pianokeys", withAlpha(look.ink, 0.85), midiIconSize, QFont::Bold);
+            break;
+        case Item::playing:
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(look.ink, 0.95));
+            p.drawEllipse(QRectF(r.center().x() - playingDot / 2, r.center().y() - playingDot / 2, playingDot, playingDot));
+            break;
+        case Item::loop: ShellIcons::paint(p, r, "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold); break;
+        case Item::video: ShellIcons::paint(p, r, "film", withAlpha(look.ink, 0.85), 10, QFont::Bold); break;
+        case Item::missing:
+            ShellIcons::paint(p, r, "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
+            break;
+        }
     }
-    if (look.showLoop)
-        ShellIcons::paint(p, item(loopIconSize), "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold);
-    if (look.showVideo) ShellIcons::paint(p, item(10), "film", withAlpha(look.ink, 0.85), 10, QFont::Bold);
-    if (look.missingFile) ShellIcons::paint(p, item(10), "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
 }
 
 /// Where the card's texts go, in the card's own coordinates, and what of them fits.
@@ -180,7 +212,10 @@ CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look
     if (!t.sub.lines.isEmpty())
         parts.subtitle =
             QRectF(content.left(), content.top() + topRowH() + contentSpacing, t.sub.width, t.sub.height());
-    if (rowShown) parts.bottomRow = QRectF(content.left(), content.bottom() - rowH, content.width(), rowH);
+    if (rowShown) {
+        parts.bottomRow = QRectF(content.left(), content.bottom() - rowH, content.width(), rowH);
+        parts.row = layoutBottomRow(parts.bottomRow, t.timeFont, pad, look);
+    }
     return t;
 }
 
@@ -214,8 +249,7 @@ void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const S
     drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, readableDimmed(look.ink, 0.9, look.ground));
 
     // Bottom row: the length on the left, the small state items on the right.
-    const QRectF row = text.parts.bottomRow;
-    if (!row.isEmpty()) paintBottomRow(p, row, text.timeFont, pad, look);
+    if (!text.parts.bottomRow.isEmpty()) paintBottomRow(p, text.parts.row, pad, look);
     p.restore();
 
     // Outline centred on the edge, then the move marker inside it.

@@ -2,9 +2,13 @@
 // Paints one pad tile with QPainter: the card (background, outline, move marker, texts, badges, icons)
 // is painted once into a cached pixmap; the progress ring's track goes with it, and the ring's arc and
 // the level of a sounding pad are painted over it on every interface frame.
+#include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
+#include <QString>
+
+#include <vector>
 
 #include "board/grid/PadTileLook.h"
 #include "model/SoundButton.h"
@@ -19,12 +23,25 @@ public:
     static constexpr double kBleed = 2;
 
     /// Where the card's texts are drawn, in the card's coordinates (empty rectangles for parts not shown).
+    /// One small state item of the bottom row, right of the length.
+    struct RowItem {
+        enum Kind { hotkey, midi, playing, loop, video, missing } kind;
+        QRectF rect;
+    };
+    /// The bottom row's pieces: the length in the font it is drawn in, the items that fit beside it.
+    struct BottomRow {
+        QString lengthText;
+        QFont lengthFont;
+        QRectF length;
+        std::vector<RowItem> items;
+    };
     struct CardParts {
         QRectF title;
         QRectF badge;
         QRectF subtitle;
         /// The length and the small state items.
         QRectF bottomRow;
+        BottomRow row;
         int titleLines = 0;
         int subtitleLines = 0;
     };

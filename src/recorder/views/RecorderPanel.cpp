@@ -18,30 +18,6 @@
 
 namespace qv::recorderviews {
 
-namespace {
-
-/// The record/stop button: prominent, tinted red in every phase.
-QPushButton* recordButton(QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName("recorder.record");
-    b->setAutoDefault(false);
-    b->setMinimumWidth(82);
-    b->setFont(QVFonts::system(12, QFont::Bold));
-    b->setIconSize(QSize(14, 14));
-    const QColor tint = tone(QVColor::btnStop);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
-                                    "border-radius: 6px; padding: 5px 12px; }"
-                                    "QPushButton:hover { background: %2; }"
-                                    "QPushButton:pressed { background: %3; }"
-                                    "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
-                         .arg(tint.name(), tint.lighter(112).name(), tint.darker(120).name(),
-                              withAlpha(tint, 0.35).name(QColor::HexArgb),
-                              withAlpha(Qt::white, 0.5).name(QColor::HexArgb)));
-    return b;
-}
-
-} // namespace
-
 RecorderPanel::RecorderPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
     : QWidget(parent), recorder_(recorder) {
     auto* column = new QVBoxLayout(this);
@@ -109,10 +85,7 @@ void RecorderPanel::syncPhase() {
     sourceName_->setText(qs(activeSourceName(recorder_)));
     phase_->setText(qs(phaseText(phase)));
     themed::setLabelColor(phase_, tone(recording ? QVColor::btnStop : QVColor::muted));
-    record_->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
-    record_->setIcon(ShellIcons::icon(recording ? "stop.fill" : "record.circle.fill", Qt::white, 14));
-    record_->setToolTip(recording ? QStringLiteral("Stop and finalize recording")
-                                  : QStringLiteral("Record selected source"));
+    showRecordPhase(record_, recording);
     // Disabling the focused button while a take starts or ends hands the focus to the next control (the
     // gain slider); it comes back with the button, so Space and Return stay on Record and Stop.
     const bool busy = recorder_.isBusy();

@@ -73,4 +73,29 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, radius_, radius_);
 }
 
+QPushButton* recordButton(QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName("recorder.record");
+    b->setAutoDefault(false);
+    b->setMinimumWidth(82);
+    b->setFont(QVFonts::system(12, QFont::Bold));
+    b->setIconSize(QSize(14, 14));
+    const QColor tint = tone(QVColor::btnStop);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                    "border-radius: 6px; padding: 5px 12px; }"
+                                    "QPushButton:hover { background: %2; }"
+                                    "QPushButton:pressed { background: %3; }"
+                                    "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+                         .arg(tint.name(), tint.lighter(112).name(), tint.darker(120).name(),
+                              withAlpha(tint, 0.35).name(QColor::HexArgb),
+                              withAlpha(Qt::white, 0.5).name(QColor::HexArgb)));
+    return b;
+}
+
+void showRecordPhase(QPushButton* button, bool recording) {
+    button->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
+    button->setIcon(ShellIcons::icon(recording ? "stop.fill" : "record.circle.fill", Qt::white, 14));
+    button->setToolTip(recording ? QStringLiteral("Stop and finalize recording") : QStringLiteral("Record selected source"));
+}
+
 } // namespace qv::recorderviews

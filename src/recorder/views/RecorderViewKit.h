@@ -30,6 +30,10 @@ QWidget* formatTile(const QString& label, const QString& value, QWidget* parent 
 QPushButton* borderedButton(const QString& text, bool small, QWidget* parent = nullptr);
 /// A bordered button showing only a symbol.
 QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* parent = nullptr);
+/// The record/stop button: prominent, tinted red in every phase; named "recorder.record".
+QPushButton* recordButton(QWidget* parent);
+/// Shows the phase on a record button: "Stop" while recording, else "Record", with its symbol and tip.
+void showRecordPhase(QPushButton* button, bool recording);
 
 /// A rounded rectangle filled and outlined behind its children (the panels and the meter well).
 class RoundedPanel : public QWidget {

@@ -15,6 +15,7 @@
 
 #include "recorder/views/RecorderPanel.h"
 #include "recorder/views/RecorderSourcePanel.h"
+#include "recorder/views/RecorderStrip.h"
 #include "recorder/views/RecorderTakesPanels.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
@@ -140,19 +141,18 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     : QWidget(parent), recorder_(std::move(recorder)), editing_(editing), shell_(shell),
       services_(services), localStatus_(kOpeningStatus) {
     setObjectName("recorder.window");
-    // Its design size where the screen has room; on a shorter screen the part under the header (and its
-    // Close) scrolls.
-    setFixedWidth(kFrame.width());
-    setMinimumHeight(kMinimumHeight);
-    setMaximumHeight(kFrame.height());
-    resize(kFrame);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, tone(QVColor::appBg));
     pal.setColor(QPalette::WindowText, tone(QVColor::text));
     setPalette(pal);
 
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    whole_ = new QWidget(this);
+    outer->addWidget(whole_, 1);
+    auto* column = new QVBoxLayout(whole_);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     column->addWidget(header());
@@ -175,6 +175,9 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     rows->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+    strip_ = new RecorderStrip(*recorder_, this);
+    strip_->hide();
+    outer->addWidget(strip_);
 
     SystemAudioRecorder& r = *recorder_;
     connect(&r, &SystemAudioRecorder::phaseChanged, this, &SystemAudioRecorderView::onPhaseChanged);
@@ -188,9 +191,19 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     }
     connect(&r, &SystemAudioRecorder::metersChanged, recorderPanel_, &RecorderPanel::syncMeters);
     connect(&r, &SystemAudioRecorder::elapsedChanged, recorderPanel_, &RecorderPanel::syncElapsed);
+    connect(&r, &SystemAudioRecorder::metersChanged, strip_, &RecorderStrip::syncMeters);
+    connect(&r, &SystemAudioRecorder::elapsedChanged, strip_, &RecorderStrip::syncElapsed);
+    connect(strip_, &RecorderStrip::recordPressed, this, &SystemAudioRecorderView::toggleRecording);
+    connect(strip_, &RecorderStrip::closePressed, this, &SystemAudioRecorderView::close);
+    connect(strip_, &RecorderStrip::fullPressed, this, [this] {
+        if (formAsked_)
+            formAsked_(false);
+        else
+            setCompact(false);
+    });
     connect(&r, &SystemAudioRecorder::inputGainChanged, this, [this] { recorderPanel_->gainRow().syncGain(); });
     for (auto signal : {&SystemAudioRecorder::sourceStatusChanged, &SystemAudioRecorder::lostFramesChanged})
-        connect(&r, signal, this, [this] { statusRow_->show(*recorder_, localStatus_); });
+        connect(&r, signal, this, [this] { showStatus(); });
     connect(&r, &SystemAudioRecorder::outputFolderChanged, folderPanel_, &RecorderOutputFolderPanel::sync);
     connect(&r, &SystemAudioRecorder::takesChanged, takesPanel_, &RecorderTakesPanel::syncTakes);
     connect(&r, &SystemAudioRecorder::auditionChanged, takesPanel_, &RecorderTakesPanel::syncAudition);
@@ -211,7 +224,33 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
 
     lastSourceID_ = r.selectedSourceID();
     lastDeviceID_ = r.selectedDeviceID();
+    compact_ = true; // formed below
+    setCompact(false);
     onPhaseChanged();
+}
+
+void SystemAudioRecorderView::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    whole_->setVisible(!compact);
+    strip_->setVisible(compact);
+    if (compact) {
+        setMinimumSize(RecorderStrip::kMinimum);
+        setMaximumSize(QWIDGETSIZE_MAX, RecorderStrip::kMinimum.height());
+    } else {
+        // Its design size where the screen has room; on a shorter screen the part under the header (and
+        // its Close) scrolls.
+        setMinimumSize(kFrame.width(), kMinimumHeight);
+        setMaximumSize(kFrame.width(), kFrame.height());
+        resize(kFrame);
+    }
+}
+
+QSize SystemAudioRecorderView::compactMinimum() const { return RecorderStrip::kMinimum; }
+
+void SystemAudioRecorderView::showStatus() {
+    statusRow_->show(*recorder_, localStatus_);
+    strip_->showStatus(localStatus_);
 }
 
 SystemAudioRecorderView::~SystemAudioRecorderView() {
@@ -387,8 +426,9 @@ void SystemAudioRecorderView::onPhaseChanged() {
     settlePending();
     sourcePanel_->sync();
     recorderPanel_->syncPhase();
+    strip_->syncPhase();
     folderPanel_->sync();
-    statusRow_->show(*recorder_, localStatus_);
+    showStatus();
     close_->setEnabled(!recorder_->isBusy());
     if (closeAfterTake_ && !recorder_->isTakeActive()) {
         // The window goes; how its take ended stays on the main window's status line.
@@ -400,7 +440,7 @@ void SystemAudioRecorderView::onPhaseChanged() {
 
 void SystemAudioRecorderView::setLocalStatus(std::string status) {
     localStatus_ = std::move(status);
-    statusRow_->show(*recorder_, localStatus_);
+    showStatus();
 }
 
 void SystemAudioRecorderView::settlePending() {

@@ -2,7 +2,8 @@
 // The recorder's window, a 940 × 740 window beside the board, which stays live while it is open (the
 // recorder is made to record the show as it plays): the header with Close, the recording deck (source
 // panel, recorder panel, status row), the output folder and takes panels and the footer notice; on a
-// screen too short for it, all under the header scrolls.
+// screen too short for it, all under the header scrolls. Where the screen has no room beside the main
+// window it folds into a strip over the top bar (RecorderStrip), with "Full Window" to open it whole.
 // It holds the SystemAudioRecorder it is handed while it is open: on showing it lists the sources and starts
 // monitoring. Close during a take stops it first, shows it being finalized and goes once it is; a window
 // taken away otherwise shuts the recorder down (a take under way is finalized and listed).
@@ -20,6 +21,7 @@
 
 #include "recorder/SystemAudioRecorder.h"
 #include "shell/frame/RefreshOnce.h"
+#include "shell/sheets/CompactSheet.h"
 
 class QPushButton;
 class QLabel;
@@ -37,8 +39,9 @@ class RecorderPanel;
 class RecorderOutputFolderPanel;
 class RecorderTakesPanel;
 class RecorderStatusRow;
+class RecorderStrip;
 
-class SystemAudioRecorderView final : public QWidget {
+class SystemAudioRecorderView final : public QWidget, public CompactSheet {
     Q_OBJECT
 public:
     static constexpr QSize kFrame{940, 740};
@@ -66,6 +69,13 @@ public:
     void addToStack(const RecordedTake& take);
     void chooseOutputFolder();
 
+    // ---- CompactSheet: the strip (RecorderStrip) in place of the whole window.
+    void setCompact(bool compact) override;
+    bool isCompact() const override { return compact_; }
+    QSize compactMinimum() const override;
+    void setOnFormAsked(std::function<void(bool compact)> asked) override { formAsked_ = std::move(asked); }
+    RecorderStrip* strip() const { return strip_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -81,6 +91,8 @@ private:
     void requestMonitoring(bool forced = true);
     void startMonitoring();
     void setLocalStatus(std::string status);
+    /// The status in the status row and in the strip.
+    void showStatus();
     void onPhaseChanged();
     void onSelectionChanged();
     /// Settles the start or stop this window asked for, once the recorder's phase tells its outcome.
@@ -97,6 +109,10 @@ private:
     RecorderOutputFolderPanel* folderPanel_ = nullptr;
     RecorderTakesPanel* takesPanel_ = nullptr;
     QPushButton* close_ = nullptr;
+    QWidget* whole_ = nullptr; // the header and everything under it
+    RecorderStrip* strip_ = nullptr;
+    bool compact_ = false;
+    std::function<void(bool)> formAsked_;
     std::string lastSourceID_, lastDeviceID_;
     bool opened_ = false;
     RefreshOnce monitoring_{this, [this] { startMonitoring(); }};

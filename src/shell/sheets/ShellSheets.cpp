@@ -2,15 +2,21 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/PlaceholderPanel.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/layouts/ViewLayoutManager.h"
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
+#include "shell/sheets/CompactSheet.h"
+#include "shell/top/TopChromeBar.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -187,10 +193,18 @@ void ShellSheets::open(const SheetEntry& entry) {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
         if (!closingFromStore_) shell_.setShown(sheet, false);
     });
-    if (entry.besideBoard)
+    if (auto* foldable = entry.besideBoard ? dynamic_cast<CompactSheet*>(body) : nullptr) {
+        // A window that folds into a strip is placed again in the form its own control asks for.
+        QPointer<QDialog> shown(dialog);
+        foldable->setOnFormAsked([this, shown, foldable, whole = entry.frame](bool compact) {
+            if (shown) arrangeBesideBoard(shown, foldable, whole, compact);
+        });
+        arrangeBesideBoard(dialog, foldable, entry.frame, std::nullopt);
+    } else if (entry.besideBoard) {
         placeBesideBoard(dialog);
-    else
+    } else {
         placeOverBoard(dialog);
+    }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -250,6 +264,70 @@ void ShellSheets::placeBesideBoard(QDialog* dialog) const {
     }
     spot.moveTop(std::max(spot.top(), band.ceiling));
     dialog->move(spot.topLeft());
+}
+
+ShellSheets::BesidePlacement ShellSheets::placementBesideBoard(const QRect& room, const QRect& mainFrame,
+                                                                const QRect& topBar, QSize whole, QSize strip) {
+    const auto onRoom = [&](QRect r) {
+        r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() - r.height() + 1)));
+        return r;
+    };
+    // Beside the main window where the screen has room for the whole window: nothing of it is covered.
+    if (!room.isEmpty() && room.right() - mainFrame.right() >= whole.width())
+        return {false, onRoom(QRect(QPoint(mainFrame.right() + 1, mainFrame.top()), whole))};
+    if (!room.isEmpty() && mainFrame.left() - room.left() >= whole.width())
+        return {false, onRoom(QRect(QPoint(mainFrame.left() - whole.width(), mainFrame.top()), whole))};
+    // Else the strip over the top bar's right end (its search, menus and buttons): the pads, the stage
+    // hero and the dock with Stop stay in sight and in reach.
+    constexpr int kEdge = 8, kMostWidth = 620;
+    const int width = std::clamp(int(topBar.width() * 0.43), strip.width(),
+                                 std::max(strip.width(), std::min(kMostWidth, topBar.width() - 2 * kEdge)));
+    const int top = topBar.top() + std::max(0, (topBar.height() - strip.height()) / 2);
+    return {true, QRect(topBar.right() - kEdge - width + 1, top, width, strip.height())};
+}
+
+QRect ShellSheets::topBarOnScreen() const {
+    const auto* main = qobject_cast<const QMainWindow*>(window_);
+    const int menu = main && main->menuBar() && main->menuBar()->isVisible() ? main->menuBar()->height() : 0;
+    const QRect inside = window_->geometry();
+    const auto* bar = window_->findChild<const TopChromeBar*>();
+    if (bar && bar->isVisible()) return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return QRect(inside.left(), inside.top() + menu, inside.width(), 0);
+}
+
+void ShellSheets::arrangeBesideBoard(QDialog* dialog, CompactSheet* content, QSize whole,
+                                     std::optional<bool> compact) const {
+    const QScreen* screen = window_->screen();
+    const QRect room = screen ? screen->availableGeometry() : window_->frameGeometry();
+    BesidePlacement place =
+        placementBesideBoard(room, window_->frameGeometry(), topBarOnScreen(), whole, content->compactMinimum());
+    // The form the operator asked for: the strip where the whole window would go beside, or the whole
+    // window where the rule gives the strip (placed then as every window beside the board is).
+    const bool corner = compact && !*compact && place.compact;
+    if (compact && *compact && !place.compact)
+        place = placementBesideBoard(QRect(), window_->frameGeometry(), topBarOnScreen(), whole,
+                                     content->compactMinimum());
+    if (corner) place.compact = false;
+    const bool wasShown = dialog->isVisible();
+    content->setCompact(place.compact);
+    // The strip is a bar of its own, without the window system's frame, so that it is no taller than the
+    // top bar it lies over; it keeps its Close.
+    if (dialog->windowFlags().testFlag(Qt::FramelessWindowHint) != place.compact) {
+        dialog->setWindowFlag(Qt::FramelessWindowHint, place.compact);
+        if (wasShown) dialog->show();
+    }
+    if (place.compact) {
+        dialog->setFixedSize(place.frame.size());
+        dialog->move(place.frame.topLeft());
+        return;
+    }
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog->resize(whole);
+    if (corner)
+        placeBesideBoard(dialog);
+    else
+        dialog->move(place.frame.topLeft());
 }
 
 void ShellSheets::close(ShellState::Sheet sheet) {

@@ -10,11 +10,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "store/shell/ShellState.h"
@@ -57,6 +59,16 @@ public:
     void keepInSight(QWidget* piece) { kept_ = piece; }
     /// True when the sheet is presented with the placeholder content.
     bool isPlaceholder(ShellState::Sheet sheet) const;
+
+    /// Where a window beside the board that folds goes: beside the main window (`mainFrame`, its outer
+    /// frame) where the screen's `room` holds the whole window; else as the strip, of at least that size,
+    /// over the right end of the main window's top bar (`topBar`), clear of the board and the dock.
+    struct BesidePlacement {
+        bool compact = false;
+        QRect frame;
+    };
+    static BesidePlacement placementBesideBoard(const QRect& room, const QRect& mainFrame, const QRect& topBar,
+                                                QSize whole, QSize strip);
     /// Commands of the main window whose shortcuts work in every sheet as well (Quit): a sheet in front
     /// holds the keyboard, and the main window's own shortcuts do not reach past it.
     void setCommandsOfEverySheet(QList<QAction*> commands);
@@ -67,6 +79,12 @@ private:
     bool wanted(ShellState::Sheet sheet) const;
     void open(const SheetEntry& entry);
     void placeBesideBoard(QDialog* dialog) const;
+    /// A window that folds: placed and formed by the rule, or in the form the operator asked for (the
+    /// whole window then where placeBesideBoard puts it).
+    void arrangeBesideBoard(QDialog* dialog, class CompactSheet* content, QSize whole,
+                            std::optional<bool> compact) const;
+    /// The main window's top bar on the screen (its top edge where there is none).
+    QRect topBarOnScreen() const;
     void placeOverBoard(QDialog* dialog) const;
     /// Where a sheet's frame may lie, in screen coordinates: from the main window's top (inside the
     /// screen's margin) down to just above the kept piece; and the decorations that stand in for the
