@@ -21,6 +21,7 @@
 
 #include "AppTestSupport.h"
 #include "board/grid/PadGridView.h"
+#include "board/inspector/RightInspector.h"
 #include "board/stage/CenterStage.h"
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/StageHero.h"
@@ -279,15 +280,6 @@ void dragMarksAndHandles(bool studio) {
 
 std::vector<Claim> claims() {
     return {
-        {"double-click a pad opens the Cue Editor",
-         words("double-click(?: (?:a|the))? pad\\b|^double-click(?= —)"),
-         [](ManualGestures& t) {
-             QTest::mouseDClick(t.grid, Qt::LeftButton, {}, t.centreOf(t.filled));
-             QCoreApplication::processEvents();
-             EXPECT_TRUE(t.store().shell().isShown(Sheet::showAEM));
-             EXPECT_EQ(t.store().shell().editingButton()->id, t.grid->padAt(t.filled).id);
-             t.store().shell().setShown(Sheet::showAEM, false);
-         }},
         {"double-click the stage hero's waveform opens the Waveform Studio",
          words("double-click(?: the)? (?:stage hero’s waveform|stage waveform|waveform|stage wave)"),
          [](ManualGestures& t) {
@@ -468,6 +460,24 @@ TEST_F(ManualGestures, TheNamedControlsAndTheCompanionsAbilitiesExist) {
                 EXPECT_TRUE(buttons.contains(name)) << name;
             }
     store().shell().setShown(Sheet::showLibrary, false);
+
+    // The Cue Editor opens where the manual says, firing nothing: the inspector's button on the selected pad.
+    bool inspectorNamed = false;
+    for (const Piece& piece : manualPieces())
+        inspectorNamed |= piece.text.contains(QStringLiteral("inspector’s Cue Editor button"));
+    EXPECT_TRUE(inspectorNamed);
+    auto* inspector = r.window().findChild<RightInspector*>();
+    ASSERT_TRUE(inspector);
+    const Uuid pad = grid->padAt(filled).id;
+    store().playback().setSelectedButtonId(pad);
+    QCoreApplication::processEvents();
+    inspector->cueEditorButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store().shell().isShown(Sheet::showAEM));
+    ASSERT_TRUE(store().shell().editingButton());
+    EXPECT_EQ(store().shell().editingButton()->id, pad);
+    EXPECT_FALSE(store().engine().isPlaying()) << "opening the editor fires nothing";
+    store().shell().setShown(Sheet::showAEM, false);
 
     // A hotkey is set where the manual says: the stack step inspector has the field.
     bool hotkeyPlaceNamed = false;

@@ -306,7 +306,8 @@ TEST_F(DsmSurfaceViewTest, TheStageScalesWithItsSurfaceAndNothingOverlapsAtAnySi
     };
     std::optional<double> designClock;
     for (const Shown& shown : {Shown{view->minimumSize(), "minimum"}, Shown{{960, 540}, "design"},
-                               Shown{{1920, 1080}, "house"}, Shown{{640, 1000}, "tall"}, Shown{{2200, 400}, "wide"}}) {
+                               Shown{{1920, 1080}, "house"}, Shown{{1280, 800}, "laptop"},
+                               Shown{{640, 1000}, "tall"}, Shown{{2200, 400}, "wide"}}) {
         SCOPED_TRACE(shown.name);
         view->resize(shown.size);
         view->show();

@@ -61,7 +61,8 @@ TEST_F(PopoutTest, TheWholeViewScalesWithItsWindowAndNothingIsCutOrOverlaps) {
         const char* name;
     };
     for (const Shown& shown : {Shown{view->minimumSize(), "minimum"}, Shown{GameClockPopoutView::kDesignSize, "design"},
-                               Shown{{1200, 700}, "large"}, Shown{{1920, 1080}, "house"}}) {
+                               Shown{{1200, 700}, "large"}, Shown{{1280, 800}, "laptop"},
+                               Shown{{1920, 1080}, "house"}}) {
         SCOPED_TRACE(shown.name);
         view->resize(shown.size);
         settle();

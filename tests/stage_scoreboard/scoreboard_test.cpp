@@ -129,7 +129,8 @@ TEST_F(ScoreboardTest, TheBoardScalesWithItsSurfaceAndNothingOverlaps) {
         const char* name;
     };
     for (const Shown& shown : {Shown{board.minimumSizeHint(), "minimum"}, Shown{design.toSize(), "design"},
-                               Shown{{1920, 1080}, "house"}, Shown{{1200, 700}, "desk"}, Shown{{720, 1200}, "tall"}}) {
+                               Shown{{1920, 1080}, "house"}, Shown{{1280, 800}, "laptop"},
+                               Shown{{1200, 700}, "desk"}, Shown{{720, 1200}, "tall"}}) {
         SCOPED_TRACE(shown.name);
         const auto texts = board.texts(QSizeF(shown.size));
         ASSERT_EQ(texts.size(), 9u);

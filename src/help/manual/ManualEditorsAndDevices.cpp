@@ -16,7 +16,8 @@ HelpArticle cueEditorArticle() {
          para("Its tabs change a working copy. Rename changes the pad’s label; Save writes the edits back to "
               "the cue."),
          h2("Open"),
-         bullets({"Double-click a pad.", "Right-click a pad → Cue Editor…", "Tools → Cue Editor… for the selected pad."}),
+         bullets({"Right-click a pad → Cue Editor…", "The inspector’s Cue Editor button, for the selected pad.",
+                  "Tools → Cue Editor… for the selected pad."}),
          h2("Save vs Cancel"),
          bullets({"Save — the cue takes the edits; Undo can take them back.", "Cancel — the cue stays as it was.",
                   "Live switches (effects, EQ) reach a playing cue at once.",

@@ -24,7 +24,7 @@ HelpArticle playbackModesArticle() {
                 {"Loop (mode)", "Every fired cue loops until stopped"},
                 {"Rapid Fire", "A second click restarts the pad from the top"},
                 {"Shuffle", "Playlist pages play in a random order"},
-                {"Duck", "A fired cue lowers the others to the duck residual"},
+                {"Duck", "While lit, every cue plays at the duck residual"},
                 {"Playlist", "On a P page the next filled pad follows when a cue ends"},
                 {"Search", "Keeps the top bar’s pad filter on"},
                 {"Equalizer", "Shows the master EQ strip"},
@@ -355,6 +355,9 @@ HelpArticle recorderArticle() {
         {"recorder", "record", "capture", "system audio", "monitor source", "input", "take", "m4a", "wav"},
         {h1("System Audio Recorder"),
          para("Tools → Audio Recorder… (" + key(shortcut_keys::audioRecorder) + ") records to takes on this computer."),
+         para("It opens beside the main window where the screen has room. Otherwise it opens as a strip over the "
+              "right end of the top bar — record, clock, meters and status — so the board, the stage hero and the "
+              "dock stay in sight; Full Window opens the whole recorder."),
          h2("Sources"),
          table({"Mode", "Captures"},
                {{"System", "Everything the computer plays"},
