@@ -43,6 +43,7 @@
 #include "engine/core/EngineClock.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/SerialQueue.h"
+#include "engine/core/VoiceShift.h"
 #include "engine/decode/CachedAudio.h"
 #include "engine/decode/StreamOpening.h"
 #include "model/AudioBusChannel.h"
@@ -64,8 +65,7 @@ class EffectNode;
 class MixerNode;
 class ParametricEQ;
 class Reverb;
-class TimePitch;
-class VariableRateNode;
+class RingStream;
 } // namespace qv::audio
 
 namespace qv {
@@ -74,7 +74,9 @@ class DecodedAudioCache;
 class MasterMeters;
 class MiniDawDynamicsAudioUnit;
 
-/// Which optional stages of a slot's chain are wired now (player -> dyn -> eq -> pitch -> reverb -> bus).
+/// Which optional stages of a slot's chain are active now (player -> dyn -> eq -> pitch -> reverb -> bus).
+/// Every stage but the time-pitch one is a node wired on the graph; time and pitch are shifted before
+/// the player plays the audio (the player's own audio is the shifted one), never on the device thread.
 struct CueEffectChain {
     bool dyn = false;
     bool eq = false;
@@ -136,8 +138,7 @@ public:
         std::shared_ptr<audio::EffectNode> dynamics;           // null when no dynamics unit could be made
         std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP; // the unit inside `dynamics`
         std::shared_ptr<audio::EffectNode> eq;                 // 15 bands
-        std::shared_ptr<audio::VariableRateNode> timePitch;
-        std::shared_ptr<audio::EffectNode> reverbTone; // 2 bands: high-pass, low-pass
+        std::shared_ptr<audio::EffectNode> reverbTone;         // 2 bands: high-pass, low-pass
         std::shared_ptr<audio::EffectNode> reverb;
         /// House pool only: lays a streamed voice onto its bus's house channels (last stage of the chain).
         std::shared_ptr<audio::EffectNode> placement;
@@ -166,12 +167,30 @@ public:
         engine::WorkItemPtr startWork;
         engine::WorkItemPtr fadeTimer;
         std::shared_ptr<audio::AudioFile> retainedFile;
+        /// Rate and pitch: what the cue asks for (applyFX) and what the audio the player plays has.
+        engine::VoiceShift wantedShift;
+        engine::VoiceShift playingShift;
+        /// The voice's audio before any shift, from which a change of rate or pitch goes on: its
+        /// decoded frames (the cached buffer, or the voice's processed copy) or its file, and the range.
+        struct Source {
+            std::shared_ptr<const audio::PcmBuffer> buffer;
+            bool processed = false; // a copy of the voice's own, not the cached buffer
+            std::shared_ptr<audio::AudioFile> file;
+            std::int64_t first = 0; // the range, in the buffer's or the file's frames
+            std::int64_t count = 0;
+            double rate = 0; // Hz of those frames
+            /// Makes `buffer` when it is first needed (a processed copy of a voice that plays audio
+            /// rendered ahead); the range is then the whole of it.
+            std::function<std::shared_ptr<const audio::PcmBuffer>()> make;
+        } source;
+        /// Where the player's time is in the range (engine-rate frames), one point per change of rate.
+        std::vector<engine::ShiftPoint> timeline;
+        double endFade = 0; // seconds of the end fade armed, 0 for none
         EndedAction onEnded;             // until the voice reaches its end
         std::uint64_t underruns = 0;     // this voice's, as published
         std::uint64_t underrunsSeen = 0; // the player's count when last looked at
 
         audio::ParametricEQ& eqUnit() const;
-        audio::TimePitch& timePitchUnit() const;
         audio::ParametricEQ& reverbToneUnit() const;
         audio::Reverb& reverbUnit() const;
         engine::HousePlacementStage* placementStage() const;
@@ -280,8 +299,14 @@ public:
     // =====================================================================================================
     /// Sets the slot's nodes from `effects`; rewires only when the set of active stages changes.
     void applyFX(Slot& slot, const CueEffects& effects);
-    /// Live update of every busy slot playing the pad.
+    /// Live update of every busy slot playing the pad. A new rate or pitch is heard within
+    /// kLiveShiftSeconds and a crossfade: the voice goes on from where it is in a stream the stream reader
+    /// shifts (or in the cached audio at that shift, or unshifted).
     void updateEffects(const Uuid& buttonId, const CueEffects& effects);
+    /// Seconds past the last rendered block at which a live change of rate or pitch takes over.
+    static constexpr double kLiveShiftSeconds = 0.02;
+    /// Frames over which it crossfades from what played.
+    static constexpr int kShiftFadeFrames = 512;
     static void configureReverbToneDefaults(audio::ParametricEQ& reverbTone);
     static void applyReverbTone(audio::ParametricEQ& reverbTone, float hpf, float lpf);
     /// The volume law: writes the slot's baseVolume, duckResidual and usesGlobalDuck from `effects`
@@ -345,6 +370,9 @@ public:
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
     // =====================================================================================================
     void prefetch(const std::vector<std::string>& paths);
+    /// The pads' files into the cache, and the audio of each pad with a time-pitch stage rendered ahead at
+    /// its rate and pitch, so that its fires play it as a plain voice.
+    void prefetchPads(const std::vector<const SoundButton*>& pads);
     /// Ahead of queued prefetches: the file just put on a pad.
     void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
@@ -456,6 +484,12 @@ private:
     bool armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount,
                     std::shared_ptr<audio::FileStream> stream = nullptr);
     SlotPtr findFreeSlot(bool useMonitor);
+    /// The slot's audio goes on at its wanted rate and pitch from a little after where it has got to.
+    void shiftLive(const SlotPtr& slot);
+    /// The slot's player time now (frames since it started), 0 before it has rendered.
+    static std::int64_t playerFrameNow(const Slot& slot);
+    /// Seconds of the range the voice has got through by its player clock, at whatever rates it played.
+    static std::optional<double> rangeSecondsPlayed(const Slot& slot);
     /// Moves the player's new underruns into the engine's count and the voice's; true when there were any.
     bool takeUnderruns(Slot& slot);
     /// Seconds the slot's player has played by its own sample clock; nothing before it has rendered.

@@ -30,7 +30,7 @@ void StreamReader::forgetFinished(Reader& reader) {
                   [](const EntryPtr& e) { return !e->reading && (e->stream->cancelled() || e->stream->fullyRead()); });
 }
 
-void StreamReader::add(std::shared_ptr<FileStream> stream) {
+void StreamReader::add(std::shared_ptr<RingStream> stream) {
     std::lock_guard lock(mutex_);
     Reader* least = nullptr;
     for (const auto& reader : readers_) {
@@ -47,7 +47,7 @@ void StreamReader::add(std::shared_ptr<FileStream> stream) {
 }
 
 void StreamReader::fill(const EntryPtr& entry) {
-    FileStream& stream = *entry->stream;
+    RingStream& stream = *entry->stream;
     stream.fill();
     const double seconds = kRestMargin * double(stream.framesBeforeRefill()) / stream.outputRate();
     const auto rest = std::clamp(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),

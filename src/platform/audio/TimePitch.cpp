@@ -8,20 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/RenderThread.h"
 #include "platform/audio/SincResampler.h"
+#include "platform/audio/StretcherLogger.h"
 
 namespace qv::audio {
 
 namespace {
 
 using RubberBand::RubberBandStretcher;
-
-// The library's own messages would print from the audio thread.
-struct SilentLogger final : RubberBandStretcher::Logger {
-    void log(const char*) override {}
-    void log(const char*, double) override {}
-    void log(const char*, double, double) override {}
-};
 
 constexpr double kMaxStretcherSampleRate = 192000;
 const double kMaxPitchScale = std::exp2(TimePitch::kMaxPitchCents / 1200.0);
@@ -139,7 +134,7 @@ TimePitch::State::State(double sampleRate, int maxFrames, int channels) {
             RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
         // Built at the widest ratio it will serve, so buffers that depend on it are sized now.
         stretcher_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(std::lround(sampleRate_)), ch,
-                                                           std::make_shared<SilentLogger>(), options,
+                                                           SilentStretcherLogger::make(), options,
                                                            kMaxPitchScale / kMinStretchRate, 1.0);
         stretcher_->setMaxProcessSize(chunk);
     }
@@ -265,6 +260,7 @@ void TimePitch::State::renderTape(float* const* out, int frames, PullSource& inp
 
 void TimePitch::render(float* const* out, int channelCount, int frames, PullSource& input) noexcept {
     if (frames <= 0) return;
+    if (RenderThread::active()) renderThreadCalls_.fetch_add(1, std::memory_order_relaxed);
     State* state = state_.live();
     if (!state) {
         for (int c = 0; c < channelCount; ++c)
