@@ -1,5 +1,7 @@
-// Render cost of a show-sized graph against the real-time budget of the same blocks, and the delay
-// from a schedule call to the first rendered sample. Prints "figure NAME VALUE UNIT target TARGET".
+// Render cost of a show-sized graph against the real-time budget of the same blocks (processor time of
+// the rendering thread, noise through every band of each EQ), and the delay from a schedule call to the
+// first rendered sample on the dummy device's manual clock, which holds no device buffer and no
+// sound-server latency. Prints "figure NAME VALUE UNIT target TARGET".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "support/BenchTiming.h"
 
 using namespace qv::audio;
 namespace audiohw = qv::audiohw;
@@ -40,13 +43,6 @@ struct Output {
     std::vector<std::vector<float>> planes{kChannels, std::vector<float>(kBlock)};
     std::vector<float*> pointers{planes[0].data(), planes[1].data()};
 };
-
-/// CPU seconds of this thread: "fraction of one core" even on a busy machine.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 /// CPU seconds of rendering `blocks` blocks of 24 looping stereo players, each through a 15-band EQ
 /// with every band active (or bypassed), into a bus mixer and the main mixer.
@@ -89,10 +85,10 @@ double renderCost(int blocks, bool eqBypassed) {
     std::int64_t time = 0;
     for (int b = 0; b < 200; ++b, time += kBlock)
         engine.render(out.pointers.data(), kChannels, kBlock, time); // warm up
-    const double start = threadSeconds();
+    const double start = qv::bench::threadCpuSeconds();
     for (int b = 0; b < blocks; ++b, time += kBlock)
         engine.render(out.pointers.data(), kChannels, kBlock, time);
-    return threadSeconds() - start;
+    return qv::bench::threadCpuSeconds() - start;
 }
 
 /// Frames from a schedule-and-play call, made between two blocks of a running engine on a device
@@ -142,6 +138,7 @@ int main() {
     std::printf("figure graph_render_24_players_mixer_eq_bypassed %.4f fraction_of_realtime target <0.05\n",
                 graphOnly / budget);
     const long latency = scheduleToFirstSample();
-    std::printf("figure schedule_to_first_sample %ld frames target <=%d\n", latency, kBlock); // the next block
+    std::printf("figure schedule_to_first_sample_no_device_buffer %ld frames target <=%d\n", latency,
+                kBlock); // the next block
     return 0;
 }

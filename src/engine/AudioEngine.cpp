@@ -38,7 +38,7 @@ engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
 void AudioEngine::Slot::cancelWork() {
-    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer}) {
+    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork}) {
         if (*work) (*work)->cancel();
         work->reset();
     }

@@ -166,6 +166,7 @@ public:
         engine::WorkItemPtr endWork; // the end fade's start
         engine::WorkItemPtr startWork;
         engine::WorkItemPtr fadeTimer;
+        engine::WorkItemPtr shiftWork; // a change of rate or pitch waiting for the one before to take over
         std::shared_ptr<audio::AudioFile> retainedFile;
         /// Rate and pitch: what the cue asks for (applyFX) and what the audio the player plays has.
         engine::VoiceShift wantedShift;

@@ -437,9 +437,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         // Rendered ahead at the pad's rate and pitch: for the device thread a plain voice. Frame t of the
         // rendering is frame t x rate of the cached audio.
         std::shared_ptr<const audio::PcmBuffer> play = shiftedAhead;
-        auto at = std::uint32_t(std::min<double>(std::floor(double(first) / shift.rate), shiftedAhead->frameLength() - 1));
-        auto count = std::uint32_t(std::clamp<double>(std::llround(double(frames) / shift.rate), 1,
-                                                      shiftedAhead->frameLength() - at));
+        auto [at, count] = engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength());
         if (ownCopy) {
             play = processedCopy(shiftedAhead, at, count, sampleRate / shift.rate);
             at = 0;

@@ -46,11 +46,28 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     const double rate = graph.sampleRate();
     const engine::VoiceShift shift = slot.wantedShift;
 
+    // A change whose switch has not begun yet would be replaced before it is ever heard (a fader drag
+    // sends one every frame): the next one waits for it and then goes on from the latest setting.
+    const std::int64_t now = playerFrameNow(slot);
+    if (slot.timeline.size() > 1 && slot.timeline.back().playerFrame + kShiftFadeFrames > now) {
+        if (!slot.shiftWork) {
+            const double wait = double(slot.timeline.back().playerFrame + kShiftFadeFrames - now) / rate;
+            std::weak_ptr<Slot> weak = slotPtr;
+            slot.shiftWork = clock_->after(std::max(wait, 0.005), [this, weak, voice = slot.voice] {
+                const SlotPtr s = weak.lock();
+                if (!s || s->voice != voice) return;
+                s->shiftWork.reset();
+                if (s->busy && s->wantedShift != s->playingShift) shiftLive(s);
+            });
+        }
+        return;
+    }
+
     // The range in engine frames, and where the voice will be in it when the change takes over.
     const double toEngine = source.buffer ? 1.0 : rate / source.rate;
     const double length = double(source.count) * toEngine;
     if (!(length >= 1)) return;
-    const std::int64_t at = playerFrameNow(slot) + std::llround(kLiveShiftSeconds * rate);
+    const std::int64_t at = now + std::llround(kLiveShiftSeconds * rate);
     const double input = std::max(engine::inputFrameAt(slot.timeline, at), 0.0);
     if (!slot.isLooping && input >= length) return; // it has ended by then
     const double inRange = slot.isLooping ? std::fmod(input, length) : input;
@@ -63,15 +80,14 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
         if ((ready = bufferCache_->shifted(slot.path, shift))) scale = 1.0 / shift.rate;
     if (ready) {
         // Audio there already, unshifted or rendered at this shift: the voice goes on in it.
-        const auto first = std::uint32_t(std::llround(double(source.first) * scale));
-        const std::uint32_t frames = first < ready->frameLength()
-                                         ? std::min(std::uint32_t(std::llround(double(source.count) * scale)),
-                                                    ready->frameLength() - first)
-                                         : 0;
-        if (frames > 0)
-            switched = slot.player->switchToBuffer(
-                ready, audio::ScheduleOptions{slot.isLooping, first, frames, std::uint32_t(inRange * scale)}, at,
-                kShiftFadeFrames, completion);
+        const auto [first, frames] =
+            ready == source.buffer
+                ? std::pair{std::uint32_t(source.first), std::uint32_t(source.count)}
+                : engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
+                                       source.buffer->frameLength(), shift, ready->frameLength());
+        switched = slot.player->switchToBuffer(
+            ready, audio::ScheduleOptions{slot.isLooping, first, frames, std::uint32_t(inRange * scale)}, at,
+            kShiftFadeFrames, completion);
     } else {
         audio::TimePitchStream::Source from{source.buffer, source.buffer ? nullptr : source.file, source.first,
                                             source.count, slot.isLooping, std::int64_t(inRange / toEngine)};

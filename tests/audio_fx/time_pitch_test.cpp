@@ -260,6 +260,13 @@ Signal realTime(const Signal& in, float rate, float cents, std::size_t frames) {
     return render(tp, in, double(frames) / kRate, 1).out[0];
 }
 
+float peakOf(const Signal& s, std::size_t from) {
+    float p = 0;
+    for (std::size_t i = from; i < s.size(); ++i)
+        p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
 /// The shortest 5 ms stretch of [begin, end) against the level over it: a gap shows as a deep dip.
 double deepestDipDb(const Signal& s, std::size_t begin, std::size_t end) {
     const std::size_t win = std::size_t(0.005 * kRate);
@@ -286,8 +293,11 @@ TEST(TimePitchAhead, TheOfflineRenderMatchesTheRealTimeFormInLevelAndPitchWithou
         const Signal in = sine(c.toneHz, std::size_t(3 * kRate));
         const auto offline = OfflineStretch::render(stereoBuffer(in, in), c.rate, c.cents);
         ASSERT_TRUE(offline);
+        // The length the rate gives, then the decay of the tone's end, short and never ending on a cut.
         const std::size_t expected = std::size_t(std::llround(double(in.size()) / c.rate));
-        EXPECT_EQ(offline->frameLength(), expected);
+        EXPECT_GE(offline->frameLength(), expected);
+        EXPECT_LE(offline->frameLength(), expected + std::size_t(OfflineStretch::kTailSeconds / c.rate * kRate));
+        EXPECT_LT(peakOf(plane(*offline, 0), offline->frameLength() - 48), 1e-3);
         const Signal ahead = plane(*offline, 0);
         const Signal live = realTime(in, c.rate, c.cents, expected);
         // The steady middle: away from the start, where the real-time form's window fills, and the end.
@@ -330,7 +340,9 @@ TEST(TimePitchAhead, AStreamShiftsItsRangeFromItsOffsetAsTheStageDoes) {
     ASSERT_TRUE(stream->length());
     EXPECT_EQ(*stream->length(), std::llround(72000 / 0.8));
     const MultiSignal out = drain(*stream, 400000);
-    ASSERT_EQ(out[0].size(), std::size_t(*stream->length()));
+    ASSERT_GE(out[0].size(), std::size_t(*stream->length()));
+    EXPECT_LE(out[0].size(), std::size_t(*stream->length() + TimePitchStream::kMaxTailSeconds * kRate));
+    EXPECT_LT(peakOf(out[0], out[0].size() - 48), 1e-3) << "the decay after the range ends in silence";
     const Signal live = realTime(Signal(tone.begin() + 72000, tone.begin() + 144000), 0.8f, 300, out[0].size());
     const std::size_t b = 9600, e = out[0].size() - 9600;
     EXPECT_NEAR(zeroCrossingHz(out[0], b, e), 500 * std::exp2(0.25), 0.3);

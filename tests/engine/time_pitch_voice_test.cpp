@@ -4,6 +4,7 @@
 // while they play is heard within 50 ms, counted in frames of the dummy device's manual clock.
 #include "EngineRig.h"
 
+#include "platform/audio/OfflineStretch.h"
 #include "platform/audio/TimePitch.h"
 
 namespace qv::test {
@@ -94,7 +95,9 @@ TEST_F(TimePitchVoice, TheDeviceThreadPlaysATimePitchVoiceWithoutCallingTheStret
                 if (std::fabs(out[std::size_t(i)]) > 1e-3f) return i;
             return -1L;
         }();
-        EXPECT_NEAR(double(last - first), 2.5 * kRate, 0.01 * kRate) << "the length the rate gives";
+        // The length the rate gives, and the short decay of the tone's abrupt end after it.
+        EXPECT_GE(double(last - first), 2.49 * kRate) << "the length the rate gives";
+        EXPECT_LE(double(last - first), (2.5 + audio::OfflineStretch::kTailSeconds) * kRate);
         EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore) << "the stretcher ran on the device thread";
         if (!renderedAhead) {
             ASSERT_TRUE(settleCache()); // the fire queued its rendering ahead
@@ -111,7 +114,8 @@ TEST_F(TimePitchVoice, APrefetchOfThePadsRendersTheirShiftsAhead) {
     ASSERT_TRUE(settleCache());
     const auto shifted = rig.engine->decodedAudioCache().shifted(tonePath, engine::shiftFor(b.effects));
     ASSERT_TRUE(shifted);
-    EXPECT_EQ(shifted->frameLength(), std::uint32_t(std::llround(2 * kRate / 0.8)));
+    EXPECT_GE(shifted->frameLength(), std::uint32_t(std::llround(2 * kRate / 0.8)));
+    EXPECT_LE(shifted->frameLength(), std::uint32_t(std::llround((2 + audio::OfflineStretch::kTailSeconds) * kRate / 0.8)));
     rig.engine->play(b, false);
     EXPECT_EQ(rig.engine->bSlots()[0]->source.buffer, rig.engine->bufferIfCached(tonePath)->buffer)
         << "a change later goes on from the cached audio";
@@ -172,6 +176,32 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
         EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
         rig.engine->hardStopPool(false);
     }
+}
+
+// A fader dragged through the pitches sends a change every block: the voice follows as the drag goes
+// (not only once it stops), and the last setting is heard within 50 ms of the last change.
+TEST_F(TimePitchVoice, AFaderDragIsHeardAsItGoesAndEndsOnItsLastSetting) {
+    auto b = pad(tonePath);
+    b.loop = true;
+    b.effects.pitchOn = true;
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.2);
+    rig.hardware->clearCapture();
+    constexpr int kSteps = 80; // 0 to +12 semitones, a change every block
+    for (int step = 1; step <= kSteps; ++step) {
+        b.effects.pitchSemitones = 12.0f * float(step) / kSteps;
+        rig.engine->updateEffects(b.id, b.effects);
+        rig.pumpFrames(kBlock);
+    }
+    const std::size_t dragEnd = std::size_t(kSteps) * kBlock;
+    rig.advance(0.2);
+    const auto out = rig.channel(0);
+    const std::size_t mid = dragEnd / 2, win = 480;
+    EXPECT_GT(toneHz(out, mid, mid + win), kToneHz * std::exp2(3.0 / 12.0)) << "stuck at the start of the drag";
+    const long heard = pitchReached(out, 2 * kToneHz, dragEnd - kBlock);
+    ASSERT_GE(heard, 0);
+    EXPECT_LE(heard - long(dragEnd - kBlock), long(0.05 * kRate));
 }
 
 // Elapsed time and the playhead follow the file, not the player's clock: a voice at 0.8 has gone through

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/CueEffects.h"
@@ -30,6 +31,19 @@ inline VoiceShift shiftFor(const CueEffects& fx) {
     const auto clampf = [](float v, float lo, float hi) { return v >= lo ? std::min(v, hi) : lo; };
     return {fx.tempoOn ? clampf(fx.tempo, 0.5f, 2.0f) : 1.0f,
             fx.pitchOn ? clampf(fx.pitchSemitones * 100.0f, -2400, 2400) : 0.0f};
+}
+
+/// The frames of a rendering at `shift` (`shiftedLength` frames, the whole of `sourceLength` frames of
+/// audio and the stretcher's decay after it) that play the source's range [first, first + count): frame
+/// t of the rendering is source frame t x rate. A range to the source's end takes the decay with it.
+inline std::pair<std::uint32_t, std::uint32_t> shiftedRange(std::uint32_t first, std::uint32_t count,
+                                                            std::uint32_t sourceLength, VoiceShift shift,
+                                                            std::uint32_t shiftedLength) {
+    if (shiftedLength == 0) return {0, 0};
+    const auto at = std::uint32_t(std::min<double>(std::floor(double(first) / shift.rate), shiftedLength - 1));
+    const std::uint32_t left = shiftedLength - at;
+    if (std::uint64_t(first) + count >= sourceLength) return {at, left};
+    return {at, std::uint32_t(std::clamp<double>(std::llround(double(count) / shift.rate), 1, left))};
 }
 
 /// Where a voice's rate changed: from player frame `playerFrame` on, the range is read from

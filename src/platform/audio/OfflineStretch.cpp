@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio/StretcherLogger.h"
+#include "platform/audio/Stretcher.h"
 
 namespace qv::audio {
 
@@ -17,6 +17,7 @@ using RubberBand::RubberBandStretcher;
 // Frames handed to the library per call.
 constexpr std::int64_t kBlock = 4096;
 
+
 } // namespace
 
 OfflineStretch::OfflineStretch(std::shared_ptr<const PcmBuffer> source, float rate, float cents)
@@ -24,8 +25,10 @@ OfflineStretch::OfflineStretch(std::shared_ptr<const PcmBuffer> source, float ra
       cents_(std::isfinite(cents) ? cents : 0.0f) {
     const std::int64_t frames = source_ && source_->floatChannelData() ? source_->frameLength() : 0;
     const double sampleRate = frames > 0 ? source_->format().sampleRate() : 0;
-    expected_ = std::llround(double(frames) / double(rate_));
-    if (frames <= 0 || !(sampleRate >= 8000) || expected_ <= 0 || expected_ > std::int64_t(UINT32_MAX)) {
+    tail_ = std::int64_t(kTailSeconds * sampleRate);
+    nominal_ = std::llround(double(frames) / double(rate_));
+    expected_ = std::llround(double(frames + tail_) / double(rate_));
+    if (frames <= 0 || !(sampleRate >= 8000) || nominal_ <= 0 || expected_ > std::int64_t(UINT32_MAX)) {
         done_ = true;
         return;
     }
@@ -43,7 +46,7 @@ OfflineStretch::OfflineStretch(std::shared_ptr<const PcmBuffer> source, float ra
         std::size_t(std::lround(sampleRate)), std::size_t(source_->channelCount()), SilentStretcherLogger::make(),
         options, 1.0 / double(rate_), std::exp2(double(cents_) / 1200.0));
     stretcher_->setMaxProcessSize(std::size_t(kBlock));
-    stretcher_->setExpectedInputDuration(std::size_t(frames));
+    stretcher_->setExpectedInputDuration(std::size_t(frames + tail_));
 }
 
 OfflineStretch::~OfflineStretch() = default;
@@ -76,37 +79,52 @@ void OfflineStretch::retrieve() {
 bool OfflineStretch::step(std::int64_t inputFrames) {
     if (done_) return true;
     const std::int64_t frames = source_->frameLength();
+    const std::int64_t total = frames + tail_;
     const int channels = source_->channelCount();
     std::vector<const float*> planes(static_cast<std::size_t>(channels));
-    auto at = [&](std::int64_t frame) {
+    const std::vector<float> silence(std::size_t(kBlock), 0.0f);
+    // The source's frames from `frame` on, then silence; `n` is cut where the source ends.
+    auto at = [&](std::int64_t frame, std::int64_t& n) {
+        const bool audio = frame < frames;
+        if (audio) n = std::min(n, frames - frame);
         for (int c = 0; c < channels; ++c)
-            planes[std::size_t(c)] = source_->floatChannelData()[c] + frame;
+            planes[std::size_t(c)] = audio ? source_->floatChannelData()[c] + frame : silence.data();
         return planes.data();
     };
     // The study pass reads the audio once more cheaply than the stretch: it counts for a quarter.
     std::int64_t budget = std::max<std::int64_t>(inputFrames, kBlock);
-    while (budget > 0 && studied_ < frames) {
-        const std::int64_t n = std::min(kBlock, frames - studied_);
-        stretcher_->study(at(studied_), std::size_t(n), studied_ + n >= frames);
+    while (budget > 0 && studied_ < total) {
+        std::int64_t n = std::min(kBlock, total - studied_);
+        const float* const* in = at(studied_, n);
+        stretcher_->study(in, std::size_t(n), studied_ + n >= total);
         studied_ += n;
         budget -= n / 4;
     }
-    while (budget > 0 && processed_ < frames) {
-        const std::int64_t n = std::min(kBlock, frames - processed_);
-        stretcher_->process(at(processed_), std::size_t(n), processed_ + n >= frames);
+    while (budget > 0 && processed_ < total) {
+        std::int64_t n = std::min(kBlock, total - processed_);
+        const float* const* in = at(processed_, n);
+        stretcher_->process(in, std::size_t(n), processed_ + n >= total);
         processed_ += n;
         budget -= n;
         retrieve();
     }
-    if (processed_ >= frames) {
+    if (processed_ >= total) {
         retrieve();
         done_ = true; // without threads the library has given all it will once the last block is in
     }
     if (done_) {
-        // Short by a few frames at most: the end is silence.
-        for (int c = 0; c < out_->channelCount(); ++c)
-            std::fill(out_->floatChannelData()[c] + retrieved_, out_->floatChannelData()[c] + expected_, 0.0f);
-        out_->setFrameLength(std::uint32_t(expected_));
+        // Short by a few frames at most: the end is silence. The decay is kept while it is heard.
+        std::int64_t length = nominal_;
+        for (int c = 0; c < out_->channelCount(); ++c) {
+            float* d = out_->floatChannelData()[c];
+            std::fill(d + retrieved_, d + expected_, 0.0f);
+            for (std::int64_t i = expected_ - 1; i >= length; --i)
+                if (std::fabs(d[i]) > kStretchDecayFloor) {
+                    length = i + 1;
+                    break;
+                }
+        }
+        out_->setFrameLength(std::uint32_t(length));
         stretcher_.reset();
     }
     return done_;

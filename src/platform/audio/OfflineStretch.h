@@ -5,7 +5,9 @@
 // queue can run other work between them.
 //
 // Output frame t is input frame t x rate: the result holds round(frames / rate) frames, at the
-// source's rate and channel count.
+// source's rate and channel count, and then the stretcher's decay after the last of them (the window's
+// smear into silence, kept while it is above -80 dBFS and never beyond kTailSeconds), so the audio
+// never ends on a cut.
 //
 // Threads: one non-audio thread at a time.
 #include <cstdint>
@@ -21,6 +23,9 @@ namespace qv::audio {
 
 class OfflineStretch {
 public:
+    /// Seconds of silence stretched after the source, for its decay.
+    static constexpr double kTailSeconds = 0.1;
+
     /// `rate` 2 plays twice as fast; `cents` shifts the pitch. The source must stay unchanged.
     OfflineStretch(std::shared_ptr<const PcmBuffer> source, float rate, float cents);
     ~OfflineStretch();
@@ -47,7 +52,9 @@ private:
     float cents_;
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
     std::shared_ptr<PcmBuffer> out_;
-    std::int64_t expected_ = 0; // output frames
+    std::int64_t nominal_ = 0;  // output frames of the source itself
+    std::int64_t tail_ = 0;     // input frames of silence after it
+    std::int64_t expected_ = 0; // output frames, the tail's included
     std::int64_t studied_ = 0;  // input frames
     std::int64_t processed_ = 0;
     std::int64_t retrieved_ = 0;

@@ -10,7 +10,7 @@
 
 #include "platform/audio/RenderThread.h"
 #include "platform/audio/SincResampler.h"
-#include "platform/audio/StretcherLogger.h"
+#include "platform/audio/Stretcher.h"
 
 namespace qv::audio {
 

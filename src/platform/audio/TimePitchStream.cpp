@@ -6,6 +6,7 @@
 
 #include "platform/audio/EffectProcessor.h"
 #include "platform/audio/FileStream.h"
+#include "platform/audio/Stretcher.h"
 #include "platform/audio/TimePitch.h"
 
 namespace qv::audio {
@@ -157,9 +158,11 @@ bool TimePitchStream::produce() {
             stretcher_->setPitch(cents_);
         }
     }
+    // The range, then (without a loop) the stretcher's decay after it, step by step while it is heard.
+    const bool tail = length_ && produced_ >= *length_;
     int n = kStepFrames;
-    if (length_) n = int(std::min<std::int64_t>(n, *length_ - produced_));
-    if (n <= 0) {
+    if (length_ && !tail) n = int(std::min<std::int64_t>(n, *length_ - produced_));
+    if (tail && (!stretcher_ || produced_ - *length_ >= std::int64_t(kMaxTailSeconds * engineRate_))) {
         markEnd();
         return false;
     }
@@ -167,9 +170,23 @@ bool TimePitchStream::produce() {
         stretcher_->render(planes_.data(), channels, n, *input_);
     else
         input_->pull(planes_.data(), channels, n);
+    if (tail) {
+        int heard = 0; // frames up to the last one above the floor
+        for (int c = 0; c < channels; ++c)
+            for (int i = n; i > heard; --i)
+                if (std::fabs(planes_[std::size_t(c)][i - 1]) > kStretchDecayFloor) {
+                    heard = i;
+                    break;
+                }
+        if (heard < n) {
+            if (heard > 0) write(planes_.data(), heard);
+            markEnd();
+            return false;
+        }
+    }
     write(planes_.data(), n);
     produced_ += n;
-    if (length_ && produced_ >= *length_) markEnd();
+    if (length_ && !stretcher_ && produced_ >= *length_) markEnd(); // copied audio has no decay
     return true;
 }
 

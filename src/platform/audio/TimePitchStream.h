@@ -11,7 +11,9 @@
 // stream's life; at rate 1 and no pitch shift the audio is copied as it is.
 //
 // Output frame t of the stream is input frame `offset + t x rate` (the stretcher's start delay is
-// taken off), so a stream ends after (range left) / rate frames.
+// taken off), so a stream that does not loop holds (range left) / rate frames and then the stretcher's
+// decay into the silence after the range, while that is above -80 dBFS (kMaxTailSeconds at most): it
+// never ends on a cut.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +37,8 @@ public:
     static constexpr int kStepFrames = 512;
     /// Seconds written before a stream is handed to the player when it must start at once.
     static constexpr double kPrimeSeconds = 0.05;
+    /// The longest decay after the range.
+    static constexpr double kMaxTailSeconds = 0.1;
 
     struct Source {
         /// Decoded audio at the engine's rate (float, any channel count) ...
@@ -58,7 +62,8 @@ public:
 
     float rate() const { return rate_; }
     float cents() const { return cents_; }
-    /// Output frames the stream has in all; nothing for a loop.
+    /// Output frames of the range at the stream's rate (the decay after them not counted); nothing for a
+    /// loop.
     std::optional<std::int64_t> length() const { return length_; }
 
 private:
