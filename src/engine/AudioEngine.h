@@ -5,12 +5,13 @@
 // with fades, ducking, quantized starts and end handling; busy slots are published as `voices`.
 //
 // Threads: an AudioEngine is a QObject of the main thread; every field below is read and written there.
-// Off the main thread run only: decoding, prefetch and the opening of streamed files on the serial
-// "quorvales.audio.cache" queue (a fire of a file not in the cache starts its voice when that is done),
-// the graphs' stream readers, device enumeration on a worker after a debounce, the meter tap on the
+// Off the main thread run only: decoding, prefetch, the rendering ahead of pads' rates and pitches and
+// the opening of streamed files on the serial "quorvales.audio.cache" queue (a fire of a file not in the
+// cache starts its voice when that is done), the graphs' stream readers (which also shift the voices that
+// play rate and pitch as they go), device enumeration on a worker after a debounce, the meter tap on the
 // graph's notifier thread (meeting the main thread in the meter mailbox), player completions on the
-// notifier thread, and the render thread inside the two graphs. Each hands its result to the main thread
-// with a queued call before state changes.
+// notifier thread, and the render thread inside the two graphs, which never runs the time-stretcher.
+// Each hands its result to the main thread with a queued call before state changes.
 //
 // Time: every deferred piece of main-thread work (start and end work, fade steps, the 1/30 s meter and
 // housekeeping timer, debounces) runs on the engine's EngineClock: Qt timers in the application, a
@@ -23,6 +24,7 @@
 //   AudioEngineFades.cpp    fades, ducking, hard stop
 //   AudioEngineFire.cpp     firing, beat quantize and transport clock, voice start and end, decoded start
 //   AudioEngineStreaming.cpp streamed start, segment passes and loop re-arms, underrun counts
+//   AudioEngineShift.cpp    rate and pitch of a sounding voice: live changes, where its time is in its range
 //   AudioEngineCache.cpp    decoded-audio cache, prefetch and fire readying hand-offs (the decode folder
 //                           does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs

@@ -6,11 +6,13 @@
 //    player's bounded command queue (a voice with an envelope or offline processing schedules its own
 //    processed copy instead); the render thread only reads it and hands it back to the notifier.
 //    A streamed voice hands the player segment streams opened and read ahead on the cache queue; the
-//    graph's stream readers read on and the render thread reads the read-ahead rings only.
+//    graph's stream readers read on and the render thread reads the read-ahead rings only. A voice with a
+//    rate or pitch plays its range of the cached audio rendered ahead at that shift, or (until that is
+//    rendered, for a streamed file, and after a live change) a stream the stream readers shift.
 //  - starts, pauses, stops: player commands on the same queue; sample-accurate starts carry a render-
 //    clock sample time computed from the output's last render time.
-//  - levels: player volume and pan, mixer output volumes and every effect parameter (EQ bands, time-pitch
-//    rate and pitch, reverb preset and mix, bypass flags) are atomics read once per block and ramped.
+//  - levels: player volume and pan, mixer output volumes and every effect parameter (EQ bands, reverb
+//    preset and mix, bypass flags) are atomics read once per block and ramped.
 //  - dynamics settings and a streamed voice's house placement: lock-free mailboxes read at the start
 //    of a block (the dynamics unit's own, HousePlacementStage's).
 //  - wiring: a changed chain is one graph update batch, published to the render thread as a new
@@ -44,7 +46,7 @@ namespace qv {
 namespace {
 
 // Once due, an end fade waits for the voice's own clock, checked this often: a voice that played slower
-// than the wall clock (it waited for its file, it was paused, a time-pitch stage slowed it) fades out when
+// than the wall clock (it waited for its file, it was paused, a live change of rate slowed it) fades out when
 // its audio gets there. Seconds.
 constexpr double kEndFadeRecheck = 0.05;
 constexpr double kEndFadeSlack = 0.01;
