@@ -439,7 +439,8 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         // Rendered ahead at the pad's rate and pitch: for the device thread a plain voice. Frame t of the
         // rendering is frame t x rate of the cached audio.
         std::shared_ptr<const audio::PcmBuffer> play = shiftedAhead;
-        auto [at, count] = engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength());
+        auto [at, count] =
+            engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength(), button.loop || loopGlobal_);
         if (ownCopy) {
             play = processedCopy(shiftedAhead, at, count, sampleRate / shift.rate);
             at = 0;

@@ -84,7 +84,7 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
             ready == source.buffer
                 ? std::pair{std::uint32_t(source.first), std::uint32_t(source.count)}
                 : engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
-                                       source.buffer->frameLength(), shift, ready->frameLength());
+                                       source.buffer->frameLength(), shift, ready->frameLength(), slot.isLooping);
         switched = slot.player->switchToBuffer(
             ready, audio::ScheduleOptions{slot.isLooping, first, frames, std::uint32_t(inRange * scale)}, at,
             kShiftFadeFrames, completion);
