@@ -16,7 +16,8 @@ void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
     for (const SoundButton* b : pads) {
         if (!b || !b->filePath || b->filePath->empty()) continue;
         paths.push_back(*b->filePath);
-        if (const engine::VoiceShift shift = engine::shiftFor(b->effects); !shift.identity())
+        // A loop plays shifted as it goes (see the fire): nothing to render ahead for it.
+        if (const engine::VoiceShift shift = engine::shiftFor(b->effects); !shift.identity() && !b->loop)
             shifts.emplace_back(*b->filePath, shift);
     }
     bufferCache_->prefetch(paths, DecodedAudioCache::PrefetchTurn::queued, shifts);

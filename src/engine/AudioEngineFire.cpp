@@ -397,7 +397,11 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         return copy;
     };
     const engine::VoiceShift shift = slot->wantedShift;
-    const std::shared_ptr<const audio::PcmBuffer> shiftedAhead = shift.identity() ? nullptr : bufferCache_->shifted(path, shift);
+    // A loop plays the stream the reader shifts: a rendering of one pass, repeated, would not meet itself
+    // at the seam (its phases go on where the pass's end left them), and would click there every pass.
+    const bool loops = button.loop || loopGlobal_;
+    const std::shared_ptr<const audio::PcmBuffer> shiftedAhead =
+        shift.identity() || loops ? nullptr : bufferCache_->shifted(path, shift);
 
     // The unshifted audio: what an unshifted voice plays, and what a shift is made from (later, for a voice
     // that plays audio rendered ahead).
@@ -426,7 +430,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     if (!useMonitor && houseChannelCount_ >= 3)
         if (auto* placement = slot->placementStage()) placement->setPlacement(housePlacement(houseSends(fx)));
 
-    slot->isLooping = button.loop || loopGlobal_;
+    slot->isLooping = loops;
     slot->playingShift = shift;
     slot->timeline = {engine::ShiftPoint{0, 0, double(shift.rate)}};
     const audio::PlayerNode::CompletionHandler completion = slot->isLooping ? nullptr : endWhenPlayed(slot);
@@ -439,8 +443,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         // Rendered ahead at the pad's rate and pitch: for the device thread a plain voice. Frame t of the
         // rendering is frame t x rate of the cached audio.
         std::shared_ptr<const audio::PcmBuffer> play = shiftedAhead;
-        auto [at, count] =
-            engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength(), button.loop || loopGlobal_);
+        auto [at, count] = engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength());
         if (ownCopy) {
             play = processedCopy(shiftedAhead, at, count, sampleRate / shift.rate);
             at = 0;
@@ -450,9 +453,9 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         scheduled = play && slot->player->scheduleBuffer(std::move(play), std::nullopt,
                                                          audio::ScheduleOptions{slot->isLooping, at, count}, completion);
     } else {
-        // Not rendered yet (it is queued now, for the next fire): the stream reader shifts it as it plays,
-        // and the voice starts as soon as its first frames are there.
-        bufferCache_->renderShifted(path, shift);
+        // A loop, or not rendered yet (it is queued now, for the next fire): the stream reader shifts it as
+        // it plays, and the voice starts as soon as its first frames are there.
+        if (!loops) bufferCache_->renderShifted(path, shift);
         auto stream = audio::TimePitchStream::make({audio, nullptr, firstFrame, frames, slot->isLooping, 0}, shift.rate,
                                                    shift.cents, (useMonitor ? *monitor_ : *broadcast_).sampleRate());
         if (stream) {

@@ -1,8 +1,8 @@
 // Rate and pitch of a voice, shifted before the player plays it so that the device thread never runs
 // the time-stretcher: a decoded pad with a fixed rate and pitch plays its audio rendered whole at that
 // shift on the cache queue (DecodedAudioCache::renderShifted); until that rendering is there, a streamed
-// file, and a voice whose rate or pitch changes while it plays, play a stream the stream reader shifts
-// half a second ahead (TimePitchStream). A live change goes on from a little past where the voice has
+// file, a loop, and a voice whose rate or pitch changes while it plays, play a stream the stream reader
+// shifts half a second ahead (TimePitchStream). A live change goes on from a little past where the voice has
 // got to, crossfaded, in whichever audio serves the new shift.
 #include "engine/AudioEngine.h"
 
@@ -76,7 +76,7 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     bool switched = false;
     std::shared_ptr<const audio::PcmBuffer> ready = shift.identity() ? source.buffer : nullptr;
     double scale = 1; // ready's frames per range frame
-    if (!ready && source.buffer && !source.processed)
+    if (!ready && source.buffer && !source.processed && !slot.isLooping) // a loop stays a stream (see the fire)
         if ((ready = bufferCache_->shifted(slot.path, shift))) scale = 1.0 / shift.rate;
     if (ready) {
         // Audio there already, unshifted or rendered at this shift: the voice goes on in it.
@@ -84,7 +84,7 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
             ready == source.buffer
                 ? std::pair{std::uint32_t(source.first), std::uint32_t(source.count)}
                 : engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
-                                       source.buffer->frameLength(), shift, ready->frameLength(), slot.isLooping);
+                                       source.buffer->frameLength(), shift, ready->frameLength());
         switched = slot.player->switchToBuffer(
             ready, audio::ScheduleOptions{slot.isLooping, first, frames, std::uint32_t(inRange * scale)}, at,
             kShiftFadeFrames, completion);

@@ -148,7 +148,7 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = pad(c.path);
-        b.loop = true;
+        b.loop = !c.renderedAhead; // a loop is never rendered ahead
         auto set = [&](Step s) {
             b.effects.tempoOn = b.effects.pitchOn = true;
             b.effects.tempo = s.tempo;
@@ -176,6 +176,37 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
         EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
         rig.engine->hardStopPool(false);
     }
+}
+
+// A loop at a rate and pitch is shifted as it plays: its passes follow on one another without the click
+// and the dip of a rendered pass repeated (a pass holds no whole number of the shifted tone's cycles).
+TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
+    const auto loopPath = fixture(dir, "loop.wav");
+    writeWav(loopPath, sineWave(kToneHz, kRate / 4, kRate, 0.5f), kRate); // whole cycles: a seamless loop
+    auto b = pad(loopPath);
+    b.loop = true;
+    b.effects.tempoOn = b.effects.pitchOn = true;
+    b.effects.tempo = 0.8f;
+    b.effects.pitchSemitones = 3;
+    rig.engine->prefetchPads({&b});
+    ASSERT_TRUE(settleCache());
+    const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.1);
+    rig.hardware->clearCapture();
+    rig.advance(1.0); // three seams, a pass lasting 0.3125 s
+    const auto out = rig.channel(0);
+    const double hz = kToneHz * std::exp2(3.0 / 12.0), steady = 0.5 / std::sqrt(2.0);
+    const double smooth = 0.5 * std::pow(2 * M_PI * hz / kRate, 2); // a clean sine's largest second difference
+    double worstStep = 0, quietest = 1;
+    for (std::size_t n = 1; n + 1 < out.size(); ++n)
+        worstStep = std::max(worstStep, std::fabs(double(out[n + 1]) - 2 * out[n] + out[n - 1]));
+    for (std::size_t n = 0; n + 240 <= out.size(); n += 60) quietest = std::min(quietest, rmsOf(out, n, n + 240));
+    EXPECT_LT(worstStep, 3 * smooth) << "a click";
+    EXPECT_GT(quietest, 0.9 * steady) << "a dip";
+    EXPECT_NEAR(toneHz(out, 0, out.size()), hz, hz * 0.002);
+    EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
 }
 
 // A fader dragged through the pitches sends a change every block: the voice follows as the drag goes

@@ -35,15 +35,14 @@ inline VoiceShift shiftFor(const CueEffects& fx) {
 
 /// The frames of a rendering at `shift` (`shiftedLength` frames, the whole of `sourceLength` frames of
 /// audio and the stretcher's decay after it) that play the source's range [first, first + count): frame
-/// t of the rendering is source frame t x rate. A range to the source's end takes the decay with it,
-/// unless it `loops` (the decay would sound between its passes).
+/// t of the rendering is source frame t x rate. A range to the source's end takes the decay with it.
 inline std::pair<std::uint32_t, std::uint32_t> shiftedRange(std::uint32_t first, std::uint32_t count,
                                                             std::uint32_t sourceLength, VoiceShift shift,
-                                                            std::uint32_t shiftedLength, bool loops) {
+                                                            std::uint32_t shiftedLength) {
     if (shiftedLength == 0) return {0, 0};
     const auto at = std::uint32_t(std::min<double>(std::floor(double(first) / shift.rate), shiftedLength - 1));
     const std::uint32_t left = shiftedLength - at;
-    if (!loops && std::uint64_t(first) + count >= sourceLength) return {at, left};
+    if (std::uint64_t(first) + count >= sourceLength) return {at, left};
     return {at, std::uint32_t(std::clamp<double>(std::llround(double(count) / shift.rate), 1, left))};
 }
 
