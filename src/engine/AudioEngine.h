@@ -589,6 +589,7 @@ private:
     int housekeepTick_ = 0;                                // 55
     std::unique_ptr<DecodedAudioCache> bufferCache_;       // 57-58: the map and its "quorvales.audio.cache" queue
     StreamFileOpener openStreamFile_;
+    bool stretcherWarmed_ = false; // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};

@@ -6,6 +6,7 @@
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/TimePitch.h"
 
 namespace qv {
 
@@ -21,6 +22,11 @@ void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
             shifts.emplace_back(*b->filePath, shift);
     }
     bufferCache_->prefetch(paths, DecodedAudioCache::PrefetchTurn::queued, shifts);
+    // Before the first loop, streamed file or live change at a rate or pitch needs a stretcher.
+    if (!stretcherWarmed_) {
+        stretcherWarmed_ = true;
+        bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});
+    }
 }
 
 void AudioEngine::prefetchNext(const std::string& path) {

@@ -3,7 +3,8 @@
 // in rate and pitch). Each stream has a
 // reader thread of its own, so a file that is slow to read (a network mount, a disk waking up) holds up
 // its own stream and no other. Readers are started as streams need them, up to a limit, and kept for
-// the next streams; beyond the limit a new stream joins the reader with the fewest. A reader rests
+// the next streams; beyond the limit a new stream joins the reader with the fewest. Readers run at a
+// real-time priority below the device threads' where the system grants it. A reader rests
 // until a quarter of its stream's ring has been played (the render thread never signals) and is woken
 // at once for a new stream.
 //

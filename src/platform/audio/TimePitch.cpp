@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio/RenderThread.h"
@@ -74,6 +75,15 @@ private:
 
 TimePitch::TimePitch() = default;
 TimePitch::~TimePitch() = default;
+
+void TimePitch::warmUp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TimePitch stage;
+        const RetiredState unused = stage.prepare(48000, 512, 2);
+        (void)unused;
+    });
+}
 
 void TimePitch::setRate(float rate) {
     rate_.store(std::isnan(rate) ? 1.0f : std::clamp(rate, kMinRate, kMaxRate), std::memory_order_relaxed);

@@ -73,6 +73,11 @@ public:
     /// Drops everything buffered; the next render starts aligned again.
     void reset() override;
 
+    /// Any non-audio thread. Builds and drops one stage, once per process: the first one built pays for
+    /// what the library sets up once (10 to 40 ms), which would otherwise delay the first voice shifted
+    /// as it plays.
+    static void warmUp();
+
     /// Any thread. Render calls, of every TimePitch, made inside a graph's render call (RenderThread).
     static std::uint64_t renderThreadCalls() { return renderThreadCalls_.load(std::memory_order_relaxed); }
 
