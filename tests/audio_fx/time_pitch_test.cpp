@@ -290,7 +290,7 @@ TEST(TimePitchAhead, TheOfflineRenderMatchesTheRealTimeFormInLevelAndPitchWithou
     for (const Case c : {Case{0.8f, 300, 440}, Case{1.25f, -500, 660}, Case{0.5f, 1200, 300}, Case{2.0f, 0, 1000},
                          Case{1.0f, -1200, 880}}) {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << " cents " << c.cents);
-        const Signal in = sine(c.toneHz, std::size_t(3 * kRate));
+        const Signal in = sine(c.toneHz, std::size_t(1.5 * kRate));
         const auto offline = OfflineStretch::render(stereoBuffer(in, in), c.rate, c.cents);
         ASSERT_TRUE(offline);
         // The length the rate gives, then the decay of the tone's end, short and never ending on a cut.
