@@ -37,6 +37,7 @@ bool ShellState::askSheetsBeforeShowLeaves() {
 void ShellState::closeSheetsOfShow() {
     for (const Sheet sheet : {Sheet::showAEM, Sheet::showWaveformStudio, Sheet::showMidiMap, Sheet::stackRenumberSheet})
         setShown(sheet, false);
+    emit showLeaving();
 }
 
 void ShellState::setSettingsPane(std::optional<SettingsPane> pane) {

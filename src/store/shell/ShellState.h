@@ -94,7 +94,7 @@ public:
     /// Another show comes in: the sheets that show this one's pads, stacks, bindings or name close (the
     /// Cue Editor, the Waveform Studio, the MIDI map, the renumber sheet). Those that follow the show
     /// (settings, Media Sync, the play log, the history, the recovery browser) or show none (the library,
-    /// the layouts, the recorder, the Audio Editor's session, the manual) stay.
+    /// the layouts, the recorder, the Audio Editor's session, the manual) stay; then showLeaving.
     void closeSheetsOfShow();
 
     // ---- Status (shell/ShellStateProperties.cpp)
@@ -132,6 +132,9 @@ signals:
     void waveformStudioButtonChanged();
     void helpArticleIdChanged();
     void statusMessageChanged();
+    /// Another show is put in place next: a field still holding text typed into this one lets it go, so that
+    /// nothing typed for the old show is written into the new one.
+    void showLeaving();
 
 private:
     // ---- Search and selection
