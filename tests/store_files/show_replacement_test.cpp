@@ -4,10 +4,8 @@
 // goes ask their own questions first and close. Measured in the dummy device's output.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 
 #include "FilesRig.h"
 #include "engine/AudioEngine.h"
@@ -187,30 +185,6 @@ TEST(StoreShowReplacement, WhileSomethingSoundsEveryReplacementAsksFirstAndKeepP
         }
 }
 
-namespace {
-
-/// Holds the thread that passes it while shut.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = true;
-    void shut() {
-        std::lock_guard lock(mutex);
-        open = false;
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    void pass() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return open; });
-    }
-};
-
-} // namespace
-
 // A cue fired while a replacement is on its way (an import running, an open reading its file, the save
 // Restore Previous Session waits for) was never agreed to: it is asked about when the show would go. Keep
 // Playing drops what came, keeps the show as it was (unsaved again after Don't Save) and its sound, and
@@ -219,7 +193,7 @@ TEST(StoreShowReplacement, ACueFiredWhileTheReplacementIsOnItsWayIsAskedAboutWhe
     struct Held {
         test::PlaybackRig rig;
         test::FakeImporter importer;
-        std::shared_ptr<Gate> read = std::make_shared<Gate>();
+        std::unique_ptr<HeldProbe> read;
         std::unique_ptr<test::HeldDraftWriter> save;
     };
     struct Route {
@@ -253,7 +227,8 @@ TEST(StoreShowReplacement, ACueFiredWhileTheReplacementIsOnItsWayIsAskedAboutWhe
          true, true, true},
         {"opening a file", "open “Next”?", "Stop and Open", "Kept playing: “Next” was not opened", "Next", {}, {},
          [](Held& h) {
-             h.read->shut();
+             h.read = std::make_unique<HeldProbe>();
+             h.rig.s->files().setLoadReadHoldForTesting(h.read->hold());
              h.rig.s->files().loadSet(writeShow(h.rig.folder / "Next.quorvale", ShowSet::empty("Next")));
          },
          [](Held& h) {
@@ -282,7 +257,6 @@ TEST(StoreShowReplacement, ACueFiredWhileTheReplacementIsOnItsWayIsAskedAboutWhe
         h.importer.state->outcome = std::move(imported);
         rig.qlabImporter = h.importer.function();
         auto& store = rig.begin();
-        store.files().setLoadReadHoldForTesting([gate = h.read] { gate->pass(); });
         rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
         test::loadAndWait(store.files(), writeShow(rig.folder / "Previous.quorvale", ShowSet::empty("Previous")));
         store.files().newShow(false);
