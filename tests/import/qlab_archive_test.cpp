@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "import/qlab/CueReader.h"
@@ -306,6 +307,30 @@ TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {
     }
     for (const auto& crafted : test::craftedWorkspaces())
         (void)KeyedArchive::decode(crafted.bytes); // must return, whatever it finds
+}
+
+TEST(WalkLimits, DamagedBytesAreRefusedOrReadWithoutReadingPastThem) {
+    // A workspace with bytes changed here and there, and cut short: whatever it still opens as is read
+    // whole, and nothing may read outside the bytes (the sanitizer build watches).
+    const auto good = test::audioWorkspace(5, PlistForm::binary);
+    std::mt19937 rng(55);
+    int opened = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + round % 4;
+        for (int c = 0; c < changes; ++c)
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)] =
+                char(std::uniform_int_distribution<int>(0, 255)(rng));
+        if (round % 5 == 0) bytes.resize(std::uniform_int_distribution<std::size_t>(8, bytes.size())(rng));
+        const auto outcome = KeyedArchive::decode(bytes);
+        if (!outcome.archive) continue;
+        ++opened;
+        walkAll(outcome.archive->root());
+        std::vector<CueList> lists;
+        int skipped = 0;
+        CueReader::collectCueLists(outcome.archive->root(), lists, skipped);
+    }
+    EXPECT_GT(opened, 100) << "most damaged copies still open and are read";
 }
 
 TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {

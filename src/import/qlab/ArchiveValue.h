@@ -1,9 +1,9 @@
 #pragma once
 // A value of a keyed archive as the cue reader sees it: a dictionary, an array, a text, a number that keeps
-// its kind, bytes or a date, with every object reference already followed. It is a view of the parsed
-// property list, walked in place: following a reference, unwrapping an archived string, array, dictionary or
-// data item, or unpacking an archive nested in data happens when the value is asked for, and nothing is
-// copied. There is no null: a missing item, "$null", a reference out of the table, back along the path or
+// its kind, bytes or a date, with every object reference already followed. It is a view of the property
+// list read in place (BinaryPlist.h): following a reference, unwrapping an archived string, array,
+// dictionary or data item, or unpacking an archive nested in data happens when the value is asked for, and
+// nothing is copied. There is no null: a missing item, "$null", a reference out of the table, back along the path or
 // past the depth limit are all simply absent, and absent items are left out of their arrays.
 //
 // Values point into the DecodedArchive they came from (KeyedArchive.h) and must not outlive it. Reading
@@ -62,7 +62,6 @@ public:
     class Items {
     public:
         explicit Items(const Value& array);
-        ~Items();
         Items(const Items&) = delete;
         Items& operator=(const Items&) = delete;
         /// The next item; absent at the end.
@@ -70,7 +69,7 @@ public:
 
     private:
         const Value& array_;
-        void* iterator_ = nullptr;
+        std::uint64_t at_ = 0;
     };
 
 private:
@@ -80,8 +79,8 @@ private:
     void visitEntries(void (*visit)(void*, std::string_view, const Value&), void* f) const;
 
     Archive* archive_ = nullptr;
-    const void* table_ = nullptr; // the object table references resolve against
-    void* node_ = nullptr;        // the property-list node, references followed
+    void* table_ = nullptr;       // the archive's list and object table, references resolve against it
+    std::uint64_t object_ = 0;    // the value's object in that list, references followed
     const void* path_ = nullptr;  // the references followed to here, innermost first
     Kind kind_ = Kind::none;
     Shape shape_ = Shape::plain;

@@ -1,8 +1,8 @@
 #pragma once
 // Opens a keyed archive (a property list whose "$objects" table holds objects that point at one another
-// by index) to be read in place (ArchiveValue.h): libplist's parse is the only tree; references are
-// followed as values are read. libplist reads binary and XML property lists alike, so no converter process
-// is run. Any thread; nothing is kept between calls.
+// by index) to be read in place (ArchiveValue.h): the binary form is read from its bytes with no tree
+// built at all, references followed as values are read; libplist turns the XML form into the binary one
+// first. No converter process is run. Any thread; nothing is kept between calls.
 #include "import/qlab/ArchiveValue.h"
 
 #include <atomic>
@@ -64,9 +64,9 @@ namespace KeyedArchive {
 /// Whether the bytes start like a property list this reader takes ("bplist00" or "<?xml").
 bool looksLikePlist(std::string_view bytes);
 
-/// Parses archive bytes of either form and opens the root object for reading. A binary property list is
-/// parsed only when its parsed tree stays within a bound set by its size. The reads stop soon after `cancel`
-/// (when given) is raised.
+/// Opens archive bytes of either form, their root object for reading. A binary property list is taken only
+/// when every object it reaches reads well and the tree a parser would make of it stays within a bound set
+/// by its size. The reads stop soon after `cancel` (when given) is raised.
 DecodeOutcome decode(std::string_view bytes, const ArchiveLimits& limits = {},
                      const std::atomic<bool>* cancel = nullptr);
 
