@@ -333,6 +333,56 @@ TEST(WalkLimits, DamagedBytesAreRefusedOrReadWithoutReadingPastThem) {
     EXPECT_GT(opened, 100) << "most damaged copies still open and are read";
 }
 
+TEST(WalkLimits, HandWrittenListsWithCyclesHugeCountsOrBadReferencesAreRefused) {
+    // Object 7 is the root object: {"name": "ok", "big": a 16-byte integer}; each case changes one thing.
+    using test::arrayObject;
+    using test::be4;
+    const std::string name = "\x54name", ok = "\x52ok", big = "\x53" "big";
+    const std::string wide = "\x14" + std::string(8, '\x7F') + std::string(7, '\0') + "\x2A";
+    const auto archive = [](const std::string& root, std::vector<std::string> more) {
+        more.insert(more.begin(), root);
+        return test::binaryArchive(arrayObject({7}), more);
+    };
+    const std::string rootDict = "\xD2" + be4(8) + be4(10) + be4(9) + be4(11);
+    const std::string good = archive(rootDict, {name, ok, big, wide});
+    {
+        const auto read = decoded(good);
+        ASSERT_TRUE(read.root().find("name").text());
+        EXPECT_EQ(*read.root().find("name").text(), "ok");
+        EXPECT_EQ(read.root().find("big").integer(), 42) << "the low eight bytes";
+    }
+    const auto withTrailer = [&](std::size_t at, char value) {
+        std::string bytes = good;
+        bytes[bytes.size() - 32 + at] = value;
+        return bytes;
+    };
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"array holding itself", archive("\xD1" + be4(8) + be4(9), {name, arrayObject({9})})},
+        {"two arrays holding each other", archive("\xD1" + be4(8) + be4(9), {name, arrayObject({10}), arrayObject({9})})},
+        {"dictionary holding itself", archive("\xD1" + be4(8) + be4(7), {name})},
+        {"count of 2^60 items",
+         archive("\xD1" + be4(8) + be4(9), {name, "\xAF\x13\x10" + std::string(7, '\0') + be4(8)})},
+        {"text longer than the file", archive("\xD1" + be4(8) + be4(9), {name, "\x5F\x12" + be4(1u << 30) + "ok"})},
+        {"count not an integer", archive("\xD1" + be4(8) + be4(9), {name, "\x5F\x22" + be4(2) + "ok"})},
+        {"reference past the table", archive("\xD1" + be4(8) + be4(99), {name})},
+        {"key that is no text", archive("\xD1" + be4(8) + be4(9), {"\x10\x05", ok})},
+        {"unknown marker", archive("\xD1" + be4(8) + be4(9), {name, "\xE0"})},
+        {"no reference size", withTrailer(7, 0)},
+        {"offsets of nine bytes", withTrailer(6, 9)},
+        {"top past the objects", withTrailer(23, 120)},
+        {"offset table inside the trailer", withTrailer(31, char(good.size() - 20))},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = KeyedArchive::decode(c.bytes);
+        EXPECT_FALSE(outcome.archive) << c.label;
+        EXPECT_EQ(outcome.failure, DecodeFailure::notArchive) << c.label;
+    }
+}
+
 TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {
     // Deep enough to overflow the stack of a recursive parse or free.
     for (const auto form : {PlistForm::binary, PlistForm::xml}) {
