@@ -192,7 +192,7 @@ TEST(EngineEffects, ARateChangeOnOneVoiceLeavesTheOtherVoicesUninterrupted) {
         float semitones;
     };
     {
-        DeviceThread device(*rig.hardware, EngineRig::kBlock);
+        DeviceThread device(*rig.hardware, EngineRig::kBlock, EngineRig::kRate);
         device.waitForBlocks(4);
         for (const Step s : {Step{true, 1.25f, 0}, Step{true, 0.8f, 3}, Step{true, 1.5f, -5}, Step{false, 1, 0},
                              Step{true, 0.5f, 0}}) {

@@ -1,7 +1,9 @@
 #pragma once
-// A render thread for the dummy backend's manual clock: pumps block after block, as fast as it can,
-// until stopped, so main-thread changes can be made while the device renders. Waits are bounded: a
-// device that stops rendering fails the test instead of hanging it.
+// A render thread for the dummy backend's manual clock: pumps block after block until stopped, so
+// main-thread changes can be made while the device renders. As fast as it can, or, given a rate, at a
+// real device's pace (a test of audio produced ahead by other threads: an unpaced device outruns any
+// producer on a loaded machine). Waits are bounded: a device that stops rendering fails the test
+// instead of hanging it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,12 +17,17 @@ namespace qv::test {
 
 class DeviceThread {
 public:
-    DeviceThread(audiohw::DummyAudioHardware& hardware, int blockFrames)
-        : thread_([this, &hardware, blockFrames] {
+    DeviceThread(audiohw::DummyAudioHardware& hardware, int blockFrames, double pacedAtRate = 0)
+        : thread_([this, &hardware, blockFrames, pacedAtRate] {
               id_.store(std::this_thread::get_id());
+              const auto start = std::chrono::steady_clock::now();
               while (!stop_.load()) {
                   hardware.pump(blockFrames);
-                  blocks_.fetch_add(1);
+                  const auto n = blocks_.fetch_add(1) + 1;
+                  if (pacedAtRate > 0)
+                      std::this_thread::sleep_until(
+                          start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(double(n) * blockFrames / pacedAtRate)));
               }
           }) {}
     ~DeviceThread() { stop(); }
