@@ -44,6 +44,7 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
          [](test::PlaybackRig& rig) {
              rig.prompter->alertAnswers = {"Restore"};
              ASSERT_TRUE(rig.s->files().restorePreviousSession());
+             rig.s->files().waitForPreviousSessionRead();
          }},
         {"importing a QLab workspace",
          [](test::PlaybackRig& rig) {

@@ -12,7 +12,9 @@ ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFu
     : StoreGroup(store, settings),
       defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()), saveWriter_(std::make_unique<DraftWriter>()),
-      qlabImporter_(std::move(qlabImporter)) {}
+      qlabImporter_(std::move(qlabImporter)) {
+    learnPreviousSession();
+}
 ShowFiles::~ShowFiles() {
     // A running importer is cancelled; its outcome, should it still come, goes nowhere.
     letGoOfQLabImport();

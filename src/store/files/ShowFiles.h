@@ -247,9 +247,16 @@ public:
     void waitForCollect();
     /// Shows the project's "Media" folder in the file manager.
     void revealProjectMediaFolder();
-    /// Swaps the current show and the previous session after a confirmation; true when swapped. A draft
-    /// folder that does not answer within kRestoreWaitBound is said so, and nothing is swapped.
+    /// Swaps the current show and the previous session after a confirmation. The previous session is read
+    /// and decoded on the writer queue (behind a stash still on its way); the question and the swap follow
+    /// on the main thread once it is back. A draft folder that does not answer within kRestoreWaitBound is
+    /// said so, and nothing is swapped. True when the read was asked for (false while one is on its way).
     bool restorePreviousSession();
+    /// Blocks until the previous session asked for is read and its outcome in place (tests).
+    void waitForPreviousSessionRead();
+    /// Whether a previous session is on disk, as last found on the writer queue (the menus read it at
+    /// every change of the show: never the disk).
+    bool hasPreviousSession() const { return previousSession_; }
 
     // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
     /// True when the store was given an importer.
@@ -282,6 +289,7 @@ public:
     void keepWorkingDraftAside(const std::string& reason);
 
 signals:
+    void previousSessionChanged();
     void lastRecoveryAtChanged();
     void recoveryEntriesChanged();
     void saveProjectModelChanged();
@@ -340,13 +348,21 @@ private:
     /// file goes to the project sheet, which ends the question) and runs `retry` once it is written, or
     /// lets the show go as clean; true to go on with what asked now.
     bool actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry);
-    /// Restore Previous Session past its question.
-    bool restoreConfirmedPreviousSession();
+    /// Runs `work` on the writer queue, after what was posted before; the finish it returns runs on the main
+    /// thread while the group lives.
+    void onDraftWriter(std::function<std::function<void()>()> work);
+    /// Learns on the writer queue whether a previous session is on disk (after the stashes asked for).
+    void learnPreviousSession();
+    /// The previous session read off the main thread, and what is done with it there.
+    struct PreviousRead;
+    void previousSessionRead(PreviousRead& read);
+    void installPreviousSession(ProjectDraft::RestoreResult loaded);
+    std::shared_ptr<PreviousRead> previousRead_;
+    bool previousSession_ = false;
     /// The quit's save: waited for at most kQuitWriteBound; true when written.
     bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
-    bool confirmRestorePreviousSession();
-    /// The draft writer finished what it was asked within kRestoreWaitBound; else said so, false.
-    bool draftFolderAnswered();
+    bool confirmRestorePreviousSession(const std::string& previousName,
+                                       const std::shared_ptr<ProjectDraft::RestoreResult>& loaded);
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
     /// same show with the new paths.

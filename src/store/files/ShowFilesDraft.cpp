@@ -158,17 +158,12 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
 }
 
 void ShowFiles::readRecoveryEntries() {
-    QPointer<ShowFiles> self(this);
-    draftWriter_->post([self] {
-        auto entries = ProjectDraft::listRecoveryEntries();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, entries = std::move(entries)]() mutable {
-                if (!self) return;
-                self->recoveryEntries_ = std::move(entries);
-                emit self->recoveryEntriesChanged();
-            },
-            Qt::QueuedConnection);
+    onDraftWriter([this] {
+        auto entries = std::make_shared<std::vector<ProjectDraft::RecoveryEntry>>(ProjectDraft::listRecoveryEntries());
+        return [this, entries] {
+            recoveryEntries_ = std::move(*entries);
+            emit recoveryEntriesChanged();
+        };
     });
 }
 

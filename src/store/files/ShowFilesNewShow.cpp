@@ -54,6 +54,7 @@ void ShowFiles::stashDraftAndStop() {
     cancelQLabImport();
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
+    learnPreviousSession();
     hardStopEverything();
 }
 

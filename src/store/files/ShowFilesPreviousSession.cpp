@@ -1,5 +1,13 @@
 // Restore Previous Session: the show that was current before the last replacement comes back, and the
 // current one takes its place as the previous session, so two restores in a row swap the two shows.
+//
+// The previous session is read and decoded on the writer queue, after the stash an earlier replacement
+// may still have on its way; the main thread asks the question and puts the show in place once it is
+// back. A draft folder that does not answer within kRestoreWaitBound is said so, and its late answer is
+// dropped.
+#include <QMetaObject>
+#include <QPointer>
+
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
@@ -18,50 +26,93 @@ constexpr const char* kNoPreviousSession = "No previous session stored yet — u
 
 } // namespace
 
-bool ShowFiles::restorePreviousSession() {
-    // A stash asked for by an earlier replacement may still be on its way to disk.
-    if (!draftFolderAnswered()) return false;
-    if (!ProjectDraft::hasPreviousSession()) {
-        store_.shell().setStatusMessage(kNoPreviousSession);
-        return false;
-    }
-    if (!confirmRestorePreviousSession()) return false;
-    return restoreConfirmedPreviousSession();
+/// One read of the previous session, shared with the writer queue.
+struct ShowFiles::PreviousRead {
+    std::optional<ProjectDraft::RestoreResult> loaded;
+    std::string why; // why a previous session on disk was refused (its size)
+    std::optional<std::string> name; // the stashed show's name, from its meta file
+    engine::WorkItemPtr watch;
+};
+
+void ShowFiles::onDraftWriter(std::function<std::function<void()>()> work) {
+    QPointer<ShowFiles> self(this);
+    draftWriter_->post([self, work = std::move(work)] {
+        auto finish = work();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, finish = std::move(finish)] {
+                if (self && finish) finish();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-bool ShowFiles::restoreConfirmedPreviousSession() {
-    if (!draftFolderAnswered()) return false;
-    std::string why;
-    auto loaded = ProjectDraft::loadPreviousSession(&why);
-    if (!loaded) {
-        store_.shell().setStatusMessage(why.empty() ? std::string(kNoPreviousSession)
-                                                    : "Previous session not restored: " + why);
-        return false;
-    }
+void ShowFiles::learnPreviousSession() {
+    onDraftWriter([this] {
+        const bool has = ProjectDraft::hasPreviousSession();
+        return [this, has] { assign(previousSession_, has, &ShowFiles::previousSessionChanged); };
+    });
+}
 
+bool ShowFiles::restorePreviousSession() {
+    if (previousRead_) return false; // the read asked for is still on its way
+    auto read = std::make_shared<PreviousRead>();
+    previousRead_ = read;
+    // Behind the stash an earlier replacement may still have on its way.
+    onDraftWriter([this, read] {
+        read->loaded = ProjectDraft::loadPreviousSession(&read->why);
+        if (read->loaded) read->name = ProjectDraft::previousSessionName();
+        return [this, read] {
+            if (previousRead_ != read) return; // past the bound: dropped
+            previousRead_.reset();
+            previousSessionRead(*read);
+        };
+    });
+    read->watch = store_.clock().after(double(kRestoreWaitBound.count()) / 1000.0, [this, read] {
+        if (previousRead_ != read) return;
+        previousRead_.reset();
+        store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
+                                        ProjectDraft::workingDraftDir().string() + " did not answer");
+    });
+    return true;
+}
+
+void ShowFiles::waitForPreviousSessionRead() {
+    if (!previousRead_) return;
+    draftWriter_->waitUntilIdle();
+    store_.deliverPostedEvents();
+}
+
+void ShowFiles::previousSessionRead(PreviousRead& read) {
+    read.watch.reset();
+    assign(previousSession_, read.loaded.has_value(), &ShowFiles::previousSessionChanged);
+    if (!read.loaded) {
+        store_.shell().setStatusMessage(read.why.empty() ? std::string(kNoPreviousSession)
+                                                         : "Previous session not restored: " + read.why);
+        return;
+    }
+    auto loaded = std::make_shared<ProjectDraft::RestoreResult>(std::move(*read.loaded));
+    if (!confirmRestorePreviousSession(read.name.value_or(loaded->show.name), loaded)) return;
+    installPreviousSession(std::move(*loaded));
+}
+
+void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded) {
     // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
     // the show being replaced and is cancelled with the voices.
     setAsideCurrentShow(std::nullopt);
-    installReplacementShow(std::move(loaded->show), std::move(loaded->setURL), loaded->isDirty, loaded->lastSavedAt);
+    installReplacementShow(std::move(loaded.show), std::move(loaded.setURL), loaded.isDirty, loaded.lastSavedAt);
     healMediaPaths(false);
-    applySessionUI(loaded->session);
+    applySessionUI(loaded.session);
     ensureStacksExist();
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(loaded->message);
-    return true;
+    store_.shell().setStatusMessage(loaded.message);
 }
 
-bool ShowFiles::draftFolderAnswered() {
-    if (draftWriter_->waitUntilIdleFor(kRestoreWaitBound)) return true;
-    store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
-                                    ProjectDraft::workingDraftDir().string() + " did not answer");
-    return false;
-}
-
-bool ShowFiles::confirmRestorePreviousSession() {
-    const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
+bool ShowFiles::confirmRestorePreviousSession(const std::string& previousName,
+                                              const std::shared_ptr<ProjectDraft::RestoreResult>& loaded) {
+    const std::string previous = trimmingWhitespace(previousName);
     const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
     // The sound first: once saved, the restore goes on without asking again.
     if (!confirmStopSound({"restoring the previous session", "restore " + label, "Stop and Restore"})) return false;
@@ -80,11 +131,11 @@ bool ShowFiles::confirmRestorePreviousSession() {
     alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
                      "Cancel"};
     // Once saved, the restore goes on without asking again, unless the show was edited meanwhile.
-    return actOnSaveAnswer(store_.prompter().alert(alert), false, [this] {
+    return actOnSaveAnswer(store_.prompter().alert(alert), false, [this, loaded] {
         if (store_.document().isDirty())
             restorePreviousSession();
         else
-            restoreConfirmedPreviousSession();
+            installPreviousSession(std::move(*loaded));
     });
 }
 

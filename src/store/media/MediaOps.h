@@ -28,6 +28,7 @@
 namespace qv {
 
 class BackgroundTask;
+class MediaChecks;
 
 class MediaOps final : public StoreGroup {
     Q_OBJECT
@@ -35,6 +36,15 @@ class MediaOps final : public StoreGroup {
 public:
     MediaOps(AppStore& store, Settings& settings);
     ~MediaOps() override;
+
+    // ---- What is known of the pads' files (media/MediaOps.cpp)
+    /// The pads' files as last found off the main thread (store/media/MediaChecks.h): the board's warnings
+    /// read it, the library sync and the relinks ask it. A share that does not answer is said once on the
+    /// status line.
+    MediaChecks& checks();
+    const MediaChecks& checks() const { return const_cast<MediaOps*>(this)->checks(); }
+    /// Asks about the current page's pads (the board's warnings follow `mediaChecked`).
+    void checkCurrentPage();
 
     // ---- File assignment and relinking (media/MediaOpsAssignment.cpp)
     void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
@@ -96,6 +106,8 @@ public:
     void addLibraryFolder(const std::filesystem::path& folder);
 
 signals:
+    /// New answers about the pads' files are in.
+    void mediaChecked();
     void importProgressChanged();
     void folderRelinkProgressChanged();
 
@@ -125,6 +137,7 @@ private:
     void setFolderRelinkProgress(TaskProgress progress);
     TaskProgress folderRelinkProgress_;
     std::unique_ptr<BackgroundTask> folderRelink_;
+    std::unique_ptr<MediaChecks> checks_;
 };
 
 } // namespace qv

@@ -1,0 +1,246 @@
+#include "store/media/MediaChecks.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/core/EngineClock.h"
+#include "platform/core/OffMainThread.h"
+#include "store/media/MediaFiles.h"
+#include "store/media/MediaIntegrity.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The kernel's mount points, longest first. The table is kernel memory: reading it never waits on a disk.
+std::vector<std::string> mountPoints() {
+    std::vector<std::string> out;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id parent major:minor root mount-point …; blanks and backslashes in names come as octal escapes.
+        std::istringstream fields(line);
+        std::string raw;
+        for (int field = 0; field < 5 && fields >> raw; ++field) {
+        }
+        if (!fields) continue;
+        std::string point;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point += char(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                point += raw[i];
+            }
+        }
+        if (!point.empty()) out.push_back(std::move(point));
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return out;
+}
+
+std::string shareIn(const std::string& path, const std::vector<std::string>& mounts) {
+    for (const auto& m : mounts)
+        if (m == "/" || path == m ||
+            (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/'))
+            return m;
+    return "/";
+}
+
+MediaChecks::FileState probeMediaFile(const std::string& path) {
+    return {isRegularFile(path), MediaIntegrity::unplayableReason(path)};
+}
+
+bool padWithMedia(const SoundButton& b) { return b.kind == ButtonKind::sound || b.kind == ButtonKind::video; }
+
+} // namespace
+
+/// One share's look-ups, shared with the pool thread that makes them.
+struct MediaChecks::Job {
+    std::vector<std::string> paths;
+    std::mutex mutex;
+    std::string at; // the path being asked about now
+    std::vector<std::pair<std::string, FileState>> answers;
+    std::size_t taken = 0; // answers the main thread has taken
+};
+
+/// One caller of check waiting for its shares.
+struct MediaChecks::Request {
+    std::set<std::pair<std::string, std::uint64_t>> waiting; // share and the serial of the job it waits for
+    std::function<void()> then;
+    engine::WorkItemPtr deadline;
+};
+
+MediaChecks::MediaChecks(QObject* owner, engine::EngineClock& clock)
+    : owner_(owner), clock_(clock), probe_(probeMediaFile) {}
+
+MediaChecks::~MediaChecks() = default;
+
+std::optional<MediaChecks::FileState> MediaChecks::known(const std::string& path) const {
+    const auto it = known_.find(path);
+    if (it == known_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool MediaChecks::missing(const SoundButton& pad) const {
+    if (!padWithMedia(pad) || !pad.filePath || pad.filePath->empty()) return false;
+    const auto state = known(*pad.filePath);
+    return state && state->unplayable.has_value();
+}
+
+std::vector<std::string> MediaChecks::padPaths(const std::vector<SoundButton>& pads) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const auto& pad : pads)
+        if (padWithMedia(pad) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
+            out.push_back(*pad.filePath);
+    return out;
+}
+
+std::string MediaChecks::shareOf(const std::string& path) { return shareIn(path, mountPoints()); }
+
+void MediaChecks::check(const std::vector<std::string>& paths, std::function<void()> then) {
+    auto request = std::make_shared<Request>();
+    request->then = std::move(then);
+    const auto mounts = mountPoints();
+    std::map<std::string, std::vector<std::string>> byShare;
+    for (const auto& p : paths)
+        byShare[shareIn(p, mounts)].push_back(p);
+    for (auto& [name, group] : byShare) {
+        Share& share = shares_[name];
+        share.queued.insert(group.begin(), group.end());
+        if (share.notAnswering) continue; // asked again once its late answer is in; nobody waits for it
+        if (share.running) {
+            request->waiting.emplace(name, share.serial + 1);
+            continue;
+        }
+        start(name);
+        request->waiting.emplace(name, share.serial);
+    }
+    if (!request->then) return;
+    std::weak_ptr<Request> weak = request;
+    request->deadline = clock_.after(double(kDeadline.count()) / 1000.0, [this, weak] {
+        if (const auto r = weak.lock()) r->waiting.clear();
+        settleRequests();
+    });
+    requests_.push_back(std::move(request));
+    // Nothing to wait for (every share counted as not answering): the answer is what is known, next turn.
+    QMetaObject::invokeMethod(
+        owner_, [this] { settleRequests(); }, Qt::QueuedConnection);
+}
+
+void MediaChecks::start(const std::string& name) {
+    Share& share = shares_[name];
+    auto job = std::make_shared<Job>();
+    job->paths.assign(share.queued.begin(), share.queued.end());
+    share.queued.clear();
+    share.running = job;
+    ++share.serial;
+    share.deadline = clock_.after(double(kDeadline.count()) / 1000.0, [this, name, job] { late(name, job); });
+    offMainThread(
+        owner_,
+        [job, probe = probe_] {
+            for (const auto& path : job->paths) {
+                {
+                    std::lock_guard lock(job->mutex);
+                    job->at = path;
+                }
+                FileState state = probe(path);
+                std::lock_guard lock(job->mutex);
+                job->answers.emplace_back(path, std::move(state));
+            }
+        },
+        [this, name, job] { finished(name, job); });
+}
+
+void MediaChecks::take(Job& job) {
+    std::lock_guard lock(job.mutex);
+    for (; job.taken < job.answers.size(); ++job.taken)
+        known_[job.answers[job.taken].first] = job.answers[job.taken].second;
+}
+
+void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& job) {
+    Share& share = shares_[name];
+    if (share.running != job) return;
+    take(*job);
+    const std::uint64_t serial = share.serial;
+    share.running.reset();
+    share.deadline.reset();
+    const bool wasNotAnswering = share.notAnswering;
+    share.notAnswering = false;
+    for (const auto& r : requests_)
+        r->waiting.erase({name, serial});
+    if (!share.queued.empty()) start(name);
+    if (wasNotAnswering && onNotAnsweringChanged) onNotAnsweringChanged();
+    if (onChecked) onChecked();
+    settleRequests();
+}
+
+void MediaChecks::late(const std::string& name, const std::shared_ptr<Job>& job) {
+    Share& share = shares_[name];
+    if (share.running != job || share.notAnswering) return;
+    take(*job);
+    share.notAnswering = true;
+    // Nobody waits for it any more: those who asked take what is known.
+    for (const auto& r : requests_)
+        for (auto it = r->waiting.begin(); it != r->waiting.end();)
+            it = it->first == name ? r->waiting.erase(it) : std::next(it);
+    if (onNotAnsweringChanged) onNotAnsweringChanged();
+    if (onChecked) onChecked();
+    settleRequests();
+}
+
+void MediaChecks::settleRequests() {
+    // A `then` may ask again: the ready ones are taken out first.
+    std::vector<std::shared_ptr<Request>> ready;
+    std::erase_if(requests_, [&](const std::shared_ptr<Request>& r) {
+        if (!r->waiting.empty()) return false;
+        ready.push_back(r);
+        return true;
+    });
+    for (const auto& r : ready) {
+        r->deadline.reset();
+        if (r->then) r->then();
+    }
+}
+
+std::vector<std::string> MediaChecks::notAnswering() const {
+    std::vector<std::string> out;
+    for (const auto& [name, share] : shares_) {
+        if (!share.notAnswering || !share.running) continue;
+        std::lock_guard lock(share.running->mutex);
+        const fs::path at(share.running->at.empty() ? name : share.running->at);
+        out.push_back(at.has_parent_path() ? at.parent_path().string() : at.string());
+    }
+    return out;
+}
+
+std::string MediaChecks::notAnsweringText() const {
+    const auto folders = notAnswering();
+    if (folders.empty()) return {};
+    std::string text = "Media in " + folders.front();
+    if (folders.size() > 1) text += " and " + std::to_string(folders.size() - 1) + " other place(s)";
+    return text + " not answering";
+}
+
+void MediaChecks::waitForChecks() {
+    const QDeadlineTimer guard(20000); // a hang guard: a probe that never returns must not hang a test
+    const auto busy = [this] {
+        return std::any_of(shares_.begin(), shares_.end(),
+                           [](const auto& s) { return s.second.running && !s.second.notAnswering; });
+    };
+    while (busy() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(); // the requests settled by the last answer
+}
+
+} // namespace qv
