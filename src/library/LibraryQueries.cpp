@@ -19,7 +19,8 @@ std::string lowered(const std::string& s) { return QString::fromStdString(s).toL
 
 } // namespace
 
-int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks) {
+int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks,
+               const std::function<bool(const std::string& path)>& isThere) {
     if (tracks.empty()) return 0;
     // The whole file name, never a part of it: "Bighat.wav" is another sound than "hat.wav".
     std::unordered_map<std::string, std::string> byName;
@@ -29,7 +30,7 @@ int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks) {
     for (auto& group : show.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
-                if (!pad.filePath || pad.filePath->empty() || isRegularFile(*pad.filePath)) continue;
+                if (!pad.filePath || pad.filePath->empty() || isThere(*pad.filePath)) continue;
                 const std::string name = lowered(std::filesystem::path(*pad.filePath).filename().string());
                 const auto it = byName.find(name);
                 if (name.empty() || it == byName.end()) continue;

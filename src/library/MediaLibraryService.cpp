@@ -395,7 +395,9 @@ void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
 
 // ---- Queries
 
-int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, *tracks_); }
+int MediaLibraryService::relink(ShowSet& show, const FileThere& isThere) {
+    return relinkShow(show, *tracks_, isThere);
+}
 
 void MediaLibraryService::setSearchQuery(const std::string& query) {
     if (query == searchQuery_) return;

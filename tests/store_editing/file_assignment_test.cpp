@@ -21,6 +21,7 @@ TEST(FileAssignment, ReplacingAFileAsksAndCancelChangesNothing) {
     auto& store = rig.startBlank();
     const auto first = rig.wav("root/First.wav", 0.5);
     store.media().assignFile(rig.padId(0), first, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(store.shell().statusMessage(), "Loaded First");
     EXPECT_EQ(rig.undoLabel(), "Undo Assign audio");
     EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(0));
@@ -30,12 +31,14 @@ TEST(FileAssignment, ReplacingAFileAsksAndCancelChangesNothing) {
     rig.prompter->alertAnswers.push_back("Cancel");
     const ShowSet before = store.document().show();
     store.media().assignFile(rig.padId(0), second, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(store.shell().statusMessage(), "Replace cancelled");
     EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.prompter->alertsAsked.back().message, "“First” will be replaced with “Second”.");
 
     rig.prompter->alertAnswers.push_back("Replace");
     store.media().assignFile(rig.padId(0), second, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(store.shell().statusMessage(), "Replaced with Second");
     EXPECT_EQ(rig.undoLabel(), "Undo Replace audio");
     EXPECT_FALSE(rig.pad(0).markOut) << "a file of 0.05 s or less plays to its end";
@@ -46,6 +49,7 @@ TEST(FileAssignment, ReplacingAFileAsksAndCancelChangesNothing) {
     });
     const auto asked = rig.prompter->alertsAsked.size();
     store.media().assignFile(rig.padId(1), first, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
     EXPECT_EQ(rig.pad(1).kind, ButtonKind::sound);
     EXPECT_EQ(rig.undoLabel(), "Undo Replace audio"); // it had a file
@@ -57,14 +61,17 @@ TEST(FileAssignment, AFileThatIsNotAudioOrCannotBeReadLeavesThePadAlone) {
     std::ofstream(rig.folder / "notes.txt") << "setlist";
     const ShowSet before = store.document().show();
     store.media().handleExternalDrop({rig.folder / "notes.txt"}, rig.padId(0));
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(store.shell().statusMessage(), "“notes.txt” is not an audio file — the pad is unchanged");
     store.media().assignFile(rig.padId(0), rig.folder / "missing.wav", false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(store.shell().statusMessage(), "“missing.wav” can’t be read — the pad is unchanged");
     EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.undoSteps(), 0);
     // Audio under another name still counts: it opens as audio.
     fs::copy_file(rig.wav("real.wav", 0.3), rig.folder / "real.dat");
     store.media().assignFile(rig.padId(0), rig.folder / "real.dat", false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.pad(0).title, "real");
 }
 
@@ -77,23 +84,28 @@ TEST(FileAssignment, FilesOutsideTheLibraryAreCopiedUnderAFreeNameAndRootsCompar
 
     const auto inRoot = rig.wav("Show/Inside.wav", 0.2);
     store.media().assignFile(rig.padId(0), inRoot, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.pad(0).filePath, inRoot.string());
 
     const auto sibling = rig.wav("Showtime/Intro.wav", 0.2, {0.5f, 0.5f});
     store.media().assignFile(rig.padId(1), sibling, false);
+    store.media().waitForLibraryCopy();
     const auto copy = MediaOps::libraryCopyFolder() / "Intro.wav";
     EXPECT_EQ(rig.pad(1).filePath, copy.string()) << "a sibling folder whose name starts the same is outside";
 
     const auto other = rig.wav("Elsewhere/Intro.wav", 0.3, {0.25f, 0.25f});
     store.media().assignFile(rig.padId(2), other, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.pad(2).filePath, (MediaOps::libraryCopyFolder() / "Intro 2.wav").string());
     store.media().assignFile(rig.padId(3), sibling, false);
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.pad(3).filePath, copy.string()) << "the same audio reuses its copy";
 
     // A library folder that cannot be written: the pad keeps what it had, and the line says so.
     fs::permissions(MediaOps::libraryCopyFolder(), fs::perms::owner_read | fs::perms::owner_exec);
     const ShowSet before = store.document().show();
     store.media().assignFile(rig.padId(4), rig.wav("Elsewhere/Locked.wav", 0.2), false);
+    store.media().waitForLibraryCopy();
     fs::permissions(MediaOps::libraryCopyFolder(), fs::perms::owner_all);
     if (!fs::exists(MediaOps::libraryCopyFolder() / "Locked.wav")) { // root writes anywhere
         EXPECT_EQ(store.document().show(), before);
@@ -110,10 +122,12 @@ TEST(FileAssignment, TheAssignedFileIsDecodedAheadAndAFileWrittenAgainIsDecodedA
     auto& store = rig.startBlank();
     const auto path = rig.wav("root/Cue.wav", 0.5, {0.5f, 0.5f});
     store.media().assignFile(rig.padId(0), path, false);
+    store.media().waitForLibraryCopy();
     ASSERT_TRUE(rig.until([&] { return store.engine().bufferIfCached(path.string()).has_value(); }))
         << "the first fire finds the file decoded";
     rig.wav("root/Cue.wav", 0.5, {0.2f, 0.2f}); // the same name, other audio
     store.media().assignFile(rig.padId(1), path, false);
+    store.media().waitForLibraryCopy();
     ASSERT_TRUE(rig.until([&] { return store.engine().bufferIfCached(path.string()).has_value(); }));
     rig.hardware->clearCapture();
     store.engine().play(rig.pad(1), true);
@@ -130,6 +144,7 @@ TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     auto& store = rig.startBlank();
     const auto left = rig.wav("root/Left.wav", 1.0, {0.6f, 0.0f});
     store.media().assignFile(rig.padId(0), left, false);
+    store.media().waitForLibraryCopy();
     ASSERT_TRUE(rig.until([&] { return rig.pad(0).effects.channelMode != ChannelMode::stereo; }));
     EXPECT_EQ(rig.pad(0).effects.pan, 0.0f);
     EXPECT_NE(store.shell().statusMessage().find("Loaded Left · auto "), std::string::npos)
@@ -138,6 +153,7 @@ TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
 
     const auto stereo = rig.wav("root/Wide.wav", 1.0, {0.5f, 0.2f});
     store.media().assignFile(rig.padId(1), left, false);
+    store.media().waitForLibraryCopy();
     rig.prompter->alertAnswers.push_back("Replace");
     store.media().assignFile(rig.padId(1), stereo, false); // before the first analysis is back
     QThreadPool::globalInstance()->waitForDone();          // both analyses are back

@@ -73,7 +73,7 @@ void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex 
             if (index.holds(file)) {
                 p.path = file.string();
             } else {
-                const auto copy = copyIntoLibrary(file, folder);
+                const auto copy = copyIntoLibrary(file, folder, TaskControl{flag.get(), {}});
                 if (copy.ok())
                     p.path = copy.path.string();
                 else

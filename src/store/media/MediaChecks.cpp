@@ -56,8 +56,15 @@ std::string shareIn(const std::string& path, const std::vector<std::string>& mou
     return "/";
 }
 
-MediaChecks::FileState probeMediaFile(const std::string& path) {
-    return {isRegularFile(path), MediaIntegrity::unplayableReason(path)};
+MediaChecks::Probe probeMediaFiles() {
+    // One search of the program's media folders for the whole job: a page of missing files walks them once.
+    return [find = MediaIntegrity::resolverForOnePass()](const std::string& path) {
+        MediaChecks::FileState state{isRegularFile(path), MediaIntegrity::unplayableReason(path)};
+        if (state.unplayable)
+            if (const auto found = find(path); found && *found != path)
+                state.playsElsewhere = !MediaIntegrity::unplayableReason(*found);
+        return state;
+    };
 }
 
 bool padWithMedia(const SoundButton& b) { return b.kind == ButtonKind::sound || b.kind == ButtonKind::video; }
@@ -81,7 +88,7 @@ struct MediaChecks::Request {
 };
 
 MediaChecks::MediaChecks(QObject* owner, engine::EngineClock& clock)
-    : owner_(owner), clock_(clock), probe_(probeMediaFile) {}
+    : owner_(owner), clock_(clock), probe_(probeMediaFiles) {}
 
 MediaChecks::~MediaChecks() = default;
 
@@ -104,6 +111,14 @@ std::vector<std::string> MediaChecks::padPaths(const std::vector<SoundButton>& p
         if (padWithMedia(pad) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
             out.push_back(*pad.filePath);
     return out;
+}
+
+MediaIntegrityPlayable MediaChecks::playable() const {
+    return [this](const std::string& stored) -> std::optional<bool> {
+        const auto state = known(stored);
+        if (!state) return std::nullopt;
+        return !state->unplayable || state->playsElsewhere;
+    };
 }
 
 std::string MediaChecks::shareOf(const std::string& path) { return shareIn(path, mountPoints()); }
@@ -148,7 +163,8 @@ void MediaChecks::start(const std::string& name) {
     share.deadline = clock_.after(double(kDeadline.count()) / 1000.0, [this, name, job] { late(name, job); });
     offMainThread(
         owner_,
-        [job, probe = probe_] {
+        [job, make = probe_] {
+            const Probe probe = make();
             for (const auto& path : job->paths) {
                 {
                     std::lock_guard lock(job->mutex);

@@ -25,6 +25,9 @@
 
 namespace qv {
 
+/// MediaIntegrity::PlayableLookup, named here without its header.
+using MediaIntegrityPlayable = std::function<std::optional<bool>(const std::string& storedPath)>;
+
 class MediaChecks {
 public:
     /// How long a share may take to answer before it counts as not answering.
@@ -34,10 +37,14 @@ public:
     struct FileState {
         bool regular = false;                  // a regular file is there (links followed)
         std::optional<std::string> unplayable; // why it cannot be played; nothing when it looks playable
+        /// It cannot be played, but a playable file of its name is where the program keeps media (the stock
+        /// pack, the library copies: MediaIntegrity::resolvedPath), so the pad is not counted as missing.
+        bool playsElsewhere = false;
         friend bool operator==(const FileState&, const FileState&) = default;
     };
-    /// Asks the disk about one path; runs on a pool thread.
+    /// Asks the disk about one path; runs on a pool thread. A new one is made for each look-up job.
     using Probe = std::function<FileState(const std::string& path)>;
+    using ProbeMaker = std::function<Probe()>;
 
     /// `owner` receives the answers (none once it is gone); `clock` times the deadline.
     MediaChecks(QObject* owner, engine::EngineClock& clock);
@@ -58,6 +65,10 @@ public:
     /// The sound and video pads' paths of a show (or of one page), each once.
     static std::vector<std::string> padPaths(const std::vector<SoundButton>& pads);
 
+    /// What MediaIntegrity::missingItems needs to list the missing pads from these answers: whether a
+    /// stored path's file plays (here or where the program keeps media); nothing when not known.
+    MediaIntegrityPlayable playable() const;
+
     /// The shares that did not answer within the deadline, each as the folder of the file it was asked
     /// about ("/mnt/nas/Show/Sounds"), until their answer comes.
     std::vector<std::string> notAnswering() const;
@@ -73,7 +84,9 @@ public:
     /// The mount point a path lies on (the longest one that holds it), from the kernel's mount table.
     static std::string shareOf(const std::string& path);
     /// Tests: what every look-up asks (by default: regular, and why it cannot be played).
-    void setProbeForTesting(Probe probe) { probe_ = std::move(probe); }
+    void setProbeForTesting(Probe probe) {
+        probe_ = [probe = std::move(probe)] { return probe; };
+    }
     /// Blocks until every look-up asked for has come back and its answer is in (tests, benchmarks).
     void waitForChecks();
 
@@ -95,7 +108,7 @@ private:
 
     QObject* owner_;
     engine::EngineClock& clock_;
-    Probe probe_;
+    ProbeMaker probe_;
     std::unordered_map<std::string, FileState> known_;
     std::map<std::string, Share> shares_;
     std::vector<std::shared_ptr<Request>> requests_;

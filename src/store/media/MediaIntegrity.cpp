@@ -186,15 +186,22 @@ bool MediaIntegrity::padFileMissing(const SoundButton& pad) {
 }
 
 std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show) {
-    std::vector<MissingMediaItem> out;
     RootSearch search;
+    return missingItems(show, [&search](const std::string& stored) -> std::optional<bool> {
+        const auto found = search.find(stored);
+        return found && !unplayableReason(*found);
+    });
+}
+
+std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show, const PlayableLookup& playable) {
+    std::vector<MissingMediaItem> out;
     for (const auto& group : show.groups)
         for (const auto& page : group.pages)
             for (const auto& pad : page.buttons) {
                 if (!isMediaPad(pad)) continue;
                 const bool hasPath = pad.filePath && !pad.filePath->empty();
                 if (hasPath)
-                    if (const auto found = search.find(*pad.filePath); found && !unplayableReason(*found)) continue;
+                    if (const auto plays = playable(*pad.filePath); !plays || *plays) continue;
                 if (!hasPath && (pad.kind != ButtonKind::video || pad.title.empty())) continue;
                 MissingMediaItem item;
                 item.id = pad.id;

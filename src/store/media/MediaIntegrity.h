@@ -66,6 +66,11 @@ public:
     /// order; a video pad with a title and no path is listed with "(no path)", a sound pad without a path
     /// is an empty pad.
     static std::vector<MissingMediaItem> missingItems(const ShowSet& show);
+    /// Whether a stored path's file plays, as the caller knows it: nothing for a file not known (a share
+    /// that does not answer), whose pad is then not listed.
+    using PlayableLookup = std::function<std::optional<bool>(const std::string& storedPath)>;
+    /// The same list from what the caller knows, asking the disk nothing.
+    static std::vector<MissingMediaItem> missingItems(const ShowSet& show, const PlayableLookup& playable);
 
     /// Rewrites the path of every sound and video pad whose stored file is missing and can be found (the
     /// project's lookup first, then `resolvedPath`); a pad without a duration takes its new file's. Makes

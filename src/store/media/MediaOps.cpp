@@ -6,6 +6,9 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/ImportWorker.h"
 #include "store/media/MediaChecks.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/edits/ShowEditing.h"
+#include "platform/core/OffMainThread.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -25,6 +28,23 @@ MediaChecks& MediaOps::checks() {
         };
     }
     return *checks_;
+}
+
+void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, bool markOut) {
+    offMainThread(
+        this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
+        [this, padId, path, markOut](double seconds) {
+            auto pad = store_.document().show().button(padId);
+            if (!(seconds > 0) || !pad || pad->filePath != path || pad->duration > 0) return;
+            pad->duration = seconds;
+            if (markOut && (!pad->markOut || *pad->markOut <= 0)) pad->markOut = seconds;
+            store_.editing().updateButton(*pad, false);
+        });
+}
+
+void MediaOps::waitForChecks() {
+    checks().waitForChecks();
+    store_.deliverPostedEvents();
 }
 
 void MediaOps::checkCurrentPage() { checks().check(MediaChecks::padPaths(store_.document().currentPage().buttons)); }

@@ -29,6 +29,7 @@ namespace qv {
 
 class BackgroundTask;
 class MediaChecks;
+struct ProbedAssign;
 
 class MediaOps final : public StoreGroup {
     Q_OBJECT
@@ -47,7 +48,20 @@ public:
     void checkCurrentPage();
 
     // ---- File assignment and relinking (media/MediaOpsAssignment.cpp)
+    /// Puts a file on a pad (a drop, the pad's file picker, a folder drop, a stack step). The file is opened
+    /// as a regular file and measured off the main thread; then the replace question; then, for a file the
+    /// library does not hold, its copy into "Library" runs off the main thread with its progress in
+    /// `libraryCopyProgress` and a Cancel. The pad takes the file (one undo step) once it is there; a file
+    /// that cannot be read, is no audio, or whose copy fails or is cancelled leaves the pad as it was.
     void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
+    /// The file being read or copied for a pad: bytes copied of its size.
+    const TaskProgress& libraryCopyProgress() const { return libraryCopyProgress_; }
+    /// Stops the read or copy in flight; the pad stays as it was and nothing is left in the library.
+    void cancelLibraryCopy();
+    /// Blocks until the assignment in flight has ended and its outcome is in place (tests, benchmarks).
+    void waitForLibraryCopy();
+    /// Blocks until the file checks asked for have answered and their outcome is in place (tests).
+    void waitForChecks();
     void makePlaceholder(const Uuid& padId, const std::string& label);
     void relinkButton(const Uuid& padId, const std::string& path);
     void relinkButtonPanel(const Uuid& padId);
@@ -91,7 +105,12 @@ public:
     static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
 
     // ---- Library sync (media/MediaOpsLibrarySync.cpp)
+    /// Rescans the library, then syncFromLibrary.
     void syncLibrary();
+    /// Relinks the pads whose files are not there to library tracks of the same name and says how many are
+    /// still missing. The pads' files are asked about off the main thread first (MediaChecks): the show
+    /// changes, and the status comes, when they have answered or the deadline has passed; the pads of a
+    /// share that does not answer are left as they are and the status says so.
     void syncFromLibrary();
     void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
 
@@ -108,14 +127,27 @@ public:
 signals:
     /// New answers about the pads' files are in.
     void mediaChecked();
+    void libraryCopyProgressChanged();
     void importProgressChanged();
     void folderRelinkProgressChanged();
 
 private:
     // ---- Show editing (media/MediaOps*.cpp)
+    void finishLibrarySync();
+    /// Measures the file off the main thread; the pad takes the length (and, with `markOut`, its mark out)
+    /// if it still holds that file without a length by then. No undo step: it completes the edit before.
+    void takeDurationLater(const Uuid& padId, const std::string& path, bool markOut);
     void setImportProgress(ImportProgress progress);
-    /// The library path rule for one file on the main thread: in place, or a copy; nothing on failure.
-    std::optional<std::string> libraryPathFor(const std::filesystem::path& file, std::string* error);
+    // Assigning a file, its steps on the main thread (media/MediaOpsAssignment.cpp). `folderSpills`: a
+    // folder found at the path is spilled as a dropped folder is.
+    void startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills);
+    void assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force, const ProbedAssign& probed);
+    void finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
+                           double duration, const editing::LibraryCopy& copy);
+    void placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration);
+    void setLibraryCopyProgress(TaskProgress progress);
+    TaskProgress libraryCopyProgress_;
+    std::unique_ptr<BackgroundTask> assign_;
     editing::LibraryIndex libraryIndex() const;
     /// Fills the planned pads once the probes are back (the question was asked before they started).
     struct PendingSpill {

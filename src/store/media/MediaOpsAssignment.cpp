@@ -8,6 +8,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
@@ -18,6 +19,7 @@
 #include "store/editing/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaFiles.h"
+#include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -27,7 +29,8 @@
 
 namespace qv {
 
-std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupport({"Library"}); }
+// Named, not made: the copy makes it off the main thread.
+std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupportPath({"Library"}); }
 
 editing::LibraryIndex MediaOps::libraryIndex() const {
     editing::LibraryIndex index;
@@ -37,34 +40,81 @@ editing::LibraryIndex MediaOps::libraryIndex() const {
     return index;
 }
 
-std::optional<std::string> MediaOps::libraryPathFor(const std::filesystem::path& file, std::string* error) {
-    if (libraryIndex().holds(file)) return file.string();
-    const auto copy = editing::copyIntoLibrary(file, libraryCopyFolder());
-    if (!copy.ok()) {
-        if (error) *error = copy.error;
-        return std::nullopt;
+/// What assigning a file needs of it, found off the main thread.
+struct ProbedAssign {
+    bool folder = false;                   // a folder was dropped
+    std::optional<std::string> unreadable; // why it cannot be read (not a regular file, no rights, gone)
+    double duration = 0;                   // 0 when no length could be found
+    bool inPlace = false;                  // the library holds it: the pad points at it where it is
+};
+
+namespace {
+
+ProbedAssign probeForAssign(const std::filesystem::path& file, const editing::LibraryIndex& index) {
+    ProbedAssign out;
+    int code = 0;
+    const auto opened = RegularFile::open(file, &code);
+    if (!opened) {
+        out.folder = code == EISDIR;
+        out.unreadable = describeOpenError(code);
+        return out;
     }
-    return copy.path.string();
+    out.duration = WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
+    if (!(out.duration > 0)) out.duration = WaveformAnalyzer::duration(file.string());
+    out.inPlace = index.holds(file);
+    return out;
 }
 
+std::string copiedMegabytes(std::int64_t bytes) { return std::to_string((bytes + 500'000) / 1'000'000); }
+
+} // namespace
+
 void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, bool force) {
-    auto pad = store_.document().show().button(padId);
+    startAssign(padId, file, force, false);
+}
+
+void MediaOps::startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills) {
+    if (!store_.document().show().button(padId)) return;
+    if (libraryCopyProgress_.active) {
+        store_.shell().setStatusMessage("A copy into the library is still running — wait for it or cancel it");
+        return;
+    }
+    // Whether the file reads as audio, its length and where the pad will point are found off the main
+    // thread (a file on a stick or a share may take its time); the pad takes the file when it is there.
+    if (!assign_) assign_ = std::make_unique<BackgroundTask>(this);
+    const std::string label = "Reading “" + file.filename().string() + "”…";
+    setLibraryCopyProgress({true, label, 0, 0});
+    assign_->start(
+        [this, padId, file, force, folderSpills, index = libraryIndex()](const TaskControl&) -> BackgroundTask::Finish {
+            auto probed = std::make_shared<ProbedAssign>(probeForAssign(file, index));
+            return [this, padId, file, force, folderSpills, probed] {
+                setLibraryCopyProgress({});
+                if (assign_->cancelRequested()) return;
+                if (probed->folder && folderSpills)
+                    spillFolder(file, padId);
+                else
+                    assignProbed(padId, file, force, *probed);
+            };
+        },
+        {});
+}
+
+void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force,
+                            const ProbedAssign& probed) {
+    const auto pad = store_.document().show().button(padId);
     if (!pad) return;
     const std::string name = editing::stemOf(file);
     const std::string fileName = file.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (probed.unreadable) {
         store_.shell().setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
         return;
     }
     // Anything dropped may land here: a file that neither looks like audio nor opens as audio is refused.
-    const double probed = WaveformAnalyzer::duration(file.string());
-    if (!isAudioFileName(file) && probed <= 0) {
+    if (!isAudioFileName(file) && probed.duration <= 0) {
         store_.shell().setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
         return;
     }
-    const bool hadFile = hasFile(*pad);
-    if (pad->kind == ButtonKind::sound && hadFile && !force) {
+    if (pad->kind == ButtonKind::sound && hasFile(*pad) && !force) {
         const std::string old = pad->title.empty() ? "Existing track" : pad->title;
         const StoreAlert ask{"Replace track on this button?",
                              "“" + old + "” will be replaced with “" + name + "”.",
@@ -74,20 +124,67 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
             return;
         }
     }
-    const bool replacing = hadFile;
+    if (probed.inPlace) {
+        placeOnPad(padId, file.string(), name, probed.duration);
+        return;
+    }
+    // Where the pad will point is settled before anything changes: a copy that fails or is cancelled leaves
+    // the pad as it was.
+    const std::string label = "Copying “" + fileName + "” into the library…";
+    setLibraryCopyProgress({true, label, 0, 0});
+    assign_->start(
+        [this, padId, file, name, duration = probed.duration,
+         folder = libraryCopyFolder()](const TaskControl& control) -> BackgroundTask::Finish {
+            auto copy = std::make_shared<editing::LibraryCopy>(editing::copyIntoLibrary(file, folder, control));
+            return [this, padId, file, name, duration, copy] {
+                setLibraryCopyProgress({});
+                finishLibraryCopy(padId, file, name, duration, *copy);
+            };
+        },
+        [this, fileName](std::int64_t done, std::int64_t total, const std::string&) {
+            if (!libraryCopyProgress_.active) return;
+            setLibraryCopyProgress({true,
+                                    "Copying “" + fileName + "” into the library · " + copiedMegabytes(done) + " of " +
+                                        copiedMegabytes(total) + " MB",
+                                    done, total});
+        });
+}
 
-    // Where the pad will point is settled before anything changes: a copy that fails leaves the pad as it was.
-    std::string error;
-    const auto path = libraryPathFor(file, &error);
-    if (!path) {
-        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + error +
+void MediaOps::finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
+                                 double duration, const editing::LibraryCopy& copy) {
+    const std::string fileName = file.filename().string();
+    if (assign_->cancelRequested()) {
+        store_.shell().setStatusMessage("Copy of “" + fileName + "” cancelled — the pad is unchanged");
+        return;
+    }
+    if (!copy.ok()) {
+        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + copy.error +
                                         ") — the pad is unchanged");
         return;
     }
+    placeOnPad(padId, copy.path.string(), name, duration);
+}
 
+void MediaOps::setLibraryCopyProgress(TaskProgress progress) {
+    assign(libraryCopyProgress_, std::move(progress), &MediaOps::libraryCopyProgressChanged);
+}
+
+void MediaOps::cancelLibraryCopy() {
+    if (assign_) assign_->cancel();
+}
+
+void MediaOps::waitForLibraryCopy() {
+    // The file's probe, then its copy: each finish may start the next step.
+    while (assign_ && assign_->running())
+        assign_->waitForFinish();
+}
+
+void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration) {
+    auto pad = store_.document().show().button(padId);
+    if (!pad) return;
+    const bool replacing = hasFile(*pad);
     store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
-    const double duration = *path == file.string() ? probed : WaveformAnalyzer::duration(*path);
-    pad->filePath = *path;
+    pad->filePath = path;
     pad->title = name;
     pad->subtitle.clear();
     pad->duration = duration;
@@ -99,13 +196,13 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     store_.editing().updateButton(*pad, false);
     store_.playback().setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
-    store_.engine().invalidateBufferCache(*path);
-    store_.engine().prefetchNext(*path);
+    store_.engine().invalidateBufferCache(path);
+    store_.engine().prefetchNext(path);
     store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
     if (!store_.playback().modes().fixMonoOnImport()) return;
-    const std::string analysed = *path;
+    const std::string analysed = path;
     QPointer<MediaOps> self(this);
     auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });
     whenReady(std::move(analysing), this,
@@ -138,8 +235,8 @@ void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
     if (!pad) return;
     store_.document().registerUndo("Relink pad");
     pad->filePath = path;
-    if (pad->duration <= 0) pad->duration = MediaIntegrity::probeDuration(path).value_or(0);
     store_.editing().updateButton(*pad, false);
+    if (pad->duration <= 0) takeDurationLater(padId, path, false);
     store_.engine().prefetchNext(path);
     store_.shell().setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
@@ -197,8 +294,17 @@ void MediaOps::relinkMissingFromFolderPanel() {
                     status += " · " + editing::counted(left, "pad") + " changed meanwhile, left as they are";
                 if (!plan->unreadable.empty()) status += " · couldn’t read " + editing::namedList(plan->unreadable, 3);
                 store_.shell().setStatusMessage(status);
-                if (MediaIntegrity::missingItems(store_.document().show()).empty())
-                    store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+                // Whether anything is still missing is asked off the main thread; the sheet closes once the
+                // answers say nothing is.
+                std::vector<SoundButton> pads;
+                store_.document().show().forEachListedButton(
+                    [&](const std::string&, const std::string&, const SoundButton& b) { pads.push_back(b); });
+                QPointer<MediaOps> self(this);
+                checks().check(MediaChecks::padPaths(pads), [self] {
+                    if (self &&
+                        MediaIntegrity::missingItems(self->store_.document().show(), self->checks().playable()).empty())
+                        self->store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+                });
             };
         },
         [this, label](std::int64_t entries, std::int64_t, const std::string&) {

@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the persistence folder: the file helpers ProjectDraft and ProjectPackage share. Any
-// thread; nothing throws.
+// The store's file helpers: what ProjectDraft and ProjectPackage share, and the one way the store copies a
+// file (the library copies use it too). Any thread; nothing throws.
 #include "platform/core/Date.h"
 #include "platform/core/TaskControl.h"
 

@@ -104,12 +104,12 @@ void PlainPlaybackLibrary::scanAll(const std::string& reason, std::function<void
     if (done) done();
 }
 
-int PlainPlaybackLibrary::relink(ShowSet& show) {
+int PlainPlaybackLibrary::relink(ShowSet& show, const FileThere& isThere) {
     int changed = 0;
     for (auto& group : show.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
-                if (!hasFile(pad) || isRegularFile(*pad.filePath)) continue;
+                if (!hasFile(pad) || isThere(*pad.filePath)) continue;
                 const std::string name = asciiLower(std::filesystem::path(*pad.filePath).filename().string());
                 const auto it = std::find_if(trackList.begin(), trackList.end(),
                                              [&](const LibraryTrack& t) { return asciiLower(t.fileName) == name; });
