@@ -7,11 +7,15 @@
 #include <fstream>
 
 #include "EditingRig.h"
+#include "platform/core/DetachedPool.h"
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
+#include "support/Fifo.h"
+#include "support/StalledFiles.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -198,4 +202,57 @@ TEST(FileAssignment, PlaceholdersRelinksAndTheWaveformStudio) {
     EXPECT_NEAR(store.shell().waveformStudioButton()->duration, 0.7, 1e-3);
     EXPECT_NEAR(*rig.pad(1).markOut, 0.7, 1e-3);
     EXPECT_EQ(store.shell().statusMessage(), "Waveform Studio — Studio");
+}
+
+// A file on a disk that stops answering (a stick, a share): the board stays live while it is read, its
+// progress says so and Cancel ends it at once; nothing of it is left in the library when the disk answers.
+TEST(FileAssignment, AFileOnADiskThatStopsAnsweringIsReadOffTheMainThreadAndCancelLeavesNothing) {
+    struct Case {
+        const char* name;
+        bool stallLibrary; // the stick answers, the library folder's disk does not
+        const char* progress;
+    };
+    for (const Case c : {Case{"the source", false, "Reading “Big.wav”…"},
+                         Case{"the library", true, "Copying “Big.wav” into the library…"}}) {
+        SCOPED_TRACE(c.name);
+        test::EditingRig rig;
+        auto& store = rig.startBlank();
+        const auto file = rig.wav("Stick/Big.wav", 0.5);
+        const ShowSet before = store.document().show();
+        {
+            test::StalledFiles disk({c.stallLibrary ? MediaOps::libraryCopyFolder() : file.parent_path()});
+            store.media().assignFile(rig.padId(0), file, false);
+            // The probe's answer starts the copy on the main thread: the loop turns while the disk is reached.
+            ASSERT_TRUE(test::settleUntil([&] { return disk.stalledCalls() >= 1; }));
+            rig.settle();
+            EXPECT_TRUE(store.media().libraryCopyProgress().active);
+            EXPECT_EQ(store.media().libraryCopyProgress().label, c.progress);
+            EXPECT_EQ(store.document().show(), before) << "the pad takes the file only when it is there";
+            store.media().assignFile(rig.padId(1), file, false);
+            EXPECT_EQ(store.shell().statusMessage(), "A copy into the library is still running — wait for it or cancel it");
+
+            store.media().cancelLibraryCopy();
+            EXPECT_FALSE(store.media().libraryCopyProgress().active) << "at once, whatever the disk does";
+            EXPECT_EQ(store.shell().statusMessage(), "Copy of “Big.wav” cancelled — the pad is unchanged");
+            EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+        }
+        detachedPool().waitForDone(10000); // a hang guard: the stalled work has seen its cancel by now
+        rig.settle();
+        EXPECT_EQ(store.document().show(), before) << "the late answer goes nowhere";
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_empty(MediaOps::libraryCopyFolder(), ec) || ec) << "no copy, no partial file";
+    }
+}
+
+// Only a regular file is copied, no more than its size: a pipe named like a sound is refused without a wait.
+TEST(FileAssignment, APipeNamedLikeASoundIsRefusedWithoutWaitingOnIt) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    test::Fifo pipe(rig.folder / "Pipe.wav");
+    ASSERT_TRUE(pipe.made());
+    const ShowSet before = store.document().show();
+    store.media().assignFile(rig.padId(0), pipe.path(), false);
+    store.media().waitForLibraryCopy();
+    EXPECT_EQ(store.shell().statusMessage(), "“Pipe.wav” can’t be read — the pad is unchanged");
+    EXPECT_EQ(store.document().show(), before);
 }

@@ -147,6 +147,7 @@ private:
     void placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration);
     void setLibraryCopyProgress(TaskProgress progress);
     TaskProgress libraryCopyProgress_;
+    std::string assigning_; // the file name of the assignment in flight
     std::unique_ptr<BackgroundTask> assign_;
     editing::LibraryIndex libraryIndex() const;
     /// Fills the planned pads once the probes are back (the question was asked before they started).

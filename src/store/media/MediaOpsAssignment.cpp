@@ -82,14 +82,14 @@ void MediaOps::startAssign(const Uuid& padId, const std::filesystem::path& file,
     // Whether the file reads as audio, its length and where the pad will point are found off the main
     // thread (a file on a stick or a share may take its time); the pad takes the file when it is there.
     if (!assign_) assign_ = std::make_unique<BackgroundTask>(this);
-    const std::string label = "Reading “" + file.filename().string() + "”…";
+    assigning_ = file.filename().string();
+    const std::string label = "Reading “" + assigning_ + "”…";
     setLibraryCopyProgress({true, label, 0, 0});
     assign_->start(
         [this, padId, file, force, folderSpills, index = libraryIndex()](const TaskControl&) -> BackgroundTask::Finish {
             auto probed = std::make_shared<ProbedAssign>(probeForAssign(file, index));
             return [this, padId, file, force, folderSpills, probed] {
                 setLibraryCopyProgress({});
-                if (assign_->cancelRequested()) return;
                 if (probed->folder && folderSpills)
                     spillFolder(file, padId);
                 else
@@ -132,6 +132,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
     // the pad as it was.
     const std::string label = "Copying “" + fileName + "” into the library…";
     setLibraryCopyProgress({true, label, 0, 0});
+    if (!assign_) assign_ = std::make_unique<BackgroundTask>(this);
     assign_->start(
         [this, padId, file, name, duration = probed.duration,
          folder = libraryCopyFolder()](const TaskControl& control) -> BackgroundTask::Finish {
@@ -142,7 +143,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
             };
         },
         [this, fileName](std::int64_t done, std::int64_t total, const std::string&) {
-            if (!libraryCopyProgress_.active) return;
+            if (!libraryCopyProgress_.active || total <= 0) return;
             setLibraryCopyProgress({true,
                                     "Copying “" + fileName + "” into the library · " + copiedMegabytes(done) + " of " +
                                         copiedMegabytes(total) + " MB",
@@ -153,10 +154,6 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
 void MediaOps::finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
                                  double duration, const editing::LibraryCopy& copy) {
     const std::string fileName = file.filename().string();
-    if (assign_->cancelRequested()) {
-        store_.shell().setStatusMessage("Copy of “" + fileName + "” cancelled — the pad is unchanged");
-        return;
-    }
     if (!copy.ok()) {
         store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + copy.error +
                                         ") — the pad is unchanged");
@@ -170,7 +167,12 @@ void MediaOps::setLibraryCopyProgress(TaskProgress progress) {
 }
 
 void MediaOps::cancelLibraryCopy() {
-    if (assign_) assign_->cancel();
+    if (!libraryCopyProgress_.active) return;
+    // At once, whatever the disk does: the work is told to stop (a copy removes its partial file when it
+    // sees it) and its outcome goes nowhere.
+    assign_.reset();
+    setLibraryCopyProgress({});
+    store_.shell().setStatusMessage("Copy of “" + assigning_ + "” cancelled — the pad is unchanged");
 }
 
 void MediaOps::waitForLibraryCopy() {
