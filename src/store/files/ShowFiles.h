@@ -116,7 +116,8 @@ public:
     void applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui);
     /// Repairs moved media paths; returns the number of pads changed.
     int healMediaPaths(bool announce);
-    void hydrateMiniDawFromShow();
+    /// `clipPathsResolved`: the show was read off the main thread with its clip paths made absolute there.
+    void hydrateMiniDawFromShow(bool clipPathsResolved = false);
     void ensureWorkingBoardSelection();
     /// Repairs durations and mark-outs of stock-pack pads that no longer fit their files.
     int healTruncatedStockMarks();
@@ -305,6 +306,7 @@ private:
     // ---- Healing (files/ShowFilesHealing.cpp)
     /// The open project's own look-up of a stored media path (none without a project file).
     MediaIntegrity::ProjectLookup projectLookup() const;
+    static MediaIntegrity::ProjectLookup projectLookupFor(const std::filesystem::path& document);
 
     // ---- Services
     StockSFX stock_;

@@ -107,6 +107,7 @@ struct ShowFiles::LoadedDocument {
     std::optional<ShowSet> show;
     std::string error;
     ProjectPackage::PathReport paths;
+    int healed = 0; // pads whose missing file was found where the program keeps media
     std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
 };
 
@@ -119,6 +120,8 @@ ShowFiles::LoadedDocument ShowFiles::readDocument(const fs::path& file, const Pr
     if (!read.show->miniDawSession)
         if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
             read.show->miniDawSession = std::move(*sidecar);
+    // Moved media are found again here too, so putting the show in place asks the disk nothing.
+    read.healed = MediaIntegrity::healShowPaths(*read.show, projectLookupFor(file));
     return read;
 }
 
@@ -212,9 +215,9 @@ void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read,
 
     store_.document().adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
-    const int relinked = read.paths.relinked + healMediaPaths(false);
+    const int relinked = read.paths.relinked + read.healed;
     ensureWorkingBoardSelection();
-    hydrateMiniDawFromShow();
+    hydrateMiniDawFromShow(true);
     ProjectDraft::rememberRecent(file);
     flushDraftNow();
     store_.playback().prefetchCurrentPage();

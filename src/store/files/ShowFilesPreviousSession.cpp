@@ -13,6 +13,7 @@
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaIntegrity.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
@@ -61,7 +62,13 @@ bool ShowFiles::restorePreviousSession() {
     // Behind the stash an earlier replacement may still have on its way.
     onDraftWriter([this, read] {
         read->loaded = ProjectDraft::loadPreviousSession(&read->why);
-        if (read->loaded) read->name = ProjectDraft::previousSessionName();
+        if (read->loaded) {
+            read->name = ProjectDraft::previousSessionName();
+            // Moved media are found again here, so putting the show in place asks the disk nothing.
+            MediaIntegrity::healShowPaths(read->loaded->show, read->loaded->setURL
+                                                                  ? projectLookupFor(*read->loaded->setURL)
+                                                                  : MediaIntegrity::ProjectLookup{});
+        }
         return [this, read] {
             if (previousRead_ != read) return; // past the bound: dropped
             previousRead_.reset();
@@ -101,7 +108,6 @@ void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded) {
     // the show being replaced and is cancelled with the voices.
     setAsideCurrentShow(std::nullopt);
     installReplacementShow(std::move(loaded.show), std::move(loaded.setURL), loaded.isDirty, loaded.lastSavedAt);
-    healMediaPaths(false);
     applySessionUI(loaded.session);
     ensureStacksExist();
     flushDraftNow();
