@@ -207,6 +207,7 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     p.rig.waitForWrites();
     EXPECT_EQ(ProjectDraft::previousSessionName(), "Tonight");
     EXPECT_EQ(snapshots(p.rig, "pre-load").size(), 1u);
+    store.files().waitForRecentProjects();
     EXPECT_EQ(store.files().recentProjectURLs().front(), file);
 
     // Edits of the opened show are recorded again.

@@ -321,7 +321,7 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
             if (rule) rule->setVisible(any);
             recent->menuAction()->setVisible(any);
         },
-        {{*services.document, &ShowDocument::setURLChanged}});
+        {{*services.document, &ShowDocument::setURLChanged}, {*files, &ShowFiles::recentProjectsChanged}});
     return recent;
 }
 

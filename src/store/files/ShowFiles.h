@@ -42,6 +42,7 @@ namespace qv {
 
 class BackgroundTask;
 class DraftWriter;
+class MediaChecks;
 
 class ShowFiles final : public StoreGroup {
     Q_OBJECT
@@ -79,8 +80,12 @@ public:
     /// The same, pruning the folder to `extraKept` snapshots more than the keep count.
     void writeRecoverySnapshot(const std::string& reason, int extraKept);
     void startRecoveryTimer();
-    /// Makes the snapshot stored in `file` the current show.
+    /// Makes the snapshot stored in `file` the current show. The file is read and decoded on the writer
+    /// queue; the show is put in place once it is back. A file that cannot be read changes nothing; a
+    /// folder that does not answer within kLoadAnswerBound is said so and its late answer dropped.
     void restoreRecoveryFile(const std::filesystem::path& file);
+    /// Blocks until the recovery file asked for is read and put in place (tests).
+    void waitForRecoveryRestore();
     const std::optional<Date>& lastRecoveryAt() const { return lastRecoveryAt_; }
     /// The file of the last snapshot written.
     const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
@@ -178,8 +183,19 @@ public:
     void collectMiniDawMediaInBackground(const MiniDawSession& session);
     /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
     bool presentSavePanel();
-    /// The recent project files that still exist, most recent first, at most 8.
+    // ---- Recent projects (files/ShowFilesRecent.cpp)
+    /// The recent project files, most recent first, at most 8, as last known: the list is read on the
+    /// writer queue and each file is looked for off the main thread (one share at a time, with a
+    /// deadline). One found gone is left out; one whose share has not answered is listed. The menu reads
+    /// it at every opening: never the disk.
     std::vector<std::filesystem::path> recentProjectURLs() const;
+    /// Puts the document first in the recent list. The write runs on the writer queue; the entries last
+    /// found gone leave the list, nothing else is asked of the disk.
+    void rememberRecent(const std::filesystem::path& document);
+    /// Reads the recent list again on the writer queue (start-up).
+    void readRecentProjects();
+    /// Blocks until the recent list's writes and looks asked for are in (tests).
+    void waitForRecentProjects();
     /// What a replacement of the show is called in its questions: `action` in the save question ("opening
     /// another show"), `replacing` in the question while something sounds ("open “Game Day”"), and the
     /// button that stops the sound and goes on ("Stop and Open").
@@ -291,6 +307,7 @@ public:
 
 signals:
     void previousSessionChanged();
+    void recentProjectsChanged();
     void lastRecoveryAtChanged();
     void recoveryEntriesChanged();
     void saveProjectModelChanged();
@@ -359,8 +376,15 @@ private:
     struct PreviousRead;
     void previousSessionRead(PreviousRead& read);
     void installPreviousSession(ProjectDraft::RestoreResult loaded);
+    struct RecoveryRead;
+    void installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle bundle);
+    std::shared_ptr<RecoveryRead> recoveryRead_;
     std::shared_ptr<PreviousRead> previousRead_;
     bool previousSession_ = false;
+    /// The recent list as last read, and what is known of its files.
+    void takeRecentList(std::vector<std::string> list);
+    std::vector<std::string> recentList_;
+    std::unique_ptr<MediaChecks> recentChecks_;
     /// The quit's save: waited for at most kQuitWriteBound; true when written.
     bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
     bool confirmRestorePreviousSession(const std::string& previousName,

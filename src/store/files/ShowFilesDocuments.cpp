@@ -218,7 +218,7 @@ void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read,
     const int relinked = read.paths.relinked + read.healed;
     ensureWorkingBoardSelection();
     hydrateMiniDawFromShow(true);
-    ProjectDraft::rememberRecent(file);
+    rememberRecent(file);
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
@@ -405,7 +405,7 @@ void ShowFiles::finishSave(SaveJob& job) {
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
         if (work.error.empty())
-            ProjectDraft::rememberRecent(work.target);
+            rememberRecent(work.target);
         else
             store_.shell().setStatusMessage("Save failed: " + work.error);
         return;
@@ -421,7 +421,7 @@ void ShowFiles::finishSave(SaveJob& job) {
     store_.document().setSetURL(work.target);
     if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
     store_.document().setLastSavedAt(store_.clock().now());
-    ProjectDraft::rememberRecent(work.target);
+    rememberRecent(work.target);
     flushDraftNow();
     // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
     // is written with the paths as they are, and the file is written again when they are in.
@@ -483,11 +483,5 @@ bool ShowFiles::presentSavePanel() {
     return false;
 }
 
-std::vector<fs::path> ShowFiles::recentProjectURLs() const {
-    std::vector<fs::path> out;
-    for (auto& p : ProjectDraft::recentPaths(ProjectDraft::recentMenuLimit))
-        out.emplace_back(std::move(p));
-    return out;
-}
 
 } // namespace qv

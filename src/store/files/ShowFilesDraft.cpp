@@ -1,6 +1,7 @@
 // The working draft and the recovery snapshots. The main thread takes the show (shared, immutable) and a
 // small metadata record; encoding and writing run on the writer queue, so an autosave never stalls the
-// show. Restoring a snapshot reads on the main thread: the operator asked for it and waits for it.
+// show. Restoring a snapshot reads and decodes it on the writer queue too; the show is put in place once
+// it is back.
 #include <cstdio>
 #include <filesystem>
 
@@ -194,15 +195,49 @@ void ShowFiles::hardStopEverything() {
     store_.stacks().setStackRunning(false);
 }
 
+/// One read of a recovery file, shared with the writer queue.
+struct ShowFiles::RecoveryRead {
+    std::optional<ProjectDraft::Bundle> bundle;
+    std::string why; // why the file was refused
+    engine::WorkItemPtr watch;
+};
+
 void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
+    // Read and decoded on the writer queue, after the snapshots asked for before; a newer restore drops the
+    // answer of the one still reading, and one that does not come within kLoadAnswerBound is said.
     if (!confirmStopSound({"restoring a recovery snapshot", "restore the recovery snapshot", "Stop and Restore"}))
         return;
-    std::string why;
-    auto bundle = ProjectDraft::readBundleFile(file, &why);
-    if (!bundle) {
-        store_.shell().setStatusMessage("Could not read recovery file: " + why);
-        return;
-    }
+    auto read = std::make_shared<RecoveryRead>();
+    recoveryRead_ = read;
+    onDraftWriter([this, read, file] {
+        read->bundle = ProjectDraft::readBundleFile(file, &read->why);
+        return [this, read, file] {
+            if (recoveryRead_ != read) return;
+            recoveryRead_.reset();
+            read->watch.reset();
+            if (!read->bundle) {
+                store_.shell().setStatusMessage("Could not read recovery file: " + read->why);
+                return;
+            }
+            installRecovery(file, std::move(*read->bundle));
+        };
+    });
+    read->watch = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, read] {
+        if (recoveryRead_ != read) return;
+        recoveryRead_.reset();
+        store_.shell().setStatusMessage("Recovery file not restored: the draft folder " +
+                                        ProjectDraft::workingDraftPath().string() + " did not answer");
+    });
+}
+
+void ShowFiles::waitForRecoveryRestore() {
+    if (!recoveryRead_) return;
+    draftWriter_->waitUntilIdle();
+    store_.deliverPostedEvents();
+}
+
+void ShowFiles::installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle restored) {
+    auto bundle = std::make_optional(std::move(restored));
     flushDraftNow();
     // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
     // listed snapshots the operator may want to go back to next.

@@ -153,7 +153,7 @@ void ShowFiles::newShow(bool demo) {
         // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
         installReplacementShow(std::move(show), DefaultShow::documentPath(), false, store_.clock().now());
-        ProjectDraft::rememberRecent(DefaultShow::documentPath());
+        rememberRecent(DefaultShow::documentPath());
     } else {
         ShowSet show = ShowSet::empty(std::string(ShowDocumentFormat::untitledShowName));
         show.themeId = UIPrefs::defaultThemeId();

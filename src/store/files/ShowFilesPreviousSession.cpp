@@ -79,7 +79,7 @@ bool ShowFiles::restorePreviousSession() {
         if (previousRead_ != read) return;
         previousRead_.reset();
         store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
-                                        ProjectDraft::workingDraftDir().string() + " did not answer");
+                                        ProjectDraft::workingDraftPath().string() + " did not answer");
     });
     return true;
 }

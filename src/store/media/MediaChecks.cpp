@@ -87,8 +87,8 @@ struct MediaChecks::Request {
     engine::WorkItemPtr deadline;
 };
 
-MediaChecks::MediaChecks(QObject* owner, engine::EngineClock& clock)
-    : owner_(owner), clock_(clock), probe_(probeMediaFiles) {}
+MediaChecks::MediaChecks(QObject* owner, engine::EngineClock& clock, ProbeMaker probe)
+    : owner_(owner), clock_(clock), probe_(probe ? std::move(probe) : ProbeMaker(probeMediaFiles)) {}
 
 MediaChecks::~MediaChecks() = default;
 

@@ -46,8 +46,9 @@ public:
     using Probe = std::function<FileState(const std::string& path)>;
     using ProbeMaker = std::function<Probe()>;
 
-    /// `owner` receives the answers (none once it is gone); `clock` times the deadline.
-    MediaChecks(QObject* owner, engine::EngineClock& clock);
+    /// `owner` receives the answers (none once it is gone); `clock` times the deadline; `probe` makes what
+    /// each look-up job asks (none: a media file's state, see FileState).
+    MediaChecks(QObject* owner, engine::EngineClock& clock, ProbeMaker probe = {});
     ~MediaChecks();
     MediaChecks(const MediaChecks&) = delete;
     MediaChecks& operator=(const MediaChecks&) = delete;
