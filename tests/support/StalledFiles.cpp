@@ -22,6 +22,7 @@ struct Stall {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> folders;
+    bool opensOnly = false;
     bool stalled = false;
     bool guardLifted = false;
     std::thread::id mainThread;
@@ -48,11 +49,11 @@ bool inside(const Stall& s, const char* path) {
 }
 
 // Waits while the path lies in a stalled folder (other threads), or records it (the main thread).
-void gate(const char* path) {
+void gate(const char* path, bool opening = false) {
     if (!gActive.load(std::memory_order_acquire) || !path || path[0] != '/') return;
     Stall& s = stall();
     std::unique_lock lock(s.mutex);
-    if (!s.stalled || !inside(s, path)) return;
+    if (!s.stalled || (s.opensOnly && !opening) || !inside(s, path)) return;
     if (std::this_thread::get_id() == s.mainThread) {
         s.mainPaths.emplace_back(path);
         return;
@@ -65,8 +66,8 @@ void gate(const char* path) {
     s.changed.notify_all();
 }
 
-void gateAt(int dirfd, const char* path) {
-    if (path && (path[0] == '/' || dirfd == AT_FDCWD)) gate(path);
+void gateAt(int dirfd, const char* path, bool opening = false) {
+    if (path && (path[0] == '/' || dirfd == AT_FDCWD)) gate(path, opening);
 }
 
 template <class F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
@@ -127,7 +128,7 @@ int open(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    gate(path);
+    gate(path, true);
     return real(path, flags, mode);
 }
 int open64(const char* path, int flags, ...) {
@@ -136,17 +137,17 @@ int open64(const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    gate(path);
+    gate(path, true);
     return real(path, flags, mode);
 }
 int __open_2(const char* path, int flags) {
     QV_REAL(__open_2);
-    gate(path);
+    gate(path, true);
     return real(path, flags);
 }
 int __open64_2(const char* path, int flags) {
     QV_REAL(__open64_2);
-    gate(path);
+    gate(path, true);
     return real(path, flags);
 }
 int openat(int dirfd, const char* path, int flags, ...) {
@@ -155,7 +156,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    gateAt(dirfd, path);
+    gateAt(dirfd, path, true);
     return real(dirfd, path, flags, mode);
 }
 int openat64(int dirfd, const char* path, int flags, ...) {
@@ -164,32 +165,32 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    gateAt(dirfd, path);
+    gateAt(dirfd, path, true);
     return real(dirfd, path, flags, mode);
 }
 int __openat_2(int dirfd, const char* path, int flags) {
     QV_REAL(__openat_2);
-    gateAt(dirfd, path);
+    gateAt(dirfd, path, true);
     return real(dirfd, path, flags);
 }
 int __openat64_2(int dirfd, const char* path, int flags) {
     QV_REAL(__openat64_2);
-    gateAt(dirfd, path);
+    gateAt(dirfd, path, true);
     return real(dirfd, path, flags);
 }
 FILE* fopen(const char* path, const char* mode) {
     QV_REAL(fopen);
-    gate(path);
+    gate(path, true);
     return real(path, mode);
 }
 FILE* fopen64(const char* path, const char* mode) {
     QV_REAL(fopen64);
-    gate(path);
+    gate(path, true);
     return real(path, mode);
 }
 DIR* opendir(const char* path) {
     QV_REAL(opendir);
-    gate(path);
+    gate(path, true);
     return real(path);
 }
 int access(const char* path, int mode) noexcept {
@@ -239,10 +240,11 @@ int unlink(const char* path) noexcept {
 
 namespace qv::test {
 
-StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders) {
+StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls calls) {
     Stall& s = stall();
     {
         std::lock_guard lock(s.mutex);
+        s.opensOnly = calls == Calls::opens;
         s.folders.clear();
         for (const auto& f : folders)
             s.folders.push_back(f.lexically_normal().string());

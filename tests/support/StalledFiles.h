@@ -20,7 +20,10 @@ namespace qv::test {
 
 class StalledFiles {
 public:
-    explicit StalledFiles(std::vector<std::filesystem::path> folders);
+    /// What waits: every call, or only the opening of files and folders (a disk whose reads stall while its
+    /// metadata is cached).
+    enum class Calls { all, opens };
+    explicit StalledFiles(std::vector<std::filesystem::path> folders, Calls calls = Calls::all);
     /// Lifts the stall and waits until no call waits on it any more.
     ~StalledFiles();
     StalledFiles(const StalledFiles&) = delete;

@@ -19,6 +19,7 @@
 #include "stacks/StacksParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
 #include "stage/outputs/StageOutputsParts.h"
+#include "store/editing/LibraryPaths.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
 
@@ -54,6 +55,7 @@ void addProgramParts(SceneOptions& options) {
         return QLabImporter::importShow(picked, told);
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
+    options.leftoverSweeps.push_back([] { editing::sweepLibraryFolder(MediaOps::libraryCopyFolder()); });
 }
 
 } // namespace qv::app

@@ -96,6 +96,10 @@ public:
     void importFolderToPage(const std::filesystem::path& folder);
     void spillFolder(const std::filesystem::path& folder, const Uuid& startPadId);
     void handleExternalDrop(const std::vector<std::filesystem::path>& urls, const Uuid& ontoPadId);
+    /// Makes a drop's files ready off the main thread (folders walked, files copied into the library where
+    /// the library rule asks, each measured), with the import's progress and Cancel; `done` gets them on the
+    /// main thread. Nothing while an import runs (said on the status line).
+    void gatherDrop(std::vector<std::filesystem::path> urls, std::function<void(editing::GatheredDrop)> done);
     /// Stops the import in flight; the board stays as it was.
     void cancelImport();
     /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).

@@ -17,6 +17,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/SpillPlan.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaChecks.h"
@@ -186,14 +187,8 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     if (!pad) return;
     const bool replacing = hasFile(*pad);
     store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
-    pad->filePath = path;
-    pad->title = name;
-    pad->subtitle.clear();
-    pad->duration = duration;
-    pad->markIn = 0;
+    editing::loadFileOntoPad(*pad, path, name, "", duration);
     pad->markOut = duration > 0.05 ? std::optional<double>(duration) : std::nullopt;
-    pad->kind = ButtonKind::sound;
-    pad->effects = CueEffects::flat();
     pad->loop = false;
     store_.editing().updateButton(*pad, false);
     store_.playback().setSelectedButtonId(padId);

@@ -253,6 +253,24 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
         });
 }
 
+void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(editing::GatheredDrop)> done) {
+    if (importProgress_.active) {
+        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
+        return;
+    }
+    const std::string label = "Drop";
+    setImportProgress({true, label, 0, 0});
+    importWorker().gather(
+        std::move(urls), libraryIndex(), libraryCopyFolder(),
+        [this, label](int n, int total) {
+            if (importProgress_.active) setImportProgress({true, label, n, total});
+        },
+        [this, done = std::move(done)](editing::GatheredDrop drop) {
+            setImportProgress({});
+            done(std::move(drop));
+        });
+}
+
 std::vector<fs::path> MediaOps::collectAudioFiles(const fs::path& folder) {
     return editing::collectAudioFiles(folder).files;
 }
