@@ -104,9 +104,6 @@ public:
     void cancelImport();
     /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).
     void waitForImportWork();
-    /// The audio files below a folder in natural order, hidden entries skipped (blocking; the cue-stack
-    /// drop's folders).
-    static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
 
     // ---- Library sync (media/MediaOpsLibrarySync.cpp)
     /// Rescans the library, then syncFromLibrary.

@@ -271,8 +271,5 @@ void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(editing
         });
 }
 
-std::vector<fs::path> MediaOps::collectAudioFiles(const fs::path& folder) {
-    return editing::collectAudioFiles(folder).files;
-}
 
 } // namespace qv
