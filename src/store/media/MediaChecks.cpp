@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/core/EngineClock.h"
@@ -104,12 +105,25 @@ bool MediaChecks::missing(const SoundButton& pad) const {
     return state && state->unplayable.has_value();
 }
 
+namespace {
+void addPath(const SoundButton& pad, std::vector<std::string>& out, std::unordered_set<std::string>& seen) {
+    if (padWithMedia(pad) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
+        out.push_back(*pad.filePath);
+}
+} // namespace
+
 std::vector<std::string> MediaChecks::padPaths(const std::vector<SoundButton>& pads) {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;
     for (const auto& pad : pads)
-        if (padWithMedia(pad) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
-            out.push_back(*pad.filePath);
+        addPath(pad, out, seen);
+    return out;
+}
+
+std::vector<std::string> MediaChecks::padPaths(const ShowSet& show) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    show.forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) { addPath(b, out, seen); });
     return out;
 }
 
@@ -127,12 +141,28 @@ void MediaChecks::check(const std::vector<std::string>& paths, std::function<voi
     auto request = std::make_shared<Request>();
     request->then = std::move(then);
     const auto mounts = mountPoints();
+    // The files of one folder lie on one share, and a show lists a folder's files together: a path in the
+    // folder of the one before is not looked up again.
     std::map<std::string, std::vector<std::string>> byShare;
-    for (const auto& p : paths)
-        byShare[shareIn(p, mounts)].push_back(p);
+    std::string_view lastFolder;
+    std::vector<std::string>* lastGroup = nullptr;
+    for (const auto& p : paths) {
+        const std::string_view folder = std::string_view(p).substr(0, std::min(p.rfind('/'), p.size()));
+        if (!lastGroup || folder != lastFolder) {
+            lastGroup = &byShare[shareIn(p, mounts)];
+            lastFolder = folder;
+        }
+        lastGroup->push_back(p);
+    }
     for (auto& [name, group] : byShare) {
         Share& share = shares_[name];
-        share.queued.insert(group.begin(), group.end());
+        if (share.queued.empty()) {
+            share.queued = std::unordered_set<std::string>(std::make_move_iterator(group.begin()),
+                                                           std::make_move_iterator(group.end()));
+        } else {
+            for (auto& p : group)
+                share.queued.insert(std::move(p));
+        }
         if (share.notAnswering) continue; // asked again once its late answer is in; nobody waits for it
         if (share.running) {
             request->waiting.emplace(name, share.serial + 1);
@@ -156,8 +186,9 @@ void MediaChecks::check(const std::vector<std::string>& paths, std::function<voi
 void MediaChecks::start(const std::string& name) {
     Share& share = shares_[name];
     auto job = std::make_shared<Job>();
-    job->paths.assign(share.queued.begin(), share.queued.end());
-    share.queued.clear();
+    job->paths.reserve(share.queued.size());
+    while (!share.queued.empty())
+        job->paths.push_back(std::move(share.queued.extract(share.queued.begin()).value()));
     share.running = job;
     ++share.serial;
     share.deadline = clock_.after(double(kDeadline.count()) / 1000.0, [this, name, job] { late(name, job); });

@@ -18,8 +18,10 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "model/ShowSet.h"
 #include "model/SoundButton.h"
 #include "store/core/EngineFwd.h"
 
@@ -63,8 +65,10 @@ public:
     /// answered, or when kDeadline has passed: with what is known then. Paths on a share counted as not
     /// answering are not asked again (they are once its late answer is in); `then` does not wait for them.
     void check(const std::vector<std::string>& paths, std::function<void()> then = {});
-    /// The sound and video pads' paths of a show (or of one page), each once.
+    /// The sound and video pads' paths of one page, each once.
     static std::vector<std::string> padPaths(const std::vector<SoundButton>& pads);
+    /// The same for every pad of a show, read in place.
+    static std::vector<std::string> padPaths(const ShowSet& show);
 
     /// What MediaIntegrity::missingItems needs to list the missing pads from these answers: whether a
     /// stored path's file plays (here or where the program keeps media); nothing when not known.
@@ -97,7 +101,7 @@ private:
     struct Share {
         std::shared_ptr<Job> running;
         std::uint64_t serial = 0;     // of the job running or last run
-        std::set<std::string> queued; // asked while one ran: the next job's paths
+        std::unordered_set<std::string> queued; // asked while one ran: the next job's paths
         engine::WorkItemPtr deadline;
         bool notAnswering = false;
     };

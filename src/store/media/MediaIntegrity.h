@@ -71,6 +71,8 @@ public:
     using PlayableLookup = std::function<std::optional<bool>(const std::string& storedPath)>;
     /// The same list from what the caller knows, asking the disk nothing.
     static std::vector<MissingMediaItem> missingItems(const ShowSet& show, const PlayableLookup& playable);
+    /// How many pads that list would hold.
+    static std::size_t missingCount(const ShowSet& show, const PlayableLookup& playable);
 
     /// Rewrites the path of every sound and video pad whose stored file is missing and can be found (the
     /// project's lookup first, then `resolvedPath`); a pad without a duration takes its new file's. Makes

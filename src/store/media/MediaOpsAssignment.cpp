@@ -293,13 +293,10 @@ void MediaOps::relinkMissingFromFolderPanel() {
                 store_.shell().setStatusMessage(status);
                 // Whether anything is still missing is asked off the main thread; the sheet closes once the
                 // answers say nothing is.
-                std::vector<SoundButton> pads;
-                store_.document().show().forEachListedButton(
-                    [&](const std::string&, const std::string&, const SoundButton& b) { pads.push_back(b); });
                 QPointer<MediaOps> self(this);
-                checks().check(MediaChecks::padPaths(pads), [self] {
+                checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
                     if (self &&
-                        MediaIntegrity::missingItems(self->store_.document().show(), self->checks().playable()).empty())
+                        MediaIntegrity::missingCount(self->store_.document().show(), self->checks().playable()) == 0)
                         self->store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
                 });
             };

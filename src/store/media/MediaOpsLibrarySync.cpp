@@ -31,11 +31,8 @@ void MediaOps::syncLibrary() {
 void MediaOps::syncFromLibrary() {
     // Every pad's file is asked about off the main thread, one share at a time; a share that does not answer
     // within the deadline leaves its pads as they are, and the status says so.
-    std::vector<SoundButton> pads;
-    store_.document().show().forEachListedButton(
-        [&](const std::string&, const std::string&, const SoundButton& b) { pads.push_back(b); });
     QPointer<MediaOps> self(this);
-    checks().check(MediaChecks::padPaths(pads), [self] {
+    checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
         if (self) self->finishLibrarySync();
     });
 }
@@ -64,10 +61,10 @@ void MediaOps::finishLibrarySync() {
         tracks.insert(t.path);
     const auto known = checks().playable();
     const std::size_t missing =
-        MediaIntegrity::missingItems(store_.document().show(), [&](const std::string& path) -> std::optional<bool> {
+        MediaIntegrity::missingCount(store_.document().show(), [&](const std::string& path) -> std::optional<bool> {
             if (tracks.count(path)) return true;
             return known(path);
-        }).size();
+        });
     const std::string unanswered = checks().notAnsweringText();
     const std::string tail = unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
     if (relinked > 0) {
