@@ -20,14 +20,20 @@ MediaChecks& MediaOps::checks() {
     if (!checks_) {
         checks_ = std::make_unique<MediaChecks>(this, store_.clock());
         checks_->onChecked = [this] { emit mediaChecked(); };
-        checks_->onNotAnsweringChanged = [this] {
-            // Said while it holds; an answer that comes takes the words down with it.
-            if (const std::string text = checks_->notAnsweringText(); !text.empty())
-                store_.shell().setStatusMessage(text + " — the board shows what was last found there",
-                                                [this, text] { return checks_->notAnsweringText() == text; });
-        };
+        checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
+        // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).
+        connect(&store_.shell(), &ShellState::statusMessageChanged, this, [this] {
+            if (store_.shell().statusMessage().empty()) sayNotAnswering();
+        });
     }
     return *checks_;
+}
+
+void MediaOps::sayNotAnswering() {
+    // Held while it is true; an answer that comes takes the words down with it.
+    if (const std::string text = checks_->notAnsweringText(); !text.empty())
+        store_.shell().setStatusMessage(text + " — the board shows what was last found there",
+                                        [this, text] { return checks_->notAnsweringText() == text; });
 }
 
 void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, bool markOut) {

@@ -135,6 +135,8 @@ signals:
 private:
     // ---- Show editing (media/MediaOps*.cpp)
     void finishLibrarySync();
+    /// The shares not answering, on the status line.
+    void sayNotAnswering();
     /// Measures the file off the main thread; the pad takes the length (and, with `markOut`, its mark out)
     /// if it still holds that file without a length by then. No undo step: it completes the edit before.
     void takeDurationLater(const Uuid& padId, const std::string& path, bool markOut);
