@@ -138,7 +138,7 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
     // The current page's first pad, drawn as the grid draws it: the card's own colour inside.
     const AppStore& store = *p.rig.store;
-    const SoundButton& first = store.document().currentPage().buttons.front();
+    const SoundButton first = store.document().currentPage().buttons.front();
     const PadTileWidget drawn(store.playback(), store.view(), store.shell(), store.document(), first,
                               p.rig.store->media().checks().missing(first), BoardProof::kTileSize);
     EXPECT_EQ(tile.pixelColor(2 * 170, 2 * 65), drawn.look().background);

@@ -103,9 +103,16 @@ TEST(StoreShowReplacement, WhileSomethingSoundsEveryReplacementAsksFirstAndKeepP
         {"a new demo show", "load the demo show?", "Stop and Load",
          [](test::PlaybackRig& rig) { rig.s->files().newShow(true); }, ""},
         {"restoring the previous session", "restore “Previous”?", "Stop and Restore",
-         [](test::PlaybackRig& rig) { rig.s->files().restorePreviousSession(); }, "Previous", Case::saveAfter},
+         [](test::PlaybackRig& rig) {
+             rig.s->files().restorePreviousSession();
+             rig.s->files().waitForPreviousSessionRead(); // read on the writer queue
+         },
+         "Previous", Case::saveAfter},
         {"restoring a recovery snapshot", "restore the recovery snapshot?", "Stop and Restore",
-         [](test::PlaybackRig& rig) { rig.s->files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json"); },
+         [](test::PlaybackRig& rig) {
+             rig.s->files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
+             rig.s->files().waitForRecoveryRestore();
+         },
          "Snapshot", Case::noSave},
         {"importing a QLab workspace", "import “Next”?", "Stop and Import",
          [](test::PlaybackRig& rig) {

@@ -3,10 +3,11 @@
 // the program itself keeps media; rewriting a show's missing paths; relinking a show against a folder the
 // operator picks; listing what is still missing.
 //
-// Threads: the main thread (the store's start-up, opening a show), except where an operation says it runs
-// on a worker. Every operation walks folders or opens media synchronously, so its cost grows with the
-// folders searched; when every pad's file is where the show says, the start-up heal costs one status
-// look-up per pad and walks nothing. A folder tree is walked at most once per operation.
+// Threads: any. Every operation that asks the disk walks folders or opens media synchronously, so its cost
+// grows with the folders searched: the store runs them off the main thread (opening a show, the relinks,
+// the board's checks through MediaChecks), the start-up heal aside; when every pad's file is where the show
+// says, that heal costs one status look-up per pad and walks nothing. A folder tree is walked at most once
+// per operation. The operations given what the caller knows (a PlayableLookup) ask the disk nothing.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,7 +60,8 @@ public:
     static std::optional<std::string> unplayableReason(const std::string& path);
 
     /// The board's warning on a sound or video pad: its stored path leads to no file, or to one that
-    /// cannot be played (`unplayableReason`). Pads of other kinds and pads without a path never warn.
+    /// cannot be played (`unplayableReason`). Pads of other kinds and pads without a path never warn. The
+    /// board asks it off the main thread, through MediaChecks.
     static bool padFileMissing(const SoundButton& pad);
 
     /// The sound and video pads whose media cannot be found or cannot be played, in board, page and pad
