@@ -137,8 +137,8 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
                 return;
             }
             if (!ready.stream) {
-                std::cout << ready.failure.log << std::endl;
-                setLastFireNote(ready.failure.note);
+                if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
+                if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
                 if (onFailed) onFailed(ready.failure.reason);
                 return;
             }

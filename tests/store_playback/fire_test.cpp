@@ -214,8 +214,6 @@ TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
 }
 
-// A stop given while a fired pad's file is still being read is not followed by that sound: the operator's
-// Stop, Hard Stop and Reset Page each drop the fires in flight.
 // A disk that stops answering (the data folder's, the media's) costs a fire nothing on the main thread:
 // a decoded pad plays from memory, another is read on the engine's queue and sounds once the disk answers,
 // and what the fire leads to (the play log, the draft it schedules) asks the disk only off the main thread.
@@ -238,6 +236,8 @@ TEST_F(Fire, AStalledDiskIsNeverAskedOnTheMainThread) {
     EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(onDisk.id); })) << "once the disk answers";
 }
 
+// A stop given while a fired pad's file is still being read is not followed by that sound: the operator's
+// Stop, Hard Stop and Reset Page each drop the fires in flight.
 TEST_F(Fire, AStopWhileAFileIsReadIsNotFollowedByItsSound) {
     const std::function<void()> stops[] = {
         [&] { s->perform(ShowCommand::of(ShowCommand::Kind::stopAllSounds)); },
