@@ -194,7 +194,7 @@ public:
     void rememberRecent(const std::filesystem::path& document);
     /// Reads the recent list again on the writer queue (start-up).
     void readRecentProjects();
-    /// Blocks until the recent list's writes and looks asked for are in (tests).
+    /// Blocks until the recent list's writes and looks asked for are in, late answers too (tests).
     void waitForRecentProjects();
     /// What a replacement of the show is called in its questions: `action` in the save question ("opening
     /// another show"), `replacing` in the question while something sounds ("open “Game Day”"), and the

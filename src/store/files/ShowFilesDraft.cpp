@@ -222,8 +222,10 @@ void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
             installRecovery(file, std::move(*read->bundle));
         };
     });
-    read->watch = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, read] {
-        if (recoveryRead_ != read) return;
+    // The watch holds the read weakly: the read holds the watch.
+    const std::weak_ptr<RecoveryRead> watched = read;
+    read->watch = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, watched] {
+        if (!recoveryRead_ || recoveryRead_ != watched.lock()) return;
         recoveryRead_.reset();
         store_.shell().setStatusMessage("Recovery file not restored: the draft folder " +
                                         ProjectDraft::workingDraftPath().string() + " did not answer");

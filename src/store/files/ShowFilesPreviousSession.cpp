@@ -75,8 +75,10 @@ bool ShowFiles::restorePreviousSession() {
             previousSessionRead(*read);
         };
     });
-    read->watch = store_.clock().after(double(kRestoreWaitBound.count()) / 1000.0, [this, read] {
-        if (previousRead_ != read) return;
+    // The watch holds the read weakly: the read holds the watch.
+    const std::weak_ptr<PreviousRead> watched = read;
+    read->watch = store_.clock().after(double(kRestoreWaitBound.count()) / 1000.0, [this, watched] {
+        if (!previousRead_ || previousRead_ != watched.lock()) return;
         previousRead_.reset();
         store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
                                         ProjectDraft::workingDraftPath().string() + " did not answer");

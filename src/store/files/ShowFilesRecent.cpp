@@ -59,7 +59,7 @@ void ShowFiles::takeRecentList(std::vector<std::string> list) {
 void ShowFiles::waitForRecentProjects() {
     draftWriter_->waitUntilIdle();
     store_.deliverPostedEvents();
-    if (recentChecks_) recentChecks_->waitForChecks();
+    if (recentChecks_) recentChecks_->waitForLateAnswers();
     store_.deliverPostedEvents();
 }
 

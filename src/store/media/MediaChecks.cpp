@@ -279,11 +279,16 @@ std::string MediaChecks::notAnsweringText() const {
     return text + " not answering";
 }
 
-void MediaChecks::waitForChecks() {
+void MediaChecks::waitForChecks() { waitWhileRunning(false); }
+
+void MediaChecks::waitForLateAnswers() { waitWhileRunning(true); }
+
+void MediaChecks::waitWhileRunning(bool lateToo) {
     const QDeadlineTimer guard(20000); // a hang guard: a probe that never returns must not hang a test
-    const auto busy = [this] {
-        return std::any_of(shares_.begin(), shares_.end(),
-                           [](const auto& s) { return s.second.running && !s.second.notAnswering; });
+    const auto busy = [this, lateToo] {
+        return std::any_of(shares_.begin(), shares_.end(), [lateToo](const auto& s) {
+            return s.second.running && (lateToo || !s.second.notAnswering);
+        });
     };
     while (busy() && !guard.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

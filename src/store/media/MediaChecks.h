@@ -92,10 +92,15 @@ public:
     void setProbeForTesting(Probe probe) {
         probe_ = [probe = std::move(probe)] { return probe; };
     }
-    /// Blocks until every look-up asked for has come back and its answer is in (tests, benchmarks).
+    /// Blocks until every look-up asked for has come back and its answer is in (tests, benchmarks); a
+    /// share counted as not answering is not waited for.
     void waitForChecks();
+    /// The same, waiting for the late answers of shares counted as not answering too (tests, once the disk
+    /// answers again).
+    void waitForLateAnswers();
 
 private:
+    void waitWhileRunning(bool lateToo);
     struct Job;
     struct Request;
     struct Share {
