@@ -15,6 +15,7 @@
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
@@ -195,6 +196,27 @@ void ShowFiles::hardStopEverything() {
     store_.stacks().setStackRunning(false);
 }
 
+namespace {
+
+constexpr const char* kRestoreWhat =
+    "Current work is snapshotted first. Restore replaces the board + stacks with this dated recovery file.";
+
+ShowFiles::Replacement recoveryReplacement() {
+    return {"restoring a recovery snapshot", "restore this recovery file", "Stop and Restore",
+            "the recovery file was not restored", kRestoreWhat};
+}
+
+} // namespace
+
+bool ShowFiles::confirmRecoveryRestore(LeaveAgreement& agreed) {
+    const Replacement replacement = recoveryReplacement();
+    if (!sheetsLetGo(replacement)) return false;
+    // One question: while something sounds, the sound's, which says what the restore does too.
+    if (!store_.engine().voices().empty()) return confirmStopSound(replacement, agreed);
+    StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
+    return store_.prompter().alert(alert) == 0;
+}
+
 /// One read of a recovery file, shared with the writer queue.
 struct ShowFiles::RecoveryRead {
     std::optional<ProjectDraft::Bundle> bundle;
@@ -202,16 +224,14 @@ struct ShowFiles::RecoveryRead {
     engine::WorkItemPtr watch;
 };
 
-void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
+void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed) {
     // Read and decoded on the writer queue, after the snapshots asked for before; a newer restore drops the
     // answer of the one still reading, and one that does not come within kLoadAnswerBound is said.
-    if (!confirmStopSound({"restoring a recovery snapshot", "restore the recovery snapshot", "Stop and Restore"}))
-        return;
     auto read = std::make_shared<RecoveryRead>();
     recoveryRead_ = read;
-    onDraftWriter([this, read, file] {
+    onDraftWriter([this, read, file, agreed] {
         read->bundle = ProjectDraft::readBundleFile(file, &read->why);
-        return [this, read, file] {
+        return [this, read, file, agreed] {
             if (recoveryRead_ != read) return;
             recoveryRead_.reset();
             read->watch.reset();
@@ -219,6 +239,8 @@ void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
                 store_.shell().setStatusMessage("Could not read recovery file: " + read->why);
                 return;
             }
+            // What sounds, or was typed, that was not agreed to before the read is asked about now.
+            if (!mayReplaceNow(recoveryReplacement(), agreed)) return;
             installRecovery(file, std::move(*read->bundle));
         };
     });
@@ -246,6 +268,7 @@ void ShowFiles::installRecovery(const std::filesystem::path& file, ProjectDraft:
     writeRecoverySnapshot("pre-restore", 1);
     stashDraftAndStop();
 
+    showReplaced();
     ++showsInstalled_; // a save still on its way belongs to the show set aside
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(bundle->show));

@@ -25,6 +25,15 @@ namespace {
 
 constexpr const char* kNoPreviousSession = "No previous session stored yet — use Save As… to keep future work";
 
+ShowFiles::Replacement previousSessionReplacement(const std::string& label) {
+    return {"restoring the previous session", "restore " + label, "Stop and Restore", label + " was not restored"};
+}
+
+std::string previousSessionLabel(const std::string& name) {
+    const std::string previous = trimmingWhitespace(name);
+    return previous.empty() ? "the previous session" : "“" + previous + "”";
+}
+
 } // namespace
 
 /// One read of the previous session, shared with the writer queue.
@@ -101,11 +110,16 @@ void ShowFiles::previousSessionRead(PreviousRead& read) {
         return;
     }
     auto loaded = std::make_shared<ProjectDraft::RestoreResult>(std::move(*read.loaded));
-    if (!confirmRestorePreviousSession(read.name.value_or(loaded->show.name), loaded)) return;
-    installPreviousSession(std::move(*loaded));
+    const std::string label = previousSessionLabel(read.name.value_or(loaded->show.name));
+    LeaveAgreement agreed;
+    if (!confirmRestorePreviousSession(label, loaded, agreed)) return;
+    installPreviousSession(std::move(*loaded), label, agreed);
 }
 
-void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded) {
+void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded, const std::string& label,
+                                       const LeaveAgreement& agreed) {
+    // A cue fired, or a sheet's change typed, while a save asked for ran is asked about now.
+    if (!mayReplaceNow(previousSessionReplacement(label), agreed)) return;
     // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
     // the show being replaced and is cancelled with the voices.
     setAsideCurrentShow(std::nullopt);
@@ -118,12 +132,13 @@ void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded) {
     store_.shell().setStatusMessage(loaded.message);
 }
 
-bool ShowFiles::confirmRestorePreviousSession(const std::string& previousName,
-                                              const std::shared_ptr<ProjectDraft::RestoreResult>& loaded) {
-    const std::string previous = trimmingWhitespace(previousName);
-    const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
-    // The sound first: once saved, the restore goes on without asking again.
-    if (!confirmStopSound({"restoring the previous session", "restore " + label, "Stop and Restore"})) return false;
+bool ShowFiles::confirmRestorePreviousSession(const std::string& label,
+                                              const std::shared_ptr<ProjectDraft::RestoreResult>& loaded,
+                                              LeaveAgreement& agreed) {
+    const Replacement replacement = previousSessionReplacement(label);
+    // The sheets and the sound first: once saved, the restore goes on without asking again (unless a cue
+    // started or a sheet was edited meanwhile).
+    if (!sheetsLetGo(replacement) || !confirmStopSound(replacement, agreed)) return false;
     std::string current = trimmingWhitespace(store_.document().show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 
@@ -139,11 +154,16 @@ bool ShowFiles::confirmRestorePreviousSession(const std::string& previousName,
     alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
                      "Cancel"};
     // Once saved, the restore goes on without asking again, unless the show was edited meanwhile.
-    return actOnSaveAnswer(store_.prompter().alert(alert), false, [this, loaded] {
+    const int answer = store_.prompter().alert(alert);
+    if (answer == 1) {
+        agreed.unsavedLetGo = true;
+        agreed.savedAt = store_.document().lastSavedAt();
+    }
+    return actOnSaveAnswer(answer, false, [this, loaded, label, agreed] {
         if (store_.document().isDirty())
             restorePreviousSession();
         else
-            installPreviousSession(std::move(*loaded));
+            installPreviousSession(std::move(*loaded), label, agreed);
     });
 }
 
