@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/widgets/FileDialogs.h"
+
 namespace qv::app {
 
 namespace {
@@ -140,6 +142,7 @@ std::optional<std::vector<std::string>> QtStorePrompter::askTexts(const StoreTex
 
 std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    shell::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(panel.foldersOnly ? QFileDialog::Directory : QFileDialog::ExistingFile);
     if (panel.foldersOnly) dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -150,7 +153,6 @@ std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePa
     if (panel.allowFolders && !panel.foldersOnly) {
         // Qt's dialogs pick files or folders, not both: the widget dialog gets a button that takes the
         // folder it shows.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
         auto* takeFolder = new QPushButton(QObject::tr("Choose This Folder"), &dialog);
         QObject::connect(takeFolder, &QPushButton::clicked, &dialog, [&] {
             chosenFolder = dialog.directory().absolutePath();
@@ -169,6 +171,7 @@ std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePa
 
 std::optional<std::vector<std::filesystem::path>> QtStorePrompter::openFiles(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    shell::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!panel.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
@@ -183,6 +186,7 @@ std::optional<std::vector<std::filesystem::path>> QtStorePrompter::openFiles(con
 
 std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    shell::prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);

@@ -32,7 +32,9 @@
 //   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
 #include <QObject>
 
+
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +96,9 @@ public:
     static constexpr int poolSize = 12;
     /// Files longer than this (seconds) are streamed, never decoded whole or cached.
     static constexpr double kStreamThresholdSeconds = 45.0;
+    /// How long a fire waits for the disk to say whether its file is there (asked on a pool thread): past
+    /// it, a decoded copy plays from memory and anything else is read on the cache queue.
+    static constexpr std::chrono::milliseconds kFireLookupBound{10};
 
     using Options = AudioEngineOptions;
     /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last

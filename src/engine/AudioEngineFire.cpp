@@ -62,22 +62,31 @@ std::string voiceTitle(const SoundButton& button) {
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
     if (button.kind != ButtonKind::sound) return;
-    const auto path = AudioFileResolver::firePath(button.filePath);
-    // Told from the file's status alone (a pipe or a device is never opened): a path to no file, a folder
-    // or an empty file fails before anything sounding is stopped for it.
-    if (!path) {
-        const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
-        audio::AudioError problem;
-        if (onFailed && !stored.empty() && !audio::checkMediaFile(stored, &problem))
-            onFailed(audio::unplayableReason(stored, problem));
+    // The file's status is asked on a pool thread and waited for at most kFireLookupBound: a disk that
+    // stopped answering costs the fire no more than that.
+    const auto found = AudioFileResolver::lookUpWithin(button.filePath, kFireLookupBound);
+    const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
+    std::optional<std::string> path = found.path;
+    std::optional<CachedAudio> cachedAudio;
+    if (!found.answered) {
+        // No answer in time: what was decoded plays from memory; anything else is read on the cache queue,
+        // which says a failure once it has one.
+        if (stored.empty()) return;
+        path = stored;
+        cachedAudio = bufferCache_->lastDecoded(stored);
+    } else if (!path) {
+        // Told from the file's status alone (a pipe or a device is never opened): a path to no file, a
+        // folder or an empty file fails before anything sounding is stopped for it.
+        if (onFailed && !stored.empty() && found.problem) onFailed(audio::unplayableReason(stored, *found.problem));
         return;
+    } else {
+        cachedAudio = bufferCache_->bufferIfCached(*path, found.identity);
     }
-    const auto cachedAudio = bufferIfCached(*path);
-    if (audio::AudioError problem; !cachedAudio && !audio::checkMediaFile(*path, &problem)) {
-        const bool empty = problem.code == audio::AudioError::Code::empty;
+    if (!cachedAudio && found.problem) {
+        const bool empty = found.problem->code == audio::AudioError::Code::empty;
         std::cout << (empty ? "Quorvales: stream empty file " : "Quorvales: stream open failed ") << *path << std::endl;
         setLastFireNote(empty ? "Audio file is empty" : "Could not open audio file for playback");
-        if (onFailed) onFailed(audio::unplayableReason(*path, problem));
+        if (onFailed) onFailed(audio::unplayableReason(*path, *found.problem));
         return;
     }
 
@@ -128,8 +137,8 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
                 return;
             }
             if (!ready.stream) {
-                std::cout << ready.failure.log << std::endl;
-                setLastFireNote(ready.failure.note);
+                if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
+                if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
                 if (onFailed) onFailed(ready.failure.reason);
                 return;
             }

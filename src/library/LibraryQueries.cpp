@@ -19,21 +19,25 @@ std::string lowered(const std::string& s) { return QString::fromStdString(s).toL
 
 } // namespace
 
-int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks) {
+int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks,
+               const std::function<bool(const std::string& path)>& isThere) {
     if (tracks.empty()) return 0;
     // The whole file name, never a part of it: "Bighat.wav" is another sound than "hat.wav".
     std::unordered_map<std::string, std::string> byName;
     for (const auto& t : tracks)
         byName[lowered(t.fileName)] = t.path;
+    // Read in place first: only the pages of the pads relinked are written (and so copied).
+    const ShowSet& reading = show;
     int changed = 0;
-    for (auto& group : show.groups)
-        for (auto& page : group.pages)
-            for (auto& pad : page.buttons) {
-                if (!pad.filePath || pad.filePath->empty() || isRegularFile(*pad.filePath)) continue;
+    for (std::size_t g = 0; g < reading.groups.size(); ++g)
+        for (std::size_t p = 0; p < reading.groups[g].pages.size(); ++p)
+            for (std::size_t b = 0; b < reading.groups[g].pages[p].buttons.size(); ++b) {
+                const SoundButton& pad = reading.groups[g].pages[p].buttons[b];
+                if (!pad.filePath || pad.filePath->empty() || isThere(*pad.filePath)) continue;
                 const std::string name = lowered(std::filesystem::path(*pad.filePath).filename().string());
                 const auto it = byName.find(name);
                 if (name.empty() || it == byName.end()) continue;
-                pad.filePath = it->second;
+                show.groups[g].pages[p].buttons[b].filePath = it->second;
                 ++changed;
             }
     return changed;

@@ -441,7 +441,9 @@ void MediaLibraryService::pollRoots(std::vector<LibraryRoot> roots, std::functio
 
 // ---- Queries
 
-int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, *tracks_); }
+int MediaLibraryService::relink(ShowSet& show, const FileThere& isThere) {
+    return relinkShow(show, *tracks_, isThere);
+}
 
 void MediaLibraryService::setSearchQuery(const std::string& query) {
     if (query == searchQuery_) return;

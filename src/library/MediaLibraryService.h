@@ -71,7 +71,7 @@ public:
     void scanAll(const std::string& reason, std::function<void()> done = {}) override;
     std::vector<std::filesystem::path> roots() const override;
     std::vector<LibraryTrack> tracks() const override { return *tracks_; }
-    int relink(ShowSet& show) override;
+    int relink(ShowSet& show, const FileThere& isThere) override;
     std::vector<LibraryRoot> rootRecords() const override { return roots_; }
     void removeRoot(const Uuid& id) override;
     void setWatch(const Uuid& id, bool on) override;

@@ -59,6 +59,12 @@ std::filesystem::path UIPrefs::defaultProjectsDirectory() {
     return QuorvalePaths::documentsRoot();
 }
 
+std::filesystem::path UIPrefs::projectsDirectorySetting() {
+    if (auto stored = findSetting(store(), Key::defaultProjectsDirectory); stored && !stored->empty())
+        return std::filesystem::path(*stored);
+    return QuorvalePaths::documentsBase() / QuorvalePaths::productFolder;
+}
+
 WorkspaceMode UIPrefs::defaultWorkspaceMode() {
     if (auto text = findSetting(store(), Key::defaultWorkspaceMode))
         if (auto mode = json::fromRaw<WorkspaceMode>(*text)) return *mode;

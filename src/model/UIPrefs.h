@@ -106,6 +106,9 @@ public:
     /// The stored folder when it is non-empty and names an existing folder (used as stored);
     /// otherwise the documents root, which may be created on the way.
     static std::filesystem::path defaultProjectsDirectory();
+    /// The projects folder the settings name, else the documents root, as paths only: never asks the disk
+    /// (the settings pane shows its name at every change of the show).
+    static std::filesystem::path projectsDirectorySetting();
     /// The default workspace text when it is "board" or "stacks"; otherwise `stacks` only when the
     /// last workspace was exactly "stacks"; else `board`.
     static WorkspaceMode defaultWorkspaceMode();

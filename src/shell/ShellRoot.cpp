@@ -16,6 +16,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/frame/WorkspaceFrame.h"
 #include "shell/menus/MenuKit.h"
+#include "shell/sheets/CopyProgressDialog.h"
 #include "shell/sheets/ImportProgressDialog.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
@@ -27,6 +28,7 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -115,6 +117,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
     sheets_->keepInSight(dock_);
     importProgress_ = new ImportProgressDialog(store_.files(), this);
+    copyProgress_ = new CopyProgressDialog(store_.media(), store_.files(), store_.shell(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
     new KeyboardShellHooks(store_.view(), this);
 }
@@ -126,6 +129,8 @@ QMenu* ShellRoot::bodyContextMenu(QWidget* parent) {
 QDialog* ShellRoot::sheet(ShellState::Sheet sheet) const { return sheets_->dialog(sheet); }
 
 QDialog* ShellRoot::importProgress() const { return importProgress_; }
+
+CopyProgressDialog* ShellRoot::copyProgress() const { return copyProgress_; }
 
 ShellRoot::~ShellRoot() = default;
 

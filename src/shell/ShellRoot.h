@@ -51,6 +51,8 @@ public:
     }
     /// The workspace import's progress dialog (shown while the store's import runs).
     QDialog* importProgress() const;
+    /// The media copies' progress dialog (a file copied for a pad, a save's media collected).
+    class CopyProgressDialog* copyProgress() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +78,7 @@ private:
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;
     class ImportProgressDialog* importProgress_ = nullptr;
+    class CopyProgressDialog* copyProgress_ = nullptr;
 };
 
 } // namespace qv

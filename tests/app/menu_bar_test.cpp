@@ -20,6 +20,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/StalledFiles.h"
 
 namespace qv::test {
 namespace {
@@ -422,12 +423,16 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     QAction* recent = findCommand(file, "Open Recent");
     ASSERT_TRUE(recent);
     // The installed default show was remembered at start-up; without it the list is empty.
+    m.store().files().waitForRecentProjects();
     std::filesystem::remove(m.rig.workingDraftFolder() / std::string(ProjectDraft::recentFile));
+    m.store().files().readRecentProjects();
+    m.store().files().waitForRecentProjects();
     emit file->aboutToShow();
     EXPECT_FALSE(recent->isVisible());
     const auto project = m.rig.folder / "Recital.quorvale";
     std::ofstream(project) << "{}";
-    ProjectDraft::rememberRecent(project);
+    m.store().files().rememberRecent(project);
+    m.store().files().waitForRecentProjects();
     emit file->aboutToShow();
     EXPECT_TRUE(recent->isVisible());
     ASSERT_EQ(recent->menu()->actions().size(), 1);
@@ -438,12 +443,41 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     std::filesystem::create_directories(m.rig.folder / "Encore");
     const auto twin = m.rig.folder / "Encore" / "Recital.quorvale";
     std::ofstream(twin) << "{}";
-    ProjectDraft::rememberRecent(twin);
+    m.store().files().rememberRecent(twin);
+    m.store().files().waitForRecentProjects();
     emit file->aboutToShow();
     ASSERT_EQ(recent->menu()->actions().size(), 2);
     EXPECT_EQ(recent->menu()->actions()[0]->text(), "Recital.quorvale  \u00b7  Encore");
     EXPECT_EQ(recent->menu()->actions()[1]->text(),
               "Recital.quorvale  \u00b7  " + QString::fromStdString(project.parent_path().filename().string()));
+}
+
+// The File menu asks the disk nothing when it opens: a recent project on a share that stopped answering is
+// listed as last known, and a fire, an edit or the menu never waits on it (the disk stalled at the file
+// layer).
+TEST(FileMenu, OpenRecentWithAProjectOnAShareThatStopsAnsweringOpensAtOnce) {
+    MenuRig m;
+    const auto project = m.rig.folder / "Share" / "Gig" / "Gig.quorvale";
+    std::filesystem::create_directories(project.parent_path());
+    std::ofstream(project) << "{}";
+    m.store().files().rememberRecent(project);
+    m.store().files().waitForRecentProjects();
+    QMenu* file = m.menu("File");
+    QAction* recent = findCommand(file, "Open Recent");
+    ASSERT_TRUE(recent);
+    {
+        StalledFiles share({m.rig.folder / "Share"});
+        m.store().files().readRecentProjects(); // the list read again: its files are asked about again
+        m.rig.waitForWrites();
+        for (int i = 0; i < 2; ++i) {
+            emit file->aboutToShow();
+            EXPECT_TRUE(recent->isVisible());
+            ASSERT_FALSE(recent->menu()->actions().isEmpty());
+            EXPECT_EQ(recent->menu()->actions()[0]->text(), "Gig.quorvale");
+            m.rig.advance(1.0); // past the share's deadline
+        }
+        EXPECT_TRUE(share.mainThreadPaths().empty()) << share.mainThreadPaths().front();
+    }
 }
 
 TEST(StacksMenu, TheModeCommandSaysWhereItGoesAndSwitches) {

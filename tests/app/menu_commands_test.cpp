@@ -85,6 +85,7 @@ const std::vector<Case>& cases() {
              ASSERT_TRUE(std::filesystem::exists(file));
              EXPECT_EQ(m.store().document().show().name, "Encore");
              EXPECT_EQ(m.store().document().setURL(), file);
+             m.store().files().waitForRecentProjects();
              const auto recent = m.store().files().recentProjectURLs();
              ASSERT_FALSE(recent.empty());
              EXPECT_EQ(recent.front(), file);
@@ -209,7 +210,10 @@ const std::vector<Case>& cases() {
              ASSERT_TRUE(m.command("File", "Restore Previous Session")->isEnabled());
              m.rig.prompter->alertAnswers.push_back("Restore");
          },
-         [](MenuRig& m) { EXPECT_EQ(m.store().document().show().name, "Before"); }},
+         [](MenuRig& m) {
+             m.store().files().waitForPreviousSessionRead(); // read on the writer queue
+             EXPECT_EQ(m.store().document().show().name, "Before");
+         }},
     };
     return table;
 }
@@ -236,6 +240,7 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     const auto file = m.rig.folder / "shows" / "Derby.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
     store.files().newShow(false);
+    store.files().waitForRecentProjects();
     QMenu* fileMenu = m.menu("File");
     emit fileMenu->aboutToShow();
     QAction* recent = findCommand(fileMenu, "Open Recent");

@@ -79,6 +79,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     store.editing().clearPage(page);
     ASSERT_EQ(store.document().undoMenuTitle(), "Undo Clear page “Drums & Bass”");
     ASSERT_TRUE(test::saveAndWait(store.files(), r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
+    store.files().waitForRecentProjects();
     store.view().saveNewLayout("Pre & Post");
 
     QStringList shown;

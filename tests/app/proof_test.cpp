@@ -13,6 +13,8 @@
 #include "platform/core/AtomicFile.h"
 #include "shell/ShellRoot.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "support/BoardViews.h"
 #include "support/StoreFolders.h"
@@ -136,8 +138,9 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
     // The current page's first pad, drawn as the grid draws it: the card's own colour inside.
     const AppStore& store = *p.rig.store;
-    const PadTileWidget drawn(store.playback(), store.view(), store.shell(), store.document(),
-                              store.document().currentPage().buttons.front(), BoardProof::kTileSize);
+    const SoundButton first = store.document().currentPage().buttons.front();
+    const PadTileWidget drawn(store.playback(), store.view(), store.shell(), store.document(), first,
+                              p.rig.store->media().checks().missing(first), BoardProof::kTileSize);
     EXPECT_EQ(tile.pixelColor(2 * 170, 2 * 65), drawn.look().background);
     board.save("proof-board.png");
     tile.save("proof-tile.png");

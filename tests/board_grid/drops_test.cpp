@@ -7,6 +7,7 @@
 #include <set>
 
 #include "GridTestSupport.h"
+#include "store/media/MediaOps.h"
 #include "board/grid/PadDropRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -55,6 +56,8 @@ struct Drops : GridFixture {
         hovered = grid->pointerAt(index).dropTargeted;
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(grid.get(), &drop);
+        settle();
+        s->media().waitForLibraryCopy(); // the file is read and placed off the main thread
         settle();
         return {true, drop.isAccepted()};
     }

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "GridTestSupport.h"
+#include "store/media/MediaOps.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -125,6 +126,7 @@ TEST_F(Menu, CopyPasteClearPlaceholderAndAssign) {
 
     rig.prompter->openAnswers = {std::filesystem::path(rig.tone("Picked.wav", 0.1f, 0.5))};
     find(*menu(3), "Assign Audio File…")->trigger();
+    s->media().waitForLibraryCopy(); // read and placed off the main thread
     settle();
     EXPECT_EQ(rig.pad(3).title, "Picked");
 

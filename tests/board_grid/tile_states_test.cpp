@@ -11,7 +11,10 @@
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 #include "support/Fifo.h"
+#include "support/StalledFiles.h"
 #include "support/UnplayableMedia.h"
 
 namespace qv::test {
@@ -310,6 +313,8 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     });
     rig.cachedPad(6, "Selected", 0.2f, 5.0);
     settle();
+    s->media().waitForChecks();
+    settle();
 
     s->playback().fire(rig.pad(0));
     rig.advance(1.0); // a quarter of the way in; the interface timer has ticked
@@ -347,11 +352,40 @@ TEST_F(TileRender, APadWhoseFileCannotPlayWearsTheMissingMark) {
     rig.cachedPad(int(bad.size()), "Fine", 0.5f, 1.0);
     FifoHangGuard guard(rig.media.path() / "Pipe.wav");
     settle();
+    s->media().waitForChecks(); // the files are asked about off the main thread
+    settle();
     const QImage image = savePng(*grid, "tile_unplayable");
     for (std::size_t i = 0; i < bad.size(); ++i)
         EXPECT_GT(countNear(image, int(i), PadTilePalette::missing), 12) << bad[i].title;
     EXPECT_EQ(countNear(image, int(bad.size()), PadTilePalette::missing), 0) << "a pad that plays has no mark";
     EXPECT_FALSE(guard.hung());
+}
+
+// The page's files on a disk that stops answering (played at the file layer): drawing the page and firing
+// its pads ask it nothing on the main thread; the tiles keep their last known marks and the status line
+// says which folder does not answer, again once a fire's own words have lapsed.
+TEST_F(TileRender, APageOnADiskThatStopsAnsweringKeepsItsMarksAndSaysSo) {
+    const auto pad = rig.cachedPad(0, "Walk On", 0.5f, 0.5);
+    rig.soundPad(1, "Gone", (rig.media / "gone.wav").string(), 3.0);
+    settle();
+    s->media().waitForChecks();
+    settle();
+    ASSERT_TRUE(grid->lookAt(1).missingFile);
+    {
+        StalledFiles disk({rig.media.path()});
+        s->playback().fire(pad); // its play log changes the show: the page is looked at again
+        settle();
+        rig.advance(std::chrono::duration<double>(MediaChecks::kDeadline).count() + 0.25);
+        settle();
+        EXPECT_FALSE(grid->lookAt(0).missingFile);
+        EXPECT_TRUE(grid->lookAt(1).missingFile) << "the last known mark";
+        const std::string said = "Media in " + rig.media.path().string() + " not answering";
+        EXPECT_EQ(s->shell().statusMessage().rfind(said, 0), 0u) << s->shell().statusMessage();
+        rig.advance(1.0); // the pad has ended: its "Playing" lapses, the folder is said again
+        EXPECT_EQ(s->shell().statusMessage().rfind(said, 0), 0u) << s->shell().statusMessage();
+        EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+        savePng(*grid, "tile_disk_not_answering");
+    }
 }
 
 TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {

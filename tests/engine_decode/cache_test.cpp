@@ -130,8 +130,9 @@ TEST_F(DecodedAudioCacheTest, PrefetchDecodesOnTheQueueAndStoresOnTheMainThread)
     EXPECT_EQ(first->buffer->format(), kEngine);
     EXPECT_NEAR(first->duration, 1.0, 1e-3);
     EXPECT_NEAR(middleLevel(*first), 0.25f, 1e-3);
+    // Whether the file changed since is asked on the queue, never on the main thread: no decode follows.
     cache.prefetch({path("a.wav")});
-    EXPECT_EQ(cache.pendingWork(), 0);
+    ASSERT_TRUE(settle(cache));
     const auto second = cache.bufferIfCached(path("a.wav"));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->buffer, first->buffer);

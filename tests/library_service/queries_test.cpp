@@ -1,6 +1,7 @@
 // Relinking a show's missing pads and the browser's search, order and folder groups, as tables.
 #include "LibraryKit.h"
 #include "library/LibraryQueries.h"
+#include "store/media/MediaFiles.h"
 #include "support/Fifo.h"
 
 namespace qv::libtest {
@@ -64,12 +65,13 @@ TEST(LibraryRelink, MissingPadsFindTheirFilesByTheWholeName) {
     for (const auto& r : rows)
         files.push_back(r.file);
     ShowSet show = showWith(files);
-    EXPECT_EQ(library::relinkShow(show, library), 3);
+    const auto onDisk = [](const std::string& p) { return isRegularFile(p); };
+    EXPECT_EQ(library::relinkShow(show, library, onDisk), 3);
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(show.groups[0].pages[0].buttons[i].filePath, rows[i].after) << i;
 
     ShowSet again = showWith({"/Old/Show/Kick.WAV"});
-    EXPECT_EQ(library::relinkShow(again, {}), 0) << "an empty library changes nothing";
+    EXPECT_EQ(library::relinkShow(again, {}, onDisk), 0) << "an empty library changes nothing";
     EXPECT_EQ(again.groups[0].pages[0].buttons[0].filePath, "/Old/Show/Kick.WAV");
 }
 

@@ -334,10 +334,12 @@ TEST_F(LibraryBrowser, HeaderButtonsScanRelinkAndClose) {
     pad.filePath = "/gone/ROAR.wav";
     store->document().setShow(std::move(show));
     QTest::mouseClick(v->relinkButton(), Qt::LeftButton);
+    store->media().waitForChecks(); // the pads' files are asked about off the main thread
     EXPECT_EQ(store->document().show().groups.at(0).pages.at(0).buttons.at(3).filePath,
               (crowd / "Cheers" / "roar.wav").string());
     EXPECT_EQ(store->shell().statusMessage().rfind("Library sync: relinked 1", 0), 0u);
     QTest::mouseClick(v->relinkButton(), Qt::LeftButton); // nothing left to relink
+    store->media().waitForChecks();
     EXPECT_EQ(store->shell().statusMessage().rfind("Library sync: all cues linked", 0), 0u)
         << store->shell().statusMessage();
     QTest::mouseClick(v->doneButton(), Qt::LeftButton);

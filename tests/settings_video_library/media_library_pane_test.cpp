@@ -48,6 +48,7 @@ struct MediaLibraryPaneTest : PaneServicesRig {
         ASSERT_TRUE(spinUntil([&] { return done; }));
         QObject::disconnect(c);
         QApplication::processEvents();
+        store().media().waitForChecks(); // the sync asks about the pads' files off the main thread
         library->waitForWrites();
     }
     /// Adds a watched folder and waits for the scan it sets off.
@@ -228,6 +229,7 @@ TEST_F(MediaLibraryPaneTest, ASecondPressDuringAScanStartsNoSecondScan) {
     QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
     ASSERT_TRUE(spinUntil([&] { return !library->isScanning(); }));
     QApplication::processEvents();
+    store().media().waitForChecks();
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(text("mediaLibraryStatus"), "Library: 1 tracks \u00b7 1 root \u00b7 scanned sync");
     EXPECT_EQ(store().shell().statusMessage(), "Library sync: all cues linked (1 tracks indexed)");

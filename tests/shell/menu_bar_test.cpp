@@ -62,7 +62,10 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
     });
     store().document().resetHistory();
     // The installed demo show is a recent project of a fresh start; this show has none.
+    store().files().waitForRecentProjects();
     std::filesystem::remove(rig.workingDraftFolder() / ProjectDraft::recentFile);
+    store().files().readRecentProjects();
+    store().files().waitForRecentProjects();
     using V = std::vector<QString>;
     EXPECT_EQ(menu(0),
               (V{item("New Blank Show", true), item("New Demo Show", true), "-", item("Open Project…", true),

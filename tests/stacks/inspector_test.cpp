@@ -211,6 +211,7 @@ TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
     ASSERT_TRUE(number->hasFocus());
 
     store().files().restoreRecoveryFile(*store().files().lastRecoveryFile());
+    store().files().waitForRecoveryRestore();
     settle();
     ASSERT_EQ(live(1).id, step.id);
     EXPECT_EQ(live(1).title, step.title);

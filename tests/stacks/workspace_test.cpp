@@ -31,6 +31,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "store/media/MediaOps.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/TestFiles.h"
@@ -205,6 +206,8 @@ TEST_F(StacksWorkspaceTest, FilesDroppedOnTheStackBecomeStepsAndWebLinksDoNot) {
     EXPECT_TRUE(list().dropHighlight());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(column, &drop);
+    settle();
+    store().media().waitForImportWork(); // the files are made ready off the main thread
     settle();
     EXPECT_FALSE(column->dropTargeted());
     const auto steps = store().stacks().activeStack()->steps;

@@ -231,6 +231,7 @@ TEST(StoreDraft, RestoringASnapshotMakesItTheDirtyShowWithAnEmptyHistory) {
     store.document().setSetURL(rig.folder / "Other Project.quorvale"); // another project is open
 
     store.files().restoreRecoveryFile(*file);
+    store.files().waitForRecoveryRestore();
     rig.waitForWrites();
     EXPECT_EQ(store.document().show().name, "Before");
     EXPECT_TRUE(store.document().isDirty());
@@ -254,6 +255,7 @@ TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
     const auto bad = rig.folder / "recovery-bad.quorvale.json";
     ASSERT_TRUE(writeFileAtomically(bad, "{\"meta\": 1}"));
     store.files().restoreRecoveryFile(bad);
+    store.files().waitForRecoveryRestore();
     EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: meta: expected an object, found a number");
     EXPECT_EQ(store.document().show().name, "Kept");
     EXPECT_TRUE(store.document().canUndo());
@@ -272,6 +274,7 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
     ASSERT_EQ(listed.size(), 3u);
     rename(store, "Current work"); // kept by the restore's own first snapshot
     store.files().restoreRecoveryFile(listed.front());
+    store.files().waitForRecoveryRestore();
     rig.waitForWrites();
     const auto after = snapshots(rig);
     for (const auto& p : listed)

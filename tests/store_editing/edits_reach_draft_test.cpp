@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include "EditingRig.h"
+#include "platform/core/DetachedPool.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -53,7 +54,10 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         {"Relink pad",
          [](test::EditingRig& r) { r.store->media().relinkButton(r.padId(0), (r.folder / "moved.wav").string()); }},
         {"Assign audio",
-         [](test::EditingRig& r) { r.store->media().assignFile(r.padId(6), r.wav("in/Assign.wav", 0.2), false); }},
+         [](test::EditingRig& r) {
+             r.store->media().assignFile(r.padId(6), r.wav("in/Assign.wav", 0.2), false);
+             r.store->media().waitForLibraryCopy();
+         }},
         {"Theme · Night", [](test::EditingRig& r) { r.store->editing().applyTheme("night", "Night"); }},
         {"Mini DAW → Board",
          [](test::EditingRig& r) {
@@ -82,6 +86,7 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         const ShowSet before = store.document().show();
         edit.run(rig);
         QThreadPool::globalInstance()->waitForDone(); // the stereo check of an assigned file is back
+        detachedPool().waitForDone(10000);            // a library track's length, measured off the main thread
         rig.settle();
         EXPECT_EQ(rig.undoSteps(), 1);
         EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);

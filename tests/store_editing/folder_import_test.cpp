@@ -201,6 +201,7 @@ TEST(FolderImport, DropsAssignOrSpillByWhatWasDropped) {
 
     store.playback().modes().setFolderDropSpill(false);
     store.media().handleExternalDrop(files, rig.padId(0));
+    store.media().waitForLibraryCopy();
     EXPECT_EQ(rig.pad(0).title, "Track 1");
     EXPECT_FALSE(rig.pad(1).filePath);
 

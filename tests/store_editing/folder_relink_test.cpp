@@ -83,6 +83,7 @@ TEST(FolderRelink, TheWalkRunsOffTheMainThreadAndTheBoardStaysLive) {
     const auto found = rig.wav("Drive/batch 99/Crowd.wav", 0.2);
     const auto bed = rig.wav("bed.wav", 2.0);
     store.media().assignFile(rig.padId(0), bed, false);
+    store.media().waitForLibraryCopy();
     rig.put(1, [](SoundButton& b) {
         b.kind = ButtonKind::sound;
         b.filePath = "/gone/crowd.wav";

@@ -53,6 +53,7 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
 
     store.media().syncLibrary();
     rig.settle();
+    store.media().waitForChecks(); // the pads' files are asked about off the main thread
     EXPECT_EQ(library->scanReasons.size(), 1u);
     EXPECT_EQ(rig.pad(0).filePath, a.string());
     EXPECT_EQ(rig.pad(1).filePath, b.string());
@@ -64,6 +65,7 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
               std::vector<std::string>{(rig.folder / "lib").lexically_normal().string()});
 
     store.media().syncFromLibrary();
+    store.media().waitForChecks();
     EXPECT_EQ(store.shell().statusMessage(), "Library sync: 1 still missing — open Media Sync…");
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(store.document().show().libraryFolders.size(), 1u);
@@ -71,6 +73,7 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
 
     rig.put(2, [](SoundButton& x) { x.filePath.reset(); });
     store.media().syncFromLibrary();
+    store.media().waitForChecks();
     EXPECT_EQ(store.shell().statusMessage(), "Library sync: all cues linked (2 tracks indexed)");
 }
 
@@ -97,6 +100,7 @@ TEST(LibrarySync, TracksGoToTheFirstBlankSoundPadThenAnyFreeOne) {
     store.media().assignLibraryTrackToNextEmpty(trackOf(w));
     EXPECT_EQ(rig.pad(5).title, "Walk");
     EXPECT_EQ(rig.pad(5).hotkey, "k");
+    ASSERT_TRUE(rig.until([&] { return rig.pad(5).duration > 0; })) << "measured off the main thread";
     EXPECT_NEAR(*rig.pad(5).markOut, 0.6, 1e-3) << "a track of unknown length is probed";
     EXPECT_EQ(store.shell().statusMessage(), "Added “Walk” to Main");
     EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(5));

@@ -160,15 +160,18 @@ TEST(StoreOpen, HugeFilesAreRefusedByTheirSizeWithAStatusThatSaysSo) {
 
     const auto recovery = test::writeSparseFile(rig.folder / "recovery-huge.quorvale.json", kHuge);
     store.files().restoreRecoveryFile(recovery);
+    store.files().waitForRecoveryRestore();
     EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: recovery-huge.quorvale.json" + tooLarge);
     EXPECT_EQ(store.document().sharedShow(), show);
 
     test::writeSparseFile(rig.workingDraftFolder() / "previous-session.quorvale.json", kHuge);
     store.document().setIsDirty(false);
     rig.prompter->alertAnswers = {"Restore"};
-    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_TRUE(store.files().restorePreviousSession()) << "asked of the writer queue";
+    store.files().waitForPreviousSessionRead();
     EXPECT_EQ(store.shell().statusMessage(),
               "Previous session not restored: previous-session.quorvale.json" + tooLarge);
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 0u) << "nothing to ask about";
     EXPECT_EQ(store.document().sharedShow(), show);
 
     // The show itself opens; only its editor session is left unread.
@@ -207,6 +210,7 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     p.rig.waitForWrites();
     EXPECT_EQ(ProjectDraft::previousSessionName(), "Tonight");
     EXPECT_EQ(snapshots(p.rig, "pre-load").size(), 1u);
+    store.files().waitForRecentProjects();
     EXPECT_EQ(store.files().recentProjectURLs().front(), file);
 
     // Edits of the opened show are recorded again.

@@ -1,5 +1,6 @@
 // Restore Previous Session: two restores swap the two shows, the question offers saving a dirty show, a
-// failed save restores nothing, and the replaced show's voices and pending stack work end.
+// failed save restores nothing, and the replaced show's voices and pending stack work end. The previous
+// session is read on the writer queue: a held queue is a draft folder that does not answer.
 #include <gtest/gtest.h>
 
 #include "FilesRig.h"
@@ -20,7 +21,9 @@ TEST(StorePreviousSession, WithoutOneNothingChanges) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto show = store.document().sharedShow();
-    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_FALSE(store.files().hasPreviousSession());
+    EXPECT_TRUE(store.files().restorePreviousSession());
+    store.files().waitForPreviousSessionRead();
     EXPECT_EQ(store.shell().statusMessage(), "No previous session stored yet — use Save As… to keep future work");
     EXPECT_EQ(store.document().sharedShow(), show);
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
@@ -34,6 +37,8 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     test::loadAndWait(store.files(), file);
     store.files().newShow(false);
     ASSERT_EQ(store.document().show().name, "Untitled Show");
+    rig.waitForWrites();
+    EXPECT_TRUE(store.files().hasPreviousSession()) << "learnt from the writer queue, for the menus";
 
     playBed(rig);
     store.stacks().setStackRunning(true);
@@ -42,6 +47,8 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     // The bed that plays is asked about first.
     rig.prompter->alertAnswers = {"Stop and Restore", "Restore"};
     ASSERT_TRUE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.document().show().name, "Untitled Show") << "nothing changes before the read is back";
+    store.files().waitForPreviousSessionRead();
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "1 cue is playing. Stop it and restore “First”?");
     const auto& alert = rig.prompter->alertsAsked.back();
@@ -58,6 +65,7 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
 
     rig.prompter->alertAnswers = {"Restore"};
     ASSERT_TRUE(store.files().restorePreviousSession());
+    store.files().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "Untitled Show");
     EXPECT_FALSE(store.document().setURL().has_value());
 }
@@ -71,14 +79,20 @@ TEST(StorePreviousSession, ADraftFolderThatDoesNotAnswerIsSaidAndNothingIsSwappe
     const auto show = store.document().sharedShow();
     {
         test::HeldDraftWriter held(store.files().draftWriter());
-        EXPECT_FALSE(store.files().restorePreviousSession());
+        EXPECT_TRUE(store.files().restorePreviousSession());
+        EXPECT_FALSE(store.files().restorePreviousSession()) << "one read at a time";
+        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kRestoreWaitBound).count() + 0.1);
         EXPECT_EQ(store.shell().statusMessage(), "Previous session not restored: the draft folder " +
                                                      ProjectDraft::workingDraftDir().string() + " did not answer");
         EXPECT_EQ(store.document().sharedShow(), show);
         EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     }
+    rig.waitForWrites();
+    EXPECT_EQ(store.document().sharedShow(), show) << "the late answer is dropped";
+    EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     rig.prompter->alertAnswers = {"Restore"};
     EXPECT_TRUE(store.files().restorePreviousSession()) << "once the folder answers";
+    store.files().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "First");
 }
 
@@ -91,7 +105,9 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
     rename(store, "  ");
 
     rig.prompter->alertAnswers = {"Save As… and Restore"};
-    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_TRUE(store.files().restorePreviousSession());
+    store.files().waitForPreviousSessionRead();
+    ASSERT_FALSE(rig.prompter->alertsAsked.empty());
     auto alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.message, "This replaces the current show “Untitled Show” with “Game Day”.\n\nYou have unsaved "
                              "changes. Save keeps a real project file before restoring.");
@@ -106,12 +122,14 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
     std::filesystem::remove_all(file.parent_path());
     writeText(file.parent_path(), "a file where the folder was");
     rig.prompter->alertAnswers = {"Save and Restore"};
-    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_TRUE(store.files().restorePreviousSession());
+    store.files().waitForPreviousSessionRead();
     store.files().waitForSaves();
     EXPECT_EQ(store.document().show().name, "Saved again");
     EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u);
 
     rig.prompter->alertAnswers = {"Don’t Save and Restore"};
     EXPECT_TRUE(store.files().restorePreviousSession());
+    store.files().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "Game Day");
 }

@@ -7,6 +7,8 @@
 #include <chrono>
 
 #include "FilesRig.h"
+#include "store/media/MediaOps.h"
+#include "support/StalledFiles.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/document/ShowDocument.h"
@@ -340,6 +342,28 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav"}));
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 file(s) copied");
     EXPECT_FALSE(store.document().isDirty());
+}
+
+// A Contained save whose media lie on a disk that stops answering (played at the file layer): the save's
+// copies run off the main thread, as every other copy does; the main thread asks that disk nothing; a cancel
+// leaves the show as it was, and letting the store go does not wait for the copy.
+TEST(StoreCollectMedia, AContainedSaveFromADiskThatStopsAnsweringLeavesTheMainThreadAlone) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Cup" / "Cup.quorvale";
+    const auto horn = tone(rig.folder / "slow" / "tone60.wav").string();
+    test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {horn})));
+    store.media().waitForChecks();
+    // Its reads stall; what the disk knows of its files (their status) still comes.
+    test::StalledFiles slow({rig.folder / "slow"}, test::StalledFiles::Calls::opens);
+    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
+    EXPECT_TRUE(test::settleUntil([&] { return slow.stalledCalls() > 0; })) << "the copy reaches the disk";
+    EXPECT_TRUE(store.files().collectProgress().active);
+    rig.advance(1.0); // the draft, the board's file checks, time passing: nothing of the slow disk here
+    EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{horn}));
+    store.files().cancelCollect();
+    EXPECT_TRUE(slow.mainThreadPaths().empty()) << slow.mainThreadPaths().front();
+    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn}));
 }
 
 TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten) {

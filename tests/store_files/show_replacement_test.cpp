@@ -53,6 +53,7 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
          [](test::PlaybackRig& rig) {
              rig.prompter->alertAnswers = {"Restore"};
              ASSERT_TRUE(rig.s->files().restorePreviousSession());
+             rig.s->files().waitForPreviousSessionRead();
          }},
         {"importing a QLab workspace",
          [](test::PlaybackRig& rig) {
@@ -114,10 +115,17 @@ TEST(StoreShowReplacement, WhileSomethingSoundsEveryReplacementAsksFirstAndKeepP
          [](test::PlaybackRig& rig) { rig.s->files().newShow(true); }, ""},
         {"restoring the previous session", "restore “Previous”?", "Stop and Restore",
          "Kept playing: “Previous” was not restored",
-         [](test::PlaybackRig& rig) { rig.s->files().restorePreviousSession(); }, "Previous", Case::saveAfter},
+         [](test::PlaybackRig& rig) {
+             rig.s->files().restorePreviousSession();
+             rig.s->files().waitForPreviousSessionRead(); // read on the writer queue
+         },
+         "Previous", Case::saveAfter},
         {"restoring a recovery snapshot", "restore this recovery file?", "Stop and Restore",
          "Kept playing: the recovery file was not restored",
-         [](test::PlaybackRig& rig) { rig.s->files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json"); },
+         [](test::PlaybackRig& rig) {
+             rig.s->files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
+             rig.s->files().waitForRecoveryRestore();
+         },
          "Snapshot", Case::noSave},
         {"importing a QLab workspace", "import “Next”?", "Stop and Import", "Kept playing: “Next” was not imported",
          [](test::PlaybackRig& rig) {
@@ -241,6 +249,7 @@ TEST(StoreShowReplacement, ACueFiredWhileTheReplacementIsOnItsWayIsAskedAboutWhe
          [](Held& h) {
              h.save = std::make_unique<test::HeldDraftWriter>(h.rig.s->files().saveWriter());
              h.rig.s->files().restorePreviousSession();
+             h.rig.s->files().waitForPreviousSessionRead(); // its questions come once it is read
          },
          [](Held& h) {
              h.save->release();
@@ -358,9 +367,13 @@ TEST(StoreShowReplacement, AnotherShowClosesTheSheetsOfTheOneItReplacesAfterThei
          [&] {
              rig.prompter->alertAnswers = {"Restore"};
              store.files().restorePreviousSession();
+             store.files().waitForPreviousSessionRead();
          }},
         {"restoring a recovery snapshot", "Kept editing: the recovery file was not restored",
-         [&] { store.files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json"); }},
+         [&] {
+             store.files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
+             store.files().waitForRecoveryRestore();
+         }},
         {"importing a QLab workspace", "Kept editing: “Next” was not imported",
          [&] {
              store.files().importQLabShow(rig.folder / "Next.qlab5");

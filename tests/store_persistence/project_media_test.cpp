@@ -148,6 +148,30 @@ TEST_F(ProjectMediaTest, AHiddenFileOfTheSameNameIsNeverReplaced) {
     EXPECT_EQ(padPath(live, 0), project.media(".cue_2.wav").string());
 }
 
+// What a collection a kill cut short left in Media (a 0-byte partial copy, in Media or below it) goes at the
+// next one; a partial file still being written (changed within the hour) and the operator's own hidden
+// files stay.
+TEST_F(ProjectMediaTest, PartialCopiesAKillLeftAreSweptByTheNextCollection) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const fs::path left = project.media(".tone60.wav.partial-Ab12Cd");
+    const fs::path below = project.media("Demo Sounds/Sound FX/.horn.wav.partial-Zz99Yy");
+    const fs::path young = project.media(".fresh.wav.partial-Qq11Rr");
+    write(left, "");
+    write(below, "");
+    write(young, "");
+    write(project.media(".notes"), "the operator's");
+    fs::last_write_time(left, old);
+    fs::last_write_time(below, old);
+    write(outside / "tone60.wav", "tone");
+    setPad(live, 0, (outside / "tone60.wav").string());
+    const auto result = P::collectMedia(project.document, live);
+    EXPECT_EQ(result.copied, 1);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(below));
+    EXPECT_TRUE(fs::exists(young)) << "another process may be writing it";
+    EXPECT_TRUE(fs::exists(project.media(".notes")));
+}
+
 TEST_F(ProjectMediaTest, AFailedCopyIsListedAndTheOthersStand) {
     write(outside / "first.wav", "1");
     write(outside / "last.wav", "3");

@@ -13,6 +13,7 @@
 #include "store/stacks/CueStacks.h"
 #include "support/Fifo.h"
 #include "support/PlaybackRig.h"
+#include "support/StalledFiles.h"
 #include "support/UnplayableMedia.h"
 
 using namespace qv;
@@ -211,6 +212,28 @@ TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
     EXPECT_FALSE(s->engine().isButtonPlaying(a.id));
     s->playback().fire(a, true);
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
+}
+
+// A disk that stops answering (the data folder's, the media's) costs a fire nothing on the main thread:
+// a decoded pad plays from memory, another is read on the engine's queue and sounds once the disk answers,
+// and what the fire leads to (the play log, the draft it schedules) asks the disk only off the main thread.
+TEST_F(Fire, AStalledDiskIsNeverAskedOnTheMainThread) {
+    s->playback().modes().setMultiPlay(true);
+    const auto decoded = rig.cachedPad(0, "Decoded", 0.5f, 2.0);
+    const auto onDisk = rig.soundPad(1, "On Disk", rig.tone("On Disk.wav", 0.25f, 2.0), 2.0);
+    {
+        StalledFiles disk({rig.folder.path(), rig.media.path()});
+        s->playback().fire(decoded);
+        EXPECT_TRUE(s->engine().isButtonPlaying(decoded.id)) << "from memory, within the fire";
+        s->playback().fire(onDisk);
+        EXPECT_FALSE(s->engine().isButtonPlaying(onDisk.id)) << "its file is read on the engine's queue";
+        rig.advance(1.0); // the play log is written into the show and the draft is scheduled
+        EXPECT_NEAR(rig.levelAt(0.5), 0.5f, 0.05f);
+        EXPECT_EQ(s->shell().statusMessage(), "Playing On Disk");
+        EXPECT_EQ(s->document().show().log.size(), 2u);
+        EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+    }
+    EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(onDisk.id); })) << "once the disk answers";
 }
 
 // A stop given while a fired pad's file is still being read is not followed by that sound: the operator's

@@ -10,6 +10,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "store/media/MediaOps.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/LoadAndWait.h"
@@ -32,6 +33,11 @@ protected:
         else
             std::ofstream(p) << "not audio";
         return p;
+    }
+    /// A drop's files are made ready off the main thread; its steps come when they are back.
+    void waitForDrop() {
+        s->media().waitForImportWork();
+        rig.settle();
     }
 };
 
@@ -98,6 +104,7 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
     rig.editPad(2, [](SoundButton& b) { b.kind = ButtonKind::midi; });
     s->document().setIsDirty(false);
     s->stacks().appendStepsFromDroppedURLs({dir});
+    waitForDrop();
     // Natural order of full paths, letter case aside: ".../Drop/sub/Intro", ".../Drop/Track 2", ".../Drop/Track 10".
     ASSERT_EQ(steps().size(), 3u);
     EXPECT_EQ(steps()[0].title, "Intro");
@@ -117,6 +124,7 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
     EXPECT_EQ(rig.library->scanReasons, std::vector<std::string>{"stack drop"});
 
     s->stacks().appendStepsFromDroppedURLs({dir}); // the same folder again: listed once
+    waitForDrop();
     EXPECT_EQ(s->document().show().libraryFolders.size(), 1u);
 
     // One undo takes back every step and every pad of a drop.
@@ -129,6 +137,7 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
 TEST_F(StepAdding, ALooseFileIsCopiedIntoTheLibraryAndCountedInTheMessage) {
     const auto loose = file(rig.folder / "Desk", "Horn.wav");
     s->stacks().appendStepsFromDroppedURLs({loose, rig.folder / "Desk" / "missing.mid"});
+    waitForDrop();
     EXPECT_EQ(s->shell().statusMessage(), "Added 1 file to stack");
     const auto copied = std::filesystem::path(*rig.pad(0).filePath);
     EXPECT_EQ(copied.parent_path().filename(), "Library");
@@ -142,12 +151,14 @@ TEST_F(StepAdding, AFullPageSkipsTheRest) {
         urls.push_back(file(rig.folder / "Many", "f" + std::to_string(i) + ".wav"));
     rig.library->rootList.push_back(rig.folder / "Many");
     s->stacks().appendStepsFromDroppedURLs(urls);
+    waitForDrop();
     EXPECT_EQ(steps().size(), 4u);
     EXPECT_EQ(s->shell().statusMessage(), "Added 4 to stack · 6 skipped (page full — free pads or add a page)");
 
     s->document().setIsDirty(false);
     const auto depth = s->document().undoDepth();
     s->stacks().appendStepsFromDroppedURLs({urls[0], urls[1], urls[2]});
+    waitForDrop();
     EXPECT_EQ(s->shell().statusMessage(), "Added 0 to stack · 3 skipped (page full — free pads or add a page)");
     EXPECT_FALSE(s->document().isDirty());
     EXPECT_EQ(s->document().undoDepth(), depth + 1) << "the drop's undo point is recorded all the same";
@@ -155,7 +166,9 @@ TEST_F(StepAdding, AFullPageSkipsTheRest) {
 
 TEST_F(StepAdding, NothingToDrop) {
     s->stacks().appendStepsFromDroppedURLs({});
+    waitForDrop();
     s->stacks().appendStepsFromDroppedURLs({file(rig.folder / "T", "a.txt")});
+    waitForDrop();
     EXPECT_EQ(s->shell().statusMessage(), "No audio in drop");
     EXPECT_TRUE(steps().empty());
 }
@@ -176,7 +189,11 @@ TEST_F(StepAdding, AStackThatGainsItsFirstStepStandsByOnIt) {
              s->playback().setSelectedButtonId(rig.pad(1).id);
              s->stacks().addSelectedPadToStack();
          }},
-        {"a dropped file", [&] { s->stacks().appendStepsFromDroppedURLs({loose}); }},
+        {"a dropped file",
+         [&] {
+             s->stacks().appendStepsFromDroppedURLs({loose});
+             waitForDrop();
+         }},
     };
     rig.cachedPad(0, "Opener", 0.25f, 2.0);
     rig.cachedPad(1, "Anthem", 0.5f, 2.0);

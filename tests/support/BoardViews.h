@@ -9,6 +9,8 @@
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
 #include "store/AppStore.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 
 namespace qv::test {
 
@@ -18,7 +20,8 @@ inline QWidget* padGrid(AppStore& s, QWidget* parent) {
 }
 
 inline std::unique_ptr<QWidget> padTile(AppStore& s, const SoundButton& pad, QSize card) {
-    return std::make_unique<PadTileWidget>(s.playback(), s.view(), s.shell(), s.document(), pad, card);
+    return std::make_unique<PadTileWidget>(s.playback(), s.view(), s.shell(), s.document(), pad,
+                                           s.media().checks().missing(pad), card);
 }
 
 } // namespace qv::test

@@ -19,6 +19,9 @@
 #include "stacks/StacksParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
 #include "stage/outputs/StageOutputsParts.h"
+#include "store/editing/LibraryPaths.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 
 namespace qv::app {
 
@@ -42,7 +45,7 @@ void addProgramParts(SceneOptions& options) {
     options.serviceParts = addSettingsPartsWithServices;
     options.padTile = [](AppStore& store, const SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
-                                               card);
+                                               store.media().checks().missing(pad), card);
     };
     options.qlabImporter = [](const std::filesystem::path& picked, const TaskControl& control) {
         QLabImporter::ImportOptions told{{}, WaveformAnalyzer::quickDurationOfOpen, control.cancel};
@@ -52,6 +55,7 @@ void addProgramParts(SceneOptions& options) {
         return QLabImporter::importShow(picked, told);
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
+    options.leftoverSweeps.push_back([] { editing::sweepLibraryFolder(MediaOps::libraryCopyFolder()); });
 }
 
 } // namespace qv::app

@@ -16,6 +16,7 @@
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::app {
@@ -109,6 +110,9 @@ void BoardProof::writeReport(const std::filesystem::path& to) {
 }
 
 void BoardProof::captureMainWindow(const std::filesystem::path& to, const std::string& surfaceKind) {
+    // The board as its files were found: the file checks asked for off the main thread are back first (the
+    // proof runs headless; nothing waits on it).
+    if (store_) store_->media().waitForChecks();
     QMainWindow* window = views_.mainWindow ? views_.mainWindow() : nullptr;
     if (!store_ || !surfaceKind.empty() || !window || !window->centralWidget()) {
         captureWindowCache(to, store_ ? surfaceKind : std::string());

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "shell/widgets/FileDialogs.h"
+
 namespace qv::audioeditor {
 
 namespace {
@@ -20,6 +22,7 @@ BounceFileChooser bounceSaveDialog(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     return [owner](const BounceSaveRequest& request) -> std::optional<std::filesystem::path> {
         QFileDialog dialog(owner ? owner.data() : QApplication::activeWindow());
+        shell::prepareFileDialog(dialog);
         // The message goes where this desktop's dialogs have room for it: the title.
         dialog.setWindowTitle(QString::fromStdString(request.message));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

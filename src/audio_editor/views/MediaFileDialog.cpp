@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "shell/widgets/FileDialogs.h"
+
 namespace qv::audioeditor {
 
 std::vector<std::filesystem::path> MediaFileDialog::chooseMedia(const std::string& message,
@@ -14,8 +16,12 @@ std::vector<std::filesystem::path> MediaFileDialog::chooseMedia(const std::strin
         patterns << "*." + e << "*." + e.toUpper();
     }
     const QString filter = "Media with audio (" + patterns.join(' ') + ");;All files (*)";
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(parent_, QString::fromStdString(message), QString(), filter);
+    QFileDialog dialog(parent_, QString::fromStdString(message));
+    shell::prepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(filter);
+    const QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     std::vector<std::filesystem::path> files;
     files.reserve(std::size_t(chosen.size()));
     for (const QString& file : chosen) files.emplace_back(file.toStdString());

@@ -26,7 +26,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/MediaIntegrity.h"
+#include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -58,6 +58,7 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
         missingDirty_ = true;
         scheduleRefresh();
     });
+    connect(&media_, &MediaOps::mediaChecked, this, later);
     for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
         connect(&playback_, signal, this, later);
     connect(&playback_.boardMove(), &BoardMoveMode::boardMoveSourceIdChanged, this, later);
@@ -78,14 +79,20 @@ PadGridView::~PadGridView() {
 
 // ---- Store to tiles ---------------------------------------------------------------------------------------
 
-void PadGridView::scheduleRefresh() {
-    refreshOnce_.request();
-}
+void PadGridView::scheduleRefresh() { refreshOnce_.request(); }
 
 void PadGridView::refreshMissingFiles() {
+    // The files are asked about off the main thread: a tile shows what was last found, and the answers
+    // bring a refresh of their own.
+    if (missingDirty_) {
+        std::vector<SoundButton> pads;
+        for (const auto& c : cells_)
+            pads.push_back(c.pad);
+        media_.checks().check(MediaChecks::padPaths(pads));
+        missingDirty_ = false;
+    }
     for (auto& c : cells_)
-        c.missingFile = MediaIntegrity::padFileMissing(c.pad);
-    missingDirty_ = false;
+        c.missingFile = media_.checks().missing(c.pad);
 }
 
 void PadGridView::refresh() {
@@ -122,7 +129,7 @@ void PadGridView::refresh() {
             cells_[i].cardValid = false;
         }
     }
-    if (missingDirty_) refreshMissingFiles();
+    refreshMissingFiles();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         auto& c = cells_[i];
         const PadTileLook look = PadTileLook::derive(c.pad, board_, c.pointer, c.missingFile);

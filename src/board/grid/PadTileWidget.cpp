@@ -6,7 +6,6 @@
 
 #include "board/grid/PadTilePainter.h"
 #include "model/ShowSet.h"
-#include "store/media/MediaIntegrity.h"
 
 namespace qv {
 
@@ -17,9 +16,10 @@ int bleed() { return int(std::ceil(PadTilePainter::kBleed)); }
 } // namespace
 
 PadTileWidget::PadTileWidget(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
-                             const ShowDocument& document, SoundButton pad, QSize card, QWidget* parent)
+                             const ShowDocument& document, SoundButton pad, bool missingFile, QSize card,
+                             QWidget* parent)
     : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(playback, view, shell, document)), card_(card) {
-    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, MediaIntegrity::padFileMissing(pad_));
+    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, missingFile);
     resize(sizeHint());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One pad tile on its own, painted as the pad grid paints it (the board proof's single-tile picture).
 // The widget is the card plus the outline's bleed on every side; it shows the pad and the store's board
-// state as they were when it was made.
+// state as they were when it was made, with the warning of a missing file as last found (MediaChecks).
 #include <QSize>
 #include <QWidget>
 
@@ -12,7 +12,8 @@ namespace qv {
 class PadTileWidget final : public QWidget {
 public:
     PadTileWidget(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
-                  const ShowDocument& document, SoundButton pad, QSize card, QWidget* parent = nullptr);
+                  const ShowDocument& document, SoundButton pad, bool missingFile, QSize card,
+                  QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     const PadTileLook& look() const { return look_; }

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "model/TextTrim.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/core/AskWithin.h"
 #include "platform/paths/QuorvalePaths.h"
 
 namespace qv {
@@ -34,10 +36,30 @@ std::optional<std::string> AudioFileResolver::firePath(const std::optional<std::
 
     const std::string name = lastComponent(trimmed);
     if (name.empty() || name == "/" || name == "." || name == "..") return std::nullopt;
-    const fs::path pack = QuorvalePaths::appSupport({kStockPackFolder});
+    // The pack is installed at start-up: its folder is named here, never made.
+    const fs::path pack = QuorvalePaths::appSupportPath({kStockPackFolder});
     for (const fs::path& candidate : {pack / name, pack / kStockEffectsFolder / name})
         if (isFile(candidate)) return candidate.string();
     return std::nullopt;
+}
+
+AudioFileResolver::FireLookup AudioFileResolver::lookUp(const std::optional<std::string>& stored) {
+    FireLookup found;
+    found.answered = true;
+    found.path = firePath(stored);
+    audio::AudioError problem;
+    if (found.path) {
+        found.identity = fileIdentity(*found.path);
+        if (!audio::checkMediaFile(*found.path, &problem)) found.problem = problem;
+    } else if (const std::string trimmed = stored ? trimmingWhitespace(*stored) : std::string(); !trimmed.empty()) {
+        if (!audio::checkMediaFile(trimmed, &problem)) found.problem = problem;
+    }
+    return found;
+}
+
+AudioFileResolver::FireLookup AudioFileResolver::lookUpWithin(const std::optional<std::string>& stored,
+                                                              std::chrono::milliseconds bound) {
+    return askWithin(bound, [stored] { return lookUp(stored); }).value_or(FireLookup{});
 }
 
 } // namespace qv

@@ -1,8 +1,12 @@
 #pragma once
 // Turns a pad's stored file path into the file to play: the stored path when the file is there,
 // else a file of the same name in the installed stock sound pack. Stateless.
+#include <chrono>
 #include <optional>
 #include <string>
+
+#include "engine/decode/CachedAudio.h"
+#include "platform/audio/AudioError.h"
 
 namespace qv {
 
@@ -12,11 +16,24 @@ public:
     static constexpr const char* kStockPackFolder = "Demo Sounds";
     static constexpr const char* kStockEffectsFolder = "Sound FX";
 
-    /// Main thread (safe on any: it only asks the file system). The stored path trimmed of white
-    /// space and line breaks when a file exists there; otherwise the path of a file with the same
-    /// name directly in "Demo Sounds", then in "Demo Sounds/Sound FX" (the pack folder is created
-    /// when missing); none for no path, an empty one, or no such file anywhere.
+    /// Any thread; asks the file system. The stored path trimmed of white space and line breaks when a
+    /// file exists there; otherwise the path of a file with the same name directly in "Demo Sounds",
+    /// then in "Demo Sounds/Sound FX"; none for no path, an empty one, or no such file anywhere.
     static std::optional<std::string> firePath(const std::optional<std::string>& stored);
+
+    /// What a fire needs of the disk about a pad's file.
+    struct FireLookup {
+        bool answered = false;           // the disk answered within the bound
+        std::optional<std::string> path; // firePath's answer
+        /// Why the file found (or, without one, the stored path) cannot be played, told from its status.
+        std::optional<audio::AudioError> problem;
+        FileIdentity identity; // of the file found: what a decoded copy of it must match
+    };
+    /// Any thread, blocking: firePath, the file's status and its identity.
+    static FireLookup lookUp(const std::optional<std::string>& stored);
+    /// The same asked on the detached pool and waited for at most `bound`: a disk that stopped answering
+    /// costs the caller (the main thread's fire) no more than that, and the answer is `answered == false`.
+    static FireLookup lookUpWithin(const std::optional<std::string>& stored, std::chrono::milliseconds bound);
 };
 
 } // namespace qv

@@ -46,10 +46,6 @@ DecodedAudioCache::~DecodedAudioCache() {
     queue_.waitForDone();
 }
 
-bool DecodedAudioCache::isCurrent(const Entry& entry, const std::string& path) const {
-    return fileIdentity(path) == entry.audio.identity();
-}
-
 void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator it) {
     for (auto& [key, job] : queuedShifts_)
         if (job->path == it->first) job->cancelled = true;
@@ -65,12 +61,23 @@ void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
 }
 
 std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& path) {
+    if (!map_.count(path)) return std::nullopt;
+    return bufferIfCached(path, fileIdentity(path));
+}
+
+std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& path, const FileIdentity& now) {
     const auto it = map_.find(path);
     if (it == map_.end()) return std::nullopt;
-    if (!isCurrent(it->second, path)) {
+    if (!(now == it->second.audio.identity())) {
         erase(it);
         return std::nullopt;
     }
+    return it->second.audio;
+}
+
+std::optional<CachedAudio> DecodedAudioCache::lastDecoded(const std::string& path) const {
+    const auto it = map_.find(path);
+    if (it == map_.end()) return std::nullopt;
     return it->second.audio;
 }
 
@@ -83,28 +90,32 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
         renderShifted(path, shift);
     std::vector<std::string> wanted;
     std::unordered_set<std::string> seen;
+    std::vector<std::optional<FileIdentity>> held; // the identity of the entry a path has, checked on the queue
     for (const std::string& path : paths) {
         if (path.empty() || !seen.insert(path).second || queuedPrefetch_.count(path)) continue;
-        if (const auto it = map_.find(path); it != map_.end()) {
-            if (isCurrent(it->second, path)) continue;
-            erase(it);
-        }
+        const auto it = map_.find(path);
         wanted.push_back(path);
+        held.push_back(it == map_.end() ? std::nullopt : std::optional<FileIdentity>(it->second.audio.identity()));
     }
     if (wanted.empty()) return;
     queuedPrefetch_.insert(wanted.begin(), wanted.end());
-    // One job per file, below the fires: a fire waits for at most the one file being prefetched.
-    for (auto& path : wanted) {
+    // One job per file, below the fires: a fire waits for at most the one file being prefetched. Whether
+    // a file decoded before is still the same is asked there too, never on the main thread.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
         ++pending_;
-        queue_.start([this, path = std::move(path), target = *target_] { prefetchOne(path, target); },
+        queue_.start([this, path = std::move(wanted[i]), target = *target_,
+                      held = held[i]] { prefetchOne(path, target, held); },
                      turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }
 }
 
 // Queue thread: touches only the file system and the decoder; the outcome goes back as a queued call.
-void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target) {
+void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target,
+                                    const std::optional<FileIdentity>& held) {
     std::optional<CachedAudio> audio;
-    if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
+    if (held && fileIdentity(path) == *held) {
+        // Decoded before from the file as it is: nothing to do.
+    } else if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
         audio = decode_(path, target, nullptr);
         if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
     }
@@ -122,9 +133,10 @@ void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioF
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
-    // An entry a fire stored meanwhile wins, unless its file has changed since.
+    // An entry a fire stored meanwhile wins, unless its file has changed since (the decode just made knows
+    // the file as it is now).
     const auto it = map_.find(path);
-    if (it == map_.end() || !isCurrent(it->second, path)) put(path, std::move(audio));
+    if (it == map_.end() || !(it->second.audio.identity() == audio.identity())) put(path, std::move(audio));
     evictIfFull();
 }
 

@@ -73,6 +73,11 @@ public:
     /// file still has the recorded size and modification time; a changed or vanished file drops the
     /// entry and gives nothing. One stat of the file.
     std::optional<CachedAudio> bufferIfCached(const std::string& path);
+    /// The same with the file's identity asked for already (off the main thread): no stat here.
+    std::optional<CachedAudio> bufferIfCached(const std::string& path, const FileIdentity& now);
+    /// The entry as it was decoded, not checked against the file: for a fire whose disk did not answer in
+    /// time, which plays the sound it last had rather than nothing.
+    std::optional<CachedAudio> lastDecoded(const std::string& path) const;
 
     /// The fire's store: puts `audio` under `path`, replacing any entry, without evicting.
     void store(const std::string& path, CachedAudio audio);
@@ -141,12 +146,12 @@ private:
         return {path, shift.rate, shift.cents};
     }
 
-    bool isCurrent(const Entry& entry, const std::string& path) const;
     void put(const std::string& path, CachedAudio audio);
     void erase(std::unordered_map<std::string, Entry>::iterator it);
     void storePrefetched(const std::string& path, CachedAudio audio);
     void evictIfFull();
-    void prefetchOne(const std::string& path, const audio::AudioFormat& target);
+    void prefetchOne(const std::string& path, const audio::AudioFormat& target,
+                     const std::optional<FileIdentity>& held);
     /// Queue thread: one step of a rendering; queues the next, or hands the result to the main thread.
     void stepShift(const std::shared_ptr<ShiftJob>& job);
     void storeShifted(const std::shared_ptr<ShiftJob>& job, std::shared_ptr<const audio::PcmBuffer> result);

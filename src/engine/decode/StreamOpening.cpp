@@ -29,8 +29,12 @@ std::optional<OpenedStream> openForStreaming(const std::string& path, double mar
     std::error_code ec;
     audio::AudioError error;
     std::shared_ptr<audio::AudioFile> file;
-    if (std::filesystem::exists(path, ec))
-        file = open ? open(path, &error) : audio::AudioFile::openForReading(path, &error);
+    // A file that is not there is said by the fire's failure alone, as when the fire found it gone itself.
+    if (!std::filesystem::exists(path, ec)) {
+        error.code = audio::AudioError::Code::notFound;
+        return fail(failure, "", audio::unplayableReason(path, error), "");
+    }
+    file = open ? open(path, &error) : audio::AudioFile::openForReading(path, &error);
     if (!file && error.code == audio::AudioError::Code::empty)
         return fail(failure, empty, audio::unplayableReason(path, error), "Quorvales: stream empty file " + path);
     if (!file)

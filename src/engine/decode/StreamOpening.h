@@ -37,7 +37,7 @@ struct OpenedStream {
 };
 
 /// The operator's note, why the file gives no sound (audio::unplayableReason) and the log
-/// line of a file that cannot be streamed.
+/// line of a file that cannot be streamed; a file that is not there has no note and no log line.
 struct StreamFailure {
     std::string note;
     std::string reason;
@@ -46,8 +46,8 @@ struct StreamFailure {
 
 /// Cache queue (any non-audio thread; blocking I/O, allocates). `path` opened through `open` and readied
 /// over the range its marks give at `engineRate` Hz; with `loops`, a second pass too (or, with a
-/// `shift`, one stream shifting the range). A missing, unreadable or empty file fails with the note the
-/// engine shows.
+/// `shift`, one stream shifting the range). A missing, unreadable or empty file fails (the last two with
+/// the note the engine shows).
 std::optional<OpenedStream> openForStreaming(const std::string& path, double markIn, std::optional<double> markOut,
                                              bool loops, double engineRate, const StreamFileOpener& open,
                                              StreamFailure* failure, engine::VoiceShift shift = {});

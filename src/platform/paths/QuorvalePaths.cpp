@@ -151,6 +151,13 @@ fs::path QuorvalePaths::appSupport(std::initializer_list<std::string> components
     return created(p);
 }
 
+fs::path QuorvalePaths::appSupportPath(std::initializer_list<std::string> components) {
+    fs::path p = appSupportBase() / productFolder;
+    for (const auto& c : components)
+        p /= c;
+    return p;
+}
+
 void QuorvalePaths::resetMigrationForTesting() {
     std::lock_guard lock(gMigrationMutex);
     gDidMigrate = false;

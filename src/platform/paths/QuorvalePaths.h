@@ -29,6 +29,9 @@ public:
     static std::filesystem::path documentsRoot();
     /// applicationSupportRoot() with the components appended as folders, created.
     static std::filesystem::path appSupport(std::initializer_list<std::string> components);
+    /// The same path named only: nothing is migrated, made or asked of the disk (the migration ran at
+    /// start-up). For what runs while the show does and must not touch a data folder that may stall.
+    static std::filesystem::path appSupportPath(std::initializer_list<std::string> components);
 
     /// Tests only: forget that the migration ran in this process.
     static void resetMigrationForTesting();

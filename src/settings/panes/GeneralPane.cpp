@@ -229,7 +229,7 @@ void GeneralPane::refresh() {
     setQuietly(rulerSeek_, UIPrefs::audioEditorRulerSeekWhilePlaying());
     setQuietly(confirmDelete_, UIPrefs::confirmMiniDawClipDelete());
     setQuietly(setupPrompt_, UIPrefs::showNewShowSetupPrompt());
-    projectsFolder_->setText(QDir(QString::fromStdString(UIPrefs::defaultProjectsDirectory().string())).dirName());
+    projectsFolder_->setText(QDir(QString::fromStdString(UIPrefs::projectsDirectorySetting().string())).dirName());
 
     int themeIndex = -1;
     const auto& themes = BoardTheme::all();

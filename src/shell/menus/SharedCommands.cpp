@@ -16,7 +16,6 @@
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/patch/AudioPatch.h"
-#include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -89,11 +88,11 @@ Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
                 saveThroughPanel(*document, *files, *app, true);
         }};
     case SharedCommand::restorePreviousSession:
-        // The files are not published by the store: read again on every change of the show and on opening.
+        // As last found on the store's writer queue: the menu never asks the disk.
         return {[files] { files->restorePreviousSession(); },
-                [] { return ProjectDraft::hasPreviousSession(); },
+                [files] { return files->hasPreviousSession(); },
                 {},
-                {{*document, &ShowDocument::setURLChanged}, {*document, &ShowDocument::showChanged}}};
+                {{*files, &ShowFiles::previousSessionChanged}}};
     case SharedCommand::saveRecoverySnapshot: return {[files] { files->writeRecoverySnapshot("manual"); }};
     default: return {};
     }
@@ -322,7 +321,7 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
             if (rule) rule->setVisible(any);
             recent->menuAction()->setVisible(any);
         },
-        {{*services.document, &ShowDocument::setURLChanged}});
+        {{*services.document, &ShowDocument::setURLChanged}, {*files, &ShowFiles::recentProjectsChanged}});
     return recent;
 }
 

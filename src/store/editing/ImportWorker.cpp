@@ -6,6 +6,7 @@
 
 #include "engine/core/SerialQueue.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "store/media/MediaFiles.h"
 
 namespace qv::editing {
 
@@ -41,6 +42,55 @@ void ImportWorker::scan(std::filesystem::path folder, std::function<void(FolderS
     });
 }
 
+namespace {
+
+/// On the worker: `report(n)` with the files done so far, after each.
+std::vector<ProbedFile> probeAll(const std::vector<std::filesystem::path>& files, const LibraryIndex& index,
+                                 const std::filesystem::path& folder, const std::atomic<bool>& stop,
+                                 const std::function<void(int)>& report) {
+    std::vector<ProbedFile> out;
+    out.reserve(files.size());
+    report(0);
+    for (const auto& file : files) {
+        if (stop.load()) break;
+        ProbedFile p;
+        p.source = file;
+        if (index.holds(file)) {
+            p.path = file.string();
+        } else {
+            const auto copy = copyIntoLibrary(file, folder, TaskControl{&stop, {}});
+            if (copy.ok())
+                p.path = copy.path.string();
+            else
+                p.error = copy.error;
+        }
+        if (!p.path.empty()) p.duration = WaveformAnalyzer::duration(p.path);
+        out.push_back(std::move(p));
+        report(int(out.size()));
+    }
+    return out;
+}
+
+/// A reporter of counts to the main thread: at most one call waits in its queue, reading the latest count.
+std::function<void(int)> countReporter(QPointer<QObject> context, ImportWorker::Progress progress,
+                                       std::shared_ptr<std::atomic<int>> total) {
+    auto latest = std::make_shared<std::atomic<int>>(0);
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    return [=](int n) {
+        latest->store(n);
+        if (!progress || !context || pending->exchange(true)) return;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [progress, latest, pending, total] {
+                pending->store(false);
+                progress(latest->load(), total->load());
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+} // namespace
+
 void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex index,
                          std::filesystem::path libraryFolder, Progress progress,
                          std::function<void(std::vector<ProbedFile>)> done) {
@@ -48,44 +98,44 @@ void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex 
     QPointer<QObject> context = context_;
     queue_->async([context, files = std::move(files), index = std::move(index), folder = std::move(libraryFolder),
                    progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
-        const int total = int(files.size());
-        // At most one progress call waits in the main thread's queue; it reads the latest count.
-        auto latest = std::make_shared<std::atomic<int>>(0);
-        auto pending = std::make_shared<std::atomic<bool>>(false);
-        auto report = [&](int n) {
-            latest->store(n);
-            if (!progress || !context || pending->exchange(true)) return;
-            QMetaObject::invokeMethod(
-                context.data(),
-                [progress, latest, pending, total] {
-                    pending->store(false);
-                    progress(latest->load(), total);
-                },
-                Qt::QueuedConnection);
-        };
-        std::vector<ProbedFile> out;
-        out.reserve(files.size());
-        report(0);
-        for (const auto& file : files) {
-            if (flag->load()) break;
-            ProbedFile p;
-            p.source = file;
-            if (index.holds(file)) {
-                p.path = file.string();
-            } else {
-                const auto copy = copyIntoLibrary(file, folder);
-                if (copy.ok())
-                    p.path = copy.path.string();
-                else
-                    p.error = copy.error;
-            }
-            if (!p.path.empty()) p.duration = WaveformAnalyzer::duration(p.path);
-            out.push_back(std::move(p));
-            report(int(out.size()));
-        }
+        const auto report = countReporter(context, progress, std::make_shared<std::atomic<int>>(int(files.size())));
+        auto out = probeAll(files, index, folder, *flag, report);
         if (!context) return;
         QMetaObject::invokeMethod(
             context.data(), [done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImportWorker::gather(std::vector<std::filesystem::path> urls, LibraryIndex index,
+                          std::filesystem::path libraryFolder, Progress progress,
+                          std::function<void(GatheredDrop)> done) {
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> context = context_;
+    queue_->async([context, urls = std::move(urls), index = std::move(index), folder = std::move(libraryFolder),
+                   progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
+        GatheredDrop drop;
+        std::vector<std::filesystem::path> files;
+        for (const auto& url : urls) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(url, ec)) {
+                auto found = collectAudioFiles(url, flag.get());
+                if (found.error) continue;
+                files.insert(files.end(), found.files.begin(), found.files.end());
+                drop.folders.push_back(url);
+                index.roots.push_back(url); // a dropped folder becomes a library root: its files stay in place
+            } else if (isAudioFileName(url)) {
+                files.push_back(url);
+            }
+        }
+        std::stable_sort(files.begin(), files.end(),
+                         [](const auto& a, const auto& b) { return naturalLess(a.string(), b.string()); });
+        auto total = std::make_shared<std::atomic<int>>(int(files.size()));
+        drop.files = probeAll(files, index, folder, *flag, countReporter(context, progress, total));
+        drop.cancelled = flag->load();
+        if (!context) return;
+        QMetaObject::invokeMethod(
+            context.data(), [done = std::move(done), drop = std::move(drop)]() mutable { done(std::move(drop)); },
             Qt::QueuedConnection);
     });
 }

@@ -33,6 +33,14 @@ struct ProbedFile {
     std::optional<std::string> error;
 };
 
+/// A drop's files made ready: the folders walked (their audio files taken in), and every file as probe
+/// makes it, in natural order of their full paths.
+struct GatheredDrop {
+    std::vector<std::filesystem::path> folders; // the dropped folders that could be read
+    std::vector<ProbedFile> files;
+    bool cancelled = false;
+};
+
 class ImportWorker {
 public:
     using Progress = std::function<void(int done, int total)>;
@@ -48,6 +56,10 @@ public:
     /// hold) and the duration. `progress` runs on the main thread now and then, `done` once at the end.
     void probe(std::vector<std::filesystem::path> files, LibraryIndex index, std::filesystem::path libraryFolder,
                Progress progress, std::function<void(std::vector<ProbedFile>)> done);
+    /// A drop of files and folders: each folder walked for its audio files, each dropped file with an audio
+    /// name taken as it is; then every file as probe() makes it. `done` runs once on the main thread.
+    void gather(std::vector<std::filesystem::path> urls, LibraryIndex index, std::filesystem::path libraryFolder,
+                Progress progress, std::function<void(GatheredDrop)> done);
     /// Ends the work in flight early; its `done` still runs, with what was finished (a scan: cancelled).
     void cancel();
     /// Blocks until the worker is idle (tests and shutdown).

@@ -1,10 +1,13 @@
 // The library path rule and the library copy.
 #include "store/editing/LibraryPaths.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "platform/core/Uuid.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/StalePartialFiles.h"
+#include "store/persistence/PersistenceFiles.h"
 #include "store/media/MediaFiles.h"
 
 namespace fs = std::filesystem;
@@ -54,40 +57,54 @@ bool sameFileContent(const fs::path& a, const fs::path& b) {
     return fa.eof() && fb.eof();
 }
 
-LibraryCopy copyIntoLibrary(const fs::path& file, const fs::path& folder) {
+LibraryCopy copyIntoLibrary(const fs::path& file, const fs::path& folder, const TaskControl& control) {
     LibraryCopy result;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        result.error = "the file cannot be read";
+    int code = 0;
+    const auto source = RegularFile::open(file, &code);
+    if (!source) {
+        result.error = code == ENODEV ? "it is not a regular file" : "the file cannot be read (" + describeOpenError(code) + ")";
         return result;
     }
+    std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path name = file.filename();
     fs::path dest = folder / name;
-    for (int n = 2; fs::exists(dest, ec); ++n) {
-        if (sameFileContent(file, dest)) {
-            result.outcome = LibraryCopy::Outcome::reusedIdentical;
-            result.path = dest;
+    for (int n = 2;; ++n) {
+        if (persistence::existsAt(dest)) {
+            if (persistence::sameContent(*source, dest, control)) {
+                result.outcome = LibraryCopy::Outcome::reusedIdentical;
+                result.path = dest;
+                return result;
+            }
+        } else {
+            std::string error;
+            const auto placed = persistence::copyIntoPlace(*source, dest, &error, control);
+            if (placed == persistence::PlaceResult::placed) {
+                result.outcome = LibraryCopy::Outcome::copied;
+                result.path = dest;
+                return result;
+            }
+            if (placed == persistence::PlaceResult::failed) {
+                result.error = error;
+                return result;
+            }
+            // Taken between the look and the rename: the next name.
+        }
+        if (control.cancelled()) {
+            result.error = "cancelled copying " + file.string();
             return result;
         }
         dest = folder / (name.stem().string() + " " + std::to_string(n) + name.extension().string());
     }
-    const fs::path temp = folder / ("." + name.string() + "." + Uuid::random().string() + ".part");
-    if (!fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temp, ec);
-        result.error = ec ? ec.message() : "the copy failed";
-        return result;
-    }
-    fs::rename(temp, dest, ec);
-    if (ec) {
-        result.error = ec.message();
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        return result;
-    }
-    result.outcome = LibraryCopy::Outcome::copied;
-    result.path = dest;
-    return result;
+}
+
+void sweepLibraryFolder(const fs::path& folder) {
+    // Only this program copies there, and the sweep runs at start-up before any copy: no age to wait for.
+    // Earlier copies named their partial files ".name.<id>.part".
+    persistence::removePartialCopies(folder);
+    removeStalePartialFiles(
+        folder, [](const std::string& name) { return name.starts_with('.') && name.ends_with(".part"); },
+        std::chrono::minutes(0));
 }
 
 } // namespace qv::editing

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/TaskControl.h"
+
 namespace qv::editing {
 
 /// True when `path` lies below `folder`, compared by whole path components of both paths made canonical
@@ -32,9 +34,15 @@ struct LibraryCopy {
 
 /// Copies `file` into `folder` under its own name. A file already there under that name is reused only
 /// when its bytes are the same; otherwise the copy takes the first free name "Stem 2.ext", "Stem 3.ext" ….
-/// The copy is written to a temporary name in the folder and renamed into place, so no half file is
-/// ever left under a name a pad could point at. Blocking I/O.
-LibraryCopy copyIntoLibrary(const std::filesystem::path& file, const std::filesystem::path& folder);
+/// Only a regular file is copied, no more than its size when opened, a window at a time as the project's
+/// copies are (a FIFO or a device is refused, never waited on). The copy is written to a hidden partial
+/// file in the folder and renamed into place, so no half file is ever left under a name a pad could point
+/// at. The control's progress counts the bytes copied of the file's size; its cancel stops the copy, which
+/// fails ("cancelled copying …") and leaves nothing behind. Blocking I/O; any thread.
+LibraryCopy copyIntoLibrary(const std::filesystem::path& file, const std::filesystem::path& folder,
+                            const TaskControl& control = {});
+/// Removes what copies into `folder` cut short by a crash or a kill left there (hidden partial files).
+void sweepLibraryFolder(const std::filesystem::path& folder);
 
 /// True when both files can be read and hold the same bytes.
 bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);

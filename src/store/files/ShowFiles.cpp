@@ -4,15 +4,19 @@
 
 #include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
+#include "store/media/MediaChecks.h"
 #include "store/persistence/ProjectDraft.h"
 
 namespace qv {
 
 ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter)
     : StoreGroup(store, settings),
-      defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
+      defaultShow_(demoFactory_, [this](const std::filesystem::path& document) { rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()), saveWriter_(std::make_unique<DraftWriter>()),
-      qlabImporter_(std::move(qlabImporter)) {}
+      qlabImporter_(std::move(qlabImporter)) {
+    learnPreviousSession();
+    readRecentProjects();
+}
 ShowFiles::~ShowFiles() {
     // A running importer is cancelled; its outcome, should it still come, goes nowhere.
     letGoOfQLabImport();

@@ -42,6 +42,7 @@ namespace qv {
 
 class BackgroundTask;
 class DraftWriter;
+class MediaChecks;
 
 class ShowFiles final : public StoreGroup {
     Q_OBJECT
@@ -102,9 +103,13 @@ public:
     void writeRecoverySnapshot(const std::string& reason, int extraKept);
     void startRecoveryTimer();
     /// Makes the snapshot stored in `file` the current show (what the operator agreed to in
-    /// confirmRecoveryRestore is not asked again).
+    /// confirmRecoveryRestore is not asked again). The file is read and decoded on the writer queue; the
+    /// show is put in place once it is back. A file that cannot be read changes nothing; a folder that does
+    /// not answer within kLoadAnswerBound is said so and its late answer dropped.
     void restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed);
     void restoreRecoveryFile(const std::filesystem::path& file) { restoreRecoveryFile(file, LeaveAgreement{}); }
+    /// Blocks until the recovery file asked for is read and put in place (tests).
+    void waitForRecoveryRestore();
     const std::optional<Date>& lastRecoveryAt() const { return lastRecoveryAt_; }
     /// The file of the last snapshot written.
     const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
@@ -140,7 +145,8 @@ public:
     void applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui);
     /// Repairs moved media paths; returns the number of pads changed.
     int healMediaPaths(bool announce);
-    void hydrateMiniDawFromShow();
+    /// `clipPathsResolved`: the show was read off the main thread with its clip paths made absolute there.
+    void hydrateMiniDawFromShow(bool clipPathsResolved = false);
     void ensureWorkingBoardSelection();
     /// Repairs durations and mark-outs of stock-pack pads that no longer fit their files.
     int healTruncatedStockMarks();
@@ -201,8 +207,19 @@ public:
     void collectMiniDawMediaInBackground(const MiniDawSession& session);
     /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
     bool presentSavePanel();
-    /// The recent project files that still exist, most recent first, at most 8.
+    // ---- Recent projects (files/ShowFilesRecent.cpp)
+    /// The recent project files, most recent first, at most 8, as last known: the list is read on the
+    /// writer queue and each file is looked for off the main thread (one share at a time, with a
+    /// deadline). One found gone is left out; one whose share has not answered is listed. The menu reads
+    /// it at every opening: never the disk.
     std::vector<std::filesystem::path> recentProjectURLs() const;
+    /// Puts the document first in the recent list. The write runs on the writer queue; the entries last
+    /// found gone leave the list, nothing else is asked of the disk.
+    void rememberRecent(const std::filesystem::path& document);
+    /// Reads the recent list again on the writer queue (start-up).
+    void readRecentProjects();
+    /// Blocks until the recent list's writes and looks asked for are in, late answers too (tests).
+    void waitForRecentProjects();
     /// True when the show may be replaced now: the open sheets let it go (each asks its own question about
     /// typed changes), it is clean or the operator chose not to save, and it is silent or the operator chose
     /// to stop what sounds (asked whatever the show's state; Keep Playing, the default, leaves everything as
@@ -273,9 +290,16 @@ public:
     void waitForCollect();
     /// Shows the project's "Media" folder in the file manager.
     void revealProjectMediaFolder();
-    /// Swaps the current show and the previous session after a confirmation; true when swapped. A draft
-    /// folder that does not answer within kRestoreWaitBound is said so, and nothing is swapped.
+    /// Swaps the current show and the previous session after a confirmation. The previous session is read
+    /// and decoded on the writer queue (behind a stash still on its way); the question and the swap follow
+    /// on the main thread once it is back. A draft folder that does not answer within kRestoreWaitBound is
+    /// said so, and nothing is swapped. True when the read was asked for (false while one is on its way).
     bool restorePreviousSession();
+    /// Blocks until the previous session asked for is read and its outcome in place (tests).
+    void waitForPreviousSessionRead();
+    /// Whether a previous session is on disk, as last found on the writer queue (the menus read it at
+    /// every change of the show: never the disk).
+    bool hasPreviousSession() const { return previousSession_; }
 
     // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
     /// True when the store was given an importer.
@@ -308,6 +332,8 @@ public:
     void keepWorkingDraftAside(const std::string& reason);
 
 signals:
+    void previousSessionChanged();
+    void recentProjectsChanged();
     void lastRecoveryAtChanged();
     void recoveryEntriesChanged();
     void saveProjectModelChanged();
@@ -323,6 +349,7 @@ private:
     // ---- Healing (files/ShowFilesHealing.cpp)
     /// The open project's own look-up of a stored media path (none without a project file).
     MediaIntegrity::ProjectLookup projectLookup() const;
+    static MediaIntegrity::ProjectLookup projectLookupFor(const std::filesystem::path& document);
 
     // ---- Services
     StockSFX stock_;
@@ -367,11 +394,32 @@ private:
     /// file goes to the project sheet, which ends the question) and runs `retry` once it is written, or
     /// lets the show go as clean; true to go on with what asked now.
     bool actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry);
-    /// Restore Previous Session past its question.
-    bool restoreConfirmedPreviousSession(const LeaveAgreement& agreed);
+    /// Runs `work` on the writer queue, after what was posted before; the finish it returns runs on the main
+    /// thread while the group lives.
+    void onDraftWriter(std::function<std::function<void()>()> work);
+    /// Learns on the writer queue whether a previous session is on disk (after the stashes asked for).
+    void learnPreviousSession();
+    /// The previous session read off the main thread, and what is done with it there: its questions, then
+    /// the show put in place (once more asked about what sounds or was typed since `agreed`).
+    struct PreviousRead;
+    void previousSessionRead(PreviousRead& read);
+    void installPreviousSession(ProjectDraft::RestoreResult loaded, const std::string& label,
+                                const LeaveAgreement& agreed);
+    struct RecoveryRead;
+    void installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle bundle);
+    std::shared_ptr<RecoveryRead> recoveryRead_;
+    std::shared_ptr<PreviousRead> previousRead_;
+    bool previousSession_ = false;
+    /// The recent list as last read, and what is known of its files.
+    void takeRecentList(std::vector<std::string> list);
+    std::vector<std::string> recentList_;
+    std::unique_ptr<MediaChecks> recentChecks_;
     /// The quit's save: waited for at most kQuitWriteBound; true when written.
     bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
-    bool confirmRestorePreviousSession(LeaveAgreement& agreed);
+    /// Restore Previous Session's questions, asked once its show is read (`label` names it).
+    bool confirmRestorePreviousSession(const std::string& label,
+                                       const std::shared_ptr<ProjectDraft::RestoreResult>& loaded,
+                                       LeaveAgreement& agreed);
     /// The open sheets' own questions about typed changes before the show goes; false (a Cancel) says
     /// "Kept editing: <dropped>".
     bool sheetsLetGo(const Replacement& replacement);
@@ -381,8 +429,6 @@ private:
     /// Just before another show is put in place: the sheets that show this one close without asking
     /// (their questions came before), the project sheet is answered Cancel and a MIDI learn ends.
     void showReplaced();
-    /// The draft writer finished what it was asked within kRestoreWaitBound; else said so, false.
-    bool draftFolderAnswered();
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
     /// same show with the new paths.

@@ -107,6 +107,7 @@ struct ShowFiles::LoadedDocument {
     std::optional<ShowSet> show;
     std::string error;
     ProjectPackage::PathReport paths;
+    int healed = 0; // pads whose missing file was found where the program keeps media
     std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
 };
 
@@ -119,6 +120,8 @@ ShowFiles::LoadedDocument ShowFiles::readDocument(const fs::path& file, const Pr
     if (!read.show->miniDawSession)
         if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
             read.show->miniDawSession = std::move(*sidecar);
+    // Moved media are found again here too, so putting the show in place asks the disk nothing.
+    read.healed = MediaIntegrity::healShowPaths(*read.show, projectLookupFor(file));
     return read;
 }
 
@@ -216,10 +219,10 @@ void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read,
 
     store_.document().adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
-    const int relinked = read.paths.relinked + healMediaPaths(false);
+    const int relinked = read.paths.relinked + read.healed;
     ensureWorkingBoardSelection();
-    hydrateMiniDawFromShow();
-    ProjectDraft::rememberRecent(file);
+    hydrateMiniDawFromShow(true);
+    rememberRecent(file);
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
@@ -406,7 +409,7 @@ void ShowFiles::finishSave(SaveJob& job) {
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
         if (work.error.empty())
-            ProjectDraft::rememberRecent(work.target);
+            rememberRecent(work.target);
         else
             store_.shell().setStatusMessage("Save failed: " + work.error);
         return;
@@ -422,7 +425,7 @@ void ShowFiles::finishSave(SaveJob& job) {
     store_.document().setSetURL(work.target);
     if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
     store_.document().setLastSavedAt(store_.clock().now());
-    ProjectDraft::rememberRecent(work.target);
+    rememberRecent(work.target);
     flushDraftNow();
     // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
     // is written with the paths as they are, and the file is written again when they are in.
@@ -484,11 +487,5 @@ bool ShowFiles::presentSavePanel() {
     return false;
 }
 
-std::vector<fs::path> ShowFiles::recentProjectURLs() const {
-    std::vector<fs::path> out;
-    for (auto& p : ProjectDraft::recentPaths(ProjectDraft::recentMenuLimit))
-        out.emplace_back(std::move(p));
-    return out;
-}
 
 } // namespace qv

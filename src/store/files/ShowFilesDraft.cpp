@@ -1,6 +1,7 @@
 // The working draft and the recovery snapshots. The main thread takes the show (shared, immutable) and a
 // small metadata record; encoding and writing run on the writer queue, so an autosave never stalls the
-// show. Restoring a snapshot reads on the main thread: the operator asked for it and waits for it.
+// show. Restoring a snapshot reads and decodes it on the writer queue too; the show is put in place once
+// it is back.
 #include <cstdio>
 #include <filesystem>
 
@@ -159,17 +160,12 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
 }
 
 void ShowFiles::readRecoveryEntries() {
-    QPointer<ShowFiles> self(this);
-    draftWriter_->post([self] {
-        auto entries = ProjectDraft::listRecoveryEntries();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, entries = std::move(entries)]() mutable {
-                if (!self) return;
-                self->recoveryEntries_ = std::move(entries);
-                emit self->recoveryEntriesChanged();
-            },
-            Qt::QueuedConnection);
+    onDraftWriter([this] {
+        auto entries = std::make_shared<std::vector<ProjectDraft::RecoveryEntry>>(ProjectDraft::listRecoveryEntries());
+        return [this, entries] {
+            recoveryEntries_ = std::move(*entries);
+            emit recoveryEntriesChanged();
+        };
     });
 }
 
@@ -221,14 +217,51 @@ bool ShowFiles::confirmRecoveryRestore(LeaveAgreement& agreed) {
     return store_.prompter().alert(alert) == 0;
 }
 
+/// One read of a recovery file, shared with the writer queue.
+struct ShowFiles::RecoveryRead {
+    std::optional<ProjectDraft::Bundle> bundle;
+    std::string why; // why the file was refused
+    engine::WorkItemPtr watch;
+};
+
 void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed) {
-    std::string why;
-    auto bundle = ProjectDraft::readBundleFile(file, &why);
-    if (!bundle) {
-        store_.shell().setStatusMessage("Could not read recovery file: " + why);
-        return;
-    }
-    if (!mayReplaceNow(recoveryReplacement(), agreed)) return;
+    // Read and decoded on the writer queue, after the snapshots asked for before; a newer restore drops the
+    // answer of the one still reading, and one that does not come within kLoadAnswerBound is said.
+    auto read = std::make_shared<RecoveryRead>();
+    recoveryRead_ = read;
+    onDraftWriter([this, read, file, agreed] {
+        read->bundle = ProjectDraft::readBundleFile(file, &read->why);
+        return [this, read, file, agreed] {
+            if (recoveryRead_ != read) return;
+            recoveryRead_.reset();
+            read->watch.reset();
+            if (!read->bundle) {
+                store_.shell().setStatusMessage("Could not read recovery file: " + read->why);
+                return;
+            }
+            // What sounds, or was typed, that was not agreed to before the read is asked about now.
+            if (!mayReplaceNow(recoveryReplacement(), agreed)) return;
+            installRecovery(file, std::move(*read->bundle));
+        };
+    });
+    // The watch holds the read weakly: the read holds the watch.
+    const std::weak_ptr<RecoveryRead> watched = read;
+    read->watch = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, watched] {
+        if (!recoveryRead_ || recoveryRead_ != watched.lock()) return;
+        recoveryRead_.reset();
+        store_.shell().setStatusMessage("Recovery file not restored: the draft folder " +
+                                        ProjectDraft::workingDraftPath().string() + " did not answer");
+    });
+}
+
+void ShowFiles::waitForRecoveryRestore() {
+    if (!recoveryRead_) return;
+    draftWriter_->waitUntilIdle();
+    store_.deliverPostedEvents();
+}
+
+void ShowFiles::installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle restored) {
+    auto bundle = std::make_optional(std::move(restored));
     flushDraftNow();
     // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
     // listed snapshots the operator may want to go back to next.

@@ -97,12 +97,16 @@ int ShowFiles::healMediaPaths(bool announce) {
 
 MediaIntegrity::ProjectLookup ShowFiles::projectLookup() const {
     if (!store_.document().setURL()) return {};
-    return [document = *store_.document().setURL()](const std::string& stored) -> std::optional<std::string> {
+    return projectLookupFor(*store_.document().setURL());
+}
+
+MediaIntegrity::ProjectLookup ShowFiles::projectLookupFor(const std::filesystem::path& document) {
+    return [document](const std::string& stored) -> std::optional<std::string> {
         return ProjectPackage::resolvePath(stored, document);
     };
 }
 
-void ShowFiles::hydrateMiniDawFromShow() {
+void ShowFiles::hydrateMiniDawFromShow(bool clipPathsResolved) {
     if (!store_.document().show().miniDawSession) {
         if (store_.document().setURL())
             if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*store_.document().setURL(),
@@ -117,7 +121,7 @@ void ShowFiles::hydrateMiniDawFromShow() {
         return;
     }
     MiniDawSession session = *store_.document().show().miniDawSession;
-    if (store_.document().setURL()) {
+    if (store_.document().setURL() && !clipPathsResolved) {
         // The show's own copy takes the absolute clip paths; the store's copy also gets four tracks.
         MiniDawSession absolute = session;
         ProjectPackage::absolutizeMiniDawPaths(absolute, *store_.document().setURL(),

@@ -57,6 +57,7 @@ void ShowFiles::stashDraftAndStop() {
     cancelQLabImport();
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
+    learnPreviousSession();
     hardStopEverything();
 }
 
@@ -203,7 +204,7 @@ void ShowFiles::newShow(bool demo) {
         // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
         installReplacementShow(std::move(show), DefaultShow::documentPath(), false, store_.clock().now());
-        ProjectDraft::rememberRecent(DefaultShow::documentPath());
+        rememberRecent(DefaultShow::documentPath());
     } else {
         ShowSet show = ShowSet::empty(std::string(ShowDocumentFormat::untitledShowName));
         show.themeId = UIPrefs::defaultThemeId();

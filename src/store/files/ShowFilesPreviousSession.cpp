@@ -1,10 +1,19 @@
 // Restore Previous Session: the show that was current before the last replacement comes back, and the
 // current one takes its place as the previous session, so two restores in a row swap the two shows.
+//
+// The previous session is read and decoded on the writer queue, after the stash an earlier replacement
+// may still have on its way; the main thread asks the question and puts the show in place once it is
+// back. A draft folder that does not answer within kRestoreWaitBound is said so, and its late answer is
+// dropped.
+#include <QMetaObject>
+#include <QPointer>
+
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaIntegrity.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
@@ -20,60 +29,112 @@ ShowFiles::Replacement previousSessionReplacement(const std::string& label) {
     return {"restoring the previous session", "restore " + label, "Stop and Restore", label + " was not restored"};
 }
 
-std::string previousSessionLabel() {
-    const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
+std::string previousSessionLabel(const std::string& name) {
+    const std::string previous = trimmingWhitespace(name);
     return previous.empty() ? "the previous session" : "“" + previous + "”";
 }
 
 } // namespace
 
-bool ShowFiles::restorePreviousSession() {
-    // A stash asked for by an earlier replacement may still be on its way to disk.
-    if (!draftFolderAnswered()) return false;
-    if (!ProjectDraft::hasPreviousSession()) {
-        store_.shell().setStatusMessage(kNoPreviousSession);
-        return false;
-    }
-    LeaveAgreement agreed;
-    if (!confirmRestorePreviousSession(agreed)) return false;
-    return restoreConfirmedPreviousSession(agreed);
+/// One read of the previous session, shared with the writer queue.
+struct ShowFiles::PreviousRead {
+    std::optional<ProjectDraft::RestoreResult> loaded;
+    std::string why; // why a previous session on disk was refused (its size)
+    std::optional<std::string> name; // the stashed show's name, from its meta file
+    engine::WorkItemPtr watch;
+};
+
+void ShowFiles::onDraftWriter(std::function<std::function<void()>()> work) {
+    QPointer<ShowFiles> self(this);
+    draftWriter_->post([self, work = std::move(work)] {
+        auto finish = work();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, finish = std::move(finish)] {
+                if (self && finish) finish();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-bool ShowFiles::restoreConfirmedPreviousSession(const LeaveAgreement& agreed) {
-    if (!draftFolderAnswered()) return false;
-    std::string why;
-    auto loaded = ProjectDraft::loadPreviousSession(&why);
-    if (!loaded) {
-        store_.shell().setStatusMessage(why.empty() ? std::string(kNoPreviousSession)
-                                                    : "Previous session not restored: " + why);
-        return false;
-    }
+void ShowFiles::learnPreviousSession() {
+    onDraftWriter([this] {
+        const bool has = ProjectDraft::hasPreviousSession();
+        return [this, has] { assign(previousSession_, has, &ShowFiles::previousSessionChanged); };
+    });
+}
 
+bool ShowFiles::restorePreviousSession() {
+    if (previousRead_) return false; // the read asked for is still on its way
+    auto read = std::make_shared<PreviousRead>();
+    previousRead_ = read;
+    // Behind the stash an earlier replacement may still have on its way.
+    onDraftWriter([this, read] {
+        read->loaded = ProjectDraft::loadPreviousSession(&read->why);
+        if (read->loaded) {
+            read->name = ProjectDraft::previousSessionName();
+            // Moved media are found again here, so putting the show in place asks the disk nothing.
+            MediaIntegrity::healShowPaths(read->loaded->show, read->loaded->setURL
+                                                                  ? projectLookupFor(*read->loaded->setURL)
+                                                                  : MediaIntegrity::ProjectLookup{});
+        }
+        return [this, read] {
+            if (previousRead_ != read) return; // past the bound: dropped
+            previousRead_.reset();
+            previousSessionRead(*read);
+        };
+    });
+    // The watch holds the read weakly: the read holds the watch.
+    const std::weak_ptr<PreviousRead> watched = read;
+    read->watch = store_.clock().after(double(kRestoreWaitBound.count()) / 1000.0, [this, watched] {
+        if (!previousRead_ || previousRead_ != watched.lock()) return;
+        previousRead_.reset();
+        store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
+                                        ProjectDraft::workingDraftPath().string() + " did not answer");
+    });
+    return true;
+}
+
+void ShowFiles::waitForPreviousSessionRead() {
+    if (!previousRead_) return;
+    draftWriter_->waitUntilIdle();
+    store_.deliverPostedEvents();
+}
+
+void ShowFiles::previousSessionRead(PreviousRead& read) {
+    read.watch.reset();
+    assign(previousSession_, read.loaded.has_value(), &ShowFiles::previousSessionChanged);
+    if (!read.loaded) {
+        store_.shell().setStatusMessage(read.why.empty() ? std::string(kNoPreviousSession)
+                                                         : "Previous session not restored: " + read.why);
+        return;
+    }
+    auto loaded = std::make_shared<ProjectDraft::RestoreResult>(std::move(*read.loaded));
+    const std::string label = previousSessionLabel(read.name.value_or(loaded->show.name));
+    LeaveAgreement agreed;
+    if (!confirmRestorePreviousSession(label, loaded, agreed)) return;
+    installPreviousSession(std::move(*loaded), label, agreed);
+}
+
+void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded, const std::string& label,
+                                       const LeaveAgreement& agreed) {
     // A cue fired, or a sheet's change typed, while a save asked for ran is asked about now.
-    if (!mayReplaceNow(previousSessionReplacement(previousSessionLabel()), agreed)) return false;
+    if (!mayReplaceNow(previousSessionReplacement(label), agreed)) return;
     // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
     // the show being replaced and is cancelled with the voices.
     setAsideCurrentShow(std::nullopt);
-    installReplacementShow(std::move(loaded->show), std::move(loaded->setURL), loaded->isDirty, loaded->lastSavedAt);
-    healMediaPaths(false);
-    applySessionUI(loaded->session);
+    installReplacementShow(std::move(loaded.show), std::move(loaded.setURL), loaded.isDirty, loaded.lastSavedAt);
+    applySessionUI(loaded.session);
     ensureStacksExist();
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(loaded->message);
-    return true;
+    store_.shell().setStatusMessage(loaded.message);
 }
 
-bool ShowFiles::draftFolderAnswered() {
-    if (draftWriter_->waitUntilIdleFor(kRestoreWaitBound)) return true;
-    store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
-                                    ProjectDraft::workingDraftDir().string() + " did not answer");
-    return false;
-}
-
-bool ShowFiles::confirmRestorePreviousSession(LeaveAgreement& agreed) {
-    const std::string label = previousSessionLabel();
+bool ShowFiles::confirmRestorePreviousSession(const std::string& label,
+                                              const std::shared_ptr<ProjectDraft::RestoreResult>& loaded,
+                                              LeaveAgreement& agreed) {
     const Replacement replacement = previousSessionReplacement(label);
     // The sheets and the sound first: once saved, the restore goes on without asking again (unless a cue
     // started or a sheet was edited meanwhile).
@@ -98,11 +159,11 @@ bool ShowFiles::confirmRestorePreviousSession(LeaveAgreement& agreed) {
         agreed.unsavedLetGo = true;
         agreed.savedAt = store_.document().lastSavedAt();
     }
-    return actOnSaveAnswer(answer, false, [this, agreed] {
+    return actOnSaveAnswer(answer, false, [this, loaded, label, agreed] {
         if (store_.document().isDirty())
             restorePreviousSession();
         else
-            restoreConfirmedPreviousSession(agreed);
+            installPreviousSession(std::move(*loaded), label, agreed);
     });
 }
 

@@ -186,16 +186,39 @@ bool MediaIntegrity::padFileMissing(const SoundButton& pad) {
 }
 
 std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show) {
-    std::vector<MissingMediaItem> out;
     RootSearch search;
+    return missingItems(show, [&search](const std::string& stored) -> std::optional<bool> {
+        const auto found = search.find(stored);
+        return found && !unplayableReason(*found);
+    });
+}
+
+namespace {
+
+/// The missing-media list's rule for one pad.
+bool listedAsMissing(const SoundButton& pad, const MediaIntegrity::PlayableLookup& playable) {
+    if (!isMediaPad(pad)) return false;
+    const bool hasPath = pad.filePath && !pad.filePath->empty();
+    if (!hasPath) return pad.kind == ButtonKind::video && !pad.title.empty();
+    const auto plays = playable(*pad.filePath);
+    return plays && !*plays;
+}
+
+} // namespace
+
+std::size_t MediaIntegrity::missingCount(const ShowSet& show, const PlayableLookup& playable) {
+    std::size_t n = 0;
+    forEachPad(show, [&](const SoundButton& pad) { n += listedAsMissing(pad, playable); });
+    return n;
+}
+
+std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show, const PlayableLookup& playable) {
+    std::vector<MissingMediaItem> out;
     for (const auto& group : show.groups)
         for (const auto& page : group.pages)
             for (const auto& pad : page.buttons) {
-                if (!isMediaPad(pad)) continue;
+                if (!listedAsMissing(pad, playable)) continue;
                 const bool hasPath = pad.filePath && !pad.filePath->empty();
-                if (hasPath)
-                    if (const auto found = search.find(*pad.filePath); found && !unplayableReason(*found)) continue;
-                if (!hasPath && (pad.kind != ButtonKind::video || pad.title.empty())) continue;
                 MissingMediaItem item;
                 item.id = pad.id;
                 item.title = !pad.title.empty() || !hasPath ? pad.title : fs::path(*pad.filePath).filename().string();

@@ -3,10 +3,11 @@
 // the program itself keeps media; rewriting a show's missing paths; relinking a show against a folder the
 // operator picks; listing what is still missing.
 //
-// Threads: the main thread (the store's start-up, opening a show), except where an operation says it runs
-// on a worker. Every operation walks folders or opens media synchronously, so its cost grows with the
-// folders searched; when every pad's file is where the show says, the start-up heal costs one status
-// look-up per pad and walks nothing. A folder tree is walked at most once per operation.
+// Threads: any. Every operation that asks the disk walks folders or opens media synchronously, so its cost
+// grows with the folders searched: the store runs them off the main thread (opening a show, the relinks,
+// the board's checks through MediaChecks), the start-up heal aside; when every pad's file is where the show
+// says, that heal costs one status look-up per pad and walks nothing. A folder tree is walked at most once
+// per operation. The operations given what the caller knows (a PlayableLookup) ask the disk nothing.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,13 +60,21 @@ public:
     static std::optional<std::string> unplayableReason(const std::string& path);
 
     /// The board's warning on a sound or video pad: its stored path leads to no file, or to one that
-    /// cannot be played (`unplayableReason`). Pads of other kinds and pads without a path never warn.
+    /// cannot be played (`unplayableReason`). Pads of other kinds and pads without a path never warn. The
+    /// board asks it off the main thread, through MediaChecks.
     static bool padFileMissing(const SoundButton& pad);
 
     /// The sound and video pads whose media cannot be found or cannot be played, in board, page and pad
     /// order; a video pad with a title and no path is listed with "(no path)", a sound pad without a path
     /// is an empty pad.
     static std::vector<MissingMediaItem> missingItems(const ShowSet& show);
+    /// Whether a stored path's file plays, as the caller knows it: nothing for a file not known (a share
+    /// that does not answer), whose pad is then not listed.
+    using PlayableLookup = std::function<std::optional<bool>(const std::string& storedPath)>;
+    /// The same list from what the caller knows, asking the disk nothing.
+    static std::vector<MissingMediaItem> missingItems(const ShowSet& show, const PlayableLookup& playable);
+    /// How many pads that list would hold.
+    static std::size_t missingCount(const ShowSet& show, const PlayableLookup& playable);
 
     /// Rewrites the path of every sound and video pad whose stored file is missing and can be found (the
     /// project's lookup first, then `resolvedPath`); a pad without a duration takes its new file's. Makes

@@ -1,12 +1,58 @@
-// The media group: built with the store; its import worker and folder relink go with it.
+// The media group: built with the store; its import worker, folder relink and file checks go with it.
 #include "store/media/MediaOps.h"
 
+#include "store/AppStore.h"
 #include "store/core/BackgroundTask.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/ImportWorker.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/edits/ShowEditing.h"
+#include "platform/core/OffMainThread.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
 MediaOps::MediaOps(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
 MediaOps::~MediaOps() = default;
+
+MediaChecks& MediaOps::checks() {
+    if (!checks_) {
+        checks_ = std::make_unique<MediaChecks>(this, store_.clock());
+        checks_->onChecked = [this] { emit mediaChecked(); };
+        checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
+        // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).
+        connect(&store_.shell(), &ShellState::statusMessageChanged, this, [this] {
+            if (store_.shell().statusMessage().empty()) sayNotAnswering();
+        });
+    }
+    return *checks_;
+}
+
+void MediaOps::sayNotAnswering() {
+    // Held while it is true; an answer that comes takes the words down with it.
+    if (const std::string text = checks_->notAnsweringText(); !text.empty())
+        store_.shell().setStatusMessage(text + " — the board shows what was last found there",
+                                        [this, text] { return checks_->notAnsweringText() == text; });
+}
+
+void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, bool markOut) {
+    offMainThread(
+        this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
+        [this, padId, path, markOut](double seconds) {
+            auto pad = store_.document().show().button(padId);
+            if (!(seconds > 0) || !pad || pad->filePath != path || pad->duration > 0) return;
+            pad->duration = seconds;
+            if (markOut && (!pad->markOut || *pad->markOut <= 0)) pad->markOut = seconds;
+            store_.editing().updateButton(*pad, false);
+        });
+}
+
+void MediaOps::waitForChecks() {
+    checks().waitForChecks();
+    store_.deliverPostedEvents();
+}
+
+void MediaOps::checkCurrentPage() { checks().check(MediaChecks::padPaths(store_.document().currentPage().buttons)); }
 
 } // namespace qv

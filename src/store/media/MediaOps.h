@@ -28,6 +28,8 @@
 namespace qv {
 
 class BackgroundTask;
+class MediaChecks;
+struct ProbedAssign;
 
 class MediaOps final : public StoreGroup {
     Q_OBJECT
@@ -36,8 +38,30 @@ public:
     MediaOps(AppStore& store, Settings& settings);
     ~MediaOps() override;
 
+    // ---- What is known of the pads' files (media/MediaOps.cpp)
+    /// The pads' files as last found off the main thread (store/media/MediaChecks.h): the board's warnings
+    /// read it, the library sync and the relinks ask it. A share that does not answer is said once on the
+    /// status line.
+    MediaChecks& checks();
+    const MediaChecks& checks() const { return const_cast<MediaOps*>(this)->checks(); }
+    /// Asks about the current page's pads (the board's warnings follow `mediaChecked`).
+    void checkCurrentPage();
+
     // ---- File assignment and relinking (media/MediaOpsAssignment.cpp)
+    /// Puts a file on a pad (a drop, the pad's file picker, a folder drop, a stack step). The file is opened
+    /// as a regular file and measured off the main thread; then the replace question; then, for a file the
+    /// library does not hold, its copy into "Library" runs off the main thread with its progress in
+    /// `libraryCopyProgress` and a Cancel. The pad takes the file (one undo step) once it is there; a file
+    /// that cannot be read, is no audio, or whose copy fails or is cancelled leaves the pad as it was.
     void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
+    /// The file being read or copied for a pad: bytes copied of its size.
+    const TaskProgress& libraryCopyProgress() const { return libraryCopyProgress_; }
+    /// Stops the read or copy in flight; the pad stays as it was and nothing is left in the library.
+    void cancelLibraryCopy();
+    /// Blocks until the assignment in flight has ended and its outcome is in place (tests, benchmarks).
+    void waitForLibraryCopy();
+    /// Blocks until the file checks asked for have answered and their outcome is in place (tests).
+    void waitForChecks();
     void makePlaceholder(const Uuid& padId, const std::string& label);
     void relinkButton(const Uuid& padId, const std::string& path);
     void relinkButtonPanel(const Uuid& padId);
@@ -72,16 +96,22 @@ public:
     void importFolderToPage(const std::filesystem::path& folder);
     void spillFolder(const std::filesystem::path& folder, const Uuid& startPadId);
     void handleExternalDrop(const std::vector<std::filesystem::path>& urls, const Uuid& ontoPadId);
+    /// Makes a drop's files ready off the main thread (folders walked, files copied into the library where
+    /// the library rule asks, each measured), with the import's progress and Cancel; `done` gets them on the
+    /// main thread. Nothing while an import runs (said on the status line).
+    void gatherDrop(std::vector<std::filesystem::path> urls, std::function<void(editing::GatheredDrop)> done);
     /// Stops the import in flight; the board stays as it was.
     void cancelImport();
     /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).
     void waitForImportWork();
-    /// The audio files below a folder in natural order, hidden entries skipped (blocking; the cue-stack
-    /// drop's folders).
-    static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
 
     // ---- Library sync (media/MediaOpsLibrarySync.cpp)
+    /// Rescans the library, then syncFromLibrary.
     void syncLibrary();
+    /// Relinks the pads whose files are not there to library tracks of the same name and says how many are
+    /// still missing. The pads' files are asked about off the main thread first (MediaChecks): the show
+    /// changes, and the status comes, when they have answered or the deadline has passed; the pads of a
+    /// share that does not answer are left as they are and the status says so.
     void syncFromLibrary();
     void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
 
@@ -96,14 +126,32 @@ public:
     void addLibraryFolder(const std::filesystem::path& folder);
 
 signals:
+    /// New answers about the pads' files are in.
+    void mediaChecked();
+    void libraryCopyProgressChanged();
     void importProgressChanged();
     void folderRelinkProgressChanged();
 
 private:
     // ---- Show editing (media/MediaOps*.cpp)
+    void finishLibrarySync();
+    /// The shares not answering, on the status line.
+    void sayNotAnswering();
+    /// Measures the file off the main thread; the pad takes the length (and, with `markOut`, its mark out)
+    /// if it still holds that file without a length by then. No undo step: it completes the edit before.
+    void takeDurationLater(const Uuid& padId, const std::string& path, bool markOut);
     void setImportProgress(ImportProgress progress);
-    /// The library path rule for one file on the main thread: in place, or a copy; nothing on failure.
-    std::optional<std::string> libraryPathFor(const std::filesystem::path& file, std::string* error);
+    // Assigning a file, its steps on the main thread (media/MediaOpsAssignment.cpp). `folderSpills`: a
+    // folder found at the path is spilled as a dropped folder is.
+    void startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills);
+    void assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force, const ProbedAssign& probed);
+    void finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
+                           double duration, const editing::LibraryCopy& copy);
+    void placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration);
+    void setLibraryCopyProgress(TaskProgress progress);
+    TaskProgress libraryCopyProgress_;
+    std::string assigning_; // the file name of the assignment in flight
+    std::unique_ptr<BackgroundTask> assign_;
     editing::LibraryIndex libraryIndex() const;
     /// Fills the planned pads once the probes are back (the question was asked before they started).
     struct PendingSpill {
@@ -125,6 +173,7 @@ private:
     void setFolderRelinkProgress(TaskProgress progress);
     TaskProgress folderRelinkProgress_;
     std::unique_ptr<BackgroundTask> folderRelink_;
+    std::unique_ptr<MediaChecks> checks_;
 };
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
@@ -16,8 +17,10 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/SpillPlan.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaFiles.h"
+#include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -27,7 +30,8 @@
 
 namespace qv {
 
-std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupport({"Library"}); }
+// Named, not made: the copy makes it off the main thread.
+std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupportPath({"Library"}); }
 
 editing::LibraryIndex MediaOps::libraryIndex() const {
     editing::LibraryIndex index;
@@ -37,34 +41,81 @@ editing::LibraryIndex MediaOps::libraryIndex() const {
     return index;
 }
 
-std::optional<std::string> MediaOps::libraryPathFor(const std::filesystem::path& file, std::string* error) {
-    if (libraryIndex().holds(file)) return file.string();
-    const auto copy = editing::copyIntoLibrary(file, libraryCopyFolder());
-    if (!copy.ok()) {
-        if (error) *error = copy.error;
-        return std::nullopt;
+/// What assigning a file needs of it, found off the main thread.
+struct ProbedAssign {
+    bool folder = false;                   // a folder was dropped
+    std::optional<std::string> unreadable; // why it cannot be read (not a regular file, no rights, gone)
+    double duration = 0;                   // 0 when no length could be found
+    bool inPlace = false;                  // the library holds it: the pad points at it where it is
+};
+
+namespace {
+
+ProbedAssign probeForAssign(const std::filesystem::path& file, const editing::LibraryIndex& index) {
+    ProbedAssign out;
+    int code = 0;
+    const auto opened = RegularFile::open(file, &code);
+    if (!opened) {
+        out.folder = code == EISDIR;
+        out.unreadable = describeOpenError(code);
+        return out;
     }
-    return copy.path.string();
+    out.duration = WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
+    if (!(out.duration > 0)) out.duration = WaveformAnalyzer::duration(file.string());
+    out.inPlace = index.holds(file);
+    return out;
 }
 
+std::string copiedMegabytes(std::int64_t bytes) { return std::to_string((bytes + 500'000) / 1'000'000); }
+
+} // namespace
+
 void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, bool force) {
-    auto pad = store_.document().show().button(padId);
+    startAssign(padId, file, force, false);
+}
+
+void MediaOps::startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills) {
+    if (!store_.document().show().button(padId)) return;
+    if (libraryCopyProgress_.active) {
+        store_.shell().setStatusMessage("A copy into the library is still running — wait for it or cancel it");
+        return;
+    }
+    // Whether the file reads as audio, its length and where the pad will point are found off the main
+    // thread (a file on a stick or a share may take its time); the pad takes the file when it is there.
+    if (!assign_) assign_ = std::make_unique<BackgroundTask>(this);
+    assigning_ = file.filename().string();
+    const std::string label = "Reading “" + assigning_ + "”…";
+    setLibraryCopyProgress({true, label, 0, 0});
+    assign_->start(
+        [this, padId, file, force, folderSpills, index = libraryIndex()](const TaskControl&) -> BackgroundTask::Finish {
+            auto probed = std::make_shared<ProbedAssign>(probeForAssign(file, index));
+            return [this, padId, file, force, folderSpills, probed] {
+                setLibraryCopyProgress({});
+                if (probed->folder && folderSpills)
+                    spillFolder(file, padId);
+                else
+                    assignProbed(padId, file, force, *probed);
+            };
+        },
+        {});
+}
+
+void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force,
+                            const ProbedAssign& probed) {
+    const auto pad = store_.document().show().button(padId);
     if (!pad) return;
     const std::string name = editing::stemOf(file);
     const std::string fileName = file.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (probed.unreadable) {
         store_.shell().setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
         return;
     }
     // Anything dropped may land here: a file that neither looks like audio nor opens as audio is refused.
-    const double probed = WaveformAnalyzer::duration(file.string());
-    if (!isAudioFileName(file) && probed <= 0) {
+    if (!isAudioFileName(file) && probed.duration <= 0) {
         store_.shell().setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
         return;
     }
-    const bool hadFile = hasFile(*pad);
-    if (pad->kind == ButtonKind::sound && hadFile && !force) {
+    if (pad->kind == ButtonKind::sound && hasFile(*pad) && !force) {
         const std::string old = pad->title.empty() ? "Existing track" : pad->title;
         const StoreAlert ask{"Replace track on this button?",
                              "“" + old + "” will be replaced with “" + name + "”.",
@@ -74,38 +125,81 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
             return;
         }
     }
-    const bool replacing = hadFile;
+    if (probed.inPlace) {
+        placeOnPad(padId, file.string(), name, probed.duration);
+        return;
+    }
+    // Where the pad will point is settled before anything changes: a copy that fails or is cancelled leaves
+    // the pad as it was.
+    const std::string label = "Copying “" + fileName + "” into the library…";
+    setLibraryCopyProgress({true, label, 0, 0});
+    if (!assign_) assign_ = std::make_unique<BackgroundTask>(this);
+    assign_->start(
+        [this, padId, file, name, duration = probed.duration,
+         folder = libraryCopyFolder()](const TaskControl& control) -> BackgroundTask::Finish {
+            auto copy = std::make_shared<editing::LibraryCopy>(editing::copyIntoLibrary(file, folder, control));
+            return [this, padId, file, name, duration, copy] {
+                setLibraryCopyProgress({});
+                finishLibraryCopy(padId, file, name, duration, *copy);
+            };
+        },
+        [this, fileName](std::int64_t done, std::int64_t total, const std::string&) {
+            if (!libraryCopyProgress_.active || total <= 0) return;
+            setLibraryCopyProgress({true,
+                                    "Copying “" + fileName + "” into the library · " + copiedMegabytes(done) + " of " +
+                                        copiedMegabytes(total) + " MB",
+                                    done, total});
+        });
+}
 
-    // Where the pad will point is settled before anything changes: a copy that fails leaves the pad as it was.
-    std::string error;
-    const auto path = libraryPathFor(file, &error);
-    if (!path) {
-        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + error +
+void MediaOps::finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
+                                 double duration, const editing::LibraryCopy& copy) {
+    const std::string fileName = file.filename().string();
+    if (!copy.ok()) {
+        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + copy.error +
                                         ") — the pad is unchanged");
         return;
     }
+    placeOnPad(padId, copy.path.string(), name, duration);
+}
 
+void MediaOps::setLibraryCopyProgress(TaskProgress progress) {
+    assign(libraryCopyProgress_, std::move(progress), &MediaOps::libraryCopyProgressChanged);
+}
+
+void MediaOps::cancelLibraryCopy() {
+    if (!libraryCopyProgress_.active) return;
+    // At once, whatever the disk does: the work is told to stop (a copy removes its partial file when it
+    // sees it) and its outcome goes nowhere.
+    assign_.reset();
+    setLibraryCopyProgress({});
+    store_.shell().setStatusMessage("Copy of “" + assigning_ + "” cancelled — the pad is unchanged");
+}
+
+void MediaOps::waitForLibraryCopy() {
+    // The file's probe, then its copy: each finish may start the next step.
+    while (assign_ && assign_->running())
+        assign_->waitForFinish();
+}
+
+void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration) {
+    auto pad = store_.document().show().button(padId);
+    if (!pad) return;
+    const bool replacing = hasFile(*pad);
     store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
-    const double duration = *path == file.string() ? probed : WaveformAnalyzer::duration(*path);
-    pad->filePath = *path;
-    pad->title = name;
-    pad->subtitle.clear();
-    pad->duration = duration;
-    pad->markIn = 0;
+    editing::loadFileOntoPad(*pad, path, name, "", duration);
     pad->markOut = duration > 0.05 ? std::optional<double>(duration) : std::nullopt;
-    pad->kind = ButtonKind::sound;
-    pad->effects = CueEffects::flat();
     pad->loop = false;
     store_.editing().updateButton(*pad, false);
     store_.playback().setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
-    store_.engine().invalidateBufferCache(*path);
-    store_.engine().prefetchNext(*path);
+    store_.engine().invalidateBufferCache(path);
+    store_.engine().prefetchNext(path);
     store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
     if (!store_.playback().modes().fixMonoOnImport()) return;
-    const std::string analysed = *path;
+    const std::string analysed = path;
     QPointer<MediaOps> self(this);
     auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });
     whenReady(std::move(analysing), this,
@@ -138,8 +232,8 @@ void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
     if (!pad) return;
     store_.document().registerUndo("Relink pad");
     pad->filePath = path;
-    if (pad->duration <= 0) pad->duration = MediaIntegrity::probeDuration(path).value_or(0);
     store_.editing().updateButton(*pad, false);
+    if (pad->duration <= 0) takeDurationLater(padId, path, false);
     store_.engine().prefetchNext(path);
     store_.shell().setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
@@ -197,8 +291,14 @@ void MediaOps::relinkMissingFromFolderPanel() {
                     status += " · " + editing::counted(left, "pad") + " changed meanwhile, left as they are";
                 if (!plan->unreadable.empty()) status += " · couldn’t read " + editing::namedList(plan->unreadable, 3);
                 store_.shell().setStatusMessage(status);
-                if (MediaIntegrity::missingItems(store_.document().show()).empty())
-                    store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+                // Whether anything is still missing is asked off the main thread; the sheet closes once the
+                // answers say nothing is.
+                QPointer<MediaOps> self(this);
+                checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
+                    if (self &&
+                        MediaIntegrity::missingCount(self->store_.document().show(), self->checks().playable()) == 0)
+                        self->store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+                });
             };
         },
         [this, label](std::int64_t entries, std::int64_t, const std::string&) {

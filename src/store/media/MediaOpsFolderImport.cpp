@@ -5,6 +5,7 @@
 
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
@@ -225,11 +226,9 @@ void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
 
 void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid& ontoPadId) {
     if (urls.empty()) return;
+    // Whether a dropped path is a folder is asked off the main thread, with the file's own probe.
     if (urls.size() == 1) {
-        if (isDirectory(urls.front()))
-            spillFolder(urls.front(), ontoPadId);
-        else
-            assignFile(ontoPadId, urls.front(), false);
+        startAssign(ontoPadId, urls.front(), false, true);
         return;
     }
     std::vector<fs::path> audio;
@@ -243,12 +242,34 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
         }
         return;
     }
-    const auto folder = std::find_if(urls.begin(), urls.end(), isDirectory);
-    if (folder != urls.end()) spillFolder(*folder, ontoPadId);
+    offMainThread(
+        this,
+        [urls] {
+            const auto folder = std::find_if(urls.begin(), urls.end(), isDirectory);
+            return folder == urls.end() ? std::optional<fs::path>() : std::optional<fs::path>(*folder);
+        },
+        [this, ontoPadId](const std::optional<fs::path>& folder) {
+            if (folder) spillFolder(*folder, ontoPadId);
+        });
 }
 
-std::vector<fs::path> MediaOps::collectAudioFiles(const fs::path& folder) {
-    return editing::collectAudioFiles(folder).files;
+void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(editing::GatheredDrop)> done) {
+    if (importProgress_.active) {
+        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
+        return;
+    }
+    const std::string label = "Drop";
+    setImportProgress({true, label, 0, 0});
+    importWorker().gather(
+        std::move(urls), libraryIndex(), libraryCopyFolder(),
+        [this, label](int n, int total) {
+            if (importProgress_.active) setImportProgress({true, label, n, total});
+        },
+        [this, done = std::move(done)](editing::GatheredDrop drop) {
+            setImportProgress({});
+            done(std::move(drop));
+        });
 }
+
 
 } // namespace qv

@@ -2,6 +2,8 @@
 // pad, and the show's name and theme.
 #include <QPointer>
 
+#include <unordered_set>
+
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/UIPrefs.h"
@@ -10,6 +12,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
+#include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -26,9 +29,23 @@ void MediaOps::syncLibrary() {
 }
 
 void MediaOps::syncFromLibrary() {
+    // Every pad's file is asked about off the main thread, one share at a time; a share that does not answer
+    // within the deadline leaves its pads as they are, and the status says so.
+    QPointer<MediaOps> self(this);
+    checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
+        if (self) self->finishLibrarySync();
+    });
+}
+
+void MediaOps::finishLibrarySync() {
     auto show = store_.document().show();
-    const int relinked = store_.playback().playbackServices().library->relink(show);
-    for (const auto& root : store_.playback().playbackServices().library->roots())
+    auto& library = *store_.playback().playbackServices().library;
+    // A file not known (its share does not answer) counts as there: its pad is left alone.
+    const int relinked = library.relink(show, [this](const std::string& path) {
+        const auto state = checks().known(path);
+        return !state || state->regular;
+    });
+    for (const auto& root : library.roots())
         if (std::find(show.libraryFolders.begin(), show.libraryFolders.end(), root.string()) ==
             show.libraryFolders.end())
             show.libraryFolders.push_back(root.string());
@@ -38,18 +55,28 @@ void MediaOps::syncFromLibrary() {
         store_.document().setShow(std::move(show));
         store_.document().markShowChanged();
     }
-    const std::size_t missing = MediaIntegrity::missingItems(store_.document().show()).size();
+    // The pads just pointed at library tracks were found by the library's own scan.
+    std::unordered_set<std::string> tracks;
+    for (const auto& t : library.tracks())
+        tracks.insert(t.path);
+    const auto known = checks().playable();
+    const std::size_t missing =
+        MediaIntegrity::missingCount(store_.document().show(), [&](const std::string& path) -> std::optional<bool> {
+            if (tracks.count(path)) return true;
+            return known(path);
+        });
+    const std::string unanswered = checks().notAnsweringText();
+    const std::string tail = unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
     if (relinked > 0) {
         store_.shell().setStatusMessage("Library sync: relinked " + std::to_string(relinked) + " · " +
-                                        std::to_string(missing) + " still missing");
+                                        std::to_string(missing) + " still missing" + tail);
     } else if (missing > 0) {
         store_.shell().setStatusMessage("Library sync: " + std::to_string(missing) +
-                                        " still missing — open Media Sync…");
+                                        " still missing — open Media Sync…" + tail);
         store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
     } else {
-        store_.shell().setStatusMessage("Library sync: all cues linked (" +
-                                        std::to_string(store_.playback().playbackServices().library->tracks().size()) +
-                                        " tracks indexed)");
+        store_.shell().setStatusMessage("Library sync: all cues linked (" + std::to_string(library.tracks().size()) +
+                                        " tracks indexed)" + tail);
     }
 }
 
@@ -65,7 +92,8 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
         return;
     }
     store_.document().registerUndo("Add from library");
-    const double duration = track.duration > 0 ? track.duration : WaveformAnalyzer::duration(track.path);
+    // A track the library has no length for is measured off the main thread; the pad takes it when it is back.
+    const double duration = track.duration > 0 ? track.duration : 0;
     target->filePath = track.path;
     target->title = track.title;
     target->subtitle = track.folder;
@@ -81,6 +109,7 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     store_.document().markShowChanged();
     store_.shell().setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
                                     store_.document().currentPage().name);
+    if (duration <= 0) takeDurationLater(padId, track.path, true);
 }
 
 } // namespace qv

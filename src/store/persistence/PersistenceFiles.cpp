@@ -221,6 +221,25 @@ void removePartialCopies(const fs::path& folder) {
         std::chrono::minutes(0));
 }
 
+int removeStalePartialCopies(const fs::path& folder) {
+    const auto isPartial = [](const std::string& name) {
+        return name.starts_with('.') && name.find(kPartialMark) != std::string::npos;
+    };
+    int removed = removeStalePartialFiles(folder, isPartial);
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code entry;
+        if (!it->is_directory(entry) || it->is_symlink(entry)) continue;
+        if (it->path().filename().string().starts_with('.')) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        removed += removeStalePartialFiles(it->path(), isPartial);
+    }
+    return removed;
+}
+
 std::string firstFreeName(const std::vector<fs::path>& folders, const std::function<std::string(int)>& nameFor) {
     for (int serial = 1;; ++serial) {
         std::string name = nameFor(serial);

@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the persistence folder: the file helpers ProjectDraft and ProjectPackage share. Any
-// thread; nothing throws.
+// The store's file helpers: what ProjectDraft and ProjectPackage share, and the one way the store copies a
+// file (the library copies use it too). Any thread; nothing throws.
 #include "platform/core/Date.h"
 #include "platform/core/TaskControl.h"
 
@@ -68,6 +68,9 @@ bool replaceWithCopy(const RegularFile& source, const std::filesystem::path& tar
                      const TaskControl& control = {});
 /// Removes the temporary files of copies that a process ended in the middle of from `folder`.
 void removePartialCopies(const std::filesystem::path& folder);
+/// The same in `folder` and every folder below it (hidden ones passed over), for partial files left as long
+/// as kStalePartialAge: a folder another process may be copying into too (a project's "Media"); how many.
+int removeStalePartialCopies(const std::filesystem::path& folder);
 
 /// The first of nameFor(1), nameFor(2) … that names nothing in any of the folders.
 std::string firstFreeName(const std::vector<std::filesystem::path>& folders,

@@ -69,6 +69,8 @@ std::string quoted(std::string_view before, const std::string& name, std::string
 
 fs::path ProjectDraft::workingDraftDir() { return QuorvalePaths::appSupport({std::string(workingDraftFolder)}); }
 
+fs::path ProjectDraft::workingDraftPath() { return QuorvalePaths::appSupportPath({std::string(workingDraftFolder)}); }
+
 fs::path ProjectDraft::recoveryDir() {
     const fs::path dir = workingDraftDir() / recoveryFolder;
     std::error_code ec;

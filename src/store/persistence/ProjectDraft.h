@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,8 @@ public:
     // ---- folders (any thread; created on each call, a failure to create is left to the writer) ---
 
     static std::filesystem::path workingDraftDir();
+    /// The working-draft folder named only, nothing made or asked of the disk (for what the main thread says).
+    static std::filesystem::path workingDraftPath();
     static std::filesystem::path recoveryDir();
 
     // ---- the working draft --------------------------------------------------------------------
@@ -187,8 +190,16 @@ public:
     static constexpr std::size_t recentMenuLimit = 8;
     /// The recent project paths whose files still exist, most recent first, at most `limit`.
     static std::vector<std::string> recentPaths(std::size_t limit);
-    /// Puts the document's path first in the recent list (compact JSON), keeping 12. Any thread.
+    /// Puts the document's path first in the recent list (compact JSON), keeping 12 whose files exist.
+    /// Any thread.
     static void rememberRecent(const std::filesystem::path& document);
+    /// The same, dropping the paths `isGone` says are gone instead of asking the disk about each: a recent
+    /// project on a share that stopped answering never holds up the writer that keeps the list.
+    static void rememberRecent(const std::filesystem::path& document,
+                               const std::function<bool(const std::string& path)>& isGone);
+    /// The recent list as stored, most recent first, whether or not its files are there (one read of the
+    /// list file, nothing else asked of the disk).
+    static std::vector<std::string> recentList();
 
     // ---- recovery snapshots ------------------------------------------------------------------
 

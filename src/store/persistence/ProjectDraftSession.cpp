@@ -109,7 +109,7 @@ std::recursive_mutex& recentLock() {
 }
 } // namespace
 
-std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
+std::vector<std::string> ProjectDraft::recentList() {
     std::vector<std::string> out;
     std::string bytes;
     {
@@ -119,11 +119,16 @@ std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
     const auto j = parseBoundedJson(bytes);
     if (!j || !j->is_array() || !std::all_of(j->begin(), j->end(), [](const auto& e) { return e.is_string(); }))
         return out;
+    for (const auto& e : *j)
+        if (auto path = e.get<std::string>(); !path.empty()) out.push_back(std::move(path));
+    return out;
+}
+
+std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
+    std::vector<std::string> out;
     std::set<FileIdentity> listed;
-    for (const auto& e : *j) {
+    for (auto& path : recentList()) {
         if (out.size() >= limit) break;
-        auto path = e.get<std::string>();
-        if (path.empty()) continue;
         // Gone, or a file listed already under another path: not shown.
         const auto identity = identityOf(path);
         if (identity && listed.insert(*identity).second) out.push_back(std::move(path));
@@ -132,11 +137,19 @@ std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
 }
 
 void ProjectDraft::rememberRecent(const fs::path& document) {
+    // Asks the disk about every entry: a path to no file, or to the document's file under another name.
+    const auto identity = identityOf(recentForm(document));
+    rememberRecent(document, [&identity](const std::string& path) {
+        const auto other = identityOf(path);
+        return !other || (identity && other == identity);
+    });
+}
+
+void ProjectDraft::rememberRecent(const fs::path& document, const std::function<bool(const std::string&)>& isGone) {
     std::lock_guard lock(recentLock());
     const std::string path = recentForm(document);
-    auto list = recentPaths(20);
-    const auto identity = identityOf(path);
-    std::erase_if(list, [&](const std::string& other) { return other == path || (identity && identityOf(other) == identity); });
+    auto list = recentList();
+    std::erase_if(list, [&](const std::string& p) { return p == path || isGone(p); });
     list.insert(list.begin(), path);
     if (list.size() > recentKeep) list.resize(recentKeep);
     const nlohmann::json j = list;

@@ -56,7 +56,8 @@ public:
     /// leaving what they hold alone. False when one of them is not a folder afterwards.
     static bool ensureProjectScaffold(const std::filesystem::path& document);
     /// Removes the temporaries that writes cut short by a kill left in the project (beside the document,
-    /// in "Backups" and in "Audio Editor"), once older than any write still running could be; how many.
+    /// in "Backups" and in "Audio Editor", and the partial copies of a collection in and below "Media"), once
+    /// older than any write still running could be; how many.
     /// Blocking I/O: off the main thread.
     static int removeLeftoverTemporaries(const std::filesystem::path& document);
 

@@ -50,6 +50,8 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
     CollectResult out;
     ensureProjectScaffold(document);
     const fs::path media = mediaFolder(document);
+    // What a collection cut short by a kill or a crash left behind goes before this one writes there.
+    removeLeftoverTemporaries(document);
     const fs::path stock = QuorvalePaths::applicationSupportRoot() / stockFolderName;
     std::set<std::string> used = usedNames(media);
 

@@ -142,9 +142,11 @@ int ProjectPackage::removeLeftoverTemporaries(const fs::path& document) {
         return target && ShowDocumentFormat::isOpenableName(*target);
     };
     const auto ofSidecar = [](const std::string& name) { return atomicWriteTarget(name) == sidecarFileName; };
+    // And the partial copies of a collection into Media (and the folders below it).
     return removeStalePartialFiles(projectFolder(document), ofDocument) +
            removeStalePartialFiles(backupsFolder(document), ofDocument) +
-           removeStalePartialFiles(audioEditorFolder(document), ofSidecar);
+           removeStalePartialFiles(audioEditorFolder(document), ofSidecar) +
+           persistence::removeStalePartialCopies(mediaFolder(document));
 }
 
 std::string ProjectPackage::sanitizedName(std::string_view name) {

@@ -115,9 +115,12 @@ public:
     virtual void scanAll(const std::string& reason, std::function<void()> done = {}) = 0;
     virtual std::vector<std::filesystem::path> roots() const = 0;
     virtual std::vector<LibraryTrack> tracks() const = 0;
-    /// Points every pad whose file is missing at the track with the same file name (letter case ignored);
-    /// the number of pads changed.
-    virtual int relink(ShowSet& show) = 0;
+    /// Whether a pad's file is there (a regular file), as the caller knows it: the store answers from
+    /// what was found off the main thread, so a relink asks the disk nothing.
+    using FileThere = std::function<bool(const std::string& path)>;
+    /// Points every pad whose file is not there at the track with the same file name (letter case
+    /// ignored); the number of pads changed.
+    virtual int relink(ShowSet& show, const FileThere& isThere) = 0;
     /// The file is used where it is (a known track, or inside a root) rather than copied.
     bool holds(const std::filesystem::path& file) const;
 
@@ -183,7 +186,7 @@ public:
     void scanAll(const std::string& reason, std::function<void()> done = {}) override;
     std::vector<std::filesystem::path> roots() const override { return rootList; }
     std::vector<LibraryTrack> tracks() const override { return trackList; }
-    int relink(ShowSet& show) override;
+    int relink(ShowSet& show, const FileThere& isThere) override;
 };
 
 /// The video stand-in: plays nothing; its surfaces are kept in memory.

@@ -31,6 +31,10 @@
 
 namespace qv {
 
+namespace editing {
+struct GatheredDrop;
+}
+
 class CueStacks final : public StoreGroup {
     Q_OBJECT
 
@@ -165,7 +169,8 @@ public:
     void appendStepFromPadId(const Uuid& padId);
     void addSelectedPadToStack();
     /// Files and folders dropped onto the active stack: each audio file fills the next empty pad of the
-    /// current page and gets a step.
+    /// current page and gets a step. The folders are walked and the files copied and measured off the main
+    /// thread (the import's progress and Cancel); the pads and steps come in one undo step when they are back.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
 
@@ -198,6 +203,7 @@ signals:
     void stackMoveInsertAfterChanged();
 
 private:
+    void finishStackDrop(const editing::GatheredDrop& drop);
     // ---- Cue stacks (stacks/StackSequencing.cpp)
     const Quorvale* stackInShow(const Uuid& id) const;
     void goAt(double intendedAt);

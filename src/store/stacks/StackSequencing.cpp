@@ -147,8 +147,12 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
     // video cues are valid steps.
     const bool noFile = pad && pad->kind == ButtonKind::sound && !hasFile(*pad);
-    const bool fileGone =
-        pad && !noFile && pad->kind == ButtonKind::sound && !AudioFileResolver::firePath(pad->filePath);
+    // Asked off the main thread and waited for only so long: a disk that does not answer is left to the
+    // fire, which plays a decoded copy or reads the file on the engine's queue.
+    const bool fileGone = pad && !noFile && pad->kind == ButtonKind::sound && [&] {
+        const auto found = AudioFileResolver::lookUpWithin(pad->filePath, AudioEngine::kFireLookupBound);
+        return found.answered && !found.path;
+    }();
     if (!pad || noFile || fileGone) {
         const std::string note = (fileGone ? "Missing file for “" : "Missing pad for “") + step.title + "”";
         store_.shell().setStatusMessage(note);

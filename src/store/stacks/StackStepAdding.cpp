@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/AudioEngine.h"
+#include "store/editing/EditingSupport.h"
+#include "store/editing/ImportWorker.h"
+#include "store/editing/SpillPlan.h"
+#include "store/edits/ShowEditing.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
@@ -101,32 +106,34 @@ std::optional<Uuid> CueStacks::firstEmptyPadId() const {
 
 void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     if (urls.empty()) return;
+    if (!resolvedActiveStackIndex()) {
+        store_.shell().setStatusMessage("No stack to drop into");
+        return;
+    }
+    // The folders are walked and the files copied and measured off the main thread; the pads and the steps
+    // come in one undo step once they are back.
+    store_.media().gatherDrop(urls, [this](editing::GatheredDrop drop) { finishStackDrop(drop); });
+}
+
+void CueStacks::finishStackDrop(const editing::GatheredDrop& drop) {
+    if (drop.cancelled) {
+        store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
+        return;
+    }
     const auto index = resolvedActiveStackIndex();
     if (!index) {
         store_.shell().setStatusMessage("No stack to drop into");
         return;
     }
     store_.document().registerUndo("Drop into stack");
-
-    std::vector<fs::path> files;
-    for (const auto& url : urls) {
-        std::error_code ec;
-        if (fs::is_directory(url, ec)) {
-            const auto found = MediaOps::collectAudioFiles(url);
-            files.insert(files.end(), found.begin(), found.end());
-            store_.playback().playbackServices().library->addRoot(url, true);
-            const std::string folder = url.string();
-            if (std::find(store_.document().show().libraryFolders.begin(),
-                          store_.document().show().libraryFolders.end(),
-                          folder) == store_.document().show().libraryFolders.end())
-                store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
-        } else if (isAudioFileName(url)) {
-            files.push_back(url);
-        }
+    for (const auto& url : drop.folders) {
+        store_.playback().playbackServices().library->addRoot(url, true);
+        const std::string folder = url.string();
+        const auto& listed = store_.document().show().libraryFolders;
+        if (std::find(listed.begin(), listed.end(), folder) == listed.end())
+            store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const fs::path& a, const fs::path& b) { return editing::naturalLess(a.string(), b.string()); });
-    if (files.empty()) {
+    if (drop.files.empty()) {
         store_.shell().setStatusMessage("No audio in drop");
         return;
     }
@@ -135,30 +142,30 @@ void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     setActiveStackId(target);
     std::size_t made = 0;
     bool pageFull = false;
-    for (const auto& file : files) {
+    std::vector<std::string> prefetch;
+    for (const auto& file : drop.files) {
         const auto padId = firstEmptyPadId();
         if (!padId) {
             pageFull = true;
             break;
         }
-        const bool wasApplying = store_.document().isApplyingUndoRedo();
-        store_.document().setApplyingUndoRedo(true); // the assignment is part of the drop's one undo step
-        store_.media().assignFile(*padId, file, true);
-        const auto pad = store_.document().show().button(*padId);
-        if (pad && hasFile(*pad)) {
-            auto stacks = stacksCopy();
-            if (const auto si = stackIndex(stacks, target)) {
-                const StackStep step = makeStep(*pad, stacks[*si]);
-                pushStep(store_, std::move(stacks), *si, step);
-                ++made;
-            }
+        auto pad = store_.document().show().button(*padId);
+        if (!pad || file.path.empty()) continue; // its copy into the library failed
+        editing::loadFileOntoPad(*pad, file.path, editing::stemOf(file.source), "", file.duration);
+        store_.editing().updateButton(*pad, false);
+        prefetch.push_back(file.path);
+        auto stacks = stacksCopy();
+        if (const auto si = stackIndex(stacks, target)) {
+            const StackStep step = makeStep(*pad, stacks[*si]);
+            pushStep(store_, std::move(stacks), *si, step);
+            ++made;
         }
-        store_.document().setApplyingUndoRedo(wasApplying);
     }
+    if (!prefetch.empty()) store_.engine().prefetch(prefetch);
 
     if (pageFull) {
         store_.shell().setStatusMessage("Added " + std::to_string(made) + " to stack · " +
-                                        std::to_string(files.size() - made) +
+                                        std::to_string(drop.files.size() - made) +
                                         " skipped (page full — free pads or add a page)");
         if (made > 0) store_.document().markShowChanged();
     } else if (made > 0) {

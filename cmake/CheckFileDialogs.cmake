@@ -1,0 +1,27 @@
+# Fails when a source under src/ opens a file dialog without shell::prepareFileDialog: a static
+# QFileDialog::get… call (it cannot be prepared), or a QFileDialog made in a file that never prepares one.
+# A prepared dialog never reads a file's content to tell its icon or type (shell/widgets/FileDialogs.h).
+# Run as: cmake -DQV_SOURCE_DIR=<src> -P CheckFileDialogs.cmake
+file(GLOB_RECURSE sources ${QV_SOURCE_DIR}/*.cpp)
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
+  if(rel STREQUAL "shell/widgets/FileDialogs.cpp")
+    continue()
+  endif()
+  file(STRINGS ${source} statics REGEX "QFileDialog::get[A-Za-z]+\\(")
+  foreach(line IN LISTS statics)
+    list(APPEND offenders "${rel}: ${line} (make a QFileDialog and prepare it)")
+  endforeach()
+  file(STRINGS ${source} made REGEX "QFileDialog [A-Za-z_]+[({]")
+  file(STRINGS ${source} prepared REGEX "prepareFileDialog\\(")
+  list(LENGTH made madeCount)
+  list(LENGTH prepared preparedCount)
+  if(madeCount GREATER preparedCount)
+    list(APPEND offenders "${rel}: ${madeCount} file dialog(s), ${preparedCount} prepared with shell::prepareFileDialog")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "File dialogs that may read the files they list:\n  ${text}")
+endif()

@@ -1,0 +1,66 @@
+// The recent projects: the list on disk is read and written on the writer queue, and whether each of its
+// files is still there is asked off the main thread, so opening the File menu never waits on a share that
+// stopped answering.
+#include "store/AppStore.h"
+#include "store/files/ShowFiles.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaFiles.h"
+#include "store/persistence/ProjectDraft.h"
+
+#include <set>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> ShowFiles::recentProjectURLs() const {
+    std::vector<fs::path> out;
+    for (const auto& path : recentList_) {
+        if (out.size() >= ProjectDraft::recentMenuLimit) break;
+        const auto state = recentChecks_ ? recentChecks_->known(path) : std::nullopt;
+        if (state && !state->regular) continue; // found gone
+        out.emplace_back(path);
+    }
+    return out;
+}
+
+void ShowFiles::rememberRecent(const fs::path& document) {
+    std::set<std::string> gone;
+    for (const auto& path : recentList_)
+        if (const auto state = recentChecks_ ? recentChecks_->known(path) : std::nullopt; state && !state->regular)
+            gone.insert(path);
+    onDraftWriter([this, document, gone] {
+        ProjectDraft::rememberRecent(document, [&gone](const std::string& path) { return gone.count(path) > 0; });
+        auto list = std::make_shared<std::vector<std::string>>(ProjectDraft::recentList());
+        return [this, list] { takeRecentList(std::move(*list)); };
+    });
+}
+
+void ShowFiles::readRecentProjects() {
+    onDraftWriter([this] {
+        auto list = std::make_shared<std::vector<std::string>>(ProjectDraft::recentList());
+        return [this, list] { takeRecentList(std::move(*list)); };
+    });
+}
+
+void ShowFiles::takeRecentList(std::vector<std::string> list) {
+    recentList_ = std::move(list);
+    if (!recentChecks_) {
+        // A project file is there or it is not: nothing of it is read.
+        recentChecks_ = std::make_unique<MediaChecks>(this, store_.clock(), [] {
+            return [](const std::string& path) { return MediaChecks::FileState{isRegularFile(path), std::nullopt}; };
+        });
+        recentChecks_->onChecked = [this] { emit recentProjectsChanged(); };
+    }
+    recentChecks_->check(recentList_);
+    emit recentProjectsChanged();
+}
+
+void ShowFiles::waitForRecentProjects() {
+    draftWriter_->waitUntilIdle();
+    store_.deliverPostedEvents();
+    if (recentChecks_) recentChecks_->waitForLateAnswers();
+    store_.deliverPostedEvents();
+}
+
+} // namespace qv

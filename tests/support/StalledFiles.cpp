@@ -1,0 +1,306 @@
+#include "StalledFiles.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr auto kHangGuard = std::chrono::seconds(30);
+
+struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> folders;
+    bool opensOnly = false;
+    bool stalled = false;
+    bool guardLifted = false;
+    std::thread::id mainThread;
+    std::vector<std::string> mainPaths;
+    int stalledCalls = 0;
+    int waiting = 0;
+    std::thread guard;
+};
+
+// Read without the lock on every file call of the process: only a live StalledFiles makes it true.
+std::atomic<bool> gActive{false};
+
+Stall& stall() {
+    static Stall* const s = new Stall; // never destroyed: a call may come while the process ends
+    return *s;
+}
+
+bool inside(const Stall& s, const char* path) {
+    for (const auto& folder : s.folders)
+        if (std::strncmp(path, folder.c_str(), folder.size()) == 0 &&
+            (path[folder.size()] == '\0' || path[folder.size()] == '/'))
+            return true;
+    return false;
+}
+
+// Waits while the path lies in a stalled folder (other threads), or records it (the main thread).
+void gate(const char* path, bool opening = false) {
+    if (!gActive.load(std::memory_order_acquire) || !path || path[0] != '/') return;
+    Stall& s = stall();
+    std::unique_lock lock(s.mutex);
+    if (!s.stalled || (s.opensOnly && !opening) || !inside(s, path)) return;
+    if (std::this_thread::get_id() == s.mainThread) {
+        s.mainPaths.emplace_back(path);
+        return;
+    }
+    ++s.stalledCalls;
+    ++s.waiting;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&] { return !s.stalled; });
+    --s.waiting;
+    s.changed.notify_all();
+}
+
+void gateAt(int dirfd, const char* path, bool opening = false) {
+    if (path && (path[0] == '/' || dirfd == AT_FDCWD)) gate(path, opening);
+}
+
+template <class F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+
+#define QV_REAL(name) static const auto real = next<decltype(&::name)>(#name)
+
+mode_t modeOf(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int dirfd, const char* path, int flags);
+int __openat64_2(int dirfd, const char* path, int flags);
+
+int stat(const char* path, struct stat* buf) noexcept {
+    QV_REAL(stat);
+    gate(path);
+    return real(path, buf);
+}
+int stat64(const char* path, struct stat64* buf) noexcept {
+    QV_REAL(stat64);
+    gate(path);
+    return real(path, buf);
+}
+int lstat(const char* path, struct stat* buf) noexcept {
+    QV_REAL(lstat);
+    gate(path);
+    return real(path, buf);
+}
+int lstat64(const char* path, struct stat64* buf) noexcept {
+    QV_REAL(lstat64);
+    gate(path);
+    return real(path, buf);
+}
+int fstatat(int dirfd, const char* path, struct stat* buf, int flags) noexcept {
+    QV_REAL(fstatat);
+    gateAt(dirfd, path);
+    return real(dirfd, path, buf, flags);
+}
+int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags) noexcept {
+    QV_REAL(fstatat64);
+    gateAt(dirfd, path);
+    return real(dirfd, path, buf, flags);
+}
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buf) noexcept {
+    QV_REAL(statx);
+    gateAt(dirfd, path);
+    return real(dirfd, path, flags, mask, buf);
+}
+int open(const char* path, int flags, ...) {
+    QV_REAL(open);
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    gate(path, true);
+    return real(path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+    QV_REAL(open64);
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    gate(path, true);
+    return real(path, flags, mode);
+}
+int __open_2(const char* path, int flags) {
+    QV_REAL(__open_2);
+    gate(path, true);
+    return real(path, flags);
+}
+int __open64_2(const char* path, int flags) {
+    QV_REAL(__open64_2);
+    gate(path, true);
+    return real(path, flags);
+}
+int openat(int dirfd, const char* path, int flags, ...) {
+    QV_REAL(openat);
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    gateAt(dirfd, path, true);
+    return real(dirfd, path, flags, mode);
+}
+int openat64(int dirfd, const char* path, int flags, ...) {
+    QV_REAL(openat64);
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    gateAt(dirfd, path, true);
+    return real(dirfd, path, flags, mode);
+}
+int __openat_2(int dirfd, const char* path, int flags) {
+    QV_REAL(__openat_2);
+    gateAt(dirfd, path, true);
+    return real(dirfd, path, flags);
+}
+int __openat64_2(int dirfd, const char* path, int flags) {
+    QV_REAL(__openat64_2);
+    gateAt(dirfd, path, true);
+    return real(dirfd, path, flags);
+}
+FILE* fopen(const char* path, const char* mode) {
+    QV_REAL(fopen);
+    gate(path, true);
+    return real(path, mode);
+}
+FILE* fopen64(const char* path, const char* mode) {
+    QV_REAL(fopen64);
+    gate(path, true);
+    return real(path, mode);
+}
+DIR* opendir(const char* path) {
+    QV_REAL(opendir);
+    gate(path, true);
+    return real(path);
+}
+int access(const char* path, int mode) noexcept {
+    QV_REAL(access);
+    gate(path);
+    return real(path, mode);
+}
+int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+    QV_REAL(faccessat);
+    gateAt(dirfd, path);
+    return real(dirfd, path, mode, flags);
+}
+int mkdir(const char* path, mode_t mode) noexcept {
+    QV_REAL(mkdir);
+    gate(path);
+    return real(path, mode);
+}
+char* realpath(const char* path, char* resolved) noexcept {
+    QV_REAL(realpath);
+    gate(path);
+    return real(path, resolved);
+}
+ssize_t readlink(const char* path, char* buf, size_t size) noexcept {
+    QV_REAL(readlink);
+    gate(path);
+    return real(path, buf, size);
+}
+int rename(const char* from, const char* to) noexcept {
+    QV_REAL(rename);
+    gate(from);
+    gate(to);
+    return real(from, to);
+}
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) noexcept {
+    QV_REAL(renameat2);
+    gateAt(fromfd, from);
+    gateAt(tofd, to);
+    return real(fromfd, from, tofd, to, flags);
+}
+int unlink(const char* path) noexcept {
+    QV_REAL(unlink);
+    gate(path);
+    return real(path);
+}
+
+} // extern "C"
+
+namespace qv::test {
+
+StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls calls) {
+    Stall& s = stall();
+    {
+        std::lock_guard lock(s.mutex);
+        s.opensOnly = calls == Calls::opens;
+        s.folders.clear();
+        for (const auto& f : folders)
+            s.folders.push_back(f.lexically_normal().string());
+        s.stalled = true;
+        s.guardLifted = false;
+        s.mainThread = std::this_thread::get_id();
+        s.mainPaths.clear();
+        s.stalledCalls = 0;
+    }
+    gActive.store(true, std::memory_order_release);
+    s.guard = std::thread([&s] {
+        std::unique_lock lock(s.mutex);
+        if (s.changed.wait_for(lock, kHangGuard, [&] { return !s.stalled; })) return;
+        s.guardLifted = true;
+        s.stalled = false;
+        s.changed.notify_all();
+    });
+}
+
+StalledFiles::~StalledFiles() {
+    lift();
+    Stall& s = stall();
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&] { return s.waiting == 0; });
+    }
+    s.guard.join();
+    gActive.store(false, std::memory_order_release);
+}
+
+void StalledFiles::lift() {
+    Stall& s = stall();
+    std::lock_guard lock(s.mutex);
+    s.stalled = false;
+    s.changed.notify_all();
+}
+
+std::vector<std::string> StalledFiles::mainThreadPaths() const {
+    std::lock_guard lock(stall().mutex);
+    return stall().mainPaths;
+}
+
+int StalledFiles::stalledCalls() const {
+    std::lock_guard lock(stall().mutex);
+    return stall().stalledCalls;
+}
+
+bool StalledFiles::waitForStalledCalls(int n, std::chrono::milliseconds within) const {
+    Stall& s = stall();
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, within, [&] { return s.stalledCalls >= n; });
+}
+
+bool StalledFiles::guardLifted() const {
+    std::lock_guard lock(stall().mutex);
+    return stall().guardLifted;
+}
+
+} // namespace qv::test
