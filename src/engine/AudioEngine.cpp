@@ -98,8 +98,9 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
 }
 
 AudioEngine::~AudioEngine() {
-    // Decodes in flight finish first (their results are dropped with this object's queued events), then
-    // the graphs stop, so no completion can reach a half-destroyed engine.
+    // Decodes in flight are let go (their results are dropped with the cache), the device listing in
+    // flight finishes (it posts to this object), then the graphs stop, so no completion can reach a
+    // half-destroyed engine.
     bufferCache_.reset();
     deviceNoteQueue_.reset();
     meterTimer_.reset();

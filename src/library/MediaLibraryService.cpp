@@ -1,15 +1,13 @@
 // The media library service: roots, the snapshot file, scans, the folder poll and the queries.
 #include "library/MediaLibraryService.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 #include <utility>
 
 #include "library/SnapshotFile.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PersistenceFiles.h"
 
@@ -32,17 +30,6 @@ std::string rootPathText(const fs::path& folder) {
 std::string countsText(std::size_t tracks, std::size_t roots) {
     return "Library: " + std::to_string(tracks) + " tracks · " + std::to_string(roots) + " root" +
            (roots == 1 ? "" : "s");
-}
-
-// Runs `work` on the global pool and `then` with its result on the main thread, unless `owner` is gone.
-template <class Work, class Then> void offMainThread(QObject* owner, Work work, Then then) {
-    using Result = decltype(work());
-    auto* watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        then(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 } // namespace
@@ -74,7 +61,7 @@ MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* p
 
 MediaLibraryService::~MediaLibraryService() {
     pollTimer_.stop();
-    snapshot_->waitForWrites();
+    snapshot_.reset(); // the last write, waited for only so long; the file tells this object nothing after
     for (const auto& [id, folder] : access_)
         options_.access->stopAccess(folder);
 }
@@ -135,7 +122,8 @@ LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
         std::printf("Library bookmark: %s\n", bookmarkError.c_str());
         std::fflush(stdout);
     }
-    const auto existing = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
+    const auto existing =
+        std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
     if (existing != roots_.end()) {
         if (bookmark) existing->bookmark = std::move(bookmark);
         existing->watch = watch;

@@ -2,9 +2,8 @@
 // puts the show back. One table over the editing operations.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
-
 #include "EditingRig.h"
+#include "platform/core/DetachedPool.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -81,7 +80,7 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         if (edit.prepare) edit.prepare(rig);
         const ShowSet before = store.document().show();
         edit.run(rig);
-        QThreadPool::globalInstance()->waitForDone(); // the stereo check of an assigned file is back
+        detachedPool().waitForDone(); // the stereo check of an assigned file is back
         rig.settle();
         EXPECT_EQ(rig.undoSteps(), 1);
         EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);

@@ -1,6 +1,5 @@
 #include "engine/decode/DecodedAudioCache.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/decode/AudioFileDecoder.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv {
 
@@ -23,16 +23,11 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 } // namespace
 
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
-    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {
-    queue_.setObjectName(QString::fromLatin1(kQueueLabel));
-    queue_.setMaxThreadCount(1); // serial: one file at a time, fire work ahead of queued prefetches
-}
+    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {}
 
-DecodedAudioCache::~DecodedAudioCache() {
-    // The queue posts to this object: nothing may still run on it once the object goes.
-    queue_.clear();
-    queue_.waitForDone();
-}
+// The queue's jobs hold copies of what they read and hand their results back through watchers this
+// object owns: none needs this object to outlive it.
+DecodedAudioCache::~DecodedAudioCache() = default;
 
 bool DecodedAudioCache::isCurrent(const Entry& entry, const std::string& path) const {
     return fileIdentity(path) == entry.audio.identity();
@@ -78,26 +73,26 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
     // One job per file, below the fires: a fire waits for at most the one file being prefetched.
     for (auto& path : wanted) {
         ++pending_;
-        queue_.start([this, path = std::move(path), target = *target_] { prefetchOne(path, target); },
-                     turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
+        offMainThread(
+            queue_, this, [decode = decode_, path, target = *target_] { return prefetchOne(decode, path, target); },
+            [this, path](std::optional<CachedAudio> audio) {
+                --pending_;
+                queuedPrefetch_.erase(path);
+                if (audio) storePrefetched(path, std::move(*audio));
+            },
+            turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }
 }
 
-// Queue thread: touches only the file system and the decoder; the outcome goes back as a queued call.
-void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target) {
+// Queue thread: touches only the file system and the decoder.
+std::optional<CachedAudio> DecodedAudioCache::prefetchOne(const DecodeFunction& decode, const std::string& path,
+                                                          const audio::AudioFormat& target) {
     std::optional<CachedAudio> audio;
     if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
-        audio = decode_(path, target, nullptr);
+        audio = decode(path, target, nullptr);
         if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, path, audio = std::move(audio)]() mutable {
-            --pending_;
-            queuedPrefetch_.erase(path);
-            if (audio) storePrefetched(path, std::move(*audio));
-        },
-        Qt::QueuedConnection);
+    return audio;
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
@@ -122,13 +117,12 @@ void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::f
         if (hasContext && !guard) return; // the caller is gone
         if (done) done();
     });
-    queue_.start(
-        [this, id, work = std::move(work)] {
+    offMainThread(
+        queue_, this,
+        [work = std::move(work)] {
             if (work) work();
-            QMetaObject::invokeMethod(
-                this, [this, id] { deliver(id); }, Qt::QueuedConnection);
         },
-        kFirePriority);
+        [this, id] { deliver(id); }, kFirePriority);
 }
 
 void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {

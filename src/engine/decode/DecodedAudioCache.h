@@ -11,7 +11,6 @@
 // decoded: a lookup that finds the file changed drops the entry, so a file re-exported in place is
 // decoded again instead of playing stale audio.
 #include <QObject>
-#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "engine/decode/CachedAudio.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
+#include "platform/core/SerialQueue.h"
 
 namespace qv {
 
@@ -48,7 +48,8 @@ public:
     using DecodeHandler = std::function<void(std::optional<CachedAudio> audio, const audio::AudioError& error)>;
 
     explicit DecodedAudioCache(DecodeFunction decode = {}, QObject* parent = nullptr);
-    /// Drops queued work and waits for the file being decoded; results not yet handed over are lost.
+    /// Drops queued work; the file being decoded is left to the queue's thread (a disk that stopped
+    /// answering never holds up quitting). Results not yet handed over are lost.
     ~DecodedAudioCache() override;
 
     /// The engine's format every decode converts to (32-bit float, non-interleaved, engine rate,
@@ -112,7 +113,8 @@ private:
     void erase(std::unordered_map<std::string, Entry>::iterator it);
     void storePrefetched(const std::string& path, CachedAudio audio);
     void evictIfFull();
-    void prefetchOne(const std::string& path, const audio::AudioFormat& target);
+    static std::optional<CachedAudio> prefetchOne(const DecodeFunction& decode, const std::string& path,
+                                                  const audio::AudioFormat& target);
     static constexpr int kPrefetchPriority = 0;
     static constexpr int kNextPrefetchPriority = 1;
     static constexpr int kFirePriority = 2;
@@ -126,7 +128,7 @@ private:
     int pending_ = 0;
     std::uint64_t nextWorkId_ = 0;
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
-    QThreadPool queue_;
+    SerialQueue queue_{kQueueLabel};
 };
 
 } // namespace qv

@@ -2,26 +2,38 @@
 #include "store/editing/ImportWorker.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
-#include "engine/core/SerialQueue.h"
+#include <mutex>
+
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/SerialQueue.h"
 
 namespace qv::editing {
 
+struct ImportWorker::Line {
+    std::mutex mutex;
+    QObject* context = nullptr; // none once the worker has gone
+};
+
 ImportWorker::ImportWorker(QObject* context)
-    : context_(context), queue_(std::make_unique<engine::SerialQueue>("quorvales.store.import")),
-      cancel_(std::make_shared<std::atomic<bool>>(false)) {}
+    : line_(std::make_shared<Line>()), queue_(std::make_unique<SerialQueue>("quorvales.store.import")),
+      cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    line_->context = context;
+}
 
 ImportWorker::~ImportWorker() {
     cancel();
-    queue_.reset(); // drops work not started, waits for the running item
+    {
+        std::lock_guard lock(line_->mutex);
+        line_->context = nullptr;
+    }
+    queue_.reset(); // drops work not started, leaves the running item to its thread
 }
 
-template <class F> void ImportWorker::post(F&& f) {
-    QObject* context = context_.data();
-    if (!context) return;
-    QMetaObject::invokeMethod(context, std::forward<F>(f), Qt::QueuedConnection);
+// Posted under the line's lock: the context cannot go meanwhile, and a call it has not run yet goes with it.
+template <class F> void ImportWorker::post(const std::shared_ptr<Line>& line, F&& f) {
+    std::lock_guard lock(line->mutex);
+    if (line->context) QMetaObject::invokeMethod(line->context, std::forward<F>(f), Qt::QueuedConnection);
 }
 
 void ImportWorker::cancel() { cancel_->store(true); }
@@ -31,13 +43,9 @@ void ImportWorker::waitUntilIdle() { queue_->waitUntilIdle(); }
 void ImportWorker::scan(std::filesystem::path folder, std::function<void(FolderScanResult)> done) {
     // A new request starts with a fresh flag, so cancelling it never reaches an earlier one already ended.
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> context = context_;
-    queue_->async([context, folder = std::move(folder), done = std::move(done), flag = cancel_]() mutable {
+    queue_->post([line = line_, folder = std::move(folder), done = std::move(done), flag = cancel_]() mutable {
         auto result = collectAudioFiles(folder, flag.get());
-        if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(), [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-            Qt::QueuedConnection);
+        post(line, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     });
 }
 
@@ -45,23 +53,19 @@ void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex 
                          std::filesystem::path libraryFolder, Progress progress,
                          std::function<void(std::vector<ProbedFile>)> done) {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> context = context_;
-    queue_->async([context, files = std::move(files), index = std::move(index), folder = std::move(libraryFolder),
-                   progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
+    queue_->post([line = line_, files = std::move(files), index = std::move(index), folder = std::move(libraryFolder),
+                  progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
         const int total = int(files.size());
         // At most one progress call waits in the main thread's queue; it reads the latest count.
         auto latest = std::make_shared<std::atomic<int>>(0);
         auto pending = std::make_shared<std::atomic<bool>>(false);
         auto report = [&](int n) {
             latest->store(n);
-            if (!progress || !context || pending->exchange(true)) return;
-            QMetaObject::invokeMethod(
-                context.data(),
-                [progress, latest, pending, total] {
-                    pending->store(false);
-                    progress(latest->load(), total);
-                },
-                Qt::QueuedConnection);
+            if (!progress || pending->exchange(true)) return;
+            post(line, [progress, latest, pending, total] {
+                pending->store(false);
+                progress(latest->load(), total);
+            });
         };
         std::vector<ProbedFile> out;
         out.reserve(files.size());
@@ -83,10 +87,7 @@ void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex 
             out.push_back(std::move(p));
             report(int(out.size()));
         }
-        if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(), [done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); },
-            Qt::QueuedConnection);
+        post(line, [done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); });
     });
 }
 
