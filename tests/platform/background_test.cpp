@@ -1,7 +1,10 @@
-// The serial queue background work takes: it runs in order and by priority, its finish never waits past
-// its bound, and it hands results to a living owner.
+// The shapes background work takes: a serial queue that runs in order and by priority and whose finish
+// never waits past its bound, the same queue handing results to a living owner, a future's every end, and
+// one piece of work split across threads.
+#include "platform/core/FanOut.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/WhenReady.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -167,6 +170,50 @@ TEST(SerialQueue, ItsResultsReachAnOwnerOnlyWhileItLivesAndAJobItDropsDeliversNo
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dropped);
     EXPECT_TRUE(owner->findChildren<QObject*>().empty());
+}
+
+TEST(WhenEnded, EveryEndIsToldTheResultTheCancelAndTheThrow) {
+    startCoreApp();
+    QObject owner;
+    std::vector<std::string> ends;
+    const auto tell = [&](const QFuture<int>& done) {
+        ends.push_back(done.resultCount() ? std::to_string(done.result()) : "none");
+    };
+    whenEnded(offMainThread([] { return 3; }), &owner, tell);
+    whenEnded(offMainThread([]() -> int { throw std::runtime_error("disk gone"); }), &owner, tell);
+    QPromise<int> cancelled;
+    cancelled.start();
+    whenEnded(cancelled.future(), &owner, tell);
+    cancelled.future().cancel();
+    cancelled.finish();
+    for (int i = 0; i < 2000 && ends.size() < 3; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::string>{"3", "none", "none"}));
+}
+
+TEST(FanOut, EveryShareRunsAtOnceOnThreadsOfItsOwnAndTheCallReturnsWhenAllHave) {
+    for (std::size_t shares : {std::size_t(0), std::size_t(1), std::size_t(4)}) {
+        SCOPED_TRACE(shares);
+        std::mutex mutex;
+        std::set<std::size_t> ran;
+        std::set<std::thread::id> threads;
+        std::atomic<std::size_t> arrived{0};
+        fanOut(shares, [&](std::size_t share) {
+            // Each share waits for all the others: they can only all arrive if they run at once.
+            ++arrived;
+            while (arrived.load() < shares)
+                std::this_thread::yield();
+            std::lock_guard lock(mutex);
+            ran.insert(share);
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(ran.size(), shares);
+        EXPECT_EQ(threads.size(), shares);
+        if (shares > 0) EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "share 0 runs on the caller";
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The media group: built with the store; its import worker and folder relink go with it.
 #include "store/media/MediaOps.h"
 
-#include "store/core/BackgroundTask.h"
+#include "platform/core/BackgroundTask.h"
 #include "store/editing/ImportWorker.h"
 
 namespace qv {
