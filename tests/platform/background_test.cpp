@@ -212,7 +212,9 @@ TEST(FanOut, EveryShareRunsAtOnceOnThreadsOfItsOwnAndTheCallReturnsWhenAllHave) 
         });
         EXPECT_EQ(ran.size(), shares);
         EXPECT_EQ(threads.size(), shares);
-        if (shares > 0) EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "share 0 runs on the caller";
+        if (shares > 0) {
+            EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "share 0 runs on the caller";
+        }
     }
 }
 
