@@ -327,10 +327,11 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     EXPECT_EQ(spy.threads[0], spy.threads[3]); // one queue thread
     EXPECT_EQ(cache.size(), 1u);               // only the prefetch stored; the fire decides for its own results
 
-    // A cache destroyed with work queued and running drops it without a crash.
+    // A cache destroyed with work queued and running drops it without a crash. The decode it lets go may
+    // still run after this test, so it is the real one, which holds nothing of the test.
     bool ran = false;
     {
-        DecodedAudioCache doomed{spy.function()};
+        DecodedAudioCache doomed{DecodedAudioCache::DecodeFunction{}};
         doomed.setTargetFormat(kEngine);
         for (int i = 0; i < 5; ++i)
             doomed.decode(path("a.wav"), nullptr, [&](auto, const auto&) { ran = true; });
