@@ -1,6 +1,6 @@
-// Fuzz target of the workspace reader: any bytes as a keyed archive, walked into the plain value tree
-// and read for cue lists and cues. Nothing may crash, loop or grow without bound; the limits of the walk
-// (depth, resolved nodes, nesting) must hold for every input.
+// Fuzz target of the workspace reader: any bytes as a keyed archive, read in place for cue lists and cues.
+// Nothing may crash, loop or grow without bound; the limits of the walk (depth, resolved nodes, nesting)
+// must hold for every input.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,14 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto outcome = KeyedArchive::decode(bytes);
     if (!outcome.archive) return 0;
-    const auto& root = outcome.archive->root;
-    const PlainDict* start = nullptr;
-    if (const auto* cueLists = root.find("cueLists")) start = CueReader::unwrapCueRoot(cueLists);
-    if (!start) start = &root;
+    const auto& root = outcome.archive->root();
+    auto start = CueReader::unwrapCueRoot(root.find("cueLists"));
+    if (!start) start = root;
     std::vector<CueList> lists;
     int skipped = 0;
-    CueReader::collectCueLists(*start, lists, skipped);
+    CueReader::collectCueLists(start, lists, skipped);
     std::vector<ImportedCue> cues;
-    CueReader::collectImportableCues(*start, cues, skipped, true);
+    CueReader::collectImportableCues(start, cues, skipped, true);
     return 0;
 }

@@ -138,7 +138,7 @@ int main() {
         eq.setGlobalGain(3.5f);
         eq.prepare(kRate, kBlock, kChannels);
         figure("fx_eq15_stereo_block",
-               budgetFraction([&](float* const* ch, int) { eq.process(ch, kChannels, kBlock); }), "<=0.002");
+               budgetFraction([&](float* const* ch, int) { eq.process(ch, kChannels, kBlock); }), "<=0.0006");
     }
     {
         TimePitch tp;

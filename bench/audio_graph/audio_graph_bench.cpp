@@ -1,5 +1,7 @@
-// Render cost of a show-sized graph against the real-time budget of the same blocks, and the delay
-// from a schedule call to the first rendered sample. Prints "figure NAME VALUE UNIT target TARGET".
+// Render cost of a show-sized graph against the real-time budget of the same blocks (processor time of
+// the rendering thread, noise through every band of each EQ), and the delay from a schedule call to the
+// first rendered sample on the dummy device's manual clock, which holds no device buffer and no
+// sound-server latency. Prints "figure NAME VALUE UNIT target TARGET".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "support/BenchTiming.h"
 
 using namespace qv::audio;
 namespace audiohw = qv::audiohw;
@@ -36,17 +39,12 @@ std::shared_ptr<PcmBuffer> noise(std::uint32_t frames, unsigned seed) {
     return buffer;
 }
 
+float sink = 0; // keeps the plain loop's result alive
+
 struct Output {
     std::vector<std::vector<float>> planes{kChannels, std::vector<float>(kBlock)};
     std::vector<float*> pointers{planes[0].data(), planes[1].data()};
 };
-
-/// CPU seconds of this thread: "fraction of one core" even on a busy machine.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 /// CPU seconds of rendering `blocks` blocks of 24 looping stereo players, each through a 15-band EQ
 /// with every band active (or bypassed), into a bus mixer and the main mixer.
@@ -89,10 +87,50 @@ double renderCost(int blocks, bool eqBypassed) {
     std::int64_t time = 0;
     for (int b = 0; b < 200; ++b, time += kBlock)
         engine.render(out.pointers.data(), kChannels, kBlock, time); // warm up
-    const double start = threadSeconds();
+    const double start = qv::bench::threadCpuSeconds();
     for (int b = 0; b < blocks; ++b, time += kBlock)
         engine.render(out.pointers.data(), kChannels, kBlock, time);
-    return threadSeconds() - start;
+    return qv::bench::threadCpuSeconds() - start;
+}
+
+/// CPU seconds of the least arithmetic the same mix takes, written out by hand: 24 looping buffers, each
+/// read at its position, scaled by its volume and pan and summed into a bus, the bus scaled into the
+/// output. What the graph costs beyond it is its own (plan, commands, connections, ramps).
+double plainLoopCost(int blocks) {
+    std::vector<std::shared_ptr<PcmBuffer>> sources;
+    for (int p = 0; p < kPlayers; ++p)
+        sources.push_back(noise(48000 * 4, unsigned(p)));
+    Output bus, out;
+    std::vector<std::uint32_t> position(kPlayers, 0);
+    auto block = [&] {
+        for (auto& plane : bus.planes)
+            std::fill(plane.begin(), plane.end(), 0.0f);
+        for (int p = 0; p < kPlayers; ++p) {
+            const PcmBuffer& b = *sources[std::size_t(p)];
+            const float pan = float(p % 5) * 0.4f - 0.8f;
+            const float gains[2] = {0.7f * std::min(1.0f, float(M_SQRT2 * std::cos((pan + 1) * M_PI / 4))),
+                                    0.7f * std::min(1.0f, float(M_SQRT2 * std::sin((pan + 1) * M_PI / 4)))};
+            std::uint32_t& at = position[std::size_t(p)];
+            for (int c = 0; c < kChannels; ++c) {
+                const float* src = b.floatChannelData()[c] + at;
+                float* dst = bus.planes[std::size_t(c)].data();
+                for (int i = 0; i < kBlock; ++i)
+                    dst[i] += src[i] * gains[c];
+            }
+            at = at + kBlock + kBlock > b.frameLength() ? 0 : at + kBlock;
+        }
+        for (int c = 0; c < kChannels; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                out.planes[std::size_t(c)][std::size_t(i)] = bus.planes[std::size_t(c)][std::size_t(i)] * 0.9f;
+    };
+    for (int b = 0; b < 200; ++b)
+        block(); // warm up
+    const double start = qv::bench::threadCpuSeconds();
+    for (int b = 0; b < blocks; ++b)
+        block();
+    const double cost = qv::bench::threadCpuSeconds() - start;
+    sink = out.planes[0][7];
+    return cost;
 }
 
 /// Frames from a schedule-and-play call, made between two blocks of a running engine on a device
@@ -130,18 +168,21 @@ long scheduleToFirstSample() {
 int main() {
     const int blocks = int(20 * kRate / kBlock);   // 20 s of audio
     const double budget = blocks * kBlock / kRate; // the real-time budget of the same blocks
-    double withEq = 1e9, graphOnly = 1e9;
+    double withEq = 1e9, graphOnly = 1e9, plain = 1e9;
     for (int run = 0; run < 3; ++run) {
         withEq = std::min(withEq, renderCost(blocks, false));
         graphOnly = std::min(graphOnly, renderCost(blocks, true));
+        plain = std::min(plain, plainLoopCost(blocks));
     }
-    std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s) for %.1f s of "
-                "audio in %d-frame blocks\n",
-                kPlayers, withEq, graphOnly, budget, kBlock);
+    std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s; the same mix "
+                "as a plain loop: %.3f s) for %.1f s of audio in %d-frame blocks\n",
+                kPlayers, withEq, graphOnly, plain, budget, kBlock);
     std::printf("figure graph_render_24_players_eq_mixer %.4f fraction_of_realtime target <0.05\n", withEq / budget);
-    std::printf("figure graph_render_24_players_mixer_eq_bypassed %.4f fraction_of_realtime target <0.05\n",
-                graphOnly / budget);
+    // Against the real-time budget the graph alone is far below any target; against the arithmetic it
+    // cannot do without, its own cost shows.
+    std::printf("figure graph_render_24_players_mixer_vs_plain_loop %.2f x_baseline target <=3\n", graphOnly / plain);
     const long latency = scheduleToFirstSample();
-    std::printf("figure schedule_to_first_sample %ld frames target <=%d\n", latency, kBlock); // the next block
+    std::printf("figure schedule_to_first_sample_no_device_buffer %ld frames target <=%d\n", latency,
+                kBlock); // the next block
     return 0;
 }

@@ -1,11 +1,12 @@
 // Playback engine benchmarks on the dummy device's manual clock (48 kHz, 256-frame blocks):
-//  1. fire to first sample for a cached pad: the block the first sample lands in, counted from the fire,
-//     and the main-thread cost of the fire call as a fraction of one block's time; the same cost for a
-//     file never seen before (short ones decoded, long ones streamed), whose disk work is the cache
-//     queue's;
-//  2. render cost of 12 voices on each engine with the full chain (EQ, dynamics, time-pitch on half of
-//     them, reverb) as a fraction of the real-time budget of the same audio: both engines on one thread,
-//     and one engine alone, which is what each engine's own device thread carries in a show.
+//  1. fire to first sample for a cached pad, plain and with a rate and pitch (rendered ahead, as a show's
+//     prefetch leaves it): the block the first sample lands in, counted from the fire, and the main-thread
+//     cost of the fire call as a fraction of one block's time. The manual clock renders the graph and
+//     nothing more: these frames hold no device buffer and no sound-server latency (the figures say
+//     "no_device_buffer"; the sound-server bench measures what a real device adds);
+//  2. the same call cost for a file never seen before (short ones decoded, long ones streamed), whose disk
+//     work is the cache queue's.
+// What rendering costs the device threads is engine_render_bench's.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <chrono>
 #include <cstdio>
@@ -20,15 +21,20 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kBlock = 256;
 
-void fireToFirstSample() {
+void fireToFirstSample(bool shifted) {
     EngineRig rig;
     unity(*rig.engine);
     TempFolder dir;
     const auto path = fixture(dir, "pad.wav");
     writeWav(path, constant(0.5f, kRate / 2), kRate);
-    const auto b = pad(path);
-    rig.engine->play(b, false);
-    rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }); // decoded once, cached from now on
+    auto b = pad(path);
+    if (shifted) {
+        b.effects.tempoOn = b.effects.pitchOn = true;
+        b.effects.tempo = 0.8f;
+        b.effects.pitchSemitones = 3;
+    }
+    rig.engine->prefetchPads({&b}); // decoded, and rendered ahead at its rate and pitch
+    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
 
     long worstBlocks = 0;
     long worstFrames = 0;
@@ -46,11 +52,14 @@ void fireToFirstSample() {
         worstCall = std::max(worstCall, call);
     }
     const double blockSeconds = double(kBlock) / kRate;
-    std::printf("cached fire: first sample %ld frames after the fire (worst of 50), fire call %.1f us\n", worstFrames,
-                worstCall * 1e6);
-    std::printf("figure engine_fire_to_first_sample %ld frames target <=%d\n", worstFrames, kBlock);
-    std::printf("figure engine_fire_first_sample_block %ld blocks target <=1\n", worstBlocks);
-    std::printf("figure engine_fire_call_cost %.4f blocks target <1\n", worstCall / blockSeconds);
+    const char* kind = shifted ? "time_pitch_" : "";
+    std::printf("cached %sfire: first sample %ld frames after the fire (worst of 50), fire call %.1f us\n",
+                shifted ? "rate-and-pitch " : "", worstFrames, worstCall * 1e6);
+    std::printf("figure engine_fire_%sto_first_sample_no_device_buffer %ld frames target <=%d\n", kind, worstFrames,
+                kBlock);
+    std::printf("figure engine_fire_%sfirst_sample_block_no_device_buffer %ld blocks target <=1\n", kind,
+                worstBlocks);
+    std::printf("figure engine_fire_%scall_cost %.4f blocks target <1\n", kind, worstCall / blockSeconds);
 }
 
 void uncachedFireCallCost() {
@@ -89,63 +98,12 @@ void uncachedFireCallCost() {
     std::printf("figure engine_fire_call_cost_uncached %.4f blocks target <1\n", worstCall / blockSeconds);
 }
 
-void renderCost(bool timePitch, bool bothEngines) {
-    EngineRig rig;
-    unity(*rig.engine);
-    rig.engine->setMasterVolume(0.2f);
-    TempFolder dir;
-    const auto path = fixture(dir, "music.wav");
-    std::vector<std::vector<float>> planes = sineWave(220, 4 * kRate, kRate, 0.3f);
-    for (std::size_t i = 0; i < planes[1].size(); ++i)
-        planes[1][i] = 0.3f * float(std::sin(2 * M_PI * 331 * double(i) / kRate));
-    writeWav(path, planes, kRate);
-
-    int fired = 0;
-    for (bool monitor : {false, true}) {
-        if (monitor && !bothEngines) break;
-        for (int i = 0; i < AudioEngine::poolSize; ++i) {
-            auto b = pad(path, "voice " + std::to_string(i));
-            b.loop = true;
-            auto& fx = b.effects;
-            fx.outputBus = monitor ? CueOutputBus::monitor : CueOutputBus::broadcast;
-            fx.eqEnabled = true;
-            fx.eq[2].gainDB = 3;
-            fx.eq[9].gainDB = -4;
-            fx.compOn = true;
-            fx.limiterOn = true;
-            fx.reverbOn = true;
-            fx.reverb = 0.3f;
-            if (timePitch && i % 2 == 0) {
-                fx.pitchOn = true;
-                fx.pitchSemitones = 2;
-            }
-            rig.engine->play(b, true);
-            rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
-            fired += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
-        }
-    }
-    rig.pumpFrames(kRate / 2); // warm up: stretchers and reverbs filled
-    constexpr double kSeconds = 6.0;
-    const auto t0 = std::chrono::steady_clock::now();
-    rig.hardware->pump(std::int64_t(kSeconds * kRate)); // renders both graphs block by block on this thread
-    const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%d voices (%s, EQ, dynamics, reverb%s): %.3f s to render %.1f s\n", fired,
-                bothEngines ? "12 per engine" : "house engine only",
-                timePitch ? ", time-pitch on half" : ", no time-pitch", cpu, kSeconds);
-    const char* name = !bothEngines ? "engine_render_12_voices_full_chain_one_engine_thread"
-                       : timePitch  ? "engine_render_24_voices_full_chain"
-                                    : "engine_render_24_voices_without_time_pitch";
-    std::printf("figure %s %.4f fraction_of_realtime target <0.25\n", name, cpu / kSeconds);
-}
-
 } // namespace
 
 int main() {
     ensureQtApp();
-    fireToFirstSample();
+    fireToFirstSample(false);
+    fireToFirstSample(true);
     uncachedFireCallCost();
-    renderCost(true, true);
-    renderCost(false, true);
-    renderCost(true, false);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Importing a generated 2,000-cue workspace (four lists of 500 cues with the fields a real workspace
-// carries, media not found) against a plain libplist parse of the same bytes, in the same run. The
-// import reads the file, walks the archive, reads the cues, looks for media and builds the show.
+// carries, media not found) against a plain libplist parse of the same bytes (its tree built and freed),
+// in the same run. The import reads the file, checks the property list, reads the cues from it in place,
+// looks for media and builds the show.
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -80,6 +81,6 @@ if (!ok) {
 std::printf("workspace: 2000 cues, %.1f KB\n", double(bytes.size()) / 1024.0);
 std::printf("import          %8.2f ms\n", import * 1000);
 std::printf("libplist parse  %8.2f ms\n", parse * 1000);
-std::printf("figure qlab_import_vs_parse %.2f x_plist_parse target <=3\n", import / parse);
+std::printf("figure qlab_import_vs_parse %.2f x_plist_parse target <=1.5\n", import / parse);
 return 0;
 }

@@ -1,11 +1,13 @@
-// Decode and encode of a large show against a plain JSON parse and dump of the same text, in the
-// same run, and the cost of refusing hostile documents. Prints time per megabyte and the ratios as
-// "figure" lines.
+// Decode of a large show against the parse the decode itself runs (the bounded parser, on several threads
+// for a text this large), encode against writing the same bytes to a file atomically, in the same run, and
+// the cost of refusing hostile documents. Prints time per megabyte and the ratios as "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/BoundedJson.h"
 #include "support/BenchTiming.h"
 #include "support/LargeShow.h"
+#include "support/TestFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,26 +30,29 @@ int main() {
     const double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     constexpr int runs = 5;
 
-    json::Json dom;
-    const double parse = bestSeconds(runs, [&] { dom = json::Json::parse(text); });
+    // Each run builds and frees its tree, as a decode does.
     bool ok = true;
+    const double parse = bestSeconds(runs, [&] { ok = json::parse(text).has_value() && ok; });
     const double decode = bestSeconds(runs, [&] { ok = ok && json::decodeText<ShowSet>(text).value.has_value(); });
-    std::string dumped;
-    const double dump = bestSeconds(runs, [&] { dumped = json::dumpPretty(dom); });
-    const double encode = bestSeconds(runs, [&] { dumped = *json::encodePretty(show).text; });
-    if (!ok) {
-        std::fprintf(stderr, "decode failed\n");
+    // The encode makes a new text each run; the write puts the same bytes into one file again and again.
+    test::TempFolder folder;
+    const auto file = folder / "Large.quorvale";
+    std::string written;
+    const double encode = bestSeconds(runs, [&] { written = *json::encodePretty(show).text; });
+    const double write = bestSeconds(runs, [&] { ok = writeFileAtomically(file, text) && ok; });
+    if (!ok || written != text) {
+        std::fprintf(stderr, "decode, write or encode failed\n");
         return 1;
     }
 
     std::printf("show JSON: %.1f MB\n", mb);
-    std::printf("plain parse   %8.2f ms/MB\n", parse * 1000 / mb);
+    std::printf("bounded parse %8.2f ms/MB (the decode's own)\n", parse * 1000 / mb);
     std::printf("decode        %8.2f ms/MB (parse + records)\n", decode * 1000 / mb);
-    std::printf("plain dump    %8.2f ms/MB\n", dump * 1000 / mb);
-    std::printf("encode        %8.2f ms/MB (records + dump)\n", encode * 1000 / mb);
-    // Building the records, beyond the parse itself, against the plain parse of the same text.
-    std::printf("figure model_decode_build_cost %.2f x_plain_parse target <=2\n", (decode - parse) / parse);
-    std::printf("figure model_encode_build_cost %.2f x_plain_dump target <=2\n", (encode - dump) / dump);
+    std::printf("encode        %8.2f ms/MB (records to text)\n", encode * 1000 / mb);
+    std::printf("atomic write  %8.2f ms/MB (the same bytes)\n", write * 1000 / mb);
+    // Building the records, beyond the parse itself, against that parse of the same text.
+    std::printf("figure model_decode_build_cost %.2f x_bounded_parse target <=2\n", (decode - parse) / parse);
+    std::printf("figure model_encode_vs_write %.2f x_atomic_write target <=1.5\n", encode / write);
 
     // A hostile document: 50 MB of nested arrays is refused at the depth bound, before any tree is built.
     const std::string deep = std::string(std::size_t(25) << 20, '[') + std::string(std::size_t(25) << 20, ']');
@@ -68,7 +73,7 @@ int main() {
             for (const auto& child : j)
                 count(child);
     };
-    count(dom);
+    count(*json::parse(text));
     const JsonBounds bounds;
     std::printf("large show: %zu JSON values, bound %zu\n", values, bounds.maxValues);
     std::printf("figure json_value_bound_headroom %.2f x_large_show target >=2\n",

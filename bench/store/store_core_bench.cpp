@@ -1,5 +1,6 @@
-// The store core on the large show: start-up with it as the working draft against decoding it alone,
-// the main thread's share of one autosave, and one history snapshot against a plain copy of the show.
+// The store core on the large show: start-up with it as the working draft against the draft load start-up
+// itself runs (reading the draft, decoding it, its parse tree freed aside), the main thread's share of one
+// autosave, and one history snapshot against a plain copy of the show.
 // Each figure is a ratio to a baseline of the same run, or a main-thread time where the target is one.
 #include <QCoreApplication>
 
@@ -41,7 +42,10 @@ int main() {
         std::printf("could not write the draft\n");
         return 1;
     }
-    // The baseline: the show document alone, decoded from its text.
+    // The baseline: the load of the draft as start-up runs it, its show freed as the store's is.
+    const double load = bestSeconds(3, [&] {
+        if (!ProjectDraft::loadForRecovery().restored) std::printf("the draft did not load\n");
+    });
     const auto document = json::encodePretty(show);
     const double decode = bestSeconds(3, [&] {
         if (!json::decodeText<ShowSet>(*document.text).value) std::printf("the document did not decode\n");
@@ -50,8 +54,9 @@ int main() {
         rig.start();
         rig.store.reset();
     });
-    std::printf("decode %.1f ms, start-up %.1f ms\n", decode * 1e3, startup * 1e3);
-    figure("store_startup_vs_decode", startup / decode, "x", "<=3");
+    std::printf("draft load %.1f ms, document decode %.1f ms, start-up %.1f ms\n", load * 1e3, decode * 1e3,
+                startup * 1e3);
+    figure("store_startup_vs_draft_load", startup / load, "x", "<=3");
 
     auto& store = rig.start();
     if (store.document().show().groups.size() != show.groups.size()) {

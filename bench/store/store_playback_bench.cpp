@@ -4,6 +4,8 @@
 //  3. a 200-step auto-continue chain: the worst start error against the times the steps ask for;
 //  4. the main thread's time for one fire of a cached pad, as a fraction of a 256-frame block, and that
 //     of a 30 s pad against a 4 s one.
+// The manual clock renders the graph and nothing more: first samples hold no device buffer and no
+// sound-server latency.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <QAbstractEventDispatcher>
 
@@ -94,7 +96,7 @@ void stackGoToFirstSample() {
         b.advance(0.1);
     }
     std::printf("stack GO to first sample: within block %ld (worst of 50)\n", worst);
-    std::printf("figure stack_go_to_first_sample_blocks %ld blocks target <=1\n", worst);
+    std::printf("figure stack_go_to_first_sample_blocks_no_device_buffer %ld blocks target <=1\n", worst);
 }
 
 void fireBurst() {

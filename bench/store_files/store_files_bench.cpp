@@ -1,9 +1,9 @@
-// Saving the large show as a project (no media to copy: scaffold, Audio Editor sidecar, the relative form
-// of every pad's path, encoding, the atomic write) against writing the same show as a plain document once
-// (encoding it and writing its bytes atomically), in the same run. The draft flush a save asks for runs on
-// the store's writer thread and is waited for outside the timed part; the save itself runs on the save queue
-// and is timed until it is back. Each time is the median of several
-// runs; the bytes-only write is printed for reference.
+// Saving a show of 10,000 pads (the most a show may hold) as a project (no media to copy: scaffold, Audio Editor sidecar, the
+// relative form of every pad's path, encoding, the atomic write) against the atomic write of the same bytes
+// alone, in the same run, and the save's own time. The draft flush a save asks for runs on the store's
+// writer thread and is waited for outside the timed part; the save itself runs on the save queue and is
+// timed until it is back. Each time is the median of several runs; encoding and writing a plain document
+// is printed for reference.
 #include <cstdio>
 
 #include "model/json/JsonCodec.h"
@@ -20,7 +20,7 @@ int main() {
     using namespace qv;
     test::StoreRig rig;
     auto& store = rig.start();
-    store.document().setShow(bench::largeShow());
+    store.document().setShow(bench::showOfPads(10'000));
     const auto project = rig.folder / "Bench" / "Bench.quorvale";
     const auto plain = rig.folder / "Plain" / "Bench.quorvale";
     if (!test::saveAsAndWait(store.files(), project, false)) {
@@ -39,6 +39,7 @@ int main() {
         ok = encoded && writeFileAtomically(plain, *encoded.text) && ok;
         size = encoded.text ? encoded.text->size() : 0;
     });
+    const double encodeOnly = bench::medianSeconds(runs, [&] { ok = json::encodePretty(store.document().show()) && ok; });
     std::string bytes;
     ok = readWholeFile(plain, bytes) && ok;
     const double write = bench::medianSeconds(runs, [&] { ok = writeFileAtomically(plain, bytes) && ok; });
@@ -50,6 +51,8 @@ int main() {
     std::printf("save as project         %8.1f ms\n", save * 1000);
     std::printf("encode + atomic write   %8.1f ms\n", document * 1000);
     std::printf("atomic write of bytes   %8.1f ms\n", write * 1000);
-    std::printf("figure store_save_project_vs_write %.2f x_document_write target <=3\n", save / document);
+    std::printf("encode alone            %8.1f ms\n", encodeOnly * 1000);
+    std::printf("figure store_save_project_vs_write %.2f x_atomic_write target <=3\n", save / write);
+    std::printf("figure store_save_10k_pads_ms %.1f ms target <=200\n", save * 1000);
     return 0;
 }

@@ -3,10 +3,25 @@
 // seconds.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace qv::bench {
+
+/// Processor seconds of the calling thread: "fraction of one core" even on a busy machine.
+inline double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// Processor seconds of every thread of the process.
+inline double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 inline double bestSeconds(int runs, const std::function<void()>& f) {
     double best = 1e9;

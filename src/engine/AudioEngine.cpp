@@ -15,7 +15,6 @@
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/Reverb.h"
-#include "platform/audio/TimePitch.h"
 #include "platform/audio/VariableRateNode.h"
 
 namespace qv {
@@ -31,9 +30,6 @@ double workingRate(const audio::AudioGraphEngine& engine) {
 } // namespace
 
 audio::ParametricEQ& AudioEngine::Slot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
-audio::TimePitch& AudioEngine::Slot::timePitchUnit() const {
-    return static_cast<audio::TimePitch&>(timePitch->processor());
-}
 audio::ParametricEQ& AudioEngine::Slot::reverbToneUnit() const {
     return static_cast<audio::ParametricEQ&>(reverbTone->processor());
 }
@@ -42,7 +38,7 @@ engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
 void AudioEngine::Slot::cancelWork() {
-    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer}) {
+    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork}) {
         if (*work) (*work)->cancel();
         work->reset();
     }
@@ -159,11 +155,9 @@ void AudioEngine::buildPool(Pool& pool, audio::AudioGraphEngine& engine, const s
         }
 
         slot->eq = std::make_shared<audio::EffectNode>(std::make_shared<audio::ParametricEQ>(15));
-        slot->timePitch = std::make_shared<audio::VariableRateNode>(std::make_shared<audio::TimePitch>());
         slot->reverbTone = std::make_shared<audio::EffectNode>(std::make_shared<audio::ParametricEQ>(2));
         slot->reverb = std::make_shared<audio::EffectNode>(std::make_shared<audio::Reverb>());
         engine.attach(slot->eq);
-        engine.attach(slot->timePitch);
         engine.attach(slot->reverbTone);
         engine.attach(slot->reverb);
 
@@ -187,7 +181,6 @@ void AudioEngine::buildPool(Pool& pool, audio::AudioGraphEngine& engine, const s
 
 void AudioEngine::prepareSlot(Slot& slot) {
     slot.eq->setBypass(true);
-    slot.timePitch->setBypass(true);
     slot.reverbTone->setBypass(true);
     configureReverbToneDefaults(slot.reverbToneUnit());
     slot.reverbUnit().loadFactoryPreset(audio::ReverbPreset::mediumHall);

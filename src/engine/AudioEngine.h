@@ -5,12 +5,13 @@
 // with fades, ducking, quantized starts and end handling; busy slots are published as `voices`.
 //
 // Threads: an AudioEngine is a QObject of the main thread; every field below is read and written there.
-// Off the main thread run only: decoding, prefetch and the opening of streamed files on the serial
-// "quorvales.audio.cache" queue (a fire of a file not in the cache starts its voice when that is done),
-// the graphs' stream readers, device enumeration on a worker after a debounce, the meter tap on the
+// Off the main thread run only: decoding, prefetch, the rendering ahead of pads' rates and pitches and
+// the opening of streamed files on the serial "quorvales.audio.cache" queue (a fire of a file not in the
+// cache starts its voice when that is done), the graphs' stream readers (which also shift the voices that
+// play rate and pitch as they go), device enumeration on a worker after a debounce, the meter tap on the
 // graph's notifier thread (meeting the main thread in the meter mailbox), player completions on the
-// notifier thread, and the render thread inside the two graphs. Each hands its result to the main thread
-// with a queued call before state changes.
+// notifier thread, and the render thread inside the two graphs, which never runs the time-stretcher.
+// Each hands its result to the main thread with a queued call before state changes.
 //
 // Time: every deferred piece of main-thread work (start and end work, fade steps, the 1/30 s meter and
 // housekeeping timer, debounces) runs on the engine's EngineClock: Qt timers in the application, a
@@ -23,6 +24,7 @@
 //   AudioEngineFades.cpp    fades, ducking, hard stop
 //   AudioEngineFire.cpp     firing, beat quantize and transport clock, voice start and end, decoded start
 //   AudioEngineStreaming.cpp streamed start, segment passes and loop re-arms, underrun counts
+//   AudioEngineShift.cpp    rate and pitch of a sounding voice: live changes, where its time is in its range
 //   AudioEngineCache.cpp    decoded-audio cache, prefetch and fire readying hand-offs (the decode folder
 //                           does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs
@@ -42,6 +44,7 @@
 #include "engine/AudioEngineOptions.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/HousePlacement.h"
+#include "engine/core/VoiceShift.h"
 #include "engine/decode/CachedAudio.h"
 #include "engine/decode/StreamOpening.h"
 #include "model/AudioBusChannel.h"
@@ -64,8 +67,7 @@ class EffectNode;
 class MixerNode;
 class ParametricEQ;
 class Reverb;
-class TimePitch;
-class VariableRateNode;
+class RingStream;
 } // namespace qv::audio
 
 namespace qv {
@@ -74,7 +76,9 @@ class DecodedAudioCache;
 class MasterMeters;
 class MiniDawDynamicsAudioUnit;
 
-/// Which optional stages of a slot's chain are wired now (player -> dyn -> eq -> pitch -> reverb -> bus).
+/// Which optional stages of a slot's chain are active now (player -> dyn -> eq -> pitch -> reverb -> bus).
+/// Every stage but the time-pitch one is a node wired on the graph; time and pitch are shifted before
+/// the player plays the audio (the player's own audio is the shifted one), never on the device thread.
 struct CueEffectChain {
     bool dyn = false;
     bool eq = false;
@@ -136,8 +140,7 @@ public:
         std::shared_ptr<audio::EffectNode> dynamics;           // null when no dynamics unit could be made
         std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP; // the unit inside `dynamics`
         std::shared_ptr<audio::EffectNode> eq;                 // 15 bands
-        std::shared_ptr<audio::VariableRateNode> timePitch;
-        std::shared_ptr<audio::EffectNode> reverbTone; // 2 bands: high-pass, low-pass
+        std::shared_ptr<audio::EffectNode> reverbTone;         // 2 bands: high-pass, low-pass
         std::shared_ptr<audio::EffectNode> reverb;
         /// House pool only: lays a streamed voice onto its bus's house channels (last stage of the chain).
         std::shared_ptr<audio::EffectNode> placement;
@@ -165,13 +168,32 @@ public:
         engine::WorkItemPtr endWork; // the end fade's start
         engine::WorkItemPtr startWork;
         engine::WorkItemPtr fadeTimer;
+        engine::WorkItemPtr shiftWork; // a change of rate or pitch waiting for the one before to take over
         std::shared_ptr<audio::AudioFile> retainedFile;
+        /// Rate and pitch: what the cue asks for (applyFX) and what the audio the player plays has.
+        engine::VoiceShift wantedShift;
+        engine::VoiceShift playingShift;
+        /// The voice's audio before any shift, from which a change of rate or pitch goes on: its
+        /// decoded frames (the cached buffer, or the voice's processed copy) or its file, and the range.
+        struct Source {
+            std::shared_ptr<const audio::PcmBuffer> buffer;
+            bool processed = false; // a copy of the voice's own, not the cached buffer
+            std::shared_ptr<audio::AudioFile> file;
+            std::int64_t first = 0; // the range, in the buffer's or the file's frames
+            std::int64_t count = 0;
+            double rate = 0; // Hz of those frames
+            /// Makes `buffer` when it is first needed (a processed copy of a voice that plays audio
+            /// rendered ahead); the range is then the whole of it.
+            std::function<std::shared_ptr<const audio::PcmBuffer>()> make;
+        } source;
+        /// Where the player's time is in the range (engine-rate frames), one point per change of rate.
+        std::vector<engine::ShiftPoint> timeline;
+        double endFade = 0; // seconds of the end fade armed, 0 for none
         EndedAction onEnded;             // until the voice reaches its end
         std::uint64_t underruns = 0;     // this voice's, as published
         std::uint64_t underrunsSeen = 0; // the player's count when last looked at
 
         audio::ParametricEQ& eqUnit() const;
-        audio::TimePitch& timePitchUnit() const;
         audio::ParametricEQ& reverbToneUnit() const;
         audio::Reverb& reverbUnit() const;
         engine::HousePlacementStage* placementStage() const;
@@ -280,8 +302,14 @@ public:
     // =====================================================================================================
     /// Sets the slot's nodes from `effects`; rewires only when the set of active stages changes.
     void applyFX(Slot& slot, const CueEffects& effects);
-    /// Live update of every busy slot playing the pad.
+    /// Live update of every busy slot playing the pad. A new rate or pitch is heard within
+    /// kLiveShiftSeconds and a crossfade: the voice goes on from where it is in a stream the stream reader
+    /// shifts (or in the cached audio at that shift, or unshifted).
     void updateEffects(const Uuid& buttonId, const CueEffects& effects);
+    /// Seconds past the last rendered block at which a live change of rate or pitch takes over.
+    static constexpr double kLiveShiftSeconds = 0.02;
+    /// Frames over which it crossfades from what played.
+    static constexpr int kShiftFadeFrames = 512;
     static void configureReverbToneDefaults(audio::ParametricEQ& reverbTone);
     static void applyReverbTone(audio::ParametricEQ& reverbTone, float hpf, float lpf);
     /// The volume law: writes the slot's baseVolume, duckResidual and usesGlobalDuck from `effects`
@@ -345,6 +373,9 @@ public:
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
     // =====================================================================================================
     void prefetch(const std::vector<std::string>& paths);
+    /// The pads' files into the cache, and the audio of each pad with a time-pitch stage rendered ahead at
+    /// its rate and pitch, so that its fires play it as a plain voice.
+    void prefetchPads(const std::vector<const SoundButton*>& pads);
     /// Ahead of queued prefetches: the file just put on a pad.
     void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
@@ -456,6 +487,12 @@ private:
     bool armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount,
                     std::shared_ptr<audio::FileStream> stream = nullptr);
     SlotPtr findFreeSlot(bool useMonitor);
+    /// The slot's audio goes on at its wanted rate and pitch from a little after where it has got to.
+    void shiftLive(const SlotPtr& slot);
+    /// The slot's player time now (frames since it started), 0 before it has rendered.
+    static std::int64_t playerFrameNow(const Slot& slot);
+    /// Seconds of the range the voice has got through by its player clock, at whatever rates it played.
+    static std::optional<double> rangeSecondsPlayed(const Slot& slot);
     /// Moves the player's new underruns into the engine's count and the voice's; true when there were any.
     bool takeUnderruns(Slot& slot);
     /// Seconds the slot's player has played by its own sample clock; nothing before it has rendered.
@@ -552,6 +589,7 @@ private:
     int housekeepTick_ = 0;                              // 55
     std::unique_ptr<DecodedAudioCache> bufferCache_;     // 57-58: the map and its "quorvales.audio.cache" queue
     StreamFileOpener openStreamFile_;
+    bool stretcherWarmed_ = false; // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};

@@ -6,10 +6,29 @@
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/TimePitch.h"
 
 namespace qv {
 
 void AudioEngine::prefetch(const std::vector<std::string>& paths) { bufferCache_->prefetch(paths); }
+void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
+    std::vector<std::string> paths;
+    std::vector<DecodedAudioCache::ShiftRequest> shifts;
+    for (const SoundButton* b : pads) {
+        if (!b || !b->filePath || b->filePath->empty()) continue;
+        paths.push_back(*b->filePath);
+        // A loop plays shifted as it goes (see the fire): nothing to render ahead for it.
+        if (const engine::VoiceShift shift = engine::shiftFor(b->effects); !shift.identity() && !b->loop)
+            shifts.emplace_back(*b->filePath, shift);
+    }
+    bufferCache_->prefetch(paths, DecodedAudioCache::PrefetchTurn::queued, shifts);
+    // Before the first loop, streamed file or live change at a rate or pitch needs a stretcher.
+    if (!stretcherWarmed_) {
+        stretcherWarmed_ = true;
+        bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});
+    }
+}
+
 void AudioEngine::prefetchNext(const std::string& path) {
     bufferCache_->prefetch({path}, DecodedAudioCache::PrefetchTurn::next);
 }
@@ -28,14 +47,15 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
     // Values only: what the work holds is let go on the queue.
     auto work = [ready, path, target = bufferCache_->targetFormat(), decode = bufferCache_->decodeFunction(),
                  rate = (useMonitor ? *monitor_ : *broadcast_).sampleRate(), open = openStreamFile_,
-                 markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_] {
+                 markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
+                 shift = engine::shiftFor(button.effects)] {
         if (target && AudioFileDecoder::probeAudioDuration(path) <= kStreamThresholdSeconds) {
             ready->decoded = decode(path, *target, nullptr);
             if (ready->decoded && ready->decoded->duration <= kStreamThresholdSeconds) return;
             if (!ready->decoded) ready->log = "Quorvales: buffer load failed, streaming " + path;
             ready->decoded.reset();
         }
-        ready->stream = openForStreaming(path, markIn, markOut, loops, rate, open, &ready->failure);
+        ready->stream = openForStreaming(path, markIn, markOut, loops, rate, open, &ready->failure, shift);
     };
     bufferCache_->run(std::move(work), this, [ready, done = std::move(done)] { done(std::move(*ready)); });
 }

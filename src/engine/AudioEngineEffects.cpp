@@ -1,6 +1,7 @@
 // Per-voice effect chain and volume law. Parameters reach the render thread through the units' atomics;
 // a rewire (only when the set of active stages changes) is one graph update batch, so no block renders a
-// half-wired chain.
+// half-wired chain. Rate and pitch are no node: the voice's audio is shifted before the player plays it
+// (AudioEngineShift.cpp), so a change of them while it plays goes on in other audio from a given frame.
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/Reverb.h"
-#include "platform/audio/TimePitch.h"
-#include "platform/audio/VariableRateNode.h"
 
 namespace qv {
 
@@ -111,24 +110,13 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
         slot.reverbUnit().setWetDryMix(0);
     }
 
-    // 6: time-pitch (varispeed is rendered offline instead).
-    bool pitchStage = false;
-    auto& tp = slot.timePitchUnit();
-    if (fx.varispeedOn) {
-        slot.timePitch->setBypass(true);
-        tp.setRate(1);
-        tp.setPitch(0);
-    } else {
-        const bool tempoActive = fx.tempoOn && std::fabs(fx.tempo - 1) > 0.01f;
-        const bool pitchActive = fx.pitchOn && std::fabs(fx.pitchSemitones) > 0.01f;
-        tp.setRate(fx.tempoOn ? clampf(fx.tempo, 0.5f, 2.0f) : 1.0f);
-        tp.setPitch(fx.pitchOn ? clampf(fx.pitchSemitones * 100.0f, -2400, 2400) : 0.0f);
-        pitchStage = tempoActive || pitchActive;
-        slot.timePitch->setBypass(!pitchStage);
-    }
+    // 6: time-pitch (varispeed is rendered offline instead): what the voice's audio is shifted to.
+    slot.wantedShift = engine::shiftFor(fx);
+    const bool pitchStage = !slot.wantedShift.identity();
 
-    // 7-8: rewire only when the set of stages changes.
+    // 7-8: rewire only when the set of wired stages changes.
     const CueEffectChain wanted{dynamicsOn && slot.dynamics != nullptr, eqActive, pitchStage, fx.reverbOn};
+    slot.chain.pitch = pitchStage;
     if (wanted != slot.chain) {
         audio::AudioGraphEngine& engine = slot.onMonitor ? *monitor_ : *broadcast_;
         const audio::AudioFormat format = slot.onMonitor ? *stereoFormat_ : *houseFormat_;
@@ -139,7 +127,6 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
         engine.disconnectNodeOutput(slot.player);
         if (slot.dynamics) engine.disconnectNodeOutput(slot.dynamics);
         engine.disconnectNodeOutput(slot.eq);
-        engine.disconnectNodeOutput(slot.timePitch);
         engine.disconnectNodeOutput(slot.reverbTone);
         engine.disconnectNodeOutput(slot.reverb);
         std::shared_ptr<audio::AudioNode> source = slot.player;
@@ -156,15 +143,6 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
             source = slot.eq;
         } else {
             slot.eq->setBypass(true);
-        }
-        if (wanted.pitch) {
-            slot.timePitch->setBypass(false);
-            engine.connect(source, slot.timePitch, format);
-            source = slot.timePitch;
-        } else {
-            slot.timePitch->setBypass(true);
-            tp.setRate(1);
-            tp.setPitch(0);
         }
         if (wanted.reverb) {
             slot.reverb->setBypass(false);
@@ -205,6 +183,7 @@ void AudioEngine::updateEffects(const Uuid& buttonId, const CueEffects& effects)
         for (const auto& slot : *pool) {
             if (!slot->busy || slot->buttonId != buttonId) continue;
             applyFX(*slot, effects);
+            if (slot->wantedShift != slot->playingShift) shiftLive(slot);
             const float volume = applyVolumeLaw(*slot, effects);
             if (!slot->fading && !slot->fadingIn) slot->player->setVolume(volume);
         }

@@ -95,6 +95,8 @@ void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
     slot.player->reset();
     slot.player->setVolume(0);
     slot.retainedFile.reset();
+    slot.source = {};
+    slot.timeline.clear();
     slot.busy = false;
     ++slot.voice;
     slot.onEnded = nullptr;

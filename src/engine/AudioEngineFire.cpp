@@ -6,11 +6,13 @@
 //    player's bounded command queue (a voice with an envelope or offline processing schedules its own
 //    processed copy instead); the render thread only reads it and hands it back to the notifier.
 //    A streamed voice hands the player segment streams opened and read ahead on the cache queue; the
-//    graph's stream readers read on and the render thread reads the read-ahead rings only.
+//    graph's stream readers read on and the render thread reads the read-ahead rings only. A voice with a
+//    rate or pitch plays its range of the cached audio rendered ahead at that shift, or (until that is
+//    rendered, for a streamed file, and after a live change) a stream the stream readers shift.
 //  - starts, pauses, stops: player commands on the same queue; sample-accurate starts carry a render-
 //    clock sample time computed from the output's last render time.
-//  - levels: player volume and pan, mixer output volumes and every effect parameter (EQ bands, time-pitch
-//    rate and pitch, reverb preset and mix, bypass flags) are atomics read once per block and ramped.
+//  - levels: player volume and pan, mixer output volumes and every effect parameter (EQ bands, reverb
+//    preset and mix, bypass flags) are atomics read once per block and ramped.
 //  - dynamics settings and a streamed voice's house placement: lock-free mailboxes read at the start
 //    of a block (the dynamics unit's own, HousePlacementStage's).
 //  - wiring: a changed chain is one graph update batch, published to the render thread as a new
@@ -29,6 +31,7 @@
 #include "engine/core/PlayedRange.h"
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/AudioFileResolver.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/VolumeEnvelope.h"
 #include "model/TextTrim.h"
@@ -36,13 +39,14 @@
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/OutputNode.h"
 #include "platform/audio/PlayerNode.h"
+#include "platform/audio/TimePitchStream.h"
 
 namespace qv {
 
 namespace {
 
 // Once due, an end fade waits for the voice's own clock, checked this often: a voice that played slower
-// than the wall clock (it waited for its file, it was paused, a time-pitch stage slowed it) fades out when
+// than the wall clock (it waited for its file, it was paused, a live change of rate slowed it) fades out when
 // its audio gets there. Seconds.
 constexpr double kEndFadeRecheck = 0.05;
 constexpr double kEndFadeSlack = 0.01;
@@ -212,6 +216,10 @@ float AudioEngine::setUpVoice(Slot& slot, const SoundButton& button, const std::
     if (auto* placement = slot.placementStage()) placement->clearPlacement();
     takeUnderruns(slot);
 
+    slot.source = {};
+    slot.timeline.clear();
+    slot.playingShift = {};
+    slot.endFade = 0;
     slot.busy = true;
     ++slot.voice;
     slot.onEnded = nullptr;
@@ -298,6 +306,7 @@ audio::PlayerNode::CompletionHandler AudioEngine::endWhenPlayed(const SlotPtr& s
 
 void AudioEngine::armVoiceEnd(const SlotPtr& slot, double length, double endFade, double delay, EndedAction onEnded) {
     slot->onEnded = std::move(onEnded);
+    slot->endFade = endFade > 0.001 ? endFade : 0;
     if (endFade <= 0.001) return; // the last frame's completion ends it
     const double fadeStart = std::max(length - endFade, 0.01);
     startEndFadeWhenDue(slot, slot->voice, fadeStart, endFade, fadeStart + std::max(delay, 0.0));
@@ -369,38 +378,92 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
 
     // A plain voice plays its range of the cached buffer itself, shared with every other voice of the file:
     // firing it costs the same for a long file as for a short one. Only a voice whose audio is changed
-    // before it plays gets its own copy.
-    std::shared_ptr<const audio::PcmBuffer> audio = cached.buffer;
-    std::uint32_t firstFrame = first;
-    if (enveloped || processed) {
-        const std::shared_ptr<audio::PcmBuffer> copy = cached.buffer->copyFrames(first, frames);
-        if (!copy) {
-            std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
-                      << " sr=" << sampleRate << " frames=" << length << std::endl;
-            slot->busy = false;
-            return;
-        }
+    // before it plays gets its own copy. `envelopeRate` is the rate of the copy's frames on the file's
+    // timeline (the engine's, or the engine's over the rate for audio shifted ahead).
+    const std::shared_ptr<const audio::PcmBuffer> cachedBuffer = cached.buffer;
+    auto processedCopy = [cachedBuffer, enveloped, processed, fx, offline, range,
+                          sampleRate](const std::shared_ptr<const audio::PcmBuffer>& from, std::uint32_t at,
+                                      std::uint32_t count, double envelopeRate) -> std::shared_ptr<audio::PcmBuffer> {
+        const std::shared_ptr<audio::PcmBuffer> copy = from->copyFrames(at, count);
+        if (!copy) return nullptr;
         if (enveloped)
             applyEnvelopeInPlace(dsp::PcmView{copy->floatChannelData(), copy->channelCount(), copy->frameLength()},
-                                 fx.resolvedEnvelope(range.start, range.end), range.start, sampleRate);
+                                 fx.resolvedEnvelope(range.start, range.end), range.start, envelopeRate);
         if (processed) {
             dsp::PcmView view{copy->floatChannelData(), copy->channelCount(), copy->frameLength()};
             ChannelDSP::processInPlace(view, offline, sampleRate);
             copy->setFrameLength(std::max<std::uint32_t>(std::min(view.frameLength, copy->frameLength()), 1));
         }
-        audio = copy;
+        return copy;
+    };
+    const engine::VoiceShift shift = slot->wantedShift;
+    // A loop plays the stream the reader shifts: a rendering of one pass, repeated, would not meet itself
+    // at the seam (its phases go on where the pass's end left them), and would click there every pass.
+    const bool loops = button.loop || loopGlobal_;
+    const std::shared_ptr<const audio::PcmBuffer> shiftedAhead =
+        shift.identity() || loops ? nullptr : bufferCache_->shifted(path, shift);
+
+    // The unshifted audio: what an unshifted voice plays, and what a shift is made from (later, for a voice
+    // that plays audio rendered ahead).
+    std::shared_ptr<const audio::PcmBuffer> audio = cached.buffer;
+    std::uint32_t firstFrame = first;
+    const bool ownCopy = enveloped || processed;
+    if (ownCopy && !shiftedAhead) {
+        audio = processedCopy(cached.buffer, first, frames, sampleRate);
+        if (!audio) {
+            std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
+                      << " sr=" << sampleRate << " frames=" << length << std::endl;
+            slot->busy = false;
+            return;
+        }
         firstFrame = 0;
-        frames = copy->frameLength();
+        frames = audio->frameLength();
     }
+    slot->source = Slot::Source{ownCopy && shiftedAhead ? nullptr : audio, ownCopy, nullptr, firstFrame, frames,
+                                sampleRate, {}};
+    if (ownCopy && shiftedAhead)
+        slot->source.make = [processedCopy, cachedBuffer, first, frames, sampleRate] {
+            return std::shared_ptr<const audio::PcmBuffer>(processedCopy(cachedBuffer, first, frames, sampleRate));
+        };
 
     // On a wide house output the chain's placement stage lays the voice on its buses' channels.
     if (!useMonitor && houseChannelCount_ >= 3)
         if (auto* placement = slot->placementStage()) placement->setPlacement(housePlacement(houseSends(fx)));
 
-    slot->isLooping = button.loop || loopGlobal_;
-    if (!slot->player->scheduleBuffer(std::move(audio), std::nullopt,
-                                      audio::ScheduleOptions{slot->isLooping, firstFrame, frames},
-                                      slot->isLooping ? nullptr : endWhenPlayed(slot))) {
+    slot->isLooping = loops;
+    slot->playingShift = shift;
+    slot->timeline = {engine::ShiftPoint{0, 0, double(shift.rate)}};
+    const audio::PlayerNode::CompletionHandler completion = slot->isLooping ? nullptr : endWhenPlayed(slot);
+    bool scheduled = false;
+    if (shift.identity()) {
+        scheduled = slot->player->scheduleBuffer(std::move(audio), std::nullopt,
+                                                 audio::ScheduleOptions{slot->isLooping, firstFrame, frames},
+                                                 completion);
+    } else if (shiftedAhead) {
+        // Rendered ahead at the pad's rate and pitch: for the device thread a plain voice. Frame t of the
+        // rendering is frame t x rate of the cached audio.
+        std::shared_ptr<const audio::PcmBuffer> play = shiftedAhead;
+        auto [at, count] = engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength());
+        if (ownCopy) {
+            play = processedCopy(shiftedAhead, at, count, sampleRate / shift.rate);
+            at = 0;
+            count = play ? play->frameLength() : 0;
+        }
+        frames = count;
+        scheduled = play && slot->player->scheduleBuffer(std::move(play), std::nullopt,
+                                                         audio::ScheduleOptions{slot->isLooping, at, count}, completion);
+    } else {
+        // A loop, or not rendered yet (it is queued now, for the next fire): the stream reader shifts it as
+        // it plays, and the voice starts as soon as its first frames are there.
+        if (!loops) bufferCache_->renderShifted(path, shift);
+        auto stream = audio::TimePitchStream::make({audio, nullptr, firstFrame, frames, slot->isLooping, 0}, shift.rate,
+                                                   shift.cents, (useMonitor ? *monitor_ : *broadcast_).sampleRate());
+        if (stream) {
+            frames = std::uint32_t(stream->length().value_or(std::llround(double(frames) / shift.rate)));
+            scheduled = slot->player->scheduleStream(std::move(stream), std::nullopt, completion);
+        }
+    }
+    if (!scheduled) {
         std::cout << "Quorvales: schedule failed " << path << std::endl;
         hardStop(*slot, useMonitor);
         return;

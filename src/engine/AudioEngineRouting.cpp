@@ -22,7 +22,6 @@
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/Reverb.h"
-#include "platform/audio/TimePitch.h"
 #include "platform/audio/VariableRateNode.h"
 
 namespace qv {
@@ -188,7 +187,7 @@ void AudioEngine::reconfigureHouseChannels(int wanted) {
     for (const auto& slot : bSlots_) {
         broadcast_->disconnectNodeOutput(slot->player);
         const std::vector<std::shared_ptr<audio::AudioNode>> nodes{
-            slot->player, slot->dynamics, slot->eq, slot->timePitch, slot->reverbTone, slot->reverb, slot->placement};
+            slot->player, slot->dynamics, slot->eq, slot->reverbTone, slot->reverb, slot->placement};
         for (const auto& node : nodes)
             if (node) broadcast_->detach(node);
     }

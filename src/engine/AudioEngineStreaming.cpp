@@ -10,6 +10,7 @@
 #include "platform/audio/FileStream.h"
 #include "platform/audio/OutputNode.h"
 #include "platform/audio/PlayerNode.h"
+#include "platform/audio/TimePitchStream.h"
 
 namespace qv {
 
@@ -63,9 +64,23 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
         if (auto* placement = slot->placementStage())
             placement->setPlacement(housePlacement(houseSends(button.effects)));
 
-    // A loop keeps one pass queued ahead, so each re-arm lands before the pass playing now ends.
-    if (!armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.firstPass)) ||
-        (slot->isLooping && !armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.secondPass)))) {
+    slot->source = Slot::Source{nullptr, false, opened.file, opened.startFrame, opened.frameCount, opened.sampleRate, {}};
+    const double engineRate = (useMonitor ? *monitor_ : *broadcast_).sampleRate();
+    double length = double(opened.frameCount) / opened.sampleRate;
+    bool scheduled = false;
+    if (opened.shifted) {
+        // A stream of its own shifts the range (round and round for a loop) on the stream reader.
+        slot->playingShift = engine::VoiceShift{opened.shifted->rate(), opened.shifted->cents()};
+        if (const auto frames = opened.shifted->length()) length = double(*frames) / engineRate;
+        scheduled = slot->player->scheduleStream(std::move(opened.shifted), std::nullopt,
+                                                 slot->isLooping ? nullptr : endWhenPlayed(slot));
+    } else {
+        // A loop keeps one pass queued ahead, so each re-arm lands before the pass playing now ends.
+        scheduled = armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.firstPass)) &&
+                    (!slot->isLooping || armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.secondPass)));
+    }
+    slot->timeline = {engine::ShiftPoint{0, 0, double(slot->playingShift.rate)}};
+    if (!scheduled) {
         std::cout << "Quorvales: stream schedule failed " << path << std::endl;
         hardStop(*slot, useMonitor);
         setLastFireNote("Could not open audio file for playback");
@@ -81,8 +96,8 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
     startVoice(slot, useMonitor, delay, fadeInLength, startingVolume);
 
     if (!slot->isLooping)
-        armVoiceEnd(slot, double(opened.frameCount) / opened.sampleRate, endFadeLength(button.effects, fadeOutDuration),
-                    delay, std::move(onEnded));
+        armVoiceEnd(slot, length, endFadeLength(button.effects, fadeOutDuration), delay, std::move(onEnded));
+    if (slot->wantedShift != slot->playingShift) shiftLive(slot);
     publishVoices();
 }
 

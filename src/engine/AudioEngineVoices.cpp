@@ -69,7 +69,8 @@ double AudioEngine::total(const Uuid& buttonId) const {
 double AudioEngine::elapsed(const Uuid& buttonId) const {
     const SlotPtr* slot = firstBusyFor(buttonId);
     if (!slot) return 0;
-    if (const auto seconds = playerClockSeconds(**slot)) return *seconds;
+    // Seconds of the file's range, however fast the voice has gone through it.
+    if (const auto seconds = rangeSecondsPlayed(**slot)) return *seconds;
     return std::max(clock_->now().secondsSince1970 - (*slot)->startedAt.secondsSince1970, 0.0);
 }
 

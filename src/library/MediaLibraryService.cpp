@@ -1,6 +1,8 @@
 // The media library service: roots, the snapshot file, scans, the folder poll and the queries.
 #include "library/MediaLibraryService.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
@@ -52,8 +54,18 @@ MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* p
         });
     load();
     if (options_.pollIntervalMs > 0) {
+        folderWatch_ = std::make_unique<FolderWatch>([this](const Uuid& root) { heardChange(root); });
+        quietTimer_.setSingleShot(true);
+        connect(&quietTimer_, &QTimer::timeout, this, [this] { lookAtHeardChanges(); });
+        updateWatches();
+        // The slow poll, for the watched roots the kernel cannot watch.
         pollTimer_.setInterval(options_.pollIntervalMs);
-        connect(&pollTimer_, &QTimer::timeout, this, [this] { pollIfNeeded(); });
+        connect(&pollTimer_, &QTimer::timeout, this, [this] {
+            std::vector<LibraryRoot> unheard;
+            for (const auto& r : roots_)
+                if (r.watch && !isKernelWatched(r.id)) unheard.push_back(r);
+            if (!unheard.empty()) pollRoots(std::move(unheard), {});
+        });
         pollTimer_.start();
     }
     if (options_.startupScan) QTimer::singleShot(0, this, [this] { scanAll("startup"); });
@@ -61,6 +73,8 @@ MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* p
 
 MediaLibraryService::~MediaLibraryService() {
     pollTimer_.stop();
+    quietTimer_.stop();
+    folderWatch_.reset();
     snapshot_.reset(); // the last write, waited for only so long; the file tells this object nothing after
     for (const auto& [id, folder] : access_)
         options_.access->stopAccess(folder);
@@ -136,6 +150,7 @@ LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
         }
         const LibraryRoot root = *existing;
         persist();
+        updateWatches();
         emit rootsChanged();
         QTimer::singleShot(0, this, [this] { scanAll("root updated"); });
         return root;
@@ -157,6 +172,7 @@ LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
     roots_.push_back(root);
     setStatus("Added library root: " + root.name());
     persist();
+    updateWatches();
     emit rootsChanged();
     QTimer::singleShot(0, this, [this] { scanAll("root added"); });
     return root;
@@ -178,6 +194,7 @@ void MediaLibraryService::removeRoot(const Uuid& id) {
     }
     setStatus("Removed library root");
     persist();
+    updateWatches();
     if (roots_.size() != rootCount) emit rootsChanged();
     if (tracks_->size() != trackCount) emit tracksChanged();
 }
@@ -187,7 +204,42 @@ void MediaLibraryService::setWatch(const Uuid& id, bool on) {
     if (it == roots_.end()) return;
     it->watch = on;
     persist();
+    updateWatches();
     emit rootsChanged();
+}
+
+bool MediaLibraryService::isKernelWatched(const Uuid& root) const {
+    return folderWatch_ && folderWatch_->coverage(root) == FolderWatch::Coverage::watched;
+}
+
+void MediaLibraryService::updateWatches() {
+    if (!folderWatch_) return;
+    std::vector<std::pair<Uuid, std::string>> watched;
+    for (const auto& r : roots_)
+        if (r.watch) watched.emplace_back(r.id, r.path);
+    folderWatch_->setRoots(watched);
+}
+
+void MediaLibraryService::heardChange(const Uuid& root) {
+    const auto now = QDateTime::currentMSecsSinceEpoch();
+    if (heard_.empty()) firstHeardMs_ = now;
+    heard_.insert(root);
+    // Quiet for a moment, or the burst has gone on for long enough: look.
+    const auto waited = now - firstHeardMs_;
+    quietTimer_.start(int(std::max<std::int64_t>(0, std::min<std::int64_t>(options_.quietMs, options_.quietMaxMs - waited))));
+}
+
+void MediaLibraryService::lookAtHeardChanges() {
+    // One look at a time, never over a scan: what was heard waits for the next quiet moment.
+    if (scanning_ || polling_) {
+        quietTimer_.start(options_.quietMs);
+        return;
+    }
+    std::vector<LibraryRoot> heard;
+    for (const auto& r : roots_)
+        if (r.watch && heard_.count(r.id)) heard.push_back(r);
+    heard_.clear();
+    if (!heard.empty()) pollRoots(std::move(heard), {});
 }
 
 // ---- Scanning and the folder poll
@@ -342,7 +394,14 @@ void MediaLibraryService::finishWaiters() {
 void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
     std::vector<LibraryRoot> watched;
     std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(watched),
-                 [this](const LibraryRoot& r) { return r.watch && !stillBlocked(r.id); });
+                 [](const LibraryRoot& r) { return r.watch; });
+    pollRoots(std::move(watched), std::move(done));
+}
+
+void MediaLibraryService::pollRoots(std::vector<LibraryRoot> roots, std::function<void()> done) {
+    std::vector<LibraryRoot> watched;
+    std::copy_if(roots.begin(), roots.end(), std::back_inserter(watched),
+                 [this](const LibraryRoot& r) { return !stillBlocked(r.id); });
     // One poll at a time: on a slow share a poll may outlast the period, and stacked polls only add load.
     if (watched.empty() || scanning_ || polling_) {
         if (done) done();

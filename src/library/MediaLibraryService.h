@@ -1,9 +1,12 @@
 #pragma once
 // MediaLibraryService: the media library's one live object. It keeps the library folders (roots) and the
-// index of their audio files (tracks) in "media-library.json", scans the roots off the main thread, polls
-// the watched roots for changes every 5 s (directory entries, sizes and times only; never inotify, which
-// misses changes on network shares) and answers relinking and the browser's queries. The store reaches it
-// through PlaybackLibrary; views are given the service itself and redraw from its change signals.
+// index of their audio files (tracks) in "media-library.json", scans the roots off the main thread, hears
+// of changes under the watched roots from the kernel (FolderWatch) and answers relinking and the browser's
+// queries. A change heard is looked at as the poll looks (directory entries, sizes and times against the
+// last scan) once the folder has been quiet a moment, and a scan follows when they differ. A watched root
+// the kernel cannot watch (a network share, or past the watch limit) is polled that way, slowly. The store
+// reaches the service through PlaybackLibrary; views are given the service itself and redraw from its
+// change signals.
 //
 // A root whose walk makes no progress for the answer bound (a network mount that stopped answering) is
 // marked not answering: the scan or poll goes on with the other roots, its tracks leave the index, and
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "library/FolderAccess.h"
+#include "library/FolderWatch.h"
 #include "library/LibraryQueries.h"
 #include "library/LibraryScan.h"
 #include "library/RootWalks.h"
@@ -42,8 +46,13 @@ struct MediaLibraryOptions {
     std::shared_ptr<FolderAccess> access;
     /// Where the snapshot lives; "media-library.json" in the application-support folder when empty.
     std::filesystem::path snapshotFile;
-    /// The folder poll's period; 0 starts no timer (a test then polls by hand with `pollIfNeeded`).
-    int pollIntervalMs = 5000;
+    /// The period of the poll of watched roots the kernel cannot watch; 0: the service neither polls nor
+    /// watches on its own (a test then polls by hand with `pollIfNeeded`).
+    int pollIntervalMs = 60000;
+    /// How long a watched folder must stay quiet after a change before it is looked at; a burst of changes
+    /// (a folder copied in) is looked at every `quietMaxMs` at the most while it goes on.
+    int quietMs = 750;
+    int quietMaxMs = 5000;
     /// Scan every root once the event loop runs after construction.
     bool startupScan = true;
     /// How long a root's walk may go without listing an entry or reading a file before the root is
@@ -88,8 +97,10 @@ public:
 
     /// One poll of the watched roots: when their audio files differ from what the last scan saw, a scan
     /// with the reason "folder change" follows. `done` runs on the main thread when the poll (and that
-    /// scan) are over. The timer calls it; tests call it by hand.
+    /// scan) are over. Tests call it by hand.
     void pollIfNeeded(std::function<void()> done = {});
+    /// Whether the kernel watches `root` for changes (else the slow poll looks at it, when it is watched).
+    bool isKernelWatched(const Uuid& root) const;
 
 signals:
     void rootsChanged();
@@ -114,6 +125,13 @@ private:
         std::vector<Uuid> roots; // the roots scanned
     };
     void publishScan(const std::string& reason, ScanOutcome outcome, std::vector<Uuid> notAnswering);
+    /// Polls these roots (watched, not blocked) as pollIfNeeded polls all watched ones.
+    void pollRoots(std::vector<LibraryRoot> roots, std::function<void()> done);
+    /// The kernel watches the watched roots, and no others.
+    void updateWatches();
+    /// A change heard under `root`: looked at once its folders are quiet.
+    void heardChange(const Uuid& root);
+    void lookAtHeardChanges();
     void finishWaiters();
     /// Roots whose given-up walk is still blocked are passed over; one that came back is walked again.
     bool stillBlocked(const Uuid& root);
@@ -133,6 +151,10 @@ private:
     std::string searchQuery_;
     std::unordered_map<Uuid, std::filesystem::path> access_;
     QTimer pollTimer_;
+    std::unique_ptr<FolderWatch> folderWatch_;
+    std::unordered_set<Uuid> heard_; // roots changes were heard under, not looked at yet
+    QTimer quietTimer_;
+    std::int64_t firstHeardMs_ = 0;
     std::shared_ptr<const Fingerprints> lastFingerprint_ = std::make_shared<const Fingerprints>();
     std::vector<std::function<void()>> scanWaiters_;
     std::vector<LibraryRoot> scanningRoots_; // the roots the running scan walks

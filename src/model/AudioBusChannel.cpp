@@ -58,15 +58,15 @@ AudioBusChannel Codec<AudioBusChannel>::decode(const Json& j, const Path& p) {
     return c;
 }
 
-Json Codec<AudioBusChannel>::encode(const AudioBusChannel& v) {
-    ObjectWriter w;
+void Codec<AudioBusChannel>::write(Writer& out, const AudioBusChannel& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("volume", v.volume);
     w.set("muted", v.muted);
     w.set("enabled", v.enabled);
     w.setOptional("deviceLabel", v.deviceLabel);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -68,5 +68,5 @@ template <> struct qv::json::EnumStrings<qv::AudioDriverKind> {
 
 template <> struct qv::json::Codec<qv::AudioBusChannel> {
     static qv::AudioBusChannel decode(const Json& j, const Path& p);
-    static Json encode(const qv::AudioBusChannel& v);
+    static void write(Writer& out, const qv::AudioBusChannel& v);
 };

@@ -103,14 +103,14 @@ BusChannelMap Codec<BusChannelMap>::decode(const Json& j, const Path& p) {
     return m;
 }
 
-Json Codec<BusChannelMap>::encode(const BusChannelMap& v) {
-    ObjectWriter w;
+void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) {
+    ObjectWriter w(out);
     w.set("bus", v.bus);
     w.setOptional("deviceId", v.deviceId);
     w.setOptional("deviceUID", v.deviceUID);
     w.set("outputChannels", v.outputChannels);
     w.set("inputChannels", v.inputChannels);
-    return w.take();
+    w.end();
 }
 
 AudioIoConfig Codec<AudioIoConfig>::decode(const Json& j, const Path& p) {
@@ -128,8 +128,8 @@ AudioIoConfig Codec<AudioIoConfig>::decode(const Json& j, const Path& p) {
     return c;
 }
 
-Json Codec<AudioIoConfig>::encode(const AudioIoConfig& v) {
-    ObjectWriter w;
+void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) {
+    ObjectWriter w(out);
     w.set("preferredDriver", v.preferredDriver);
     w.setOptional("primaryOutputDeviceId", v.primaryOutputDeviceId);
     w.setOptional("primaryOutputDeviceUID", v.primaryOutputDeviceUID);
@@ -139,7 +139,7 @@ Json Codec<AudioIoConfig>::encode(const AudioIoConfig& v) {
     w.set("exclusiveMode", v.exclusiveMode);
     w.set("busMaps", v.busMaps);
     w.set("useAllDeviceChannels", v.useAllDeviceChannels);
-    return w.take();
+    w.end();
 }
 
 AudioPatchPreset Codec<AudioPatchPreset>::decode(const Json& j, const Path& p) {
@@ -153,14 +153,14 @@ AudioPatchPreset Codec<AudioPatchPreset>::decode(const Json& j, const Path& p) {
     return preset;
 }
 
-Json Codec<AudioPatchPreset>::encode(const AudioPatchPreset& v) {
-    ObjectWriter w;
+void Codec<AudioPatchPreset>::write(Writer& out, const AudioPatchPreset& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("io", v.io);
     w.set("buses", v.buses);
     w.set("createdAt", v.createdAt);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

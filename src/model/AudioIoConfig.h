@@ -89,15 +89,15 @@ struct AudioPatchPreset {
 
 template <> struct qv::json::Codec<qv::BusChannelMap> {
     static qv::BusChannelMap decode(const Json& j, const Path& p);
-    static Json encode(const qv::BusChannelMap& v);
+    static void write(Writer& out, const qv::BusChannelMap& v);
 };
 
 template <> struct qv::json::Codec<qv::AudioIoConfig> {
     static qv::AudioIoConfig decode(const Json& j, const Path& p);
-    static Json encode(const qv::AudioIoConfig& v);
+    static void write(Writer& out, const qv::AudioIoConfig& v);
 };
 
 template <> struct qv::json::Codec<qv::AudioPatchPreset> {
     static qv::AudioPatchPreset decode(const Json& j, const Path& p);
-    static Json encode(const qv::AudioPatchPreset& v);
+    static void write(Writer& out, const qv::AudioPatchPreset& v);
 };

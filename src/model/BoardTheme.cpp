@@ -43,8 +43,8 @@ BoardTheme Codec<BoardTheme>::decode(const Json& j, const Path& p) {
     return t;
 }
 
-Json Codec<BoardTheme>::encode(const BoardTheme& v) {
-    ObjectWriter w;
+void Codec<BoardTheme>::write(Writer& out, const BoardTheme& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("appBg", v.appBg);
@@ -53,7 +53,7 @@ Json Codec<BoardTheme>::encode(const BoardTheme& v) {
     w.set("btnPlay", v.btnPlay);
     w.set("btnCue", v.btnCue);
     w.set("accent", v.accent);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

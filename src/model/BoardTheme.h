@@ -80,5 +80,5 @@ struct BoardTheme {
 
 template <> struct qv::json::Codec<qv::BoardTheme> {
     static qv::BoardTheme decode(const Json& j, const Path& p);
-    static Json encode(const qv::BoardTheme& v);
+    static void write(Writer& out, const qv::BoardTheme& v);
 };

@@ -50,10 +50,10 @@ EQBand Codec<EQBand>::decode(const Json& j, const Path& p) {
     return EQBand{r.required<float>("gainDB")};
 }
 
-Json Codec<EQBand>::encode(const EQBand& v) {
-    ObjectWriter w;
+void Codec<EQBand>::write(Writer& out, const EQBand& v) {
+    ObjectWriter w(out);
     w.set("gainDB", v.gainDB);
-    return w.take();
+    w.end();
 }
 
 BusSend Codec<BusSend>::decode(const Json& j, const Path& p) {
@@ -61,11 +61,11 @@ BusSend Codec<BusSend>::decode(const Json& j, const Path& p) {
     return BusSend{r.required<AudioBusId>("bus"), r.required<float>("gain")};
 }
 
-Json Codec<BusSend>::encode(const BusSend& v) {
-    ObjectWriter w;
+void Codec<BusSend>::write(Writer& out, const BusSend& v) {
+    ObjectWriter w(out);
     w.set("bus", v.bus);
     w.set("gain", v.gain);
-    return w.take();
+    w.end();
 }
 
 CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
@@ -127,8 +127,8 @@ CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
     return c;
 }
 
-Json Codec<CueEffects>::encode(const CueEffects& v) {
-    ObjectWriter w;
+void Codec<CueEffects>::write(Writer& out, const CueEffects& v) {
+    ObjectWriter w(out);
     w.set("eq", v.eq);
     w.set("eqEnabled", v.eqEnabled);
     w.set("reverb", v.reverb);
@@ -168,7 +168,7 @@ Json Codec<CueEffects>::encode(const CueEffects& v) {
     w.setOptional("busSends", v.busSends);
     w.set("reverbHpfHz", v.reverbHpfHz);
     w.set("reverbLpfHz", v.reverbLpfHz);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -143,15 +143,15 @@ template <> struct qv::json::EnumStrings<qv::ReverbType> {
 
 template <> struct qv::json::Codec<qv::EQBand> {
     static qv::EQBand decode(const Json& j, const Path& p);
-    static Json encode(const qv::EQBand& v);
+    static void write(Writer& out, const qv::EQBand& v);
 };
 
 template <> struct qv::json::Codec<qv::BusSend> {
     static qv::BusSend decode(const Json& j, const Path& p);
-    static Json encode(const qv::BusSend& v);
+    static void write(Writer& out, const qv::BusSend& v);
 };
 
 template <> struct qv::json::Codec<qv::CueEffects> {
     static qv::CueEffects decode(const Json& j, const Path& p);
-    static Json encode(const qv::CueEffects& v);
+    static void write(Writer& out, const qv::CueEffects& v);
 };

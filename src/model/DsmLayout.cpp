@@ -75,8 +75,8 @@ DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(const Json& j, const Path& p) {
     return recipe;
 }
 
-Json Codec<DsmLayoutRecipe>::encode(const DsmLayoutRecipe& v) {
-    ObjectWriter w;
+void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) {
+    ObjectWriter w(out);
     w.set("base", v.base);
     w.set("showTimeOfDay", v.showTimeOfDay);
     w.set("showProgress", v.showProgress);
@@ -92,7 +92,7 @@ Json Codec<DsmLayoutRecipe>::encode(const DsmLayoutRecipe& v) {
     w.setOptional("nextY", v.nextY);
     w.set("clockPoints", v.clockPoints);
     w.set("fillClock", v.fillClock);
-    return w.take();
+    w.end();
 }
 
 DsmSavedLayout Codec<DsmSavedLayout>::decode(const Json& j, const Path& p) {
@@ -101,12 +101,12 @@ DsmSavedLayout Codec<DsmSavedLayout>::decode(const Json& j, const Path& p) {
                           r.required<DsmLayoutRecipe>("recipe")};
 }
 
-Json Codec<DsmSavedLayout>::encode(const DsmSavedLayout& v) {
-    ObjectWriter w;
+void Codec<DsmSavedLayout>::write(Writer& out, const DsmSavedLayout& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("recipe", v.recipe);
-    return w.take();
+    w.end();
 }
 
 DsmLookFavorite Codec<DsmLookFavorite>::decode(const Json& j, const Path& p) {
@@ -114,12 +114,12 @@ DsmLookFavorite Codec<DsmLookFavorite>::decode(const Json& j, const Path& p) {
     return DsmLookFavorite{r.required<Uuid>("id"), r.required<std::string>("name"), r.required<DsmStageLook>("look")};
 }
 
-Json Codec<DsmLookFavorite>::encode(const DsmLookFavorite& v) {
-    ObjectWriter w;
+void Codec<DsmLookFavorite>::write(Writer& out, const DsmLookFavorite& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("look", v.look);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

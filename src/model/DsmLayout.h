@@ -99,15 +99,15 @@ template <> struct qv::json::EnumStrings<qv::DsmLayout> {
 
 template <> struct qv::json::Codec<qv::DsmLayoutRecipe> {
     static qv::DsmLayoutRecipe decode(const Json& j, const Path& p);
-    static Json encode(const qv::DsmLayoutRecipe& v);
+    static void write(Writer& out, const qv::DsmLayoutRecipe& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmSavedLayout> {
     static qv::DsmSavedLayout decode(const Json& j, const Path& p);
-    static Json encode(const qv::DsmSavedLayout& v);
+    static void write(Writer& out, const qv::DsmSavedLayout& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmLookFavorite> {
     static qv::DsmLookFavorite decode(const Json& j, const Path& p);
-    static Json encode(const qv::DsmLookFavorite& v);
+    static void write(Writer& out, const qv::DsmLookFavorite& v);
 };

@@ -94,10 +94,10 @@ DsmStageLook Codec<DsmStageLook>::decode(const Json& j, const Path& p) {
     return look;
 }
 
-Json Codec<DsmStageLook>::encode(const DsmStageLook& v) {
-    ObjectWriter w;
+void Codec<DsmStageLook>::write(Writer& out, const DsmStageLook& v) {
+    ObjectWriter w(out);
     writeLookFields(w, v, &SharedField::lookText, &SharedField::lookNumber);
-    return w.take();
+    w.end();
 }
 
 DsmStageExtras Codec<DsmStageExtras>::decode(const Json& j, const Path& p) {
@@ -117,8 +117,8 @@ DsmStageExtras Codec<DsmStageExtras>::decode(const Json& j, const Path& p) {
     return e;
 }
 
-Json Codec<DsmStageExtras>::encode(const DsmStageExtras& v) {
-    ObjectWriter w;
+void Codec<DsmStageExtras>::write(Writer& out, const DsmStageExtras& v) {
+    ObjectWriter w(out);
     w.set("showTimeOfDay", v.showTimeOfDay);
     w.set("showProgress", v.showProgress);
     w.set("showNext", v.showNext);
@@ -130,7 +130,7 @@ Json Codec<DsmStageExtras>::encode(const DsmStageExtras& v) {
     w.setOptional("showStageTitle", v.showStageTitle);
     w.setOptional("nextY", v.nextY);
     writeLookFields(w, v, &SharedField::extrasText, &SharedField::extrasNumber);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -136,10 +136,10 @@ template <> struct qv::json::EnumStrings<qv::DsmCueLight> {
 
 template <> struct qv::json::Codec<qv::DsmStageLook> {
     static qv::DsmStageLook decode(const Json& j, const Path& p);
-    static Json encode(const qv::DsmStageLook& v);
+    static void write(Writer& out, const qv::DsmStageLook& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmStageExtras> {
     static qv::DsmStageExtras decode(const Json& j, const Path& p);
-    static Json encode(const qv::DsmStageExtras& v);
+    static void write(Writer& out, const qv::DsmStageExtras& v);
 };

@@ -9,12 +9,12 @@ EnvelopePoint Codec<EnvelopePoint>::decode(const Json& j, const Path& p) {
     return EnvelopePoint{r.required<Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
 }
 
-Json Codec<EnvelopePoint>::encode(const EnvelopePoint& v) {
-    ObjectWriter w;
+void Codec<EnvelopePoint>::write(Writer& out, const EnvelopePoint& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("time", v.time);
     w.set("level", v.level);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -18,5 +18,5 @@ struct EnvelopePoint {
 template <>
 struct qv::json::Codec<qv::EnvelopePoint> {
     static qv::EnvelopePoint decode(const Json& j, const Path& p);
-    static Json encode(const qv::EnvelopePoint& v);
+    static void write(Writer& out, const qv::EnvelopePoint& v);
 };

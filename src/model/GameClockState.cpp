@@ -126,12 +126,12 @@ PeriodPreset Codec<PeriodPreset>::decode(const Json& j, const Path& p) {
                         r.required<double>("durationSec")};
 }
 
-Json Codec<PeriodPreset>::encode(const PeriodPreset& v) {
-    ObjectWriter w;
+void Codec<PeriodPreset>::write(Writer& out, const PeriodPreset& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("label", v.label);
     w.set("durationSec", v.durationSec);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

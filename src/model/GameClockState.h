@@ -110,5 +110,5 @@ template <> struct qv::json::EnumStrings<qv::SportProfile> {
 
 template <> struct qv::json::Codec<qv::PeriodPreset> {
     static qv::PeriodPreset decode(const Json& j, const Path& p);
-    static Json encode(const qv::PeriodPreset& v);
+    static void write(Writer& out, const qv::PeriodPreset& v);
 };

@@ -20,10 +20,10 @@ ImagingPreset Codec<ImagingPreset>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<ImagingPreset>::encode(const ImagingPreset& v) {
-    ObjectWriter w;
+void Codec<ImagingPreset>::write(Writer& out, const ImagingPreset& v) {
+    ObjectWriter w(out);
     forEachImagingField([&w](const char* key, const auto& field) { w.set(key, field); }, v);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

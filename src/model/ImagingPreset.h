@@ -78,5 +78,5 @@ template <class Record> void applyImagingPreset(Record& record, const ImagingPre
 /// type or an unknown bus or channel-mode string fails the decode.
 template <> struct qv::json::Codec<qv::ImagingPreset> {
     static qv::ImagingPreset decode(const Json& j, const Path& p);
-    static Json encode(const qv::ImagingPreset& v);
+    static void write(Writer& out, const qv::ImagingPreset& v);
 };

@@ -92,8 +92,8 @@ MidiBinding Codec<MidiBinding>::decode(const Json& j, const Path& p) {
     return b;
 }
 
-Json Codec<MidiBinding>::encode(const MidiBinding& v) {
-    ObjectWriter w;
+void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) {
+    ObjectWriter w(out);
     w.set("inChannel", v.inChannel);
     w.setOptional("inNote", v.inNote);
     w.setOptional("inCC", v.inCC);
@@ -102,7 +102,7 @@ Json Codec<MidiBinding>::encode(const MidiBinding& v) {
     w.set("outVelocity", v.outVelocity);
     w.set("sendOnFire", v.sendOnFire);
     w.set("sendNoteOffOnStop", v.sendNoteOffOnStop);
-    return w.take();
+    w.end();
 }
 
 MidiCommandBinding Codec<MidiCommandBinding>::decode(const Json& j, const Path& p) {
@@ -120,8 +120,8 @@ MidiCommandBinding Codec<MidiCommandBinding>::decode(const Json& j, const Path& 
     return b;
 }
 
-Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
-    ObjectWriter w;
+void Codec<MidiCommandBinding>::write(Writer& out, const MidiCommandBinding& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("command", v.command);
     w.set("inChannel", v.inChannel);
@@ -130,7 +130,7 @@ Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
     w.set("outChannel", v.outChannel);
     w.setOptional("outNote", v.outNote);
     w.set("sendOnExecute", v.sendOnExecute);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -128,10 +128,10 @@ template <> struct qv::json::EnumStrings<qv::MidiCommand> {
 
 template <> struct qv::json::Codec<qv::MidiBinding> {
     static qv::MidiBinding decode(const Json& j, const Path& p);
-    static Json encode(const qv::MidiBinding& v);
+    static void write(Writer& out, const qv::MidiBinding& v);
 };
 
 template <> struct qv::json::Codec<qv::MidiCommandBinding> {
     static qv::MidiCommandBinding decode(const Json& j, const Path& p);
-    static Json encode(const qv::MidiCommandBinding& v);
+    static void write(Writer& out, const qv::MidiCommandBinding& v);
 };

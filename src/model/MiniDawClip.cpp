@@ -194,8 +194,8 @@ MiniDawClip Codec<MiniDawClip>::decode(const Json& j, const Path& p) {
     return c;
 }
 
-Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
-    ObjectWriter w;
+void Codec<MiniDawClip>::write(Writer& out, const MiniDawClip& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("filePath", v.filePath);
     w.set("name", v.name);
@@ -208,7 +208,7 @@ Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
     w.set("loop", v.loop);
     w.set("gain", v.gain);
     w.setOptional("volumeEnvelope", v.volumeEnvelope);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

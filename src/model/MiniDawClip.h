@@ -84,5 +84,5 @@ void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seco
 
 template <> struct qv::json::Codec<qv::MiniDawClip> {
     static qv::MiniDawClip decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawClip& v);
+    static void write(Writer& out, const qv::MiniDawClip& v);
 };

@@ -68,11 +68,11 @@ MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
     return eq;
 }
 
-Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
-    ObjectWriter w;
+void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) {
+    ObjectWriter w(out);
     w.set("gainsDB", v.gainsDB);
     w.set("enabled", v.enabled);
-    return w.take();
+    w.end();
 }
 
 MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
@@ -90,13 +90,13 @@ MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
     return out;
 }
 
-Json Codec<MiniDawDynamics>::encode(const MiniDawDynamics& v) {
-    ObjectWriter w;
+void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) {
+    ObjectWriter w(out);
     const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
     visitGateAndCompressor(v, v, write);
     w.set("makeupGainDB", v.makeupGainDB);
     visitLimiter(v, write);
-    return w.take();
+    w.end();
 }
 
 MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
@@ -117,8 +117,8 @@ MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
-    ObjectWriter w;
+void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) {
+    ObjectWriter w(out);
     w.set("channelMode", v.channelMode);
     w.set("width", v.width);
     w.set("delayMs", v.delayMs);
@@ -131,7 +131,7 @@ Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
     w.set("dcRemove", v.dcRemove);
     w.set("hpfHz", v.hpfHz);
     w.set("lpfHz", v.lpfHz);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -62,15 +62,15 @@ struct MiniDawImaging : ImagingParams {
 
 template <> struct qv::json::Codec<qv::MiniDawEQ> {
     static qv::MiniDawEQ decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawEQ& v);
+    static void write(Writer& out, const qv::MiniDawEQ& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawDynamics> {
     static qv::MiniDawDynamics decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawDynamics& v);
+    static void write(Writer& out, const qv::MiniDawDynamics& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawImaging> {
     static qv::MiniDawImaging decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawImaging& v);
+    static void write(Writer& out, const qv::MiniDawImaging& v);
 };

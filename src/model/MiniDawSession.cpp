@@ -163,8 +163,8 @@ MiniDawTrack Codec<MiniDawTrack>::decode(const Json& j, const Path& p) {
     return t;
 }
 
-Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
-    ObjectWriter w;
+void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("clips", v.clips);
@@ -176,7 +176,7 @@ Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
     w.set("eq", v.eq);
     w.set("dynamics", v.dynamics);
     w.set("imaging", v.imaging);
-    return w.take();
+    w.end();
 }
 
 MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
@@ -213,8 +213,8 @@ MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
     return s;
 }
 
-Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
-    ObjectWriter w;
+void Codec<MiniDawSession>::write(Writer& out, const MiniDawSession& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("tracks", v.tracks);
@@ -226,7 +226,7 @@ Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
     w.set("createdAt", v.createdAt);
     w.set("modifiedAt", v.modifiedAt);
     w.setOptional("editedAt", v.editedAt);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

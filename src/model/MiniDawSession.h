@@ -114,10 +114,10 @@ template <> struct qv::json::EnumStrings<qv::MiniDawBounceFormat> {
 
 template <> struct qv::json::Codec<qv::MiniDawTrack> {
     static qv::MiniDawTrack decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawTrack& v);
+    static void write(Writer& out, const qv::MiniDawTrack& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawSession> {
     static qv::MiniDawSession decode(const Json& j, const Path& p);
-    static Json encode(const qv::MiniDawSession& v);
+    static void write(Writer& out, const qv::MiniDawSession& v);
 };

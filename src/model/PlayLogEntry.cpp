@@ -16,15 +16,15 @@ PlayLogEntry Codec<PlayLogEntry>::decode(const Json& j, const Path& p) {
     return e;
 }
 
-Json Codec<PlayLogEntry>::encode(const PlayLogEntry& v) {
-    ObjectWriter w;
+void Codec<PlayLogEntry>::write(Writer& out, const PlayLogEntry& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("timestamp", v.timestamp);
     w.set("title", v.title);
     w.set("pageName", v.pageName);
     w.set("groupLetter", v.groupLetter);
     w.set("duration", v.duration);
-    return w.take();
+    w.end();
 }
 
 RosterPlayer Codec<RosterPlayer>::decode(const Json& j, const Path& p) {
@@ -37,13 +37,13 @@ RosterPlayer Codec<RosterPlayer>::decode(const Json& j, const Path& p) {
     return player;
 }
 
-Json Codec<RosterPlayer>::encode(const RosterPlayer& v) {
-    ObjectWriter w;
+void Codec<RosterPlayer>::write(Writer& out, const RosterPlayer& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("number", v.number);
     w.set("name", v.name);
     w.set("position", v.position);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

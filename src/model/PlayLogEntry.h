@@ -34,10 +34,10 @@ struct RosterPlayer {
 
 template <> struct qv::json::Codec<qv::PlayLogEntry> {
     static qv::PlayLogEntry decode(const Json& j, const Path& p);
-    static Json encode(const qv::PlayLogEntry& v);
+    static void write(Writer& out, const qv::PlayLogEntry& v);
 };
 
 template <> struct qv::json::Codec<qv::RosterPlayer> {
     static qv::RosterPlayer decode(const Json& j, const Path& p);
-    static Json encode(const qv::RosterPlayer& v);
+    static void write(Writer& out, const qv::RosterPlayer& v);
 };

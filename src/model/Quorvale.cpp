@@ -60,8 +60,8 @@ StackStep Codec<StackStep>::decode(const Json& j, const Path& p) {
     return s;
 }
 
-Json Codec<StackStep>::encode(const StackStep& v) {
-    ObjectWriter w;
+void Codec<StackStep>::write(Writer& out, const StackStep& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.setOptional("buttonId", v.buttonId);
     w.set("title", v.title);
@@ -76,7 +76,7 @@ Json Codec<StackStep>::encode(const StackStep& v) {
     w.set("fadeStopOthers", v.fadeStopOthers);
     w.set("secondTrigger", v.secondTrigger);
     w.set("bpm", v.bpm);
-    return w.take();
+    w.end();
 }
 
 Quorvale Codec<Quorvale>::decode(const Json& j, const Path& p) {
@@ -90,14 +90,14 @@ Quorvale Codec<Quorvale>::decode(const Json& j, const Path& p) {
     return q;
 }
 
-Json Codec<Quorvale>::encode(const Quorvale& v) {
-    ObjectWriter w;
+void Codec<Quorvale>::write(Writer& out, const Quorvale& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("steps", v.steps);
     w.set("defaultContinueMode", v.defaultContinueMode);
     w.set("notes", v.notes);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

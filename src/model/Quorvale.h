@@ -75,10 +75,10 @@ template <> struct qv::json::EnumStrings<qv::StackSecondTrigger> {
 
 template <> struct qv::json::Codec<qv::StackStep> {
     static qv::StackStep decode(const Json& j, const Path& p);
-    static Json encode(const qv::StackStep& v);
+    static void write(Writer& out, const qv::StackStep& v);
 };
 
 template <> struct qv::json::Codec<qv::Quorvale> {
     static qv::Quorvale decode(const Json& j, const Path& p);
-    static Json encode(const qv::Quorvale& v);
+    static void write(Writer& out, const qv::Quorvale& v);
 };

@@ -28,14 +28,14 @@ WorkspaceChromeState Codec<WorkspaceChromeState>::decode(const Json& j, const Pa
     return v;
 }
 
-Json Codec<WorkspaceChromeState>::encode(const WorkspaceChromeState& v) {
-    ObjectWriter w;
+void Codec<WorkspaceChromeState>::write(Writer& out, const WorkspaceChromeState& v) {
+    ObjectWriter w(out);
     w.set("leftOpen", v.leftOpen);
     w.set("rightOpen", v.rightOpen);
     w.set("stageFocus", v.stageFocus);
     w.set("leftWidth", v.leftWidth);
     w.set("rightWidth", v.rightWidth);
-    return w.take();
+    w.end();
 }
 
 StackListColumns Codec<StackListColumns>::decode(const Json& j, const Path& p) {
@@ -46,11 +46,11 @@ StackListColumns Codec<StackListColumns>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<StackListColumns>::encode(const StackListColumns& v) {
-    ObjectWriter w;
+void Codec<StackListColumns>::write(Writer& out, const StackListColumns& v) {
+    ObjectWriter w(out);
     for (const auto& [key, column] : kColumns)
         w.set(key, v.*column);
-    return w.take();
+    w.end();
 }
 
 ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(const Json& j, const Path& p) {
@@ -73,8 +73,8 @@ ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(const Json& j, const Path& 
     return v;
 }
 
-Json Codec<ViewLayoutSnapshot>::encode(const ViewLayoutSnapshot& v) {
-    ObjectWriter w;
+void Codec<ViewLayoutSnapshot>::write(Writer& out, const ViewLayoutSnapshot& v) {
+    ObjectWriter w(out);
     w.set("chrome", v.chrome);
     w.set("workspace", v.workspace);
     w.set("board", v.board);
@@ -89,7 +89,7 @@ Json Codec<ViewLayoutSnapshot>::encode(const ViewLayoutSnapshot& v) {
     w.set("stackColumns", v.stackColumns);
     w.set("heroGameClock", v.heroGameClock);
     w.set("heroShotClock", v.heroShotClock);
-    return w.take();
+    w.end();
 }
 
 SavedViewLayout Codec<SavedViewLayout>::decode(const Json& j, const Path& p) {
@@ -102,13 +102,13 @@ SavedViewLayout Codec<SavedViewLayout>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<SavedViewLayout>::encode(const SavedViewLayout& v) {
-    ObjectWriter w;
+void Codec<SavedViewLayout>::write(Writer& out, const SavedViewLayout& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.setOptional("factoryKey", v.factoryKey);
     w.set("snapshot", v.snapshot);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

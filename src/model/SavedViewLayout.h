@@ -69,20 +69,20 @@ struct SavedViewLayout {
 /// Every key is required and always written, except `SavedViewLayout.factoryKey` (optional).
 template <> struct qv::json::Codec<qv::WorkspaceChromeState> {
     static qv::WorkspaceChromeState decode(const Json& j, const Path& p);
-    static Json encode(const qv::WorkspaceChromeState& v);
+    static void write(Writer& out, const qv::WorkspaceChromeState& v);
 };
 
 template <> struct qv::json::Codec<qv::StackListColumns> {
     static qv::StackListColumns decode(const Json& j, const Path& p);
-    static Json encode(const qv::StackListColumns& v);
+    static void write(Writer& out, const qv::StackListColumns& v);
 };
 
 template <> struct qv::json::Codec<qv::ViewLayoutSnapshot> {
     static qv::ViewLayoutSnapshot decode(const Json& j, const Path& p);
-    static Json encode(const qv::ViewLayoutSnapshot& v);
+    static void write(Writer& out, const qv::ViewLayoutSnapshot& v);
 };
 
 template <> struct qv::json::Codec<qv::SavedViewLayout> {
     static qv::SavedViewLayout decode(const Json& j, const Path& p);
-    static Json encode(const qv::SavedViewLayout& v);
+    static void write(Writer& out, const qv::SavedViewLayout& v);
 };

@@ -142,14 +142,14 @@ ShowOptions Codec<ShowOptions>::decode(const Json& j, const Path& p) {
     return o;
 }
 
-Json Codec<ShowOptions>::encode(const ShowOptions& v) {
-    ObjectWriter w;
+void Codec<ShowOptions>::write(Writer& out, const ShowOptions& v) {
+    ObjectWriter w(out);
 #define QV_WRITE(name) w.set(#name, v.name);
 #define QV_WRITE_OPTIONAL(name) w.setOptional(#name, v.name);
     QV_SHOW_OPTIONS_FIELDS(QV_WRITE, QV_WRITE_OPTIONAL)
 #undef QV_WRITE
 #undef QV_WRITE_OPTIONAL
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

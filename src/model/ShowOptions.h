@@ -130,5 +130,5 @@ template <> struct qv::json::EnumStrings<qv::StacksToBoardSpillMode> {
 
 template <> struct qv::json::Codec<qv::ShowOptions> {
     static qv::ShowOptions decode(const Json& j, const Path& p);
-    static Json encode(const qv::ShowOptions& v);
+    static void write(Writer& out, const qv::ShowOptions& v);
 };

@@ -150,8 +150,11 @@ ShowSet Codec<ShowSet>::decode(const Json& j, const Path& p) {
     return s;
 }
 
-Json Codec<ShowSet>::encode(const ShowSet& s) {
-    ObjectWriter w;
+void Codec<ShowSet>::write(Writer& out, const ShowSet& s) {
+    // A pad with its effects writes 3.5 to 5 KB: one reservation holds most shows whole.
+    constexpr std::size_t kBytesPerPad = 5 << 10;
+    out.expect(s.padCount() * kBytesPerPad + (std::size_t(64) << 10));
+    ObjectWriter w(out);
     w.set("name", s.name);
     w.set("groups", s.groups);
     w.set("selectedGroupIndex", s.selectedGroupIndex);
@@ -170,7 +173,7 @@ Json Codec<ShowSet>::encode(const ShowSet& s) {
     w.setOptional("options", s.options);
     w.setOptional("workspaceMode", s.workspaceMode);
     w.setOptional("miniDawSession", s.miniDawSession);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

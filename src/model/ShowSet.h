@@ -89,5 +89,5 @@ struct ShowSet {
 
 template <> struct qv::json::Codec<qv::ShowSet> {
     static qv::ShowSet decode(const Json& j, const Path& p);
-    static Json encode(const qv::ShowSet& v);
+    static void write(Writer& out, const qv::ShowSet& v);
 };

@@ -9,7 +9,7 @@ ButtonKind Codec<ButtonKind>::decode(const Json& j, const Path&) {
     return fromRaw<ButtonKind>(j.get_ref<const std::string&>()).value_or(ButtonKind::sound);
 }
 
-Json Codec<ButtonKind>::encode(ButtonKind v) { return std::string(toRaw(v)); }
+void Codec<ButtonKind>::write(Writer& out, ButtonKind v) { out.string(toRaw(v)); }
 
 VideoCueOptions Codec<VideoCueOptions>::decode(const Json& j, const Path& p) {
     ObjectReader r(j, p);
@@ -22,14 +22,14 @@ VideoCueOptions Codec<VideoCueOptions>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<VideoCueOptions>::encode(const VideoCueOptions& v) {
-    ObjectWriter w;
+void Codec<VideoCueOptions>::write(Writer& out, const VideoCueOptions& v) {
+    ObjectWriter w(out);
     w.set("loop", v.loop);
     w.setOptional("fit", v.fit);
     w.setOptional("endAction", v.endAction);
     w.set("opacity", v.opacity);
     w.set("fadeInSec", v.fadeInSec);
-    return w.take();
+    w.end();
 }
 
 SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
@@ -59,8 +59,8 @@ SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
     return b;
 }
 
-Json Codec<SoundButton>::encode(const SoundButton& v) {
-    ObjectWriter w;
+void Codec<SoundButton>::write(Writer& out, const SoundButton& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("title", v.title);
     w.set("subtitle", v.subtitle);
@@ -78,7 +78,7 @@ Json Codec<SoundButton>::encode(const SoundButton& v) {
     w.setOptional("videoSurface", v.videoSurface);
     w.setOptional("videoFullscreen", v.videoFullscreen);
     w.setOptional("videoOptions", v.videoOptions);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

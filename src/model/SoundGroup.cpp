@@ -69,8 +69,8 @@ SoundPage Codec<SoundPage>::decode(const Json& j, const Path& p) {
     return page;
 }
 
-Json Codec<SoundPage>::encode(const SoundPage& v) {
-    ObjectWriter w;
+void Codec<SoundPage>::write(Writer& out, const SoundPage& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("name", v.name);
     w.set("isPlaylist", v.isPlaylist);
@@ -78,7 +78,7 @@ Json Codec<SoundPage>::encode(const SoundPage& v) {
     w.set("columns", v.columns);
     w.set("rows", v.rows);
     w.set("buttons", v.buttons);
-    return w.take();
+    w.end();
 }
 
 SoundGroup Codec<SoundGroup>::decode(const Json& j, const Path& p) {
@@ -92,14 +92,14 @@ SoundGroup Codec<SoundGroup>::decode(const Json& j, const Path& p) {
     return g;
 }
 
-Json Codec<SoundGroup>::encode(const SoundGroup& v) {
-    ObjectWriter w;
+void Codec<SoundGroup>::write(Writer& out, const SoundGroup& v) {
+    ObjectWriter w(out);
     w.set("id", v.id);
     w.set("letter", v.letter);
     w.set("name", v.name);
     w.set("pages", v.pages);
     w.set("selectedPageIndex", v.selectedPageIndex);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -61,10 +61,10 @@ struct SoundGroup {
 
 template <> struct qv::json::Codec<qv::SoundPage> {
     static qv::SoundPage decode(const Json& j, const Path& p);
-    static Json encode(const qv::SoundPage& v);
+    static void write(Writer& out, const qv::SoundPage& v);
 };
 
 template <> struct qv::json::Codec<qv::SoundGroup> {
     static qv::SoundGroup decode(const Json& j, const Path& p);
-    static Json encode(const qv::SoundGroup& v);
+    static void write(Writer& out, const qv::SoundGroup& v);
 };

@@ -83,13 +83,13 @@ ViewChrome Codec<ViewChrome>::decode(const Json& j, const Path& p) {
     return v;
 }
 
-Json Codec<ViewChrome>::encode(const ViewChrome& v) {
-    ObjectWriter w;
+void Codec<ViewChrome>::write(Writer& out, const ViewChrome& v) {
+    ObjectWriter w(out);
     for (const auto& [key, flag] : kFlags)
         w.set(key, v.*flag);
     w.set("modePillVisible", v.modePillVisible);
     w.set("modePillOrder", v.modePillOrder);
-    return w.take();
+    w.end();
 }
 
 } // namespace qv::json

@@ -120,5 +120,5 @@ struct ViewChrome {
 /// All 37 keys are required on reading and always written.
 template <> struct qv::json::Codec<qv::ViewChrome> {
     static qv::ViewChrome decode(const Json& j, const Path& p);
-    static Json encode(const qv::ViewChrome& v);
+    static void write(Writer& out, const qv::ViewChrome& v);
 };

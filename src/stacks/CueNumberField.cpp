@@ -21,9 +21,10 @@ QString CueNumberField::current() const {
 void CueNumberField::setStep(const std::optional<Uuid>& stepId, bool showMode) {
     setReadOnly(showMode);
     setEnabled(!showMode);
-    if (stepId == stepId_) return;
+    // A number being typed is kept; otherwise the field shows the step's as it is now.
+    if (stepId == stepId_ && hasFocus()) return;
     stepId_ = stepId;
-    setText(current());
+    if (text() != current()) setText(current());
 }
 
 void CueNumberField::commit() {

@@ -237,12 +237,9 @@ void RecoveryBrowser::chooseEntry(int row) {
     const RecoveryRow* r = model_->rowAt(row);
     if (!r) return;
     const auto file = r->entry.url;
-    StoreAlert alert{"Restore this recovery file?",
-                     "Current work is snapshotted first. Restore replaces the board + stacks with this dated "
-                     "recovery file.",
-                     {"Restore", "Cancel"},
-                     StoreAlert::Style::warning};
-    if (services_.prompter().alert(alert) == 0) files_.restoreRecoveryFile(file);
+    // One question, which also asks about what sounds when something does.
+    ShowFiles::LeaveAgreement agreed;
+    if (files_.confirmRecoveryRestore(agreed)) files_.restoreRecoveryFile(file, agreed);
 }
 
 void RecoveryBrowser::paintEvent(QPaintEvent*) {

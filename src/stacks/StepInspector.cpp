@@ -169,6 +169,10 @@ StepInspector::StepInspector(CueStacks& stacks, const ShowDocument& document, Sh
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
     connect(&document_, &ShowDocument::showChanged, this, &StepInspector::refresh);
+    // Text typed for the show that goes is not kept for the one that comes in.
+    connect(&shell_, &ShellState::showLeaving, this, [this] {
+        if (QWidget* typing = focusWidget(); typing && isAncestorOf(typing)) typing->clearFocus();
+    });
     for (auto signal :
          {&CueStacks::selectedStackStepIdChanged, &CueStacks::activeStackIdChanged, &CueStacks::stackShowModeChanged})
         connect(&stacks_, signal, this, &StepInspector::refresh);

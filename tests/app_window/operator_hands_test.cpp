@@ -4,13 +4,15 @@
 // is checked on the sink. Stop reaches the show from every sheet; Return confirms a field of the step
 // inspector and never fires; a click while MIDI learn waits chooses what to learn and runs nothing, and
 // the learn banner's Cancel pressed twice never reaches the fader under it; replacing the show while it
-// sounds asks first; a double click on a pad opens no editor over the firing board, and Escape in the Cue
+// sounds asks first, also when the sound started while an open was on its way; a double click on a pad opens no editor over the firing board, and Escape in the Cue
 // Editor asks before typed changes go.
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include <pulse/channelmap.h>
+
+#include <future>
 
 #include "audio_editor/views/AudioEditorParts.h"
 #include "board/modes/ModeStrip.h"
@@ -450,6 +452,58 @@ TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeeps
         EXPECT_TRUE(silentFrom(mark));
         if (std::string(c.what) == "New Blank Show") { EXPECT_NE(store().document().show().name, name); }
     }
+}
+
+// An open on its way (its file still being read) when a pad starts asks as the show comes in: Keep Playing
+// leaves the show, its sound and the Cue Editor open on it; with a typed change in the editor, the editor's
+// question comes first, and once both let the show go the sound stops and the editor closes with its show.
+TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEditorGoesWithItsShow) {
+    const auto recent = store().files().recentProjectURLs();
+    ASSERT_FALSE(recent.empty());
+    const std::string name = "“" + recent.front().stem().string() + "”";
+    const std::string title = "1 cue is playing. Stop it and open " + name + "?";
+    store().shell().openCueEditor(loud.id);
+    rig->settle();
+    QDialog* sheet = rig->window().sheet(Sheet::showAEM);
+    ASSERT_TRUE(sheet);
+    auto* editor = sheet->findChild<AudioEffectManager*>();
+    ASSERT_TRUE(editor);
+    // The open is started silent and its read held until the pad sounds.
+    const auto openWhileAPadStarts = [&] {
+        std::promise<void> disk;
+        store().files().setLoadReadHoldForTesting([read = disk.get_future().share()] { read.wait(); });
+        store().files().loadSet(recent.front());
+        const std::size_t mark = recorder.frames();
+        if (!store().engine().isButtonPlaying(loud.id)) store().perform(ShowCommand::fire(loud.id));
+        const bool heard = heardFrom(mark);
+        disk.set_value();
+        store().files().waitForLoad();
+        rig->settle();
+        store().files().setLoadReadHoldForTesting({});
+        return heard;
+    };
+
+    std::size_t asked = rig->prompter->alertsAsked.size();
+    ASSERT_TRUE(openWhileAPadStarts()); // nothing scripted: dismissed, as Escape does
+    ASSERT_EQ(rig->prompter->alertsAsked.size(), asked + 1);
+    EXPECT_EQ(rig->prompter->alertsAsked.back().title, title);
+    std::size_t mark = recorder.frames();
+    EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
+    EXPECT_TRUE(heardFrom(mark)) << "the pad stopped";
+    EXPECT_EQ(store().shell().statusMessage(), "Kept playing: " + name + " was not opened");
+    EXPECT_EQ(rig->window().sheet(Sheet::showAEM), sheet);
+
+    editor->model().edit([](SoundButton& pad) { pad.title = "Typed"; }, CueEditorModel::Push::none);
+    rig->prompter->alertAnswers = {"Don’t Save", "Stop and Open"};
+    asked = rig->prompter->alertsAsked.size();
+    mark = recorder.frames();
+    ASSERT_TRUE(openWhileAPadStarts());
+    ASSERT_EQ(rig->prompter->alertsAsked.size(), asked + 2);
+    EXPECT_EQ(rig->prompter->alertsAsked[asked].title, "Save the changes to “Typed”?");
+    EXPECT_EQ(rig->prompter->alertsAsked[asked + 1].title, title);
+    EXPECT_TRUE(silentFrom(mark));
+    EXPECT_EQ(store().shell().statusMessage().rfind("Loaded show", 0), 0u) << store().shell().statusMessage();
+    EXPECT_FALSE(rig->window().sheet(Sheet::showAEM));
 }
 
 // ---- Double click and the Cue Editor ---------------------------------------------------------------------------

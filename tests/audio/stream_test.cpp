@@ -6,6 +6,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/RingStream.h"
 
 namespace qv::audio::test {
 namespace {
@@ -126,6 +127,98 @@ TEST(StreamedSegment, TheReaderThreadFeedsTheRendererWithoutLosingAFrame) {
     ASSERT_EQ(heard.size(), planes[0].size());
     for (std::size_t i = 0; i < heard.size(); ++i)
         ASSERT_EQ(heard[i], planes[0][i]) << "frame " << i;
+}
+
+/// A stream of given frames whose producer writes only what the test has released.
+class ReleasedFrames final : public RingStream {
+public:
+    explicit ReleasedFrames(std::vector<std::vector<float>> planes) : planes_(std::move(planes)) {
+        allocateRing(int(planes_.size()), 48000, 4096, nullptr);
+    }
+    void release(std::int64_t frames) { released_ = std::min<std::int64_t>(frames, length()); }
+
+private:
+    std::int64_t length() const { return std::int64_t(planes_[0].size()); }
+    bool produce() override {
+        const std::int64_t at = writtenFrames();
+        if (at >= length()) {
+            markEnd();
+            return false;
+        }
+        const std::int64_t n = std::min<std::int64_t>(256, released_ - at);
+        if (n <= 0 || !hasRoomFor(n)) return false;
+        std::vector<const float*> from;
+        for (const auto& p : planes_)
+            from.push_back(p.data() + at);
+        write(from.data(), n);
+        return true;
+    }
+    std::int64_t stepFrames() const noexcept override { return 256; }
+
+    std::vector<std::vector<float>> planes_;
+    std::atomic<std::int64_t> released_{0};
+};
+
+// A voice whose rate or pitch changes while it plays goes on in another stream from a given frame: up to
+// that frame the old audio plays exactly, over the crossfade the two are mixed, and after it only the
+// new one plays; what played before is dropped, not reported as played. A stream that is not ready yet
+// is waited for with the old audio going on, and takes over where the player has got to.
+TEST(StreamSwitch, APlayerCrossfadesIntoAStreamAtItsFrameAndWaitsForOneNotReady) {
+    const auto a = countingPlanes(20000);
+    std::vector<std::vector<float>> b = countingPlanes(20000);
+    for (auto& p : b)
+        for (float& v : p)
+            v = 0.5f - v;
+    auto bufferA = PcmBuffer::make(AudioFormat::standard(48000, 2), 20000);
+    for (int c = 0; c < 2; ++c)
+        std::copy(a[std::size_t(c)].begin(), a[std::size_t(c)].end(), bufferA->floatChannelData()[c]);
+    bufferA->setFrameLength(20000);
+    constexpr int kFade = 256;
+    auto expectSwitch = [&](const std::vector<float>& out, std::int64_t at, std::int64_t skipped) {
+        for (std::int64_t i = 0; i < std::int64_t(out.size()); ++i) {
+            const float from = a[0][std::size_t(i)];
+            const float to = i >= at ? b[0][std::size_t(i - at + skipped)] : 0.0f;
+            float want = from;
+            if (i >= at + kFade)
+                want = to;
+            else if (i >= at)
+                want = from + float(i - at + 1) / float(kFade) * (to - from);
+            ASSERT_NEAR(out[std::size_t(i)], want, 1e-6f) << "frame " << i;
+        }
+    };
+
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "ready in time" : "not ready in time");
+        Harness h(256);
+        auto player = h.player();
+        int first = 0, second = 0;
+        auto count = [](int& n) {
+            return [&n](PlayerNode::Completion how) { n += how == PlayerNode::Completion::played ? 1 : 100; };
+        };
+        ASSERT_TRUE(player->scheduleBuffer(bufferA, std::nullopt, {}, count(first)));
+        player->play();
+        h.render(2);
+        auto next = std::make_shared<ReleasedFrames>(b);
+        ASSERT_TRUE(player->switchToStream(next, 1000, kFade, count(second)));
+        if (ready) next->release(20000);
+        h.renderPrimed(8); // to frame 2560
+        std::int64_t at = 1000, skipped = 0;
+        if (!ready) {
+            for (int c = 0; c < 2; ++c)
+                for (std::size_t i = 0; i < 2560; ++i)
+                    ASSERT_EQ(h.output[std::size_t(c)][i], a[std::size_t(c)][i]) << "the old audio goes on";
+            next->release(20000); // ready from frame 2560 on: the frames it missed are passed over
+            h.renderPrimed(4);
+            at = 2560;
+            skipped = 2560 - 1000;
+        }
+        h.renderPrimed(4);
+        h.engine->drainNotifications();
+        expectSwitch(h.output[0], at, skipped);
+        EXPECT_EQ(first, 100) << "what played before is dropped";
+        EXPECT_EQ(second, 0);
+        EXPECT_EQ(player->underruns(), 0u);
+    }
 }
 
 } // namespace

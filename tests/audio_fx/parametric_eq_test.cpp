@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
 
 using namespace qv::audio;
 using namespace qv::test;
@@ -213,4 +218,57 @@ TEST(ParametricEQ, ChangesWhilePlayingMakeNoClicks) {
         const double steady = clickIndex(x[0], changedAt - 4800, changedAt);
         EXPECT_LT(clickIndex(x[0], changedAt, changedAt + 4800), 1.3 * steady) << c.what;
     }
+}
+
+namespace {
+
+std::filesystem::path eqReferencePath(const std::string& name) {
+    const char* dir = std::getenv("QV_AUDIO_REFERENCE_DIR");
+    return std::filesystem::path(dir ? dir : "tests/audio/reference") / name;
+}
+
+} // namespace
+
+TEST(ParametricEQ, FifteenMovedBandsOverNoiseMatchTheirReferenceThroughChangesMidStream) {
+    // The voice EQ's fifteen bands, every one moved, a boost on top, over three channels of noise (a pair
+    // and one alone) in blocks of many sizes; mid-stream a gain, a frequency and a bandwidth glide, a band
+    // is bypassed and another changes shape, and the boost goes. The reference was rendered by the scalar
+    // cascade the vector one replaced; a mismatch writes "<reference>.actual" beside it.
+    constexpr float centres[15] = {31, 63, 100, 160, 250, 400, 630, 1000, 1600, 2500, 4000, 6300, 10000, 12500, 16000};
+    ParametricEQ eq(15);
+    std::mt19937 rng(15);
+    std::uniform_real_distribution<float> gain(-12.0f, 12.0f);
+    for (int i = 0; i < 15; ++i)
+        setBand(eq, i, EQFilterType::parametric, centres[i], 0.55f, gain(rng));
+    eq.setGlobalGain(3.5f);
+    eq.prepare(kRate, 512, 3);
+    constexpr std::size_t frames = 2400;
+    MultiSignal x{noise(frames, 0.25f, 1), noise(frames, 0.25f, 2), noise(frames, 0.25f, 3)};
+    runEq(eq, x, {256, 7, 64, 1, 300, 15, 16, 512, 129}, [&](std::size_t at) {
+        if (at >= 600 && eq.band(2).gain() < 20) eq.band(2).setGain(eq.band(2).gain() + 18.0f);
+        if (at >= 900) eq.band(7).setFrequency(1500.0f);
+        if (at >= 1100) eq.band(12).setBandwidth(2.0f);
+        if (at >= 1300) eq.band(4).setBypass(true);
+        if (at >= 1500) eq.band(10).setFilterType(EQFilterType::lowShelf);
+        if (at >= 1800) eq.setGlobalGain(0.0f);
+    });
+
+    const auto path = eqReferencePath("eq15_noise.txt");
+    std::vector<std::array<double, 3>> expected;
+    std::ifstream in(path);
+    for (std::array<double, 3> row{}; in >> row[0] >> row[1] >> row[2];)
+        expected.push_back(row);
+    double worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < std::min(expected.size(), frames); ++i)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (const double d = std::fabs(expected[i][c] - x[c][i]); d > worst) worst = d, worstAt = i;
+    if (expected.size() == frames && worst <= 1e-6) return;
+    std::ofstream actual(path.string() + ".actual");
+    actual.precision(9);
+    for (std::size_t i = 0; i < frames; ++i)
+        actual << x[0][i] << ' ' << x[1][i] << ' ' << x[2][i] << '\n';
+    ADD_FAILURE() << "output differs from " << path << " (" << expected.size() << " reference frames, worst "
+                  << worst << " at frame " << worstAt << "); the output was written to " << path.string()
+                  << ".actual";
 }

@@ -1,7 +1,9 @@
 // Time-pitch measured on its output: onset positions, frequency, level and length.
 #include "FxSignals.h"
 #include "SignalSource.h"
+#include "platform/audio/OfflineStretch.h"
 #include "platform/audio/TimePitch.h"
+#include "platform/audio/TimePitchStream.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +221,143 @@ TEST(TimePitch, AGlideFollowsThePitchAndFoldsNothingBack) {
     const Signal high = glide(9000, 0, 2400);
     EXPECT_GT(rms(high, 0, static_cast<std::size_t>(kRate)), 0.1);
     EXPECT_LT(toDb(rms(high, 3 * static_cast<std::size_t>(kRate), frames) / (0.25 / std::sqrt(2.0))), -60.0);
+}
+
+namespace {
+
+std::shared_ptr<PcmBuffer> stereoBuffer(const Signal& left, const Signal& right) {
+    auto b = PcmBuffer::make(AudioFormat::standard(kRate, 2), std::uint32_t(left.size()));
+    std::copy(left.begin(), left.end(), b->floatChannelData()[0]);
+    std::copy(right.begin(), right.end(), b->floatChannelData()[1]);
+    b->setFrameLength(std::uint32_t(left.size()));
+    return b;
+}
+
+Signal plane(const PcmBuffer& b, int c) {
+    return Signal(b.floatChannelData()[c], b.floatChannelData()[c] + b.frameLength());
+}
+
+/// Everything a stream gives, read as a player would, the producer filling before each block.
+MultiSignal drain(TimePitchStream& s, std::size_t most) {
+    MultiSignal out(std::size_t(s.channelCount()));
+    while (!s.drained() && out[0].size() < most) {
+        s.fill();
+        const std::int64_t n = std::min<std::int64_t>(s.readable(), 256);
+        for (int c = 0; c < s.channelCount(); ++c)
+            for (std::int64_t i = 0; i < n; ++i)
+                out[std::size_t(c)].push_back(s.plane(c)[(s.readPosition() + i) & s.mask()]);
+        s.consume(n);
+        if (n == 0 && !s.fullyRead()) break; // a stall: the test fails on the length
+    }
+    return out;
+}
+
+/// The real-time form over a whole signal, as the stage runs in a voice.
+Signal realTime(const Signal& in, float rate, float cents, std::size_t frames) {
+    TimePitch tp;
+    tp.setRate(rate);
+    tp.setPitch(cents);
+    return render(tp, in, double(frames) / kRate, 1).out[0];
+}
+
+float peakOf(const Signal& s, std::size_t from) {
+    float p = 0;
+    for (std::size_t i = from; i < s.size(); ++i)
+        p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
+/// The shortest 5 ms stretch of [begin, end) against the level over it: a gap shows as a deep dip.
+double deepestDipDb(const Signal& s, std::size_t begin, std::size_t end) {
+    const std::size_t win = std::size_t(0.005 * kRate);
+    const double level = rms(s, begin, end);
+    double least = 1e9;
+    for (std::size_t n = begin; n + win <= end; n += win / 2)
+        least = std::min(least, rms(s, n, n + win));
+    return toDb(least / level);
+}
+
+} // namespace
+
+// Pads with a fixed rate and pitch are rendered whole ahead of playback in the library's offline mode;
+// what they sound like must be what the real-time form sounds like: the same level, the same pitch and
+// no gap, over the whole length the rate gives.
+TEST(TimePitchAhead, TheOfflineRenderMatchesTheRealTimeFormInLevelAndPitchWithoutAGap) {
+    struct Case {
+        float rate, cents;
+        double toneHz;
+    };
+    for (const Case c : {Case{0.8f, 300, 440}, Case{1.25f, -500, 660}, Case{0.5f, 1200, 300}, Case{2.0f, 0, 1000},
+                         Case{1.0f, -1200, 880}}) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " cents " << c.cents);
+        const Signal in = sine(c.toneHz, std::size_t(1.5 * kRate));
+        const auto offline = OfflineStretch::render(stereoBuffer(in, in), c.rate, c.cents);
+        ASSERT_TRUE(offline);
+        // The length the rate gives, then the decay of the tone's end, short and never ending on a cut.
+        const std::size_t expected = std::size_t(std::llround(double(in.size()) / c.rate));
+        EXPECT_GE(offline->frameLength(), expected);
+        EXPECT_LE(offline->frameLength(), expected + std::size_t(OfflineStretch::kTailSeconds / c.rate * kRate));
+        EXPECT_LT(peakOf(plane(*offline, 0), offline->frameLength() - 48), 1e-3);
+        const Signal ahead = plane(*offline, 0);
+        const Signal live = realTime(in, c.rate, c.cents, expected);
+        // The steady middle: away from the start, where the real-time form's window fills, and the end.
+        const std::size_t b = std::size_t(0.3 * kRate), e = expected - std::size_t(0.3 * kRate);
+        const double wantHz = c.toneHz * std::exp2(c.cents / 1200.0);
+        EXPECT_NEAR(1200 * std::log2(zeroCrossingHz(ahead, b, e) / wantHz), 0.0, 1.0) << "cents off, offline";
+        EXPECT_NEAR(1200 * std::log2(zeroCrossingHz(live, b, e) / wantHz), 0.0, 1.0) << "cents off, real time";
+        EXPECT_NEAR(toDb(rms(ahead, b, e) / rms(live, b, e)), 0.0, 0.1) << "level against the real-time form";
+        EXPECT_NEAR(toDb(rms(ahead, b, e) / (0.25 / std::sqrt(2.0))), 0.0, 0.5) << "level against the input";
+        EXPECT_GT(deepestDipDb(ahead, std::size_t(0.02 * kRate), expected - std::size_t(0.02 * kRate)), -1.0);
+        EXPECT_NEAR(rms(plane(*offline, 1), b, e), rms(ahead, b, e), 1e-3);
+    }
+}
+
+TEST(TimePitchAhead, TheOfflineRenderIsTheSameInStepsAsAtOnce) {
+    const Signal in = noise(std::size_t(1.5 * kRate), 0.3f);
+    auto source = stereoBuffer(in, noise(in.size(), 0.3f, 11));
+    const auto whole = OfflineStretch::render(source, 0.8f, 300);
+    OfflineStretch stepped(source, 0.8f, 300);
+    int steps = 0;
+    while (!stepped.step(5000))
+        ++steps;
+    EXPECT_GT(steps, 10);
+    ASSERT_TRUE(whole && stepped.result());
+    ASSERT_EQ(stepped.result()->frameLength(), whole->frameLength());
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(0, std::memcmp(stepped.result()->floatChannelData()[c], whole->floatChannelData()[c],
+                                 sizeof(float) * whole->frameLength()));
+}
+
+// A stream shifts its range from where it is told to begin, the same as the stage does when it runs in a
+// voice, and ends after what is left of the range at its rate; a loop goes round the range again.
+TEST(TimePitchAhead, AStreamShiftsItsRangeFromItsOffsetAsTheStageDoes) {
+    const Signal tone = sine(500, std::size_t(4 * kRate));
+    auto buffer = stereoBuffer(tone, tone);
+    // Frames [48000, 144000) of the buffer, from 24000 frames in, at 0.8 and +3 semitones.
+    TimePitchStream::Source source{buffer, nullptr, 48000, 96000, false, 24000};
+    auto stream = TimePitchStream::make(source, 0.8f, 300, kRate);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->length());
+    EXPECT_EQ(*stream->length(), std::llround(72000 / 0.8));
+    const MultiSignal out = drain(*stream, 400000);
+    ASSERT_GE(out[0].size(), std::size_t(*stream->length()));
+    EXPECT_LE(out[0].size(), std::size_t(*stream->length() + TimePitchStream::kMaxTailSeconds * kRate));
+    EXPECT_LT(peakOf(out[0], out[0].size() - 48), 1e-3) << "the decay after the range ends in silence";
+    const Signal live = realTime(Signal(tone.begin() + 72000, tone.begin() + 144000), 0.8f, 300, out[0].size());
+    const std::size_t b = 9600, e = out[0].size() - 9600;
+    EXPECT_NEAR(zeroCrossingHz(out[0], b, e), 500 * std::exp2(0.25), 0.3);
+    EXPECT_NEAR(toDb(rms(out[0], b, e) / rms(live, b, e)), 0.0, 0.1);
+    EXPECT_NEAR(rms(out[1], b, e), rms(out[0], b, e), 1e-4);
+
+    // At rate 1 without a shift the frames are copied as they are, round the loop.
+    Signal counting(1000);
+    for (std::size_t i = 0; i < counting.size(); ++i)
+        counting[i] = float(i + 1) / 1000.0f;
+    auto copy = TimePitchStream::make({stereoBuffer(counting, counting), nullptr, 100, 500, true, 450}, 1.0f, 0, kRate);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->length());
+    const MultiSignal looped = drain(*copy, 2000);
+    ASSERT_GE(looped[0].size(), 2000u);
+    for (std::size_t i = 0; i < 2000; ++i)
+        ASSERT_EQ(looped[0][i], counting[100 + (450 + i) % 500]) << "frame " << i;
 }

@@ -205,6 +205,33 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
     EXPECT_EQ(inspector.titleLabel()->text(), "Intro");
 }
 
+// Names typed for a show that is replaced are not kept for the one that comes in, even where its pad has the
+// same id (a restored snapshot): the rename closes, the field lets go of the keyboard and shows the new title.
+TEST_F(InspectorTest, NamesTypedForAShowThatIsReplacedAreNotKept) {
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
+    inspector.show();
+    const auto pad = padsWithAudio()[0];
+    store().files().writeRecoverySnapshot("manual", 0);
+    rig.waitForWrites();
+    ASSERT_TRUE(store().files().lastRecoveryFile());
+    store().playback().setSelectedButtonId(pad.id);
+    click(inspector.renameButton());
+    QApplication::setActiveWindow(&inspector);
+    inspector.titleField()->setFocus();
+    inspector.titleField()->selectAll();
+    QTest::keyClicks(inspector.titleField(), "Typed");
+    ASSERT_EQ(store().document().show().button(pad.id)->title, "Typed");
+
+    store().files().restoreRecoveryFile(*store().files().lastRecoveryFile());
+    rig.waitForWrites();
+    ASSERT_EQ(store().document().show().button(pad.id)->title, pad.title);
+    EXPECT_FALSE(inspector.renameOpen());
+    EXPECT_FALSE(inspector.titleField()->hasFocus());
+    EXPECT_EQ(inspector.titleField()->text().toStdString(), pad.title);
+    EXPECT_EQ(inspector.titleLabel()->text().toStdString(), pad.title);
+}
+
 TEST_F(InspectorTest, ItDrawsTheSelectedPadsOwnWaveformWhileAnotherPadSounds) {
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/AudioEngine.h"
+#include "model/json/JsonCodec.h"
 #include "platform/remote/RemoteApiCatalog.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
@@ -88,8 +89,7 @@ protected:
 
     /// What a rejected command must leave as it was.
     std::string storeState() const {
-        const Json show = json::Codec<ShowSet>::encode(s->document().show());
-        return show.dump() + "|" + std::to_string(int(s->view().workspaceMode())) + "|" +
+        return *json::encodeCompact(s->document().show()).text + "|" + std::to_string(int(s->view().workspaceMode())) + "|" +
                std::to_string(s->stacks().stackPlayhead()) + "|" +
                (s->stacks().activeStackId() ? s->stacks().activeStackId()->string() : "-") + "|" +
                std::to_string(s->playback().modes().masterVolume()) + "|" + std::to_string(s->engine().isPlaying());

@@ -87,8 +87,9 @@ TEST_F(CueModelTest, PlayThenCancelKeepsWhatPlayWroteAsOneEditPadStep) {
 }
 
 // The editor asked for on another pad while it holds a change: the change is asked about (Save or Don't
-// Save, the editor is leaving) and the sheet opens again on the new pad. A pad that leaves the show takes
-// its editor with it, asking nothing.
+// Save, the editor is leaving) and the sheet opens again on the new pad. Another show asked for asks the
+// editor's own question first (Cancel keeps the show, Save writes into the show that goes); a pad taken
+// out of the show takes its editor with it, asking nothing.
 TEST_F(CueModelTest, AnotherPadsEditorAsksAboutTheChangeAndAPadThatGoesClosesItsEditor) {
     const auto a = rig.cachedPad(0, "Alpha", 0.5f, 4.0);
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 4.0);
@@ -103,13 +104,31 @@ TEST_F(CueModelTest, AnotherPadsEditorAsksAboutTheChangeAndAPadThatGoesClosesIts
     EXPECT_TRUE(s->shell().isShown(Sheet::showAEM));
     EXPECT_EQ(s->shell().editingButton()->id, b.id);
 
+    const auto c = rig.cachedPad(2, "Charlie", 0.5f, 4.0);
+    model = open(c);
+    model->edit([](SoundButton& pad) { pad.title = "Gone with its pad"; }, Push::none);
+    s->document().editShow([](ShowSet& show) { show.groups[0].pages[0].buttons[2] = SoundButton{}; });
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM)) << "the pad left the show";
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 1u) << "nothing is asked about a pad that is gone";
+
     model = open(b);
     model->edit([](SoundButton& pad) { pad.title = "Gone with the show"; }, Push::none);
-    rig.prompter->alertAnswers = {"Don’t Save"}; // the show's own question
+    const std::string show = s->document().show().name;
+    rig.prompter->alertAnswers = {"Cancel"};
     s->files().newShow(false);
-    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM)) << "the pad left the show";
-    ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u) << "nothing is asked about a pad that is gone";
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Save the changes to “Gone with the show”?");
+    EXPECT_EQ(rig.prompter->alertsAsked.back().buttons, (std::vector<std::string>{"Save", "Don’t Save", "Cancel"}));
+    EXPECT_TRUE(s->shell().isShown(Sheet::showAEM)) << "Cancel keeps the editor";
+    EXPECT_EQ(s->document().show().name, show) << "and the show";
+    EXPECT_EQ(s->shell().statusMessage(), "Kept editing: no blank show was started");
+
+    rig.prompter->alertAnswers = {"Save", "Don’t Save"}; // the editor's, then the show's own question
+    s->files().newShow(false);
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 4u);
     EXPECT_EQ(rig.prompter->alertsAsked.back().title.rfind("Save changes before", 0), 0u);
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+    EXPECT_NE(s->document().show().name, show);
 }
 
 // Nothing typed since Play or the opening: Cancel closes at once. Saved in the question, the edit is stored.

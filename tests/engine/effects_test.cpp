@@ -5,7 +5,6 @@
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/Reverb.h"
-#include "platform/audio/TimePitch.h"
 #include "platform/audio/VariableRateNode.h"
 #include "support/DeviceThread.h"
 
@@ -13,7 +12,8 @@ namespace qv::test {
 namespace {
 
 // Settings moved on a playing voice, one case after another: on the graph, a stage has a connection
-// exactly when it is active; on the device, the voice still sounds through whatever the chain holds.
+// exactly when it is active (time and pitch are shifted before the player, never a node on the graph);
+// on the device, the voice still sounds through whatever the chain holds.
 TEST(EngineEffects, TheChainWiresExactlyTheActiveStages) {
     EngineRig rig;
     unity(*rig.engine);
@@ -59,7 +59,8 @@ TEST(EngineEffects, TheChainWiresExactlyTheActiveStages) {
         rig.engine->updateEffects(b.id, fx);
         EXPECT_EQ(wired(slot.dynamics), c.chain.dyn);
         EXPECT_EQ(wired(slot.eq), c.chain.eq);
-        EXPECT_EQ(wired(slot.timePitch), c.chain.pitch);
+        EXPECT_EQ(slot.chain.pitch, c.chain.pitch);
+        EXPECT_EQ(slot.wantedShift.identity(), !c.chain.pitch);
         EXPECT_EQ(wired(slot.reverbTone), c.chain.reverb);
         EXPECT_EQ(wired(slot.reverb), c.chain.reverb);
         rig.hardware->clearCapture();
@@ -92,8 +93,8 @@ TEST(EngineEffects, ParametersAreLimitedWhereTheyAreUsed) {
     EXPECT_FALSE(slot.reverbToneUnit().band(0).bypass());
     EXPECT_FLOAT_EQ(slot.reverbToneUnit().band(0).frequency(), 40);
     EXPECT_TRUE(slot.reverbToneUnit().band(1).bypass());
-    EXPECT_FLOAT_EQ(slot.timePitchUnit().rate(), 2);
-    EXPECT_FLOAT_EQ(slot.timePitchUnit().pitch(), 2400);
+    EXPECT_FLOAT_EQ(slot.wantedShift.rate, 2);
+    EXPECT_FLOAT_EQ(slot.wantedShift.cents, 2400);
 
     fx.volume = 2.5f;
     fx.reverb = 1.5f;

@@ -105,7 +105,9 @@ TEST_F(FireTest, VoicesOfACachedFileShareItsBufferAndAnEnvelopeLeavesItUntouched
     rig.engine->play(a, true);
     rig.engine->play(b, true);
     rig.engine->play(faded, true);
-    EXPECT_EQ(cached->buffer.use_count(), holders + 2); // A and B hold the cached buffer; Faded its own copy
+    // A and B hold the cached buffer (their players, and their voices for a change of rate or pitch); Faded
+    // its own copy.
+    EXPECT_EQ(cached->buffer.use_count(), holders + 4);
     rig.advance(0.3);
     const auto out = rig.channel(0);
     EXPECT_NEAR(out[100], 0.2f + 0.35f, 1e-6f);

@@ -186,7 +186,8 @@ TEST(RealtimeDynamics, LimiterDrivesToTheCeilingAndNeverExceedsIt) {
 }
 
 // The limiter follows the loudest sample anywhere in its look-ahead: compared with a plain scan of
-// the whole look-ahead on every sample, over spikes that rise, fall and leave the window.
+// the whole look-ahead on every sample, over spikes that rise, fall and leave the window, and over falls
+// longer than the look-ahead, whose every sample is a peak still to come.
 TEST(RealtimeDynamics, LimiterTracksTheLoudestSampleOfItsLookAhead) {
     MiniDawRealtimeDynamics d;
     MiniDawDynamics p;
@@ -207,6 +208,9 @@ TEST(RealtimeDynamics, LimiterTracksTheLoudestSampleOfItsLookAhead) {
         l[i] = spike ? loud(rng) : quiet(rng);
         r[i] = spike && spikeEvery(rng) < 100 ? loud(rng) : quiet(rng);
     }
+    for (std::size_t start = 1000; start + 4 * n < l.size(); start += 7919)
+        for (std::size_t k = 0; k < 4 * n; ++k)
+            l[start + k] = (k % 2 ? -1.5f : 1.5f) * float(4 * n - k) / float(4 * n), r[start + k] = 0;
     std::vector<float> ringL(n, 0), ringR(n, 0), wantL(l.size()), wantR(r.size());
     float gain = 1;
     std::size_t pos = 0;

@@ -1,6 +1,10 @@
-// The keyed-archive walker: how property-list values become plain values, references, limits, nested
+// The keyed-archive reader: how property-list values read as archive values, references, limits, nested
 // archives, and files that are no archive at all.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
 
 #include "import/qlab/CueReader.h"
 #include "import/qlab/KeyedArchive.h"
@@ -16,13 +20,18 @@ namespace {
 
 class Walk : public ::testing::TestWithParam<PlistForm> {};
 
-DecodedArchive decoded(const std::string& bytes) {
-    auto outcome = KeyedArchive::decode(bytes);
-    if (!outcome.archive) {
-        ADD_FAILURE() << "not decoded";
-        return {};
-    }
+DecodedArchive decoded(const std::string& bytes, const ArchiveLimits& limits = {}) {
+    auto outcome = KeyedArchive::decode(bytes, limits);
+    if (!outcome.archive) throw std::runtime_error("not decoded");
     return std::move(*outcome.archive);
+}
+
+// Reads every value below `v`, as a reader going through the whole archive would.
+void walkAll(const Value& v) {
+    if (v.isDictionary())
+        v.forEachEntry([](std::string_view, const Value& e) { walkAll(e); });
+    else if (v.isArray())
+        v.forEachItem([](const Value& e) { walkAll(e); });
 }
 
 TEST_P(Walk, ValuesKeepTheirKindAndNullsAreLeftOut) {
@@ -36,19 +45,30 @@ TEST_P(Walk, ValuesKeepTheirKindAndNullsAreLeftOut) {
                                          {"wrapped", ArchiveWriter::uid(nsString)},
                                          {"nothing", ArchiveWriter::uid(0)},
                                          {"list", ArchiveWriter::uid(w.array({0, nsString, 0}))}});
-    const auto d = decoded(w.write(root, GetParam())).root;
-    EXPECT_EQ(*d.find("$classname")->text(), "Thing");
-    EXPECT_EQ(*d.find("flag")->as<bool>(), true);
-    EXPECT_EQ(*d.find("three")->as<double>(), 3.0);
-    EXPECT_EQ(*d.find("seven")->as<std::int64_t>(), 7);
-    EXPECT_EQ(*d.find("minus")->as<std::int64_t>(), -2);
-    EXPECT_EQ(*d.find("text")->text(), "plain");
-    EXPECT_EQ(*d.find("wrapped")->text(), "archived");
+    const auto archive = decoded(w.write(root, GetParam()));
+    const auto& d = archive.root();
+    EXPECT_EQ(*d.find("$classname").text(), "Thing");
+    EXPECT_EQ(*d.find("flag").boolean(), true);
+    EXPECT_EQ(*d.find("three").real(), 3.0);
+    EXPECT_FALSE(d.find("three").integer());
+    EXPECT_EQ(*d.find("seven").integer(), 7);
+    EXPECT_EQ(*d.find("minus").integer(), -2);
+    EXPECT_EQ(*d.find("text").text(), "plain");
+    EXPECT_EQ(*d.find("wrapped").text(), "archived");
     EXPECT_FALSE(d.contains("nothing"));
     EXPECT_FALSE(d.contains("$class"));
-    ASSERT_TRUE(d.find("list")->array());
-    ASSERT_EQ(d.find("list")->array()->size(), 1u); // the two "$null" members are dropped
-    EXPECT_EQ(*d.find("list")->array()->front().text(), "archived");
+    const auto list = d.find("list");
+    ASSERT_TRUE(list.isArray());
+    ASSERT_EQ(list.size(), 1u); // the two "$null" members are dropped
+    Value::Items items(list);
+    EXPECT_EQ(*items.next().text(), "archived");
+    EXPECT_FALSE(items.next());
+    // Listed whole, the object shows its class first and leaves out what is missing.
+    std::vector<std::string> keys;
+    d.forEachEntry([&](std::string_view key, const Value&) { keys.emplace_back(key); });
+    EXPECT_EQ(keys.size(), 8u);
+    EXPECT_EQ(keys.front(), "$classname");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "nothing"), 0);
 }
 
 TEST_P(Walk, ArchivedDictionariesPairKeysUnlessTheCountsDiffer) {
@@ -65,17 +85,19 @@ TEST_P(Walk, ArchivedDictionariesPairKeysUnlessTheCountsDiffer) {
     const auto one = w.add(plist_new_string("1")), two = w.add(plist_new_string("2"));
     const auto root = w.object(
         "Holder", {{"paired", pairObjects({a, b, a}, {one, two, two})}, {"uneven", pairObjects({a, b}, {one})}});
-    const auto d = decoded(w.write(root, GetParam())).root;
-    const auto* paired = d.find("paired")->dict();
-    ASSERT_TRUE(paired);
-    EXPECT_EQ(paired->size(), 2u);
-    EXPECT_EQ(*paired->find("a")->text(), "2"); // the later duplicate wins
-    EXPECT_EQ(*paired->find("b")->text(), "2");
-    const auto* uneven = d.find("uneven")->dict();
-    ASSERT_TRUE(uneven);
-    EXPECT_EQ(*uneven->find("$classname")->text(), "NSDictionary");
-    EXPECT_EQ(uneven->find("NS.keys")->array()->size(), 2u);
-    EXPECT_EQ(uneven->find("NS.objects")->array()->size(), 1u);
+    const auto archive = decoded(w.write(root, GetParam()));
+    const auto& d = archive.root();
+    const auto paired = d.find("paired");
+    ASSERT_TRUE(paired.isDictionary());
+    EXPECT_EQ(paired.size(), 2u);
+    EXPECT_EQ(*paired.find("a").text(), "2"); // the later duplicate wins
+    EXPECT_EQ(*paired.find("b").text(), "2");
+    EXPECT_FALSE(paired.contains("$classname"));
+    const auto uneven = d.find("uneven");
+    ASSERT_TRUE(uneven.isDictionary());
+    EXPECT_EQ(*uneven.find("$classname").text(), "NSDictionary");
+    EXPECT_EQ(uneven.find("NS.keys").size(), 2u);
+    EXPECT_EQ(uneven.find("NS.objects").size(), 1u);
 }
 
 TEST_P(Walk, NestedArchivesInDataAreUnpackedOtherDataStays) {
@@ -87,22 +109,25 @@ TEST_P(Walk, NestedArchivesInDataAreUnpackedOtherDataStays) {
     const auto root = w.object("Outer", {{"binary", ArchiveWriter::uid(asData)},
                                          {"xml", ArchiveWriter::data(inner.write(innerRoot, PlistForm::xml))},
                                          {"bytes", ArchiveWriter::data("bplist")}});
-    const auto d = decoded(w.write(root, GetParam())).root;
+    const auto archive = decoded(w.write(root, GetParam()));
+    const auto& d = archive.root();
     for (const char* key : {"binary", "xml"}) {
-        const auto* nested = d.find(key)->dict();
-        ASSERT_TRUE(nested) << key;
-        EXPECT_EQ(*nested->find("name")->text(), "nested") << key;
+        const auto nested = d.find(key);
+        ASSERT_TRUE(nested.isDictionary()) << key;
+        EXPECT_EQ(*nested.find("name").text(), "nested") << key;
+        EXPECT_EQ(*d.find(key).find("name").text(), "nested") << key << ", read again";
     }
-    ASSERT_TRUE(d.find("bytes")->as<PlainBytes>());
-    EXPECT_EQ(d.find("bytes")->as<PlainBytes>()->size(), 6u);
+    ASSERT_TRUE(d.find("bytes").bytes());
+    EXPECT_EQ(*d.find("bytes").bytes(), "bplist");
 }
 
 TEST_P(Walk, ASelfReferenceResolvesOnce) {
     ArchiveWriter w;
     const auto root = w.object("Node", {{"name", w.str("me")}});
     w.set(root, "again", ArchiveWriter::uid(root));
-    const auto d = decoded(w.write(root, GetParam())).root;
-    EXPECT_EQ(*d.find("name")->text(), "me");
+    const auto archive = decoded(w.write(root, GetParam()));
+    const auto& d = archive.root();
+    EXPECT_EQ(*d.find("name").text(), "me");
     EXPECT_FALSE(d.contains("again"));
 }
 
@@ -129,86 +154,110 @@ plist_t nestedArrays(int levels) {
     return nest;
 }
 
-int chainLength(const PlainDict& d) {
+int chainLength(const Value& d) {
     int n = 1;
-    for (const auto* at = &d; at->find("next"); at = at->find("next")->dict())
+    for (Value at = d.find("next"); at; at = at.find("next"))
         ++n;
     return n;
 }
 
 TEST(WalkLimits, DepthCountsReferenceFollowsAndCutCuesAreCounted) {
-    // The root is the first follow: 40 objects are resolved, the 41st is cut.
+    // The root is the first follow: 40 objects are resolved, the 41st is cut, and its cue counted once the
+    // read has met it.
     const auto deep = decoded(chain(45));
-    EXPECT_EQ(chainLength(deep.root), 40);
-    EXPECT_EQ(deep.cutCues, 1);
+    EXPECT_EQ(deep.cutCues(), 0);
+    EXPECT_EQ(chainLength(deep.root()), 40);
+    EXPECT_EQ(deep.cutCues(), 1);
+    EXPECT_EQ(chainLength(deep.root()), 40);
+    EXPECT_EQ(deep.cutCues(), 1) << "each object counted once";
     const auto fits = decoded(chain(39));
-    EXPECT_EQ(chainLength(fits.root), 40);
-    EXPECT_EQ(fits.cutCues, 0);
+    EXPECT_EQ(chainLength(fits.root()), 40);
+    EXPECT_EQ(fits.cutCues(), 0);
 
     // Containers written inside one object cost no depth.
     ArchiveWriter w;
-    const auto d = decoded(w.write(w.object("Deep", {{"nest", nestedArrays(60)}}), PlistForm::binary)).root;
-    const PlainValue* at = d.find("nest");
+    const auto archive = decoded(w.write(w.object("Deep", {{"nest", nestedArrays(60)}}), PlistForm::binary));
+    Value at = archive.root().find("nest");
     int levels = 0;
-    while (at && at->array()) {
-        at = &at->array()->front();
+    while (at.isArray()) {
+        Value::Items items(at);
+        Value inner = items.next();
+        at = inner;
         ++levels;
     }
     EXPECT_EQ(levels, 60);
-    ASSERT_TRUE(at && at->text());
-    EXPECT_EQ(*at->text(), "bottom");
+    ASSERT_TRUE(at.text());
+    EXPECT_EQ(*at.text(), "bottom");
 }
 
-TEST(WalkLimits, SharedReferencesFailPastTheNodeBound) {
-    // 2^40 uses of one object: refused, not walked.
+TEST(WalkLimits, SharedReferencesStopTheReadPastTheNodeBound) {
+    // 2^40 uses of one object: a read through all of them stops at the bound, and everything asked for
+    // after that is missing.
     ArchiveWriter w;
     auto level = w.object("Leaf", {{"name", w.str("leaf")}});
     for (int i = 0; i < 40; ++i)
         level = w.object("Node", {{"left", ArchiveWriter::uid(level)}, {"right", ArchiveWriter::uid(level)}});
-    const auto outcome = KeyedArchive::decode(w.write(level, PlistForm::binary));
-    EXPECT_FALSE(outcome.archive);
-    EXPECT_EQ(outcome.failure, DecodeFailure::tooLarge);
+    const auto shared = decoded(w.write(level, PlistForm::binary));
+    EXPECT_FALSE(shared.stopped());
+    walkAll(shared.root());
+    EXPECT_EQ(shared.stopped(), DecodeFailure::tooLarge);
+    EXPECT_FALSE(shared.root().find("left"));
 
-    // A small bound also stops a plain walk; the default bound leaves it alone.
+    // A small bound also stops a plain read; the default bound leaves it alone.
     const auto ordinary = test::audioWorkspace(50, PlistForm::binary);
-    EXPECT_TRUE(KeyedArchive::decode(ordinary).archive);
-    EXPECT_EQ(KeyedArchive::decode(ordinary,
-                                   ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100})
-                  .failure,
-              DecodeFailure::tooLarge);
+    const auto plain = decoded(ordinary);
+    walkAll(plain.root());
+    EXPECT_FALSE(plain.stopped());
+    const auto small =
+        decoded(ordinary, ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100});
+    walkAll(small.root());
+    EXPECT_EQ(small.stopped(), DecodeFailure::tooLarge);
 }
 
-TEST(WalkLimits, SharedObjectsAreRefusedByWhatTheyExpandIntoWithBoundedMemory) {
-    // Parsed naively, each of these grows far past its size: objects that hold the next one twice
-    // (2^40 leaves from a few hundred bytes), one 100 KB text listed 2,000 times in the property list,
-    // and one 100 KB text an archive refers to 2,000 times (copied at every use by the walk).
+TEST(WalkLimits, SharedObjectsCostNoCopiesAndWhatTheParserWouldExpandIsRefused) {
+    // Parsed naively, each of these grows far past its size: objects of the property list that hold the next
+    // one twice (2^40 leaves from a few hundred bytes), one 100 KB text listed 2,000 times in the property
+    // list, and one 100 KB text an archive refers to 2,000 times. The parser would copy what the property
+    // list shares, so the first two are refused before parsing; the archive's references are read in place,
+    // so the third costs one text.
     ArchiveWriter w;
     const auto text = w.add(plist_new_string(std::string(100'000, 'x').c_str()));
     std::vector<std::pair<std::string, plist_t>> uses;
     for (int i = 0; i < 2'000; ++i)
         uses.emplace_back("use" + std::to_string(i), ArchiveWriter::uid(text));
+    const auto sharedInArchive = w.write(w.object("Uses", std::move(uses)), PlistForm::binary);
     struct Case {
         const char* label;
         std::string bytes;
+        DecodeFailure failure;
     };
     const std::vector<Case> cases{
-        {"doubling", test::doublingArchive(40)},
-        {"shared text in the property list", test::sharedTextArchive(100'000, 2'000)},
-        {"shared text in the archive", w.write(w.object("Uses", std::move(uses)), PlistForm::binary)}};
+        {"doubling", test::doublingArchive(40), DecodeFailure::tooLarge},
+        {"shared text in the property list", test::sharedTextArchive(100'000, 2'000), DecodeFailure::tooLarge}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_LT(c.bytes.size(), 250'000u);
         test::CountAllocations heap;
         const auto outcome = KeyedArchive::decode(c.bytes);
         EXPECT_FALSE(outcome.archive);
-        EXPECT_EQ(outcome.failure, DecodeFailure::tooLarge);
+        EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_LT(heap.bytes(), std::size_t(64) << 20) << "asked of the heap";
     }
     EXPECT_LT(test::doublingArchive(40).size(), 700u);
+    {
+        EXPECT_LT(sharedInArchive.size(), 250'000u);
+        test::CountAllocations heap;
+        const auto archive = decoded(sharedInArchive);
+        std::size_t read = 0;
+        archive.root().forEachEntry([&](std::string_view, const Value& v) { read += v.text() ? v.text()->size() : 0; });
+        EXPECT_EQ(read, 2'000u * 100'000u + std::string_view("Uses").size());
+        EXPECT_FALSE(archive.stopped());
+        EXPECT_LT(heap.bytes(), std::size_t(8) << 20) << "asked of the heap: the text is not copied";
+    }
 
     // The same shapes at a size that expands within bounds still decode.
     const auto few = KeyedArchive::decode(test::sharedTextArchive(100, 20));
-    EXPECT_EQ(few.failure, DecodeFailure::notArchive) << "walked: its root is no dictionary";
+    EXPECT_EQ(few.failure, DecodeFailure::notArchive) << "parsed: its root is no dictionary";
     ArchiveWriter small;
     const auto shortText = small.add(plist_new_string("shared"));
     std::vector<std::pair<std::string, plist_t>> fewUses;
@@ -216,7 +265,7 @@ TEST(WalkLimits, SharedObjectsAreRefusedByWhatTheyExpandIntoWithBoundedMemory) {
         fewUses.emplace_back("use" + std::to_string(i), ArchiveWriter::uid(shortText));
     const auto walked = KeyedArchive::decode(small.write(small.object("Uses", std::move(fewUses)), PlistForm::binary));
     ASSERT_TRUE(walked.archive);
-    EXPECT_EQ(*walked.archive->root.find("use19")->text(), "shared");
+    EXPECT_EQ(*walked.archive->root().find("use19").text(), "shared");
 }
 
 TEST(WalkLimits, ARaisedCancelStopsTheWalk) {
@@ -258,6 +307,80 @@ TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {
     }
     for (const auto& crafted : test::craftedWorkspaces())
         (void)KeyedArchive::decode(crafted.bytes); // must return, whatever it finds
+}
+
+TEST(WalkLimits, DamagedBytesAreRefusedOrReadWithoutReadingPastThem) {
+    // A workspace with bytes changed here and there, and cut short: whatever it still opens as is read
+    // whole, and nothing may read outside the bytes (the sanitizer build watches).
+    const auto good = test::audioWorkspace(5, PlistForm::binary);
+    std::mt19937 rng(55);
+    int opened = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + round % 4;
+        for (int c = 0; c < changes; ++c)
+            bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)] =
+                char(std::uniform_int_distribution<int>(0, 255)(rng));
+        if (round % 5 == 0) bytes.resize(std::uniform_int_distribution<std::size_t>(8, bytes.size())(rng));
+        const auto outcome = KeyedArchive::decode(bytes);
+        if (!outcome.archive) continue;
+        ++opened;
+        walkAll(outcome.archive->root());
+        std::vector<CueList> lists;
+        int skipped = 0;
+        CueReader::collectCueLists(outcome.archive->root(), lists, skipped);
+    }
+    EXPECT_GT(opened, 100) << "most damaged copies still open and are read";
+}
+
+TEST(WalkLimits, HandWrittenListsWithCyclesHugeCountsOrBadReferencesAreRefused) {
+    // Object 7 is the root object: {"name": "ok", "big": a 16-byte integer}; each case changes one thing.
+    using test::arrayObject;
+    using test::be4;
+    const std::string name = "\x54name", ok = "\x52ok", big = "\x53" "big";
+    const std::string wide = "\x14" + std::string(8, '\x7F') + std::string(7, '\0') + "\x2A";
+    const auto archive = [](const std::string& root, std::vector<std::string> more) {
+        more.insert(more.begin(), root);
+        return test::binaryArchive(arrayObject({7}), more);
+    };
+    const std::string rootDict = "\xD2" + be4(8) + be4(10) + be4(9) + be4(11);
+    const std::string good = archive(rootDict, {name, ok, big, wide});
+    {
+        const auto read = decoded(good);
+        ASSERT_TRUE(read.root().find("name").text());
+        EXPECT_EQ(*read.root().find("name").text(), "ok");
+        EXPECT_EQ(read.root().find("big").integer(), 42) << "the low eight bytes";
+    }
+    const auto withTrailer = [&](std::size_t at, char value) {
+        std::string bytes = good;
+        bytes[bytes.size() - 32 + at] = value;
+        return bytes;
+    };
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"array holding itself", archive("\xD1" + be4(8) + be4(9), {name, arrayObject({9})})},
+        {"two arrays holding each other", archive("\xD1" + be4(8) + be4(9), {name, arrayObject({10}), arrayObject({9})})},
+        {"dictionary holding itself", archive("\xD1" + be4(8) + be4(7), {name})},
+        {"count of 2^60 items",
+         archive("\xD1" + be4(8) + be4(9), {name, "\xAF\x13\x10" + std::string(7, '\0') + be4(8)})},
+        {"text longer than the file", archive("\xD1" + be4(8) + be4(9), {name, "\x5F\x12" + be4(1u << 30) + "ok"})},
+        {"count not an integer", archive("\xD1" + be4(8) + be4(9), {name, "\x5F\x22" + be4(2) + "ok"})},
+        {"reference past the table", archive("\xD1" + be4(8) + be4(99), {name})},
+        {"key that is no text", archive("\xD1" + be4(8) + be4(9), {"\x10\x05", ok})},
+        {"unknown marker", archive("\xD1" + be4(8) + be4(9), {name, "\xE0"})},
+        {"no reference size", withTrailer(7, 0)},
+        {"offsets of nine bytes", withTrailer(6, 9)},
+        {"top past the objects", withTrailer(23, 120)},
+        {"offset table inside the trailer", withTrailer(31, char(good.size() - 20))},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = KeyedArchive::decode(c.bytes);
+        EXPECT_FALSE(outcome.archive) << c.label;
+        EXPECT_EQ(outcome.failure, DecodeFailure::notArchive) << c.label;
+    }
 }
 
 TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {

@@ -370,7 +370,11 @@ TEST(QLabImport, CraftedFilesFailClearlyOrLoseOnlyWhatTheyHide) {
         } else if (crafted.label == "pathNames") {
             ASSERT_TRUE(result);
             EXPECT_EQ(result->missingFiles, (std::vector<std::string>{"../x", "a/b"}));
-        } else if (crafted.label == "shared" || crafted.label == "doubling" || crafted.label == "sharedText") {
+        } else if (crafted.label == "shared") {
+            // The doubly shared objects hang off a key no cue is read by: read in place, they cost nothing.
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->audioCueCount, 1);
+        } else if (crafted.label == "doubling" || crafted.label == "sharedText") {
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->error, QLabImporter::ImportError::damagedOrTooLarge);
             EXPECT_EQ(failure->description, "This workspace is damaged or too large to import.");

@@ -1,4 +1,5 @@
-// The folder poll, driven by hand: what starts a "folder change" scan and what does not.
+// The folder poll, driven by hand, and the kernel's watch: what starts a "folder change" scan and what
+// does not.
 #include "LibraryKit.h"
 
 namespace qv::libtest {
@@ -80,6 +81,92 @@ TEST_F(WatchTest, TheTimerPollsOnItsOwn) {
     wav(watched / "later.wav");
     EXPECT_TRUE(spinUntil([&] { return timed->status() == "Library: 3 tracks · 2 roots · scanned folder change"; }))
         << timed->status();
+}
+
+// A service that watches on its own: the kernel's watch on every watched root, the slow poll never due
+// within the test.
+class KernelWatchTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        wav(watched / "one.wav");
+        wav(unwatched / "two.wav");
+        MediaLibraryOptions o;
+        o.duration = WaveformAnalyzer::quickDurationOfOpen;
+        o.access = access;
+        o.snapshotFile = snapshot();
+        o.pollIntervalMs = 3'600'000;
+        o.quietMs = 20;
+        o.startupScan = false;
+        s = std::make_unique<MediaLibraryService>(std::move(o));
+        const auto root = s->addRoot(watched, true).id;
+        s->setWatch(s->addRoot(unwatched, true).id, false);
+        scan(*s);
+        ASSERT_TRUE(spinUntil([&] { return s->isKernelWatched(root); }));
+        ASSERT_FALSE(s->isKernelWatched(s->rootRecords()[1].id)) << "an unwatched root";
+        settle(*s);
+        last = *s->lastScan();
+    }
+    /// Waits for the next scan to be published.
+    bool rescanned() {
+        return spinUntil([&] { return *s->lastScan() != last && !s->isScanning(); }) && (last = *s->lastScan(), true);
+    }
+
+    fs::path watched = dir("Watched"), unwatched = dir("Unwatched");
+    std::unique_ptr<MediaLibraryService> s;
+    Date last;
+};
+
+TEST_F(KernelWatchTest, SoundsAddedTouchedMovedOrRemovedAreHeardWithoutAPoll) {
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::size_t tracks;
+    } changes[] = {
+        // The unwatched root's sound counts among the tracks throughout.
+        {"a sound in a folder made after the watch began", [&] { wav(watched / "New" / "Deeper" / "a.wav"); }, 3},
+        {"a sound touched",
+         [&] { fs::last_write_time(watched / "one.wav", fs::last_write_time(watched / "one.wav") + std::chrono::seconds(5)); },
+         3},
+        {"a folder of sounds moved in",
+         [&] {
+             wav(tmp.path() / "Outside" / "b.wav");
+             wav(tmp.path() / "Outside" / "c.wav");
+             fs::rename(tmp.path() / "Outside", watched / "Moved In");
+         },
+         5},
+        {"a sound renamed", [&] { fs::rename(watched / "Moved In" / "b.wav", watched / "Moved In" / "d.wav"); }, 5},
+        {"a folder moved out", [&] { fs::rename(watched / "Moved In", tmp.path() / "Away"); }, 3},
+        {"a sound removed", [&] { fs::remove(watched / "one.wav"); }, 2},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ASSERT_TRUE(rescanned());
+        EXPECT_EQ(s->trackList().size(), c.tracks);
+        EXPECT_NE(s->status().find("scanned folder change"), std::string::npos) << s->status();
+    }
+}
+
+TEST_F(KernelWatchTest, OtherFilesHiddenNamesAndUnwatchedRootsStartNoScan) {
+    writeText(watched / "notes.txt", "changed");
+    writeText(watched / ".hidden.wav", "hidden");
+    fs::create_directories(watched / ".cache");
+    wav(watched / ".cache" / "x.wav");
+    wav(unwatched / "three.wav");
+    // Nothing may come of those within ten times the quiet time.
+    EXPECT_FALSE(qv::test::settleUntil([&] { return *s->lastScan() != last || s->isScanning(); }, 200));
+    EXPECT_EQ(s->trackList().size(), 2u);
+    // A sound is taken, and with the scan it brings, the unwatched root's new one too.
+    wav(watched / "last.wav");
+    ASSERT_TRUE(rescanned());
+    EXPECT_EQ(s->trackList().size(), 4u);
+}
+
+TEST(FolderWatchKinds, NetworkFileSystemsAreToldFromLocalOnes) {
+    for (const long network : {0x6969L, 0x517BL, 0xFF534D42L, 0xFE534D42L, 0x65735546L, 0x01021997L})
+        EXPECT_TRUE(library::FolderWatch::isNetworkFileSystem(network)) << std::hex << network;
+    for (const long local : {0xEF53L, 0x01021994L, 0x9123683EL, 0x58465342L, 0x794C7630L})
+        EXPECT_FALSE(library::FolderWatch::isNetworkFileSystem(local)) << std::hex << local;
 }
 
 } // namespace

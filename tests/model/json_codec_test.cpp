@@ -35,12 +35,12 @@ template <> struct qv::json::Codec<Inner> {
         ObjectReader r(j, p);
         return Inner{r.required<Flavour>("flavour"), r.required<float>("level"), r.optional<std::string>("note")};
     }
-    static Json encode(const Inner& v) {
-        ObjectWriter w;
+    static void write(Writer& out, const Inner& v) {
+        ObjectWriter w(out);
         w.set("flavour", v.flavour);
         w.set("level", v.level);
         w.setOptional("note", v.note);
-        return w.take();
+        w.end();
     }
 };
 template <> struct qv::json::Codec<Outer> {
@@ -49,12 +49,12 @@ template <> struct qv::json::Codec<Outer> {
         return Outer{r.required<std::string>("name"), r.required<std::vector<Inner>>("items"),
                      r.required<std::int64_t>("count")};
     }
-    static Json encode(const Outer& v) {
-        ObjectWriter w;
+    static void write(Writer& out, const Outer& v) {
+        ObjectWriter w(out);
         w.set("name", v.name);
         w.set("items", v.items);
         w.set("count", v.count);
-        return w.take();
+        w.end();
     }
 };
 

@@ -97,10 +97,10 @@ TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(store().files().qlabImportRunning());
         // The fade runs out, so the next round's import finds the show silent and asks nothing.
-        EXPECT_TRUE(rig.waitFor([&] {
+        // The clock is driven here: nothing else need arrive in the event loop while the fade runs out.
+        for (int i = 0; i < 200 && store().engine().isPlaying(); ++i)
             rig.advance(0.05);
-            return !store().engine().isPlaying();
-        }));
+        EXPECT_FALSE(store().engine().isPlaying());
 
         // The failure is said once the dialog is down, so its alert is never under it.
         bool upWhenSaid = true;

@@ -13,6 +13,7 @@
 #include <QSlider>
 
 #include "StacksTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
 #include "shell/theme/QVButton.h"
 #include "stacks/CueNumberField.h"
@@ -183,6 +184,43 @@ TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     EXPECT_EQ(field->text(), "5");
 }
 
+// Text typed for a show that is replaced is not kept for the one that comes in, even where its step has
+// the same id (a restored snapshot): the field lets go of the keyboard and shows the step as it now is, and
+// a Return then writes nothing typed for the old show.
+TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
+    buildDemoStack(2);
+    show();
+    auto& in = inspector();
+    const StackStep step = live(1);
+    store().stacks().setSelectedStackStepId(step.id);
+    settle();
+    store().files().writeRecoverySnapshot("manual", 0);
+    rig.waitForWrites();
+    ASSERT_TRUE(store().files().lastRecoveryFile());
+
+    QApplication::setActiveWindow(workspace.get());
+    in.titleField()->setFocus();
+    in.titleField()->selectAll();
+    QTest::keyClicks(in.titleField(), "Typed");
+    ASSERT_EQ(live(1).title, "Typed");
+    auto* number = workspace->findChild<stacks::CueNumberField*>("cueNumberField");
+    ASSERT_NE(number, nullptr);
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, "Q99");
+    ASSERT_TRUE(number->hasFocus());
+
+    store().files().restoreRecoveryFile(*store().files().lastRecoveryFile());
+    settle();
+    ASSERT_EQ(live(1).id, step.id);
+    EXPECT_EQ(live(1).title, step.title);
+    EXPECT_FALSE(number->hasFocus());
+    EXPECT_EQ(in.titleField()->text().toStdString(), step.title);
+    EXPECT_EQ(number->text().toStdString(), step.cueNumber.value_or(""));
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(live(1).cueNumber, step.cueNumber) << "nothing typed for the old show is written";
+}
+
 TEST_F(StepInspectorTest, RenumberSheetPreviewsAndRenumbers) {
     buildDemoStack(3);
     store().shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
@@ -229,6 +267,30 @@ TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     EXPECT_EQ(store().document().show().name, before);
     EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showRecoveryBrowser));
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Restore this recovery file?");
+
+    // While a pad sounds the restore asks one question, the sound's, which says what the restore does.
+    const auto pads = buildDemoStack(1);
+    for (const std::string answer : {"Keep Playing", "Stop and Restore"}) {
+        SCOPED_TRACE(answer);
+        store().document().editShow([](ShowSet& s) { s.name = "Changed"; });
+        store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
+        if (!store().engine().isButtonPlaying(pads[0].id)) store().playback().fire(pads[0]);
+        ASSERT_TRUE(rig.waitFor([&] { return store().engine().isButtonPlaying(pads[0].id); }));
+        rig.prompter->alertsAsked.clear();
+        rig.prompter->alertAnswers = {answer};
+        int manual = -1;
+        for (int row = 0; row < browser.model()->rowCount(); ++row)
+            if (browser.model()->rowAt(row)->entry.label.find("manual") != std::string::npos) manual = row;
+        ASSERT_GE(manual, 0);
+        browser.chooseEntry(manual);
+        rig.waitForWrites();
+        ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+        EXPECT_EQ(rig.prompter->alertsAsked[0].title, "1 cue is playing. Stop it and restore this recovery file?");
+        EXPECT_EQ(rig.prompter->alertsAsked[0].message.rfind("Current work is snapshotted first.", 0), 0u);
+        const bool restored = answer != "Keep Playing";
+        EXPECT_EQ(store().document().show().name, restored ? before : "Changed");
+        EXPECT_EQ(store().engine().isButtonPlaying(pads[0].id), !restored);
+    }
 
     // A snapshot that cannot be written says so on the status line.
     const auto folder = rig.workingDraftFolder() / "Recovery";

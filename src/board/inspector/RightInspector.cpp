@@ -149,6 +149,13 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
+    // Nor to another show: the names typed for the one that goes are not kept for the one that comes in
+    // (its showChanged refreshes the fields).
+    connect(&shell_, &ShellState::showLeaving, this, [this] {
+        renamingPad_ = false;
+        renameFocusId_.reset();
+        if (QWidget* typing = focusWidget(); typing && isAncestorOf(typing)) typing->clearFocus();
+    });
     connect(&services_.live(), &LiveSound::voicesChanged, this, &RightInspector::refresh);
     connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
     refresh();

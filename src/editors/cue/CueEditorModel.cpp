@@ -44,6 +44,7 @@ CueEditorModel::CueEditorModel(CueEditorStore store, SoundButton pad, QObject* p
     });
     connect(&store_.document, &ShowDocument::undoEpochChanged, this, &CueEditorModel::historyApplied);
     connect(&store_.document, &ShowDocument::showChanged, this, &CueEditorModel::followShow);
+    store_.shell.setAskBeforeShowLeaves(ShellState::Sheet::showAEM, this, [this] { return letShowGo(); });
 }
 
 CueEditorModel::~CueEditorModel() = default;
@@ -157,18 +158,23 @@ void CueEditorModel::resetCue() {
 
 void CueEditorModel::cancel() {
     if (!hasUnsavedChanges()) return leave();
+    letShowGo();
+}
+
+bool CueEditorModel::letShowGo() {
+    if (leaving_ || !hasUnsavedChanges()) return true;
     const std::string title = titleOr(button_, "this pad");
     StoreAlert alert;
     alert.title = "Save the changes to “" + title + "”?";
     alert.message = "The Cue Editor holds changes to this pad that are not saved yet. Don’t Save throws them away.";
     alert.buttons = {"Save", "Don’t Save", "Cancel"};
     switch (store_.services.prompter().alert(alert)) {
-    case 0: save(); return;
+    case 0: save(); return true;
     case 1:
         leave();
         store_.shell.setStatusMessage("Cue edits discarded \u2014 " + title);
-        return;
-    default: return; // back to editing
+        return true;
+    default: return false; // back to editing
     }
 }
 

@@ -150,6 +150,9 @@ public:
     /// Closes the sheet without writing; changes not stored yet are asked about first: Save, Don’t Save,
     /// or Cancel, which keeps the sheet open (the operator's Escape, Cancel and the window's close).
     void cancel();
+    /// Before another show comes in: changes not stored yet are asked about as cancel() asks (Save
+    /// writes them into the show that goes). False: Cancel, the show stays and the sheet with it.
+    bool letShowGo();
     /// Writes the copy, pushes its effects, refreshes the stage waveform, closes and reports.
     void save();
     /// The working copy holds changes that Play, Save or writeToShow() have not stored in the show.

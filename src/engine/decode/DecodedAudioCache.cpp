@@ -2,14 +2,24 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
 
 #include "engine/decode/AudioFileDecoder.h"
+#include "platform/audio/OfflineStretch.h"
 #include "platform/core/OffMainThread.h"
 
 namespace qv {
+
+struct DecodedAudioCache::ShiftJob {
+    std::string path;
+    engine::VoiceShift shift;
+    std::shared_ptr<const audio::PcmBuffer> source;
+    std::unique_ptr<audio::OfflineStretch> stretch; // queue thread
+    std::atomic<bool> cancelled{false};
+};
 
 namespace {
 
@@ -26,14 +36,17 @@ DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {}
 
 // The queue's jobs hold copies of what they read and hand their results back through watchers this
-// object owns: none needs this object to outlive it.
-DecodedAudioCache::~DecodedAudioCache() = default;
+// object owns: none needs this object to outlive it. The queue, destroyed first, drops what has not
+// started and leaves a running job to its thread; a rendering step under way queues no further step.
+DecodedAudioCache::~DecodedAudioCache() { *stopping_ = true; }
 
 bool DecodedAudioCache::isCurrent(const Entry& entry, const std::string& path) const {
     return fileIdentity(path) == entry.audio.identity();
 }
 
 void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator it) {
+    for (auto& [key, job] : queuedShifts_)
+        if (job->path == it->first) job->cancelled = true;
     order_.erase(it->second.order);
     map_.erase(it);
 }
@@ -41,7 +54,8 @@ void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator i
 void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
     if (auto it = map_.find(path); it != map_.end()) erase(it);
     order_.push_back(path);
-    map_.emplace(path, Entry{std::move(audio), std::prev(order_.end())});
+    map_.emplace(path, Entry{std::move(audio), std::prev(order_.end()), {}});
+    startWantedShifts(path);
 }
 
 std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& path) {
@@ -56,8 +70,11 @@ std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& 
 
 void DecodedAudioCache::store(const std::string& path, CachedAudio audio) { put(path, std::move(audio)); }
 
-void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, PrefetchTurn turn) {
+void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, PrefetchTurn turn,
+                                 const std::vector<ShiftRequest>& shifts) {
     if (!target_) return;
+    for (const auto& [path, shift] : shifts)
+        renderShifted(path, shift);
     std::vector<std::string> wanted;
     std::unordered_set<std::string> seen;
     for (const std::string& path : paths) {
@@ -78,7 +95,10 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
             [this, path](std::optional<CachedAudio> audio) {
                 --pending_;
                 queuedPrefetch_.erase(path);
-                if (audio) storePrefetched(path, std::move(*audio));
+                if (audio)
+                    storePrefetched(path, std::move(*audio));
+                else if (!map_.count(path))
+                    wantedShifts_.erase(path); // nothing to render from
             },
             turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }
@@ -163,8 +183,89 @@ void DecodedAudioCache::invalidate(const std::string& path) {
 }
 
 void DecodedAudioCache::clear() {
+    for (auto& [key, job] : queuedShifts_)
+        job->cancelled = true;
+    wantedShifts_.clear();
     map_.clear();
     order_.clear();
+}
+
+// ---- shifted renderings ---------------------------------------------------------------------------------
+
+std::shared_ptr<const audio::PcmBuffer> DecodedAudioCache::shifted(const std::string& path,
+                                                                   engine::VoiceShift shift) const {
+    const auto it = map_.find(path);
+    if (it == map_.end() || shift.identity()) return nullptr;
+    for (const Shifted& s : it->second.shifted)
+        if (s.shift == shift) return s.buffer;
+    return nullptr;
+}
+
+void DecodedAudioCache::renderShifted(const std::string& path, engine::VoiceShift shift) {
+    if (shift.identity() || path.empty() || queuedShifts_.count(shiftKey(path, shift))) return;
+    const auto it = map_.find(path);
+    if (it == map_.end()) {
+        auto& wanted = wantedShifts_[path];
+        if (std::find(wanted.begin(), wanted.end(), shift) == wanted.end()) wanted.push_back(shift);
+        return;
+    }
+    if (shifted(path, shift)) return;
+    auto job = std::make_shared<ShiftJob>();
+    job->path = path;
+    job->shift = shift;
+    job->source = it->second.audio.buffer;
+    queuedShifts_.emplace(shiftKey(path, shift), job);
+    ++pending_;
+    stepShift(job);
+}
+
+void DecodedAudioCache::startWantedShifts(const std::string& path) {
+    const auto it = wantedShifts_.find(path);
+    if (it == wantedShifts_.end()) return;
+    const std::vector<engine::VoiceShift> wanted = std::move(it->second);
+    wantedShifts_.erase(it);
+    for (const engine::VoiceShift& shift : wanted)
+        renderShifted(path, shift);
+}
+
+// One step on the queue; the main thread queues the next behind whatever was queued meanwhile, so a
+// fire or a prefetch waits for one step at most. A step holds the job and the stopping flag, never this
+// object: the queue may let a step go on past the cache.
+void DecodedAudioCache::stepShift(const std::shared_ptr<ShiftJob>& job) {
+    using Outcome = std::optional<std::shared_ptr<const audio::PcmBuffer>>; // nothing yet: more steps
+    offMainThread(
+        queue_, this,
+        [job, stopping = stopping_]() -> Outcome {
+            if (*stopping || job->cancelled || !job->source) return std::shared_ptr<const audio::PcmBuffer>{};
+            if (!job->stretch)
+                job->stretch = std::make_unique<audio::OfflineStretch>(job->source, job->shift.rate, job->shift.cents);
+            const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
+            if (!job->stretch->step(frames)) return std::nullopt;
+            auto result = job->stretch->result();
+            job->stretch.reset();
+            return result;
+        },
+        [this, job](Outcome outcome) {
+            if (!outcome && !job->cancelled)
+                stepShift(job);
+            else
+                storeShifted(job, outcome ? std::move(*outcome) : nullptr);
+        },
+        kShiftPriority);
+}
+
+void DecodedAudioCache::storeShifted(const std::shared_ptr<ShiftJob>& job,
+                                     std::shared_ptr<const audio::PcmBuffer> result) {
+    --pending_;
+    if (const auto q = queuedShifts_.find(shiftKey(job->path, job->shift)); q != queuedShifts_.end() && q->second == job)
+        queuedShifts_.erase(q);
+    if (job->cancelled || !result) return;
+    const auto it = map_.find(job->path);
+    // Rendered from the entry's own audio, not from one that has been replaced since.
+    if (it == map_.end() || it->second.audio.buffer != job->source) return;
+    auto& shifted = it->second.shifted;
+    if (shifted.size() >= kMaxShiftsPerEntry) shifted.erase(shifted.begin());
+    shifted.push_back(Shifted{job->shift, std::move(result)});
 }
 
 } // namespace qv

@@ -10,18 +10,27 @@
 // An entry is trusted only while its file still has the size and modification time it had when it was
 // decoded: a lookup that finds the file changed drops the entry, so a file re-exported in place is
 // decoded again instead of playing stale audio.
+//
+// An entry also keeps its audio at the fixed rates and pitches its pads play it at, rendered whole in
+// the time-stretcher's offline mode (OfflineStretch) on the same queue, below every other work and in
+// short steps, so a fire or a prefetch waits for at most one step. Such a rendering goes with its entry.
 #include <QObject>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/VoiceShift.h"
 #include "engine/decode/CachedAudio.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
@@ -33,6 +42,10 @@ class DecodedAudioCache : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kQueueLabel = "quorvales.audio.cache";
+    /// A shifted rendering of an entry at most, for each of this many rates and pitches (the oldest goes).
+    static constexpr std::size_t kMaxShiftsPerEntry = 4;
+    /// Seconds of audio a rendering step takes on (about a fifth of that in processor time).
+    static constexpr double kShiftStepSeconds = 0.2;
     /// Longer files are never cached (the fire streams them): probed longer than this, prefetch skips
     /// them; decoded longer, the entry is dropped. Seconds; exactly 45 s is cached.
     static constexpr double kMaxCachedSeconds = 45.0;
@@ -72,8 +85,19 @@ public:
     /// Failures leave no entry and no message (a later fire decodes or streams the file itself).
     /// `turn` next puts the paths ahead of prefetches already queued (still behind fires): a file the
     /// operator has just put on a pad is the one most likely fired next, not the rest of the show.
+    /// `shifts` names, per path, the rates and pitches its pads play it at: each is rendered once the
+    /// path's entry is there (renderShifted).
     enum class PrefetchTurn { queued, next };
-    void prefetch(const std::vector<std::string>& paths, PrefetchTurn turn = PrefetchTurn::queued);
+    using ShiftRequest = std::pair<std::string, engine::VoiceShift>;
+    void prefetch(const std::vector<std::string>& paths, PrefetchTurn turn = PrefetchTurn::queued,
+                  const std::vector<ShiftRequest>& shifts = {});
+
+    /// The audio of `path`'s entry at `shift`, once rendered; nothing before, for the identity, or
+    /// without an entry (no file check: bufferIfCached makes that).
+    std::shared_ptr<const audio::PcmBuffer> shifted(const std::string& path, engine::VoiceShift shift) const;
+    /// Queues the rendering of `path`'s entry at `shift` unless it is there or queued; without an entry
+    /// yet, it is rendered once one is stored. Counted in pendingWork() until it is stored.
+    void renderShifted(const std::string& path, engine::VoiceShift shift);
 
     /// Queues a decode of `path` into the target format behind any queued work and hands the outcome
     /// to `handler` on the main thread, unless `context` has been destroyed by then. Caches nothing:
@@ -103,10 +127,20 @@ public:
 private:
     using Order = std::list<std::string>; // keys, oldest first
 
+    struct Shifted {
+        engine::VoiceShift shift;
+        std::shared_ptr<const audio::PcmBuffer> buffer;
+    };
     struct Entry {
         CachedAudio audio;
         Order::iterator order;
+        std::vector<Shifted> shifted; // oldest first
     };
+    struct ShiftJob;
+    using ShiftKey = std::tuple<std::string, float, float>;
+    static ShiftKey shiftKey(const std::string& path, engine::VoiceShift shift) {
+        return {path, shift.rate, shift.cents};
+    }
 
     bool isCurrent(const Entry& entry, const std::string& path) const;
     void put(const std::string& path, CachedAudio audio);
@@ -115,6 +149,12 @@ private:
     void evictIfFull();
     static std::optional<CachedAudio> prefetchOne(const DecodeFunction& decode, const std::string& path,
                                                   const audio::AudioFormat& target);
+    /// Queues one step of a rendering; its outcome queues the next, or stores the result.
+    void stepShift(const std::shared_ptr<ShiftJob>& job);
+    void storeShifted(const std::shared_ptr<ShiftJob>& job, std::shared_ptr<const audio::PcmBuffer> result);
+    /// Main thread: the renderings an entry just stored was waiting for.
+    void startWantedShifts(const std::string& path);
+    static constexpr int kShiftPriority = -1;
     static constexpr int kPrefetchPriority = 0;
     static constexpr int kNextPrefetchPriority = 1;
     static constexpr int kFirePriority = 2;
@@ -128,7 +168,11 @@ private:
     int pending_ = 0;
     std::uint64_t nextWorkId_ = 0;
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
-    SerialQueue queue_{kQueueLabel};
+    std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;          // main thread
+    std::unordered_map<std::string, std::vector<engine::VoiceShift>> wantedShifts_; // main thread: for entries to come
+    // Set as the cache goes; read by the steps, which may outlive it.
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+    SerialQueue queue_{kQueueLabel}; // last: destroyed first, before anything its deliveries touch
 };
 
 } // namespace qv

@@ -24,7 +24,7 @@ std::optional<OpenedStream> fail(StreamFailure* failure, std::string note, std::
 
 std::optional<OpenedStream> openForStreaming(const std::string& path, double markIn, std::optional<double> markOut,
                                              bool loops, double engineRate, const StreamFileOpener& open,
-                                             StreamFailure* failure) {
+                                             StreamFailure* failure, engine::VoiceShift shift) {
     const std::string empty = "Audio file is empty";
     std::error_code ec;
     audio::AudioError error;
@@ -55,6 +55,16 @@ std::optional<OpenedStream> openForStreaming(const std::string& path, double mar
         *file, s.startFrame, std::uint32_t(std::min(kSilenceCheckSeconds * s.sampleRate, double(UINT32_MAX))));
     s.silentStart = peak && *peak < kDigitalSilence;
 
+    if (!shift.identity()) {
+        s.shifted = audio::TimePitchStream::make({nullptr, file, s.startFrame, s.frameCount, loops, 0}, shift.rate,
+                                                 shift.cents, engineRate, &error);
+        if (!s.shifted)
+            return fail(failure, "Could not open audio file for playback", audio::unplayableReason(path, error),
+                        "Quorvales: stream open failed " + path);
+        s.shifted->prime(std::int64_t(audio::TimePitchStream::kPrimeSeconds * engineRate));
+        s.file = std::move(file);
+        return s;
+    }
     s.firstPass = audio::FileStream::make(file, s.startFrame, s.frameCount, engineRate, &error);
     if (s.firstPass && loops)
         s.secondPass = audio::FileStream::make(file, s.startFrame, s.frameCount, engineRate, &error);

@@ -9,7 +9,9 @@
 
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFile.h"
+#include "engine/core/VoiceShift.h"
 #include "platform/audio/FileStream.h"
+#include "platform/audio/TimePitchStream.h"
 
 namespace qv {
 
@@ -27,6 +29,9 @@ struct OpenedStream {
     /// The first pass at the engine's rate, read ahead; a loop's second pass behind it, left to the reader.
     std::shared_ptr<audio::FileStream> firstPass;
     std::shared_ptr<audio::FileStream> secondPass;
+    /// Instead of the passes, for a pad with a time-pitch stage: the range shifted, looping or not, its
+    /// start written ahead.
+    std::shared_ptr<audio::TimePitchStream> shifted;
     /// The first two seconds of the range are digital silence (a bad export).
     bool silentStart = false;
 };
@@ -40,10 +45,11 @@ struct StreamFailure {
 };
 
 /// Cache queue (any non-audio thread; blocking I/O, allocates). `path` opened through `open` and readied
-/// over the range its marks give at `engineRate` Hz; with `loops`, a second pass too. A missing,
-/// unreadable or empty file fails with the note the engine shows.
+/// over the range its marks give at `engineRate` Hz; with `loops`, a second pass too (or, with a
+/// `shift`, one stream shifting the range). A missing, unreadable or empty file fails with the note the
+/// engine shows.
 std::optional<OpenedStream> openForStreaming(const std::string& path, double markIn, std::optional<double> markOut,
                                              bool loops, double engineRate, const StreamFileOpener& open,
-                                             StreamFailure* failure);
+                                             StreamFailure* failure, engine::VoiceShift shift = {});
 
 } // namespace qv

@@ -243,17 +243,21 @@ void MiniDawRealtimeDynamics::Rings::clear() noexcept {
 
 float MiniDawRealtimeDynamics::Rings::push(float magnitude) noexcept {
     const std::size_t n = peakValue.size();
+    // Indices wrap by a subtraction, not a division: this runs for every sample of every voice.
+    const auto wrap = [n](std::size_t i) { return i >= n ? i - n : i; };
+    // First drop from the front what leaves the rings with this write (written n writes ago), so the
+    // queue has room: with all n entries kept (n falling magnitudes in a row) the new one would land on
+    // the oldest and the queue would lose its order, and with it the peak.
+    while (peakCount > 0 && writes >= n && peakWrite[peakHead] <= writes - n) {
+        peakHead = wrap(peakHead + 1);
+        --peakCount;
+    }
     // Drop from the back every entry the new one outlasts and outweighs, then add it.
-    while (peakCount > 0 && peakValue[(peakHead + peakCount - 1) % n] <= magnitude) --peakCount;
-    const std::size_t back = (peakHead + peakCount) % n;
+    while (peakCount > 0 && peakValue[wrap(peakHead + peakCount - 1)] <= magnitude) --peakCount;
+    const std::size_t back = wrap(peakHead + peakCount);
     peakValue[back] = magnitude;
     peakWrite[back] = writes;
     ++peakCount;
-    // Drop from the front what has left the rings (older than the last n writes).
-    while (writes >= n && peakWrite[peakHead] <= writes - n) {
-        peakHead = (peakHead + 1) % n;
-        --peakCount;
-    }
     ++writes;
     return peakValue[peakHead]; // magnitudes are never negative, so the zeros a ring starts with never win
 }

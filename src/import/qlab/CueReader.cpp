@@ -9,7 +9,7 @@ namespace qv::qlab::CueReader {
 
 namespace {
 
-const PlainValue* at(const PlainDict& d, std::string_view key) { return d.find(key); }
+Value at(const Value& d, std::string_view key) { return d.find(key); }
 
 bool isImportableClass(std::string_view name, ImportedKind& kind) {
     if (name == "AudioCue" || name == "MicCue")
@@ -28,9 +28,9 @@ bool isImportableClass(std::string_view name, ImportedKind& kind) {
 // Kinds the show cannot play are reported as skipped; groups are containers, never cues.
 bool countsAsSkipped(std::string_view name) { return name.ends_with("Cue") && name != "GroupCue"; }
 
-std::string classOf(const PlainDict& d) { return string(at(d, "$classname")).value_or(""); }
+std::string classOf(const Value& d) { return string(at(d, "$classname")).value_or(""); }
 
-bool isGroupWithCues(const PlainDict& d) { return classOf(d) == "GroupCue" && array(at(d, "cues")); }
+bool isGroupWithCues(const Value& d) { return classOf(d) == "GroupCue" && array(at(d, "cues")); }
 
 std::string lastPathComponent(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -52,7 +52,7 @@ std::size_t firstCharLength(std::string_view text) {
     return std::min(n, text.size());
 }
 
-std::optional<std::int64_t> firstInt(const PlainDict& d, std::initializer_list<std::string_view> keys) {
+std::optional<std::int64_t> firstInt(const Value& d, std::initializer_list<std::string_view> keys) {
     for (auto key : keys)
         if (auto v = integer(at(d, key))) return v;
     return std::nullopt;
@@ -62,7 +62,7 @@ std::uint8_t clampByte(std::int64_t v, std::int64_t lo, std::int64_t hi) {
     return static_cast<std::uint8_t>(std::clamp(v, lo, hi));
 }
 
-std::optional<std::string> nonEmptyText(const PlainDict& d, std::string_view key) {
+std::optional<std::string> nonEmptyText(const Value& d, std::string_view key) {
     auto text = string(at(d, key));
     if (text && text->empty()) return std::nullopt;
     return text;
@@ -70,32 +70,29 @@ std::optional<std::string> nonEmptyText(const PlainDict& d, std::string_view key
 
 } // namespace
 
-std::optional<std::string> string(const PlainValue* value) {
-    if (!value) return std::nullopt;
-    if (const auto* s = value->text()) return *s == "$null" ? std::nullopt : std::optional(*s);
-    if (const auto* d = value->dict())
-        if (const auto* inner = d->find("NS.string"); inner && inner->text()) return *inner->text();
+std::optional<std::string> string(const Value& value) {
+    if (const auto s = value.text()) return *s == "$null" ? std::nullopt : std::optional<std::string>(*s);
+    if (value.isDictionary())
+        if (const auto inner = value.find("NS.string").text()) return std::string(*inner);
     return std::nullopt;
 }
 
-const PlainArray* array(const PlainValue* value) {
-    if (!value) return nullptr;
-    if (const auto* a = value->array()) return a;
-    if (const auto* d = value->dict())
-        if (const auto* inner = d->find("NS.objects")) return inner->array();
-    return nullptr;
+Value array(const Value& value) {
+    if (value.isArray()) return value;
+    if (value.isDictionary())
+        if (auto inner = value.find("NS.objects"); inner.isArray()) return inner;
+    return {};
 }
 
-std::optional<std::int64_t> integer(const PlainValue* value) {
-    if (!value) return std::nullopt;
-    if (const auto* i = value->as<std::int64_t>()) return *i;
-    if (const auto* d = value->as<double>()) {
+std::optional<std::int64_t> integer(const Value& value) {
+    if (const auto i = value.integer()) return *i;
+    if (const auto d = value.real()) {
         // Out of range or not finite: no value rather than undefined behaviour.
         if (!std::isfinite(*d) || *d >= 9223372036854775808.0 || *d < -9223372036854775808.0) return std::nullopt;
         return static_cast<std::int64_t>(*d);
     }
-    if (const auto* b = value->as<bool>()) return *b ? 1 : 0;
-    if (const auto* s = value->text()) {
+    if (const auto b = value.boolean()) return *b ? 1 : 0;
+    if (const auto s = value.text()) {
         std::string_view text = *s;
         const bool plus = text.starts_with('+');
         if (plus) text.remove_prefix(1);
@@ -108,48 +105,42 @@ std::optional<std::int64_t> integer(const PlainValue* value) {
     return std::nullopt;
 }
 
-std::optional<double> real(const PlainValue* value) {
-    if (!value) return std::nullopt;
-    if (const auto* d = value->as<double>()) return *d;
-    if (const auto* i = value->as<std::int64_t>()) return double(*i);
-    if (const auto* b = value->as<bool>()) return *b ? 1.0 : 0.0;
+std::optional<double> real(const Value& value) {
+    if (const auto d = value.real()) return *d;
+    if (const auto i = value.integer()) return double(*i);
+    if (const auto b = value.boolean()) return *b ? 1.0 : 0.0;
     return std::nullopt;
 }
 
-std::optional<bool> boolean(const PlainValue* value) {
-    if (!value) return std::nullopt;
-    if (const auto* b = value->as<bool>()) return *b;
-    if (const auto* i = value->as<std::int64_t>()) return *i != 0;
-    if (const auto* d = value->as<double>()) return *d != 0;
+std::optional<bool> boolean(const Value& value) {
+    if (const auto b = value.boolean()) return *b;
+    if (const auto i = value.integer()) return *i != 0;
+    if (const auto d = value.real()) return *d != 0;
     return std::nullopt;
 }
 
-std::string notesString(const PlainValue* value) { return string(value).value_or(""); }
+std::string notesString(const Value& value) { return string(value).value_or(""); }
 
-std::optional<std::string> hotkeyString(const PlainValue* value) {
+std::optional<std::string> hotkeyString(const Value& value) {
     if (auto text = string(value); text && !text->empty() && firstCharLength(*text) == text->size())
         return lower(*text);
-    const auto* d = value ? value->dict() : nullptr;
-    if (!d) return std::nullopt;
-    auto key = string(d->find("QLActionKeyKeyCharacter"));
-    if (!key) key = string(d->find("keyCharacter"));
+    if (!value.isDictionary()) return std::nullopt;
+    auto key = string(value.find("QLActionKeyKeyCharacter"));
+    if (!key) key = string(value.find("keyCharacter"));
     if (!key || key->empty()) return std::nullopt;
     return lower(key->substr(0, firstCharLength(*key)));
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> filePaths(const PlainValue* value) {
-    if (!value) return {};
-    if (const auto* s = value->text()) {
+std::pair<std::optional<std::string>, std::optional<std::string>> filePaths(const Value& value) {
+    if (const auto s = value.text()) {
         if (s->empty()) return {};
-        if (s->front() == '/') return {std::nullopt, *s};
-        return {*s, std::nullopt};
+        if (s->front() == '/') return {std::nullopt, std::string(*s)};
+        return {std::string(*s), std::nullopt};
     }
-    const auto* d = value->dict();
-    if (!d) return {};
+    if (!value.isDictionary()) return {};
     const auto pathOf = [&](std::string_view key) -> std::optional<std::string> {
-        const auto* entry = d->find(key);
-        if (!entry) return std::nullopt;
-        if (const auto* s = entry->text()) return *s;
+        const auto entry = value.find(key);
+        if (const auto s = entry.text()) return std::string(*s);
         return string(entry); // a dictionary holding "NS.string"
     };
     auto relative = pathOf("relativePath");
@@ -159,22 +150,21 @@ std::pair<std::optional<std::string>, std::optional<std::string>> filePaths(cons
     return {relative, last};
 }
 
-std::optional<MidiTrig> parseMidiTrigger(const PlainValue* value) {
-    const auto* d = value ? value->dict() : nullptr;
-    if (!d) return std::nullopt;
-    const auto number = firstInt(*d, {"byte1", "data1", "note"});
+std::optional<MidiTrig> parseMidiTrigger(const Value& d) {
+    if (!d.isDictionary()) return std::nullopt;
+    const auto number = firstInt(d, {"byte1", "data1", "note"});
     if (!number) return std::nullopt;
-    const auto status = firstInt(*d, {"status", "command"}).value_or(0x90);
+    const auto status = firstInt(d, {"status", "command"}).value_or(0x90);
     const auto kind = status & 0xF0;
     MidiTrig trig;
-    trig.channel = clampByte(integer(d->find("channel")).value_or(0), 0, 16);
+    trig.channel = clampByte(integer(d.find("channel")).value_or(0), 0, 16);
     trig.number = clampByte(*number, 0, 127);
     trig.isNote = kind == 0x00 || kind == 0x80 || kind == 0x90;
     trig.isControlChange = kind == 0xB0;
     return trig;
 }
 
-MidiBinding parseMidiMessage(const PlainDict& m) {
+MidiBinding parseMidiMessage(const Value& m) {
     const auto channel = clampByte(firstInt(m, {"channel", "midiChannel"}).value_or(1), 1, 16);
     const auto status = firstInt(m, {"status", "command", "messageType"});
     const auto number = firstInt(m, {"byte1", "data1", "note", "controller"});
@@ -190,17 +180,17 @@ MidiBinding parseMidiMessage(const PlainDict& m) {
         if (controlChange) out.inCC = out.outNote;
         return out;
     }
-    const auto* messages = array(m.find("messages"));
+    auto messages = array(m.find("messages"));
     if (!messages) messages = array(m.find("midiMessages"));
-    if (messages)
-        for (const auto& element : *messages)
-            if (const auto* d = element.dict())
-                if (auto binding = parseMidiMessage(*d); binding.sendOnFire) return binding;
+    Value::Items elements(messages);
+    for (Value element = elements.next(); element; element = elements.next())
+        if (element.isDictionary())
+            if (auto binding = parseMidiMessage(element); binding.sendOnFire) return binding;
     out.outChannel = channel;
     return out;
 }
 
-std::optional<ImportedCue> parseCue(const PlainDict& d) {
+std::optional<ImportedCue> parseCue(const Value& d) {
     ImportedCue cue;
     cue.classname = classOf(d);
     if (!isImportableClass(cue.classname, cue.kind)) return std::nullopt;
@@ -259,34 +249,33 @@ std::optional<ImportedCue> parseCue(const PlainDict& d) {
     return cue;
 }
 
-void collectImportableCues(const PlainDict& d, std::vector<ImportedCue>& into, int& skipped, bool includeSelf) {
+void collectImportableCues(const Value& d, std::vector<ImportedCue>& into, int& skipped, bool includeSelf) {
     if (includeSelf) {
         if (auto cue = parseCue(d))
             into.push_back(std::move(*cue));
         else if (countsAsSkipped(classOf(d)))
             ++skipped;
     }
-    if (const auto* cues = array(at(d, "cues")))
-        for (const auto& child : *cues)
-            if (const auto* c = child.dict()) collectImportableCues(*c, into, skipped, true);
+    array(at(d, "cues")).forEachItem([&](const Value& child) {
+        if (child.isDictionary()) collectImportableCues(child, into, skipped, true);
+    });
 }
 
-const PlainDict* unwrapCueRoot(const PlainValue* value) {
-    const auto* d = value ? value->dict() : nullptr;
-    if (!d) return nullptr;
-    if (classOf(*d) == "GroupCue" || d->contains("cues")) return d;
-    if (const auto* data = d->find("NS.data"); data && data->dict()) return data->dict();
-    return d;
+Value unwrapCueRoot(const Value& value) {
+    if (!value.isDictionary()) return {};
+    if (classOf(value) == "GroupCue" || value.contains("cues")) return value;
+    if (auto data = value.find("NS.data"); data.isDictionary()) return data;
+    return value;
 }
 
-void collectCueLists(const PlainDict& d, std::vector<CueList>& into, int& skipped) {
+void collectCueLists(const Value& d, std::vector<CueList>& into, int& skipped) {
     const auto cls = classOf(d);
     const auto name = string(at(d, "name")).value_or("");
-    const auto* cues = array(at(d, "cues"));
-    std::vector<const PlainDict*> children;
-    if (cues)
-        for (const auto& child : *cues)
-            if (const auto* c = child.dict()) children.push_back(c);
+    const auto cues = array(at(d, "cues"));
+    std::vector<Value> children;
+    cues.forEachItem([&](const Value& child) {
+        if (child.isDictionary()) children.push_back(child);
+    });
 
     const auto appendList = [&](std::string listName, bool includeSelf) {
         CueList list{std::move(listName), {}};
@@ -295,13 +284,14 @@ void collectCueLists(const PlainDict& d, std::vector<CueList>& into, int& skippe
     };
     if (!cues && cls != "GroupCue") return appendList(name.empty() ? "Main Cue List" : name, true);
     const auto searchChildren = [&] {
-        for (const auto* child : children)
-            collectCueLists(*child, into, skipped);
+        for (const auto& child : children)
+            collectCueLists(child, into, skipped);
     };
     if (name.empty() || lower(name).find("root group") != std::string::npos) return searchChildren();
-    const bool hasGroup = std::any_of(children.begin(), children.end(), [](auto* c) { return isGroupWithCues(*c); });
+    const bool hasGroup =
+        std::any_of(children.begin(), children.end(), [](const Value& c) { return isGroupWithCues(c); });
     const bool hasAudio =
-        std::any_of(children.begin(), children.end(), [](auto* c) { return classOf(*c) == "AudioCue"; });
+        std::any_of(children.begin(), children.end(), [](const Value& c) { return classOf(c) == "AudioCue"; });
     if (hasGroup && !hasAudio) return searchChildren();
     appendList(name, false);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Reads the workspace's plain value tree as cue lists and cues: audio, MIDI, video and light cues become
-// ImportedCue records; other cues are counted as skipped. Nothing here fails: what cannot be read
-// becomes a default, a missing field or a skipped cue. Any thread.
-#include "import/qlab/PlainValue.h"
+// Reads the workspace's archive values (read in place, ArchiveValue.h) as cue lists and cues: audio, MIDI,
+// video and light cues become ImportedCue records; other cues are counted as skipped. Nothing here fails:
+// what cannot be read becomes a default, a missing field or a skipped cue. Any thread.
+#include "import/qlab/ArchiveValue.h"
 #include "model/MidiBinding.h"
 
 #include <cstdint>
@@ -51,25 +51,26 @@ struct MidiTrig {
 
 namespace CueReader {
 
-/// The dictionary the list search starts from, or nothing.
-const PlainDict* unwrapCueRoot(const PlainValue* value);
+/// The dictionary the list search starts from, or an absent value.
+Value unwrapCueRoot(const Value& value);
 /// Appends the cue lists found below `d`; never appends an empty list.
-void collectCueLists(const PlainDict& d, std::vector<CueList>& into, int& skipped);
+void collectCueLists(const Value& d, std::vector<CueList>& into, int& skipped);
 /// Appends the importable cues of `d` (itself too with `includeSelf`) depth first, groups in place.
-void collectImportableCues(const PlainDict& d, std::vector<ImportedCue>& into, int& skipped, bool includeSelf);
-std::optional<ImportedCue> parseCue(const PlainDict& cue);
-MidiBinding parseMidiMessage(const PlainDict& message);
-std::optional<MidiTrig> parseMidiTrigger(const PlainValue* value);
+void collectImportableCues(const Value& d, std::vector<ImportedCue>& into, int& skipped, bool includeSelf);
+std::optional<ImportedCue> parseCue(const Value& cue);
+MidiBinding parseMidiMessage(const Value& message);
+std::optional<MidiTrig> parseMidiTrigger(const Value& value);
 
-std::optional<std::string> string(const PlainValue* value);
-std::optional<std::int64_t> integer(const PlainValue* value);
-std::optional<double> real(const PlainValue* value);
-std::optional<bool> boolean(const PlainValue* value);
-const PlainArray* array(const PlainValue* value);
-std::string notesString(const PlainValue* value);
-std::optional<std::string> hotkeyString(const PlainValue* value);
+std::optional<std::string> string(const Value& value);
+std::optional<std::int64_t> integer(const Value& value);
+std::optional<double> real(const Value& value);
+std::optional<bool> boolean(const Value& value);
+/// The array itself, or an archived array's members; absent otherwise.
+Value array(const Value& value);
+std::string notesString(const Value& value);
+std::optional<std::string> hotkeyString(const Value& value);
 /// (relative, absolute) file target.
-std::pair<std::optional<std::string>, std::optional<std::string>> filePaths(const PlainValue* value);
+std::pair<std::optional<std::string>, std::optional<std::string>> filePaths(const Value& value);
 
 } // namespace CueReader
 

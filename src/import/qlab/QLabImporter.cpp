@@ -480,20 +480,24 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
         }
         return Failure::of(ImportError::notQLab);
     }
-    const auto& root = decoded.archive->root;
+    const auto& root = decoded.archive->root();
     const auto workspaceName = qlab::CueReader::string(root.find("workspaceName")).value_or(file.stem().string());
-    const qlab::PlainDict* start = nullptr;
-    if (const auto* cueLists = root.find("cueLists")) start = qlab::CueReader::unwrapCueRoot(cueLists);
-    if (!start) start = &root;
+    auto start = qlab::CueReader::unwrapCueRoot(root.find("cueLists"));
+    if (!start) start = root;
 
     std::vector<qlab::CueList> lists;
-    int skipped = decoded.archive->cutCues;
-    qlab::CueReader::collectCueLists(*start, lists, skipped);
+    int skipped = 0;
+    qlab::CueReader::collectCueLists(start, lists, skipped);
     if (lists.empty()) {
         qlab::CueList list{"Main Cue List", {}};
-        qlab::CueReader::collectImportableCues(*start, list.cues, skipped, true);
+        qlab::CueReader::collectImportableCues(start, list.cues, skipped, true);
         if (!list.cues.empty()) lists.push_back(std::move(list));
     }
+    // The archive is read in place: its bounds and the cancel hold while the cues are read.
+    if (const auto stopped = decoded.archive->stopped())
+        return Failure::of(*stopped == qlab::DecodeFailure::cancelled ? ImportError::cancelled
+                                                                      : ImportError::damagedOrTooLarge);
+    skipped += decoded.archive->cutCues();
     std::size_t cueCount = 0;
     for (const auto& list : lists)
         cueCount += list.cues.size();

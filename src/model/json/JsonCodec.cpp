@@ -90,9 +90,9 @@ double shortestFloat(float f) {
     return std::strtod(buf, nullptr);
 }
 
-Json Codec<double>::encode(double v) {
+void Codec<double>::write(Writer& out, double v) {
     if (!std::isfinite(v)) throw EncodeError("", "cannot write a non-finite number");
-    return v;
+    out.number(v);
 }
 
 bool isValidUtf8(std::string_view text) {
@@ -126,14 +126,14 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-Json Codec<std::string>::encode(const std::string& v) {
+void Codec<std::string>::write(Writer& out, const std::string& v) {
     if (!isValidUtf8(v)) throw EncodeError("", "cannot write text that is not UTF-8");
-    return v;
+    out.string(v);
 }
 
-Json Codec<float>::encode(float v) {
+void Codec<float>::write(Writer& out, float v) {
     if (!std::isfinite(v)) throw EncodeError("", "cannot write a non-finite number");
-    return shortestFloat(v);
+    out.number(v);
 }
 
 Uuid Codec<Uuid>::decode(const Json& j, const Path& p) {
@@ -167,11 +167,13 @@ Date Codec<Date>::decode(const Json& j, const Path& p) {
     return d;
 }
 
-Json Codec<Date>::encode(const Date& v) {
+void Codec<Date>::write(Writer& out, const Date& v) {
     if (!std::isfinite(v.secondsSince1970)) throw EncodeError("", "cannot write a non-finite date");
     if (!isWritableDate(v)) throw EncodeError("", "cannot write a date outside the years 0000 to 9999");
-    if (currentDateStyle() == DateStyle::referenceSeconds) return v.referenceSeconds();
-    return v.iso8601();
+    if (currentDateStyle() == DateStyle::referenceSeconds)
+        out.number(v.referenceSeconds());
+    else
+        out.string(v.iso8601());
 }
 
 ObjectReader::ObjectReader(const Json& j, const Path& path) : j_(j), path_(path) {
@@ -182,6 +184,29 @@ const Json* ObjectReader::find(std::string_view key) const {
     auto it = j_.find(key);
     if (it == j_.end() || it->is_null()) return nullptr;
     return &*it;
+}
+
+void ObjectWriter::end() {
+    out_.beginObject();
+    std::size_t from = first_, to = out_.fieldCount();
+    if (const auto* order = out_.sortedOrder(first_)) {
+        // The fields in key order after the given ones: the values below add fields of their own.
+        for (const auto i : *order)
+            out_.addField(out_.field(first_ + i));
+        from = to;
+        to = out_.fieldCount();
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const Writer::Field f = out_.field(i);
+        out_.key(f.key);
+        try {
+            f.write(out_, f.value);
+        } catch (const EncodeError& e) {
+            throw e.under(f.key);
+        }
+    }
+    out_.dropFields(first_);
+    out_.endObject();
 }
 
 std::optional<Json> parse(std::string_view text, std::string* error) { return parseBoundedJson(text, error); }

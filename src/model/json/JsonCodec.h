@@ -10,10 +10,12 @@
 //  - a non-finite number cannot be written: encoding fails with the field's path.
 // A record T gets its JSON form by specialising Codec<T> with
 //   static T decode(const Json& j, const Path& path);   // throws DecodeError
-//   static Json encode(const T& value);                   // throws EncodeError
-// usually written with ObjectReader / ObjectWriter.
+//   static void write(Writer& out, const T& value);      // throws EncodeError
+// usually written with ObjectReader / ObjectWriter. Reading goes through the parser's tree; writing puts
+// the text down as it goes (JsonWriter.h), the keys of every object sorted.
 #include "model/CowVector.h"
 #include "model/json/JsonFwd.h"
+#include "model/json/JsonWriter.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
@@ -86,7 +88,7 @@ template <> struct Codec<bool> {
         if (!j.is_boolean()) failType(p, j, "a boolean");
         return j.get<bool>();
     }
-    static Json encode(bool v) { return v; }
+    static void write(Writer& out, bool v) { out.boolean(v); }
 };
 
 template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
@@ -122,7 +124,12 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !st
         }
         failType(p, j, "an integer");
     }
-    static Json encode(T v) { return v; }
+    static void write(Writer& out, T v) {
+        if constexpr (std::is_signed_v<T>)
+            out.integer(static_cast<std::int64_t>(v));
+        else
+            out.unsignedInteger(static_cast<std::uint64_t>(v));
+    }
 };
 
 template <> struct Codec<double> {
@@ -133,7 +140,7 @@ template <> struct Codec<double> {
         if (!std::isfinite(d)) failAt(p, "number " + j.dump() + " does not fit");
         return d;
     }
-    static Json encode(double v);
+    static void write(Writer& out, double v);
 };
 
 template <> struct Codec<float> {
@@ -143,7 +150,7 @@ template <> struct Codec<float> {
         if (!std::isfinite(f)) failAt(p, "number " + j.dump() + " does not fit");
         return f;
     }
-    static Json encode(float v);
+    static void write(Writer& out, float v);
 };
 
 /// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
@@ -156,17 +163,20 @@ template <> struct Codec<std::string> {
     }
     /// Text that is not UTF-8 (a file name in another encoding) cannot be written as it is: the
     /// writer would have to alter it, and the path would no longer name the file.
-    static Json encode(const std::string& v);
+    static void write(Writer& out, const std::string& v);
 };
 
 template <> struct Codec<Uuid> {
     static Uuid decode(const Json& j, const Path& p);
-    static Json encode(const Uuid& v) { return v.string(); }
+    static void write(Writer& out, const Uuid& v) {
+        const auto text = v.text();
+        out.string(std::string_view(text.data(), text.size()));
+    }
 };
 
 template <> struct Codec<Date> {
     static Date decode(const Json& j, const Path& p);
-    static Json encode(const Date& v);
+    static void write(Writer& out, const Date& v);
 };
 
 template <StringEnum E> struct Codec<E> {
@@ -175,21 +185,20 @@ template <StringEnum E> struct Codec<E> {
         if (auto v = fromRaw<E>(j.get_ref<const std::string&>())) return *v;
         failAt(p, "unknown value \"" + j.get<std::string>() + "\"");
     }
-    static Json encode(E v) { return std::string(toRaw(v)); }
+    static void write(Writer& out, E v) { out.string(toRaw(v)); }
 };
 
-/// An array of each element's encoding; an element's error names its index.
-template <class T, class Range> Json encodeElements(const Range& v) {
-    Json out = Json::array();
-    out.get_ref<Json::array_t&>().reserve(v.size());
+/// An array of each element's form; an element's error names its index.
+template <class T, class Range> void writeElements(Writer& out, const Range& v) {
+    out.beginArray();
     for (std::size_t i = 0; i < v.size(); ++i) {
         try {
-            out.push_back(Codec<T>::encode(v[i]));
+            Codec<T>::write(out, v[i]);
         } catch (const EncodeError& e) {
             throw e.underIndex(i);
         }
     }
-    return out;
+    out.endArray();
 }
 
 template <class T> struct Codec<std::vector<T>> {
@@ -204,12 +213,12 @@ template <class T> struct Codec<std::vector<T>> {
         }
         return out;
     }
-    static Json encode(const std::vector<T>& v) { return encodeElements<T>(v); }
+    static void write(Writer& out, const std::vector<T>& v) { writeElements<T>(out, v); }
 };
 
 template <class T> struct Codec<CowVector<T>> {
     static CowVector<T> decode(const Json& j, const Path& p) { return Codec<std::vector<T>>::decode(j, p); }
-    static Json encode(const CowVector<T>& v) { return encodeElements<T>(v); }
+    static void write(Writer& out, const CowVector<T>& v) { writeElements<T>(out, v); }
 };
 
 template <class T> struct Codec<std::map<std::string, T>> {
@@ -222,22 +231,23 @@ template <class T> struct Codec<std::map<std::string, T>> {
         }
         return out;
     }
-    static Json encode(const std::map<std::string, T>& v) {
-        Json out = Json::object();
+    /// The map's order is the keys' byte order: the order the writer wants.
+    static void write(Writer& out, const std::map<std::string, T>& v) {
+        out.beginObject();
         for (const auto& [k, e] : v) {
             if (!isValidUtf8(k)) throw EncodeError("", "cannot write a key that is not UTF-8 text");
+            out.key(k);
             try {
-                out[k] = Codec<T>::encode(e);
+                Codec<T>::write(out, e);
             } catch (const EncodeError& err) {
                 throw err.under(k);
             }
         }
-        return out;
+        out.endObject();
     }
 };
 
 template <class T> T decode(const Json& j, const Path& p) { return Codec<T>::decode(j, p); }
-template <class T> Json encode(const T& v) { return Codec<T>::encode(v); }
 
 // ---- record helpers ----------------------------------------------------------------------------
 
@@ -287,26 +297,35 @@ private:
     const Path& path_;
 };
 
-/// Builds the JSON object of one record. Encoding failures are reported with the key prefixed.
+/// Writes the object of one record: the record gives its fields in any order (the values by reference:
+/// they must live until end()), and end() writes them with their keys sorted, as the shows have always
+/// been written. A key given twice is written once, with its last value. Encoding failures are reported
+/// with the key prefixed.
 class ObjectWriter {
 public:
-    ObjectWriter() : obj_(Json::object()) {}
+    explicit ObjectWriter(Writer& out) : out_(out), first_(out.fieldCount()) {}
+    ObjectWriter(const ObjectWriter&) = delete;
+    ObjectWriter& operator=(const ObjectWriter&) = delete;
 
     template <class T> void set(std::string_view key, const T& v) {
-        try {
-            obj_[std::string(key)] = Codec<T>::encode(v);
-        } catch (const EncodeError& e) {
-            throw e.under(key);
-        }
+        out_.addField(Writer::Field{key, &v, &writeField<T>});
     }
+    /// A value that would be gone before end().
+    template <class T> void set(std::string_view key, const T&& v) = delete;
     template <class T> void setOptional(std::string_view key, const std::optional<T>& v) {
         if (v) set(key, *v);
     }
-    void setRaw(std::string_view key, Json v) { obj_[std::string(key)] = std::move(v); }
-    Json take() { return std::move(obj_); }
+    template <class T> void setOptional(std::string_view key, const std::optional<T>&& v) = delete;
+    /// Writes the object.
+    void end();
 
 private:
-    Json obj_;
+    template <class T> static void writeField(Writer& out, const void* v) {
+        Codec<T>::write(out, *static_cast<const T*>(v));
+    }
+
+    Writer& out_;
+    std::size_t first_;
 };
 
 // ---- whole documents ---------------------------------------------------------------------------
@@ -349,32 +368,48 @@ template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates 
     return decodeJson<T>(*j, dates);
 }
 
-template <class T>
-std::optional<Json> encodeJson(const T& v, std::string* error = nullptr, DateStyle dates = DateStyle::iso8601) {
-    ScopedDateStyle style(dates);
+/// Writes `v` as text in `style`, dates in the form `dates`: the text, or nothing with `error` saying why.
+template <class T> Encoded writeText(const T& v, Writer::Style style, DateStyle dates) {
+    Encoded out;
+    ScopedDateStyle scoped(dates);
     try {
-        return Codec<T>::encode(v);
+        Writer w(style);
+        Codec<T>::write(w, v);
+        out.text = w.take();
     } catch (const EncodeError& e) {
-        if (error) *error = e.what();
+        out.error = e.what();
     }
-    return std::nullopt;
+    return out;
 }
 
 /// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents).
-std::string dumpPretty(const Json& j);
-/// Compact, dates as seconds since 2001 (copies in the settings store).
-std::string dumpCompact(const Json& j);
+template <class T> Encoded encodePretty(const T& v) { return writeText(v, Writer::Style::pretty, DateStyle::iso8601); }
 
-template <class T> Encoded encodePretty(const T& v) {
-    Encoded out;
-    if (auto j = encodeJson(v, &out.error, DateStyle::iso8601)) out.text = dumpPretty(*j);
-    return out;
-}
-
+/// Compact, keys sorted, dates as seconds since 2001 (copies in the settings store).
 template <class T> Encoded encodeCompact(const T& v) {
-    Encoded out;
-    if (auto j = encodeJson(v, &out.error, DateStyle::referenceSeconds)) out.text = dumpCompact(*j);
-    return out;
+    return writeText(v, Writer::Style::compact, DateStyle::referenceSeconds);
 }
+
+/// The tree of what `v` writes (dates in the form `dates`), for code that looks into it.
+template <class T>
+std::optional<Json> encodeJson(const T& v, std::string* error = nullptr, DateStyle dates = DateStyle::iso8601) {
+    auto text = writeText(v, Writer::Style::compact, dates);
+    if (!text) {
+        if (error) *error = text.error;
+        return std::nullopt;
+    }
+    return Json::parse(*text.text);
+}
+
+/// The tree of what `v` writes, dates in the current form; throws EncodeError.
+template <class T> Json encode(const T& v) {
+    Writer w(Writer::Style::compact);
+    Codec<T>::write(w, v);
+    return Json::parse(w.take());
+}
+
+/// A tree as text: pretty-printed with sorted keys, or compact.
+std::string dumpPretty(const Json& j);
+std::string dumpCompact(const Json& j);
 
 } // namespace qv::json

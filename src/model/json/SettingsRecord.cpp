@@ -71,8 +71,6 @@ std::optional<std::vector<std::string>> splitArrayText(std::string_view text) {
     return out;
 }
 
-void storeJson(SettingsStore& store, std::string_view key, const Json& json) { store.setData(key, dumpCompact(json)); }
-
 std::string joinArrayText(std::vector<std::string> encodedEntries,
                           const std::vector<std::pair<std::size_t, std::string>>& kept) {
     // Positions ascend, so each insertion leaves the earlier ones where they belong.

@@ -21,9 +21,6 @@ namespace qv::json {
 /// `text` is not a JSON array.
 std::optional<std::vector<std::string>> splitArrayText(std::string_view text);
 
-/// Stores `json` compactly under `key`.
-void storeJson(SettingsStore& store, std::string_view key, const Json& json);
-
 template <class T> std::optional<T> readSettingsRecord(const SettingsStore& store, std::string_view key) {
     const auto bytes = store.dataValue(key);
     if (!bytes) return std::nullopt;
@@ -32,9 +29,12 @@ template <class T> std::optional<T> readSettingsRecord(const SettingsStore& stor
 
 template <class T>
 bool writeSettingsRecord(SettingsStore& store, std::string_view key, const T& value, std::string* error = nullptr) {
-    auto j = encodeJson(value, error, DateStyle::referenceSeconds);
-    if (!j) return false;
-    storeJson(store, key, *j);
+    auto text = encodeCompact(value);
+    if (!text) {
+        if (error) *error = text.error;
+        return false;
+    }
+    store.setData(key, *text.text);
     return true;
 }
 
@@ -69,12 +69,23 @@ std::string joinArrayText(std::vector<std::string> encodedEntries,
 template <class T>
 bool writeSettingsList(SettingsStore& store, std::string_view key, const std::vector<T>& entries,
                        std::string* error = nullptr) {
-    auto j = encodeJson(entries, error, DateStyle::referenceSeconds);
-    if (!j) return false;
     std::vector<std::string> encoded;
-    encoded.reserve(j->size());
-    for (const Json& e : *j)
-        encoded.push_back(dumpCompact(e));
+    encoded.reserve(entries.size());
+    try {
+        ScopedDateStyle dates(DateStyle::referenceSeconds);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Writer out(Writer::Style::compact);
+            try {
+                Codec<T>::write(out, entries[i]);
+            } catch (const EncodeError& e) {
+                throw e.underIndex(i);
+            }
+            encoded.push_back(out.take());
+        }
+    } catch (const EncodeError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
     const auto kept = readSettingsList<T>(store, key).unreadable;
     store.setData(key, joinArrayText(std::move(encoded), kept));
     return true;

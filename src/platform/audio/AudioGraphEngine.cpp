@@ -24,6 +24,7 @@
 
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/RenderPlan.h"
+#include "platform/audio/RenderThread.h"
 #include "platform/audio/StreamReader.h"
 
 namespace qv::audio {
@@ -432,6 +433,7 @@ std::optional<AudioTime> AudioGraphEngine::lastRenderTime() const {
 
 void AudioGraphEngine::render(float* const* channels, int channelCount, int frames, std::int64_t sampleTime) noexcept {
     if (frames <= 0) return;
+    const RenderThread::Scope onRenderThread;
     const std::int64_t time = clockBase_.load(std::memory_order_relaxed) + sampleTime;
     RenderPlan* plan = gate_.enter() ? plan_.load() : nullptr;
     if (!plan || frames > plan->maxFrames() || channelCount != plan->channels()) {

@@ -9,8 +9,7 @@ std::shared_ptr<FileStream> FileStream::make(std::shared_ptr<AudioFile> file, st
                                              double outputRate, AudioError* error) {
     std::shared_ptr<FileStream> s(new FileStream());
     const AudioFormat& in = file->processingFormat();
-    s->channels_ = in.channelCount();
-    s->outputRate_ = outputRate;
+    const int channels = in.channelCount();
     s->next_ = start;
     s->end_ = start + count;
     if (std::fabs(in.sampleRate() - outputRate) > 1e-6) {
@@ -22,22 +21,18 @@ std::shared_ptr<FileStream> FileStream::make(std::shared_ptr<AudioFile> file, st
         s->converter_ = AudioConverter::make(in, *out, error);
         if (!s->converter_) return nullptr;
     }
-    std::int64_t capacity = 1;
     const double wanted =
         std::max(kRingSeconds * outputRate, 8.0 * double(kChunkFrames) * outputRate / in.sampleRate());
-    while (double(capacity) < wanted)
-        capacity <<= 1;
-    s->capacity_ = capacity;
+    if (!s->allocateRing(channels, outputRate, std::int64_t(std::ceil(wanted)), error)) return nullptr;
     s->convertCapacity_ = s->converter_ ? s->converter_->outputCapacityFor(std::uint32_t(kChunkFrames)) : 0;
     try {
-        s->ring_.assign(std::size_t(capacity) * std::size_t(s->channels_), 0.0f);
-        s->fileScratch_.assign(std::size_t(kChunkFrames) * std::size_t(s->channels_), 0.0f);
-        s->convertScratch_.assign(std::size_t(s->convertCapacity_) * std::size_t(s->channels_), 0.0f);
+        s->fileScratch_.assign(std::size_t(kChunkFrames) * std::size_t(channels), 0.0f);
+        s->convertScratch_.assign(std::size_t(s->convertCapacity_) * std::size_t(channels), 0.0f);
     } catch (const std::bad_alloc&) {
         setAudioError(error, AudioError::Code::outOfMemory, "no memory for the stream buffer");
         return nullptr;
     }
-    for (int c = 0; c < s->channels_; ++c) {
+    for (int c = 0; c < channels; ++c) {
         s->filePlanes_.push_back(s->fileScratch_.data() + std::size_t(c) * std::size_t(kChunkFrames));
         s->convertPlanes_.push_back(s->convertScratch_.data() + std::size_t(c) * std::size_t(s->convertCapacity_));
     }
@@ -45,29 +40,15 @@ std::shared_ptr<FileStream> FileStream::make(std::shared_ptr<AudioFile> file, st
     return s;
 }
 
-void FileStream::prime(std::int64_t frames) {
-    std::lock_guard lock(fillMutex_);
-    const std::int64_t target = std::min(frames, capacity_);
-    while (!cancelled() && readable() < target && readChunk()) {
-    }
-}
-
-bool FileStream::fill() {
-    std::lock_guard lock(fillMutex_);
-    while (!cancelled() && readChunk()) {
-    }
-    return !cancelled() && !fullyRead();
-}
-
-bool FileStream::readChunk() {
-    if (endOfSegment_.load(std::memory_order_relaxed)) return false;
+bool FileStream::produce() {
+    if (fullyRead()) return false;
     // The end is marked as soon as nothing is left, not once there is room again: the player tells a
     // finished segment from a reader that fell behind by this mark.
     if (next_ >= end_ && (!converter_ || tailDrained_)) {
-        endOfSegment_.store(true, std::memory_order_release);
+        markEnd();
         return false;
     }
-    if (framesBeforeRoom(readSpan()) > 0) return false;
+    if (!hasRoomFor(stepFrames())) return false;
     if (next_ < end_) {
         const std::int64_t want = std::min(kChunkFrames, end_ - next_);
         AudioError error;
@@ -94,20 +75,8 @@ bool FileStream::readChunk() {
         }
         tailDrained_ = true;
     }
-    endOfSegment_.store(true, std::memory_order_release);
+    markEnd();
     return false;
-}
-
-void FileStream::write(float* const* planes, std::int64_t frames) {
-    const std::int64_t start = written_.load(std::memory_order_relaxed);
-    const std::int64_t at = start & mask();
-    const std::int64_t first = std::min(frames, capacity_ - at);
-    for (int c = 0; c < channels_; ++c) {
-        float* dest = ring_.data() + std::size_t(c) * std::size_t(capacity_);
-        std::copy(planes[c], planes[c] + first, dest + at);
-        std::copy(planes[c] + first, planes[c] + frames, dest);
-    }
-    written_.store(start + frames, std::memory_order_release);
 }
 
 } // namespace qv::audio

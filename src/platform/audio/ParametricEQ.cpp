@@ -1,17 +1,20 @@
 #include "platform/audio/ParametricEQ.h"
 
+#include "platform/audio/BiquadCascade.h"
 #include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/DenormalGuard.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace qv::audio {
 
 namespace {
 
+static_assert(ParametricEQ::kMaxBands <= kMaxCascadeSections);
 constexpr int kSubBlock = 16;          // frames between coefficient updates while gliding
 constexpr double kGlideSeconds = 0.01; // one-pole time constant of parameter glides
 constexpr double kFadeSeconds = 0.01;  // band cross-fade on bypass or shape change
@@ -37,6 +40,14 @@ private:
         double gain;
         bool bypass;
     };
+    // A band's parameters as last read, and the target made of them: read again, unchanged parameters
+    // (every block of a steady show) cost no logarithm.
+    struct Read {
+        EQFilterType type;
+        float frequency, bandwidth, gain;
+        bool bypass;
+        bool operator==(const Read&) const = default;
+    };
     struct BandRun {
         EQFilterType type = EQFilterType::parametric;
         double logFrequency = 0, bandwidth = 1, gain = 0;
@@ -45,12 +56,12 @@ private:
     };
 
     void processActive(float* const* channels, int channelCount, int frames) noexcept;
-    Target readTarget(int band) const noexcept;
+    Target readTarget(int band) noexcept;
     void snapToTargets() noexcept;
     bool glide(BandRun& run, const Target& target, int frames) noexcept;
     void runBand(int band, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0, double mix1,
                  float* const* channels, int channelCount, int offset, int frames) noexcept;
-    void runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
+    void runCascade(const int* bands, int count, double gain, float* const* channels, int channelCount, int offset,
                     int frames) noexcept;
     void clearState(int band) noexcept;
 
@@ -60,6 +71,9 @@ private:
     int channels_ = 0;
     std::vector<BandRun> runs_;
     std::vector<Target> targets_;
+    std::vector<std::optional<Read>> reads_;
+    std::optional<float> globalRead_;
+    double globalTarget_ = 1;
     std::vector<double> z_; // band-major, then channel, two TDF-II states each
     std::array<double, 17> glideCoef_{};
     double mixStep_ = 0;
@@ -92,6 +106,7 @@ ParametricEQ::State::State(const ParametricEQ& eq, double sampleRate, int maxFra
     bypassFade_.prepare(maxFrames, channels_);
     runs_.assign(static_cast<std::size_t>(bandCount_), BandRun{});
     targets_.assign(static_cast<std::size_t>(bandCount_), Target{});
+    reads_.assign(static_cast<std::size_t>(bandCount_), std::nullopt);
     z_.assign(static_cast<std::size_t>(bandCount_ * channels_ * 2), 0.0);
     for (int n = 0; n <= kSubBlock; ++n) {
         glideCoef_[static_cast<std::size_t>(n)] = 1.0 - std::exp(-double(n) / (kGlideSeconds * sampleRate_));
@@ -105,15 +120,19 @@ void ParametricEQ::State::reset() {
     bypassFade_.restart();
 }
 
-ParametricEQ::State::Target ParametricEQ::State::readTarget(int index) const noexcept {
+ParametricEQ::State::Target ParametricEQ::State::readTarget(int index) noexcept {
     const EQBand& b = eq_.band(index);
+    const Read read{b.filterType(), b.frequency(), b.bandwidth(), b.gain(), b.bypass()};
+    auto& last = reads_[static_cast<std::size_t>(index)];
+    if (last && *last == read) return targets_[static_cast<std::size_t>(index)];
+    last = read;
     const double maxHz = kMaxFrequencyFraction * sampleRate_;
     Target t;
-    t.type = b.filterType();
-    t.logFrequency = std::log2(std::clamp(finiteOr(b.frequency(), 1000.0), kMinFrequency, maxHz));
-    t.bandwidth = std::clamp(finiteOr(b.bandwidth(), 1.0), kMinBandwidth, kMaxBandwidth);
-    t.gain = filterTypeUsesGain(t.type) ? std::clamp(finiteOr(b.gain(), 0.0), kMinGainDB, kMaxGainDB) : 0.0;
-    t.bypass = b.bypass();
+    t.type = read.type;
+    t.logFrequency = std::log2(std::clamp(finiteOr(read.frequency, 1000.0), kMinFrequency, maxHz));
+    t.bandwidth = std::clamp(finiteOr(read.bandwidth, 1.0), kMinBandwidth, kMaxBandwidth);
+    t.gain = filterTypeUsesGain(t.type) ? std::clamp(finiteOr(read.gain, 0.0), kMinGainDB, kMaxGainDB) : 0.0;
+    t.bypass = read.bypass;
     return t;
 }
 
@@ -133,7 +152,7 @@ void ParametricEQ::State::snapToTargets() noexcept {
         r.coeffs = designBiquad(r.type, sampleRate_, std::exp2(r.logFrequency), r.bandwidth, r.gain);
         clearState(i);
     }
-    gainNow_ = dbToGain(std::clamp(finiteOr(eq_.globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+    gainNow_ = globalTarget_;
 }
 
 // Moves one band's parameters `frames` samples towards its target; true when the coefficients changed.
@@ -204,7 +223,11 @@ void ParametricEQ::State::process(float* const* channels, int channelCount, int 
 void ParametricEQ::State::processActive(float* const* channels, int channelCount, int frames) noexcept {
     for (int i = 0; i < bandCount_; ++i)
         targets_[static_cast<std::size_t>(i)] = readTarget(i);
-    const double gainTarget = dbToGain(std::clamp(finiteOr(eq_.globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+    if (const float global = eq_.globalGain(); globalRead_ != global) {
+        globalRead_ = global;
+        globalTarget_ = dbToGain(std::clamp(finiteOr(global, 0.0), kMinGainDB, kMaxGainDB));
+    }
+    const double gainTarget = globalTarget_;
     if (needSnap_) {
         snapToTargets();
         needSnap_ = false;
@@ -266,10 +289,10 @@ void ParametricEQ::State::processActive(float* const* channels, int channelCount
             runBand(i, from, r.coeffs, mix0, mix1, channels, channelCount, offset, n);
             if (mix1 == 0.0) clearState(i);
         }
-        // Bands in series commute, so the steady ones run together after the moving ones.
-        runCascade(steady.data(), steadyCount, channels, channelCount, offset, n);
-
-        if (settled && gainNow_ == 1.0) continue;
+        // Bands in series commute, so the steady ones run together after the moving ones. Settled, the
+        // global gain (steady too) goes on as the cascade puts its output down.
+        runCascade(steady.data(), steadyCount, settled ? gainNow_ : 1.0, channels, channelCount, offset, n);
+        if (settled) continue;
         const double g0 = gainNow_;
         double g1 = gainTarget;
         if (!settled) {
@@ -278,6 +301,15 @@ void ParametricEQ::State::processActive(float* const* channels, int channelCount
         }
         gainNow_ = g1;
         if (g0 == 1.0 && g1 == 1.0) continue;
+        if (g0 == g1) {
+            // A steady gain: one product a sample, with no running sum to wait on.
+            for (int ch = 0; ch < channelCount; ++ch) {
+                float* x = channels[ch] + offset;
+                for (int k = 0; k < n; ++k)
+                    x[k] = static_cast<float>(x[k] * g0);
+            }
+            continue;
+        }
         const double gainStep = (g1 - g0) / n;
         for (int ch = 0; ch < channelCount; ++ch) {
             float* x = channels[ch] + offset;
@@ -290,55 +322,34 @@ void ParametricEQ::State::processActive(float* const* channels, int channelCount
     }
 }
 
-// Several fixed bands per sample in one pass, two channels at a time: the bands' recursions are
-// independent of each other, so the processor overlaps them instead of waiting on one at a time.
-void ParametricEQ::State::runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
-                                     int frames) noexcept {
-    if (count == 0) return;
-    std::array<BiquadCoefficients, kMaxBands> c;
-    for (int k = 0; k < count; ++k)
-        c[static_cast<std::size_t>(k)] = runs_[static_cast<std::size_t>(bands[k])].coeffs;
+// The fixed bands in series, then `gain`: two channels at a time in one vector with the bands staggered
+// (BiquadCascade.h); a channel left over alone runs them one after the other per sample.
+void ParametricEQ::State::runCascade(const int* bands, int count, double gain, float* const* channels, int channelCount,
+                                     int offset, int frames) noexcept {
+    if (count == 0) {
+        if (gain != 1.0)
+            for (int ch = 0; ch < channelCount; ++ch) {
+                float* x = channels[ch] + offset;
+                for (int k = 0; k < frames; ++k)
+                    x[k] = static_cast<float>(x[k] * gain);
+            }
+        return;
+    }
     auto state = [this, bands](int k, int ch) {
         return &z_[static_cast<std::size_t>((bands[k] * channels_ + ch) * 2)];
     };
     int ch = 0;
     for (; ch + 1 < channelCount; ch += 2) {
-        std::array<std::array<double, 4>, kMaxBands> s; // s1 left, s1 right, s2 left, s2 right
-        for (int k = 0; k < count; ++k) {
-            const double* l = state(k, ch);
-            const double* r = state(k, ch + 1);
-            s[static_cast<std::size_t>(k)] = {l[0], r[0], l[1], r[1]};
-        }
-        float* xl = channels[ch] + offset;
-        float* xr = channels[ch + 1] + offset;
-        for (int n = 0; n < frames; ++n) {
-            double l = xl[n], r = xr[n];
-            for (int k = 0; k < count; ++k) {
-                const BiquadCoefficients& q = c[static_cast<std::size_t>(k)];
-                auto& st = s[static_cast<std::size_t>(k)];
-                const double yl = q.b0 * l + st[0];
-                const double yr = q.b0 * r + st[1];
-                st[0] = q.b1 * l - q.a1 * yl + st[2];
-                st[1] = q.b1 * r - q.a1 * yr + st[3];
-                st[2] = q.b2 * l - q.a2 * yl;
-                st[3] = q.b2 * r - q.a2 * yr;
-                l = yl;
-                r = yr;
-            }
-            xl[n] = static_cast<float>(l);
-            xr[n] = static_cast<float>(r);
-        }
-        for (int k = 0; k < count; ++k) {
-            double* l = state(k, ch);
-            double* r = state(k, ch + 1);
-            const auto& st = s[static_cast<std::size_t>(k)];
-            l[0] = st[0];
-            r[0] = st[1];
-            l[1] = st[2];
-            r[1] = st[3];
-        }
+        std::array<StereoSection, kMaxBands> sections;
+        for (int k = 0; k < count; ++k)
+            sections[static_cast<std::size_t>(k)] = {&runs_[static_cast<std::size_t>(bands[k])].coeffs, state(k, ch),
+                                                     state(k, ch + 1)};
+        runStereoCascade(sections.data(), count, channels[ch] + offset, channels[ch + 1] + offset, frames, gain);
     }
     if (ch < channelCount) {
+        std::array<BiquadCoefficients, kMaxBands> c;
+        for (int k = 0; k < count; ++k)
+            c[static_cast<std::size_t>(k)] = runs_[static_cast<std::size_t>(bands[k])].coeffs;
         std::array<std::array<double, 2>, kMaxBands> s;
         for (int k = 0; k < count; ++k) {
             const double* z = state(k, ch);
@@ -355,7 +366,7 @@ void ParametricEQ::State::runCascade(const int* bands, int count, float* const* 
                 st[1] = q.b2 * v - q.a2 * y;
                 v = y;
             }
-            x[n] = static_cast<float>(v);
+            x[n] = static_cast<float>(v * gain);
         }
         for (int k = 0; k < count; ++k) {
             double* z = state(k, ch);

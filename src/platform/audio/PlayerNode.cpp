@@ -18,11 +18,15 @@ namespace qv::audio {
 
 namespace {
 constexpr std::int64_t kNextBlock = INT64_MIN;
+// A crossfade is rendered in pieces this long, on the stack, for at most this many channels (more get
+// the incoming item alone).
+constexpr int kFadePiece = 32;
+constexpr int kFadeChannels = 64;
 } // namespace
 
 struct PlayerNode::Item final : RetiredObject {
     std::shared_ptr<const PcmBuffer> buffer;
-    std::shared_ptr<FileStream> stream;
+    std::shared_ptr<RingStream> stream;
     bool loops = false;
     std::uint32_t first = 0; // the buffer's frames played: [first, end)
     std::uint32_t end = 0;
@@ -33,6 +37,7 @@ struct PlayerNode::Item final : RetiredObject {
     // Render side.
     std::uint32_t position = 0;
     bool begun = false;
+    bool sounded = false; // a stream has given frames: from now on running dry is an underrun
     Completion how = Completion::dropped;
 
     ~Item() override {
@@ -61,6 +66,7 @@ PlayerNode::~PlayerNode() {
         delete items_[(itemHead_ + i) % kMaxScheduled];
     for (int i = 0; i < keptCount_; ++i)
         delete kept_[(keptHead_ + i) % kMaxScheduled];
+    delete switch_.item;
 }
 
 // ---- control side (main thread) -------------------------------------------------------------------
@@ -72,8 +78,9 @@ bool PlayerNode::send(const Command& command) {
     return true;
 }
 
-bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream,
-                         const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion) {
+PlayerNode::Item* PlayerNode::makeItem(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<RingStream> stream,
+                                       const ScheduleOptions& options, std::optional<AudioTime> at,
+                                       CompletionHandler completion) {
     auto* item = new Item();
     if (buffer) {
         const std::uint32_t length = buffer->frameLength();
@@ -81,7 +88,7 @@ bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_pt
         item->end = options.frameCount == 0 || options.frameCount > length - options.firstFrame
                         ? length
                         : options.firstFrame + options.frameCount;
-        item->position = item->first;
+        item->position = item->first + std::min(options.offset, item->end - item->first);
     }
     item->buffer = std::move(buffer);
     item->stream = std::move(stream);
@@ -91,8 +98,21 @@ bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_pt
     item->completion = std::move(completion);
     item->outstanding = outstanding_;
     outstanding_->fetch_add(1, std::memory_order_relaxed);
+    return item;
+}
+
+bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<RingStream> stream,
+                         const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion) {
+    Item* item = makeItem(std::move(buffer), std::move(stream), options, at, std::move(completion));
     if (send(Command{Command::Type::schedule, item, 0})) return true;
     item->completion = nullptr; // never scheduled: nothing to complete
+    delete item;
+    return false;
+}
+
+bool PlayerNode::sendSwitch(Item* item, std::int64_t at, int fadeFrames) {
+    if (send(Command{Command::Type::switchTo, item, at, std::max(fadeFrames, 0)})) return true;
+    item->completion = nullptr;
     delete item;
     return false;
 }
@@ -122,19 +142,42 @@ bool PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t s
     return scheduleStream(std::move(stream), at, std::move(completion), error);
 }
 
-bool PlayerNode::scheduleStream(std::shared_ptr<FileStream> stream, std::optional<AudioTime> at,
-                                CompletionHandler completion, AudioError* error) {
-    AudioGraphEngine* engine = this->engine();
+bool PlayerNode::takesStream(const RingStream* stream, AudioError* error) const {
+    const AudioGraphEngine* engine = this->engine();
     if (!engine) return setAudioError(error, AudioError::Code::badArgument, "the player is not attached to an engine");
     if (!stream) return setAudioError(error, AudioError::Code::badArgument, "no stream");
     if (stream->outputRate() != engine->sampleRate())
         return setAudioError(error, AudioError::Code::unsupportedSampleRate, "the stream is not at the engine's rate");
     if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled)
         return setAudioError(error, AudioError::Code::badArgument, "too many buffers and segments scheduled");
+    return true;
+}
+
+bool PlayerNode::scheduleStream(std::shared_ptr<RingStream> stream, std::optional<AudioTime> at,
+                                CompletionHandler completion, AudioError* error) {
+    if (!takesStream(stream.get(), error)) return false;
     if (!enqueue(nullptr, stream, ScheduleOptions{}, at, std::move(completion)))
         return setAudioError(error, AudioError::Code::badArgument, "the player's command queue is full");
-    engine->streamReader().add(std::move(stream));
+    engine()->streamReader().add(std::move(stream));
     return true;
+}
+
+bool PlayerNode::switchToStream(std::shared_ptr<RingStream> stream, std::int64_t at, int fadeFrames,
+                                CompletionHandler completion, AudioError* error) {
+    if (!takesStream(stream.get(), error)) return false;
+    if (!sendSwitch(makeItem(nullptr, stream, ScheduleOptions{}, std::nullopt, std::move(completion)), at, fadeFrames))
+        return setAudioError(error, AudioError::Code::badArgument, "the player's command queue is full");
+    engine()->streamReader().add(std::move(stream));
+    return true;
+}
+
+bool PlayerNode::switchToBuffer(std::shared_ptr<const PcmBuffer> buffer, ScheduleOptions options, std::int64_t at,
+                                int fadeFrames, CompletionHandler completion) {
+    if (!engine() || !buffer || !buffer->floatChannelData() || options.firstFrame >= buffer->frameLength())
+        return false;
+    if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled) return false;
+    return sendSwitch(makeItem(std::move(buffer), nullptr, options, std::nullopt, std::move(completion)), at,
+                      fadeFrames);
 }
 
 void PlayerNode::play() {
@@ -242,6 +285,8 @@ void PlayerNode::dropAll(RenderContext& context) noexcept {
         --itemCount_;
     }
     itemHead_ = 0;
+    if (switch_.item) retire(switch_.item, context);
+    switch_ = Switch{};
 }
 
 void PlayerNode::applyCommands(RenderContext& context) noexcept {
@@ -256,6 +301,10 @@ void PlayerNode::applyCommands(RenderContext& context) noexcept {
             } else {
                 retire(c.item, context);
             }
+            break;
+        case Command::Type::switchTo:
+            if (switch_.item) retire(switch_.item, context); // never begun: the newer one wins
+            switch_ = Switch{c.item, c.time, c.fade};
             break;
         case Command::Type::play:
             if (state_ == State::stopped || state_ == State::paused) {
@@ -285,7 +334,7 @@ void PlayerNode::applyCommands(RenderContext& context) noexcept {
 
 int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frames) noexcept {
     if (item.stream) {
-        FileStream& s = *item.stream;
+        RingStream& s = *item.stream;
         const int n = int(std::min<std::int64_t>(frames, s.readable()));
         const std::int64_t mask = s.mask();
         const std::int64_t from = s.readPosition();
@@ -296,6 +345,7 @@ int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frame
                 dst[i] += src[(from + i) & mask] * r.gain;
         });
         s.consume(n);
+        if (n > 0) item.sounded = true;
         return n;
     }
     const PcmBuffer& b = *item.buffer;
@@ -317,6 +367,77 @@ int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frame
         item.position = item.first; // the seam: the range's first frame follows, in the same block
     }
     return done;
+}
+
+std::int64_t PlayerNode::skipItem(Item& item, std::int64_t frames) noexcept {
+    if (frames <= 0) return 0;
+    if (item.stream) {
+        const std::int64_t n = std::min(frames, item.stream->readable());
+        item.stream->consume(n);
+        return n;
+    }
+    const std::int64_t length = std::int64_t(item.end) - item.first;
+    std::int64_t at = std::int64_t(item.position) - item.first + frames;
+    if (item.loops && length > 0) at %= length;
+    item.position = std::uint32_t(item.first + std::min(at, length));
+    return frames;
+}
+
+void PlayerNode::beginSwitch() noexcept {
+    Item& next = *switch_.item;
+    const std::int64_t owed = playerTime_ - switch_.at - switch_.skipped;
+    switch_.skipped += skipItem(next, owed);
+    if (switch_.skipped < playerTime_ - switch_.at) return; // not caught up: what plays goes on
+    if (next.stream && next.stream->readable() == 0 && !next.stream->fullyRead()) return;
+    switch_.active = true;
+    next.begun = true;
+}
+
+int PlayerNode::renderCrossfade(const RenderBlock& out, int at, RenderContext& context) noexcept {
+    Item& next = *switch_.item;
+    const int left = switch_.fade - switch_.faded;
+    if (left <= 0 || itemCount_ == 0) {
+        completeSwitch(context);
+        return 0;
+    }
+    const int m = std::min({left, out.frames - at, kFadePiece});
+    const int channels = std::min(out.channelCount, kFadeChannels);
+    float from[kFadeChannels][kFadePiece];
+    float to[kFadeChannels][kFadePiece];
+    float* fromPlanes[kFadeChannels];
+    float* toPlanes[kFadeChannels];
+    for (int c = 0; c < channels; ++c) {
+        std::fill_n(from[c], m, 0.0f);
+        std::fill_n(to[c], m, 0.0f);
+        fromPlanes[c] = from[c];
+        toPlanes[c] = to[c];
+    }
+    const RenderBlock fromBlock{fromPlanes, channels, m, out.sampleTime + at};
+    const RenderBlock toBlock{toPlanes, channels, m, out.sampleTime + at};
+    Item& old = *items_[itemHead_];
+    if (!old.finished()) renderItem(old, fromBlock, 0, m);
+    if (renderItem(next, toBlock, 0, m) < m && next.stream && next.sounded && !next.stream->fullyRead())
+        underruns_.fetch_add(1, std::memory_order_relaxed);
+    for (int c = 0; c < channels; ++c) {
+        float* d = out.channels[c] + at;
+        for (int i = 0; i < m; ++i) {
+            const float g = float(switch_.faded + i + 1) / float(switch_.fade);
+            d[i] += from[c][i] + g * (to[c][i] - from[c][i]);
+        }
+    }
+    switch_.faded += m;
+    playerTime_ += m;
+    if (switch_.faded >= switch_.fade) completeSwitch(context);
+    return m;
+}
+
+void PlayerNode::completeSwitch(RenderContext& context) noexcept {
+    Item* next = switch_.item;
+    switch_.item = nullptr; // dropAll leaves it alone
+    dropAll(context);
+    items_[0] = next;
+    itemHead_ = 0;
+    itemCount_ = 1;
 }
 
 void PlayerNode::applyGains(const RenderBlock& out, int from) noexcept {
@@ -396,9 +517,19 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
     }
     const int from = pos;
     while (pos < out.frames) {
+        if (switch_.item && !switch_.active && playerTime_ >= switch_.at) beginSwitch();
+        if (switch_.active) {
+            pos += renderCrossfade(out, pos, context);
+            continue;
+        }
+        // What plays now plays up to the switch's frame at most.
+        int span = out.frames - pos;
+        if (switch_.item && switch_.at > playerTime_)
+            span = int(std::min<std::int64_t>(span, switch_.at - playerTime_));
         if (itemCount_ == 0) {
-            playerTime_ += out.frames - pos; // out of audio: the player's time runs on in silence
-            break;
+            playerTime_ += span; // out of audio: the player's time runs on in silence
+            pos += span;
+            continue;
         }
         Item& item = *items_[itemHead_];
         if (item.finished()) {
@@ -406,20 +537,21 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
             continue;
         }
         if (item.hasTime && !item.begun && item.time > playerTime_) {
-            const int gap = int(std::min<std::int64_t>(item.time - playerTime_, out.frames - pos));
+            const int gap = int(std::min<std::int64_t>(item.time - playerTime_, span));
             pos += gap;
             playerTime_ += gap;
             continue;
         }
         item.begun = true;
-        const int n = renderItem(item, out, pos, out.frames - pos);
+        const int n = renderItem(item, out, pos, span);
         pos += n;
         playerTime_ += n;
         if (item.finished()) {
             finishFront(context);
         } else if (n == 0) {
-            // A stream whose reader is behind: silence now, and the audio goes on where it stopped.
-            underruns_.fetch_add(1, std::memory_order_relaxed);
+            // A stream whose reader is behind: silence now, and the audio goes on where it stopped. One
+            // that has not sounded yet is a start that waits for its first frames.
+            if (item.sounded) underruns_.fetch_add(1, std::memory_order_relaxed);
             break;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
-// A player: plays scheduled PCM buffers (optionally looping one endlessly) and file segments
-// (streamed from disk by the engine's stream readers) in order, starting at once or at an exact
-// sample time of the engine's render clock.
+// A player: plays scheduled PCM buffers (optionally looping one endlessly) and streams (file segments
+// read from disk, voices shifted in rate and pitch, both written ahead by the engine's stream readers)
+// in order, starting at once or at an exact sample time of the engine's render clock. What plays can be
+// replaced from a given frame on, with a crossfade (a voice whose rate or pitch changes while it plays).
 //
 // Threads: the control methods (schedule, play, pause, stop, reset) are main-thread only; volume and
 // pan may be set from any thread; the queries are any thread. Changes reach the render thread through
@@ -27,7 +28,7 @@
 
 namespace qv::audio {
 
-class FileStream;
+class RingStream;
 
 struct ScheduleOptions {
     /// Plays the buffer again and again, seamlessly, until the player is stopped or reset; nothing
@@ -38,6 +39,8 @@ struct ScheduleOptions {
     /// shared buffer without copies.
     std::uint32_t firstFrame = 0;
     std::uint32_t frameCount = 0;
+    /// Frames into the range where playing begins (a loop's later passes start at the range's start).
+    std::uint32_t offset = 0;
 };
 
 class PlayerNode final : public AudioNode {
@@ -73,11 +76,25 @@ public:
     bool scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t startFrame, std::uint32_t frameCount,
                          std::optional<AudioTime> at = std::nullopt, CompletionHandler completion = {},
                          AudioError* error = nullptr);
-    /// Queues a segment stream made (and read ahead, or not) by the caller, on any thread, at the
-    /// engine's rate; from here the engine's stream reader reads it. No I/O. False when the player is not
-    /// attached, the stream is at another rate, or kMaxScheduled items are pending (`error` says why).
-    bool scheduleStream(std::shared_ptr<FileStream> stream, std::optional<AudioTime> at = std::nullopt,
+    /// Queues a stream made (and read ahead, or not) by the caller, on any thread, at the engine's rate;
+    /// from here the engine's stream reader fills it. No I/O. A stream with nothing in it yet when its
+    /// turn comes is waited for (the player's time stands still, no underrun is counted) until its first
+    /// frames are there. False when the player is not attached, the stream is at another rate, or
+    /// kMaxScheduled items are pending (`error` says why).
+    bool scheduleStream(std::shared_ptr<RingStream> stream, std::optional<AudioTime> at = std::nullopt,
                         CompletionHandler completion = {}, AudioError* error = nullptr);
+
+    /// Replaces what plays from player time `at` on: `stream`'s first frame belongs at `at`; over
+    /// `fadeFrames` it fades in while what played until then fades out, and then everything scheduled
+    /// before it is dropped (their completions see `dropped`). A stream not ready by `at` takes over as
+    /// soon as it is, skipping the frames it missed; until then what plays goes on. A switch not begun
+    /// yet is replaced by the next (and dropped). The engine's stream reader fills the stream. False as
+    /// scheduleStream.
+    bool switchToStream(std::shared_ptr<RingStream> stream, std::int64_t at, int fadeFrames,
+                        CompletionHandler completion = {}, AudioError* error = nullptr);
+    /// The same into the range of `buffer` that `options` names, its first frame at `at`.
+    bool switchToBuffer(std::shared_ptr<const PcmBuffer> buffer, ScheduleOptions options, std::int64_t at,
+                        int fadeFrames, CompletionHandler completion = {});
 
     /// Starts (or resumes after pause) at the start of the next block.
     void play();
@@ -121,17 +138,32 @@ protected:
 private:
     struct Item;
     struct Command {
-        enum class Type : std::uint8_t { schedule, play, playAt, pause, stop, reset };
+        enum class Type : std::uint8_t { schedule, switchTo, play, playAt, pause, stop, reset };
         Type type = Type::play;
         Item* item = nullptr;
         std::int64_t time = 0;
+        int fade = 0;
+    };
+    /// A switch to another item (switchToStream, switchToBuffer), render side.
+    struct Switch {
+        Item* item = nullptr;
+        std::int64_t at = 0;      // player time of the item's first frame
+        int fade = 0;             // frames
+        int faded = 0;            // frames of the crossfade rendered
+        bool active = false;      // the crossfade has begun
+        std::int64_t skipped = 0; // frames of the item passed over because it was not ready at `at`
     };
     enum class State : std::uint8_t { stopped, waiting, playing, paused };
 
     /// Queues a command and, while the engine is not rendering, applies it at once.
     bool send(const Command& command);
-    bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream,
+    Item* makeItem(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<RingStream> stream,
+                   const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion);
+    bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<RingStream> stream,
                  const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion);
+    bool sendSwitch(Item* item, std::int64_t at, int fadeFrames);
+    /// Whether a stream may be queued now (attached, at the engine's rate, room); `error` says why not.
+    bool takesStream(const RingStream* stream, AudioError* error) const;
     void dropAll(RenderContext& context) noexcept;
     /// Hands an item back, or keeps it (in order) until the notifier has room again.
     void retire(Item* item, RenderContext& context) noexcept;
@@ -139,6 +171,13 @@ private:
     void finishFront(RenderContext& context) noexcept;
     /// Writes up to `frames` frames of the front item into out[.. at + n); returns n.
     int renderItem(Item& item, const RenderBlock& out, int at, int frames) noexcept;
+    /// Passes over `frames` frames of an item without playing them; returns how many it could.
+    static std::int64_t skipItem(Item& item, std::int64_t frames) noexcept;
+    /// The switch is due: begins its crossfade once its item has caught up with the player's time.
+    void beginSwitch() noexcept;
+    /// Renders the next piece of the crossfade at out[at ..); returns its frames.
+    int renderCrossfade(const RenderBlock& out, int at, RenderContext& context) noexcept;
+    void completeSwitch(RenderContext& context) noexcept;
     void applyGains(const RenderBlock& out, int from) noexcept;
     void publishAnchor(std::int64_t blockEnd) noexcept;
 
@@ -159,6 +198,7 @@ private:
     Item* kept_[kMaxScheduled] = {};
     int keptHead_ = 0;
     int keptCount_ = 0;
+    Switch switch_;
     State state_ = State::stopped;
     std::int64_t startTime_ = 0; // render-clock start while waiting; INT64_MIN = the next block
     std::int64_t playerTime_ = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace qv::audio {
 
 namespace {
@@ -10,6 +13,18 @@ namespace {
 constexpr double kRestMargin = 0.5;
 constexpr auto kMinRest = std::chrono::milliseconds(2);
 constexpr auto kMaxRest = std::chrono::milliseconds(250);
+
+// Readers feed the device: on a machine busy with other work a reader at normal priority falls behind and
+// the device plays its empty ring as silence. Where the system grants it, a reader takes a real-time
+// priority below the device threads' (SCHED_FIFO 70); it rests between fills, so it takes the processor
+// only for what its streams play.
+constexpr int kReaderPriority = 20;
+
+void raiseReaderPriority() {
+    sched_param param{};
+    param.sched_priority = std::min(kReaderPriority, sched_get_priority_max(SCHED_RR));
+    (void)pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param); // else normal
+}
 } // namespace
 
 StreamReader::StreamReader(int maxReaders) : maxReaders_(std::max(maxReaders, 1)) {}
@@ -30,7 +45,7 @@ void StreamReader::forgetFinished(Reader& reader) {
                   [](const EntryPtr& e) { return !e->reading && (e->stream->cancelled() || e->stream->fullyRead()); });
 }
 
-void StreamReader::add(std::shared_ptr<FileStream> stream) {
+void StreamReader::add(std::shared_ptr<RingStream> stream) {
     std::lock_guard lock(mutex_);
     Reader* least = nullptr;
     for (const auto& reader : readers_) {
@@ -47,7 +62,7 @@ void StreamReader::add(std::shared_ptr<FileStream> stream) {
 }
 
 void StreamReader::fill(const EntryPtr& entry) {
-    FileStream& stream = *entry->stream;
+    RingStream& stream = *entry->stream;
     stream.fill();
     const double seconds = kRestMargin * double(stream.framesBeforeRefill()) / stream.outputRate();
     const auto rest = std::clamp(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
@@ -77,6 +92,7 @@ void StreamReader::fillAll() {
 }
 
 void StreamReader::run(Reader& reader) {
+    raiseReaderPriority();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         forgetFinished(reader);

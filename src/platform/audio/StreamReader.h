@@ -1,8 +1,10 @@
 #pragma once
-// The engine's read-ahead: keeps the ring of every streamed file segment filled. Each stream has a
+// The engine's read-ahead: keeps the ring of every stream filled (streamed file segments, voices shifted
+// in rate and pitch). Each stream has a
 // reader thread of its own, so a file that is slow to read (a network mount, a disk waking up) holds up
 // its own stream and no other. Readers are started as streams need them, up to a limit, and kept for
-// the next streams; beyond the limit a new stream joins the reader with the fewest. A reader rests
+// the next streams; beyond the limit a new stream joins the reader with the fewest. Readers run at a
+// real-time priority below the device threads' where the system grants it. A reader rests
 // until a quarter of its stream's ring has been played (the render thread never signals) and is woken
 // at once for a new stream.
 //
@@ -15,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/FileStream.h"
+#include "platform/audio/RingStream.h"
 
 namespace qv::audio {
 
@@ -28,7 +30,7 @@ public:
     StreamReader& operator=(const StreamReader&) = delete;
 
     /// Takes the stream into the read-ahead until it is read or cancelled.
-    void add(std::shared_ptr<FileStream> stream);
+    void add(std::shared_ptr<RingStream> stream);
     /// Fills every stream on the calling thread (deterministic tests), after waiting for a reader that
     /// is in one to leave it: never while a stream's file is stalled.
     void fillAll();
@@ -36,7 +38,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     struct Entry {
-        std::shared_ptr<FileStream> stream;
+        std::shared_ptr<RingStream> stream;
         bool reading = false; // its reader (or fillAll) is in it
         Clock::time_point due;
     };

@@ -6,22 +6,18 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/audio/RenderThread.h"
 #include "platform/audio/SincResampler.h"
+#include "platform/audio/Stretcher.h"
 
 namespace qv::audio {
 
 namespace {
 
 using RubberBand::RubberBandStretcher;
-
-// The library's own messages would print from the audio thread.
-struct SilentLogger final : RubberBandStretcher::Logger {
-    void log(const char*) override {}
-    void log(const char*, double) override {}
-    void log(const char*, double, double) override {}
-};
 
 constexpr double kMaxStretcherSampleRate = 192000;
 const double kMaxPitchScale = std::exp2(TimePitch::kMaxPitchCents / 1200.0);
@@ -79,6 +75,15 @@ private:
 
 TimePitch::TimePitch() = default;
 TimePitch::~TimePitch() = default;
+
+void TimePitch::warmUp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TimePitch stage;
+        const RetiredState unused = stage.prepare(48000, 512, 2);
+        (void)unused;
+    });
+}
 
 void TimePitch::setRate(float rate) {
     rate_.store(std::isnan(rate) ? 1.0f : std::clamp(rate, kMinRate, kMaxRate), std::memory_order_relaxed);
@@ -139,7 +144,7 @@ TimePitch::State::State(double sampleRate, int maxFrames, int channels) {
             RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
         // Built at the widest ratio it will serve, so buffers that depend on it are sized now.
         stretcher_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(std::lround(sampleRate_)), ch,
-                                                           std::make_shared<SilentLogger>(), options,
+                                                           SilentStretcherLogger::make(), options,
                                                            kMaxPitchScale / kMinStretchRate, 1.0);
         stretcher_->setMaxProcessSize(chunk);
     }
@@ -265,6 +270,7 @@ void TimePitch::State::renderTape(float* const* out, int frames, PullSource& inp
 
 void TimePitch::render(float* const* out, int channelCount, int frames, PullSource& input) noexcept {
     if (frames <= 0) return;
+    if (RenderThread::active()) renderThreadCalls_.fetch_add(1, std::memory_order_relaxed);
     State* state = state_.live();
     if (!state) {
         for (int c = 0; c < channelCount; ++c)

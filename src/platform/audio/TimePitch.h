@@ -26,9 +26,13 @@
 //
 // Bypass pulls straight through with no delay (rate and pitch are then ignored); lifting it restarts the
 // stretcher from the current upstream position.
+//
+// The live engine never runs it on a device thread: its voices are shifted ahead (TimePitchStream,
+// OfflineStretch). Calls made inside a graph's render call are counted, so that this can be checked.
 #include "platform/audio/EffectProcessor.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace qv::audio {
 
@@ -69,6 +73,14 @@ public:
     /// Drops everything buffered; the next render starts aligned again.
     void reset() override;
 
+    /// Any non-audio thread. Builds and drops one stage, once per process: the first one built pays for
+    /// what the library sets up once (10 to 40 ms), which would otherwise delay the first voice shifted
+    /// as it plays.
+    static void warmUp();
+
+    /// Any thread. Render calls, of every TimePitch, made inside a graph's render call (RenderThread).
+    static std::uint64_t renderThreadCalls() { return renderThreadCalls_.load(std::memory_order_relaxed); }
+
 private:
     class State;
 
@@ -76,6 +88,7 @@ private:
     std::atomic<float> pitch_{0.0f};
     std::atomic<bool> restart_{false};
     RenderState<State> state_;
+    static inline std::atomic<std::uint64_t> renderThreadCalls_{0};
 };
 
 } // namespace qv::audio

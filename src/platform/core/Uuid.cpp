@@ -46,16 +46,21 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return Uuid(b);
 }
 
-std::string Uuid::string() const {
+std::array<char, 36> Uuid::text() const {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(36);
+    std::array<char, 36> out{};
+    std::size_t at = 0;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(digits[bytes_[i] >> 4]);
-        out.push_back(digits[bytes_[i] & 0x0F]);
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+        out[at++] = digits[bytes_[i] >> 4];
+        out[at++] = digits[bytes_[i] & 0x0F];
     }
     return out;
+}
+
+std::string Uuid::string() const {
+    const auto t = text();
+    return std::string(t.data(), t.size());
 }
 
 bool Uuid::isNil() const {

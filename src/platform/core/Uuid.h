@@ -24,6 +24,8 @@ public:
 
     /// Upper-case hyphenated text, 36 characters.
     std::string string() const;
+    /// The same text in place, for writers that put down many.
+    std::array<char, 36> text() const;
     bool isNil() const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 

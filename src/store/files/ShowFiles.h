@@ -58,6 +58,28 @@ public:
     /// How long Restore Previous Session waits for a stash still on its way to the draft folder.
     static constexpr std::chrono::milliseconds kRestoreWaitBound{1000};
 
+    // ---- Replacing the show (files/ShowFilesNewShow.cpp)
+    /// What a replacement of the show is called in its questions: `action` in the save question ("opening
+    /// another show"), `replacing` in the question while something sounds ("open “Game Day”"), the button
+    /// that stops the sound and goes on ("Stop and Open"), and what is said when it is called off ("“Game
+    /// Day” was not opened"). `detail`, when given, opens the text of the question while something sounds.
+    struct Replacement {
+        std::string action;
+        std::string replacing;
+        std::string goOn;
+        std::string dropped;
+        std::string detail;
+    };
+    /// What the operator agreed to for one replacement of the show: the voices sounding when asked are to
+    /// stop (a voice started since is asked about again), and the show's unsaved changes may go (Don't Save).
+    struct LeaveAgreement {
+        /// Each voice by its slot and the moment it started.
+        std::set<std::pair<Uuid, Date>> stopping;
+        bool unsavedLetGo = false;
+        /// The show's last save when its changes were let go: a save since keeps it clean.
+        std::optional<Date> savedAt;
+    };
+
     // ---- Show and services
     /// The stock sound pack (installed at start-up) and the demo show built from it.
     StockSFX& stockSounds() { return stock_; }
@@ -79,8 +101,10 @@ public:
     /// The same, pruning the folder to `extraKept` snapshots more than the keep count.
     void writeRecoverySnapshot(const std::string& reason, int extraKept);
     void startRecoveryTimer();
-    /// Makes the snapshot stored in `file` the current show.
-    void restoreRecoveryFile(const std::filesystem::path& file);
+    /// Makes the snapshot stored in `file` the current show (what the operator agreed to in
+    /// confirmRecoveryRestore is not asked again).
+    void restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed);
+    void restoreRecoveryFile(const std::filesystem::path& file) { restoreRecoveryFile(file, LeaveAgreement{}); }
     const std::optional<Date>& lastRecoveryAt() const { return lastRecoveryAt_; }
     /// The file of the last snapshot written.
     const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
@@ -179,22 +203,24 @@ public:
     bool presentSavePanel();
     /// The recent project files that still exist, most recent first, at most 8.
     std::vector<std::filesystem::path> recentProjectURLs() const;
-    /// What a replacement of the show is called in its questions: `action` in the save question ("opening
-    /// another show"), `replacing` in the question while something sounds ("open “Game Day”"), and the
-    /// button that stops the sound and goes on ("Stop and Open").
-    struct Replacement {
-        std::string action;
-        std::string replacing;
-        std::string goOn;
-    };
-    /// True when the show may be replaced now: clean, or the operator chose not to save; and silent, or the
-    /// operator chose to stop what sounds (asked whatever the show's state; Keep Playing, the default, leaves
-    /// everything as it is). Save starts the save and gives false; once it is written, `retry` runs (the
-    /// operation asks again if need be).
-    bool confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry);
-    /// While anything sounds: "N cues are playing. Stop them and <replacing>?", Keep Playing the default
-    /// (and the answer of Escape). True when nothing sounds or the operator chose to stop.
-    bool confirmStopSound(const Replacement& replacement);
+    /// True when the show may be replaced now: the open sheets let it go (each asks its own question about
+    /// typed changes), it is clean or the operator chose not to save, and it is silent or the operator chose
+    /// to stop what sounds (asked whatever the show's state; Keep Playing, the default, leaves everything as
+    /// it is). Save starts the save and gives false; once it is written, `retry` runs (the operation asks
+    /// again if need be). `agreed` holds what the operator agreed to.
+    bool confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry, LeaveAgreement& agreed);
+    /// While anything sounds that `agreed` does not hold: "N cues are playing. Stop them and <replacing>?",
+    /// Keep Playing the default (and the answer of Escape), which says "Kept playing: <dropped>". True when
+    /// nothing such sounds or the operator chose to stop; `agreed` then holds every voice sounding now.
+    bool confirmStopSound(const Replacement& replacement, LeaveAgreement& agreed);
+    /// The moment the show is replaced, however long after the questions: the open sheets' own questions
+    /// about typed changes, then the sound's question if anything sounds that `agreed` does not hold (a cue
+    /// fired while an import or a save ran). False: the replacement is called off, the show stays as it was
+    /// (unsaved again if its changes were let go for it) and the status says so.
+    bool mayReplaceNow(const Replacement& replacement, const LeaveAgreement& agreed);
+    /// The recovery browser's one question before a restore: "Restore this recovery file?", or while
+    /// anything sounds the sound's question, which says what the restore does as well. True to restore.
+    bool confirmRecoveryRestore(LeaveAgreement& agreed);
     /// A blank show, or the demo show rebuilt from the stock pack.
     void newShow(bool demo);
     /// True when the application may quit now. A save in flight, or the one asked for here, is waited for
@@ -332,6 +358,7 @@ private:
     /// Its second half: the draft on disk stashed as the previous session, every voice and stack stopped.
     void stashDraftAndStop();
     /// Puts a replacement show in place without history or dirty marking, and empties the history.
+    /// The sheets that showed the show replaced close first (showReplaced).
     void installReplacementShow(ShowSet show, std::optional<std::filesystem::path> url, bool dirty,
                                 std::optional<Date> lastSaved);
     /// "Replace existing project?" for a target other than the show's own file that exists; true to go on.
@@ -341,10 +368,19 @@ private:
     /// lets the show go as clean; true to go on with what asked now.
     bool actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry);
     /// Restore Previous Session past its question.
-    bool restoreConfirmedPreviousSession();
+    bool restoreConfirmedPreviousSession(const LeaveAgreement& agreed);
     /// The quit's save: waited for at most kQuitWriteBound; true when written.
     bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
-    bool confirmRestorePreviousSession();
+    bool confirmRestorePreviousSession(LeaveAgreement& agreed);
+    /// The open sheets' own questions about typed changes before the show goes; false (a Cancel) says
+    /// "Kept editing: <dropped>".
+    bool sheetsLetGo(const Replacement& replacement);
+    /// A replacement called off after what was agreed for it: a show whose changes were let go is unsaved
+    /// again, unless it was saved or edited since.
+    void takeBackLetGo(const LeaveAgreement& agreed);
+    /// Just before another show is put in place: the sheets that show this one close without asking
+    /// (their questions came before), the project sheet is answered Cancel and a MIDI learn ends.
+    void showReplaced();
     /// The draft writer finished what it was asked within kRestoreWaitBound; else said so, false.
     bool draftFolderAnswered();
     std::optional<SaveProjectModel> saveProjectModel_;
@@ -414,8 +450,11 @@ private:
     std::shared_ptr<QLabImportJob> qlabJob_;
     bool qlabImportRunning_ = false;
     TaskProgress qlabImportProgress_;
-    /// The leave question's "Don't Save" cleared the dirty mark of a show a failed import leaves in place.
-    bool qlabRestoreDirty_ = false;
+    /// What the operator agreed to before the running import: asked about again when its show comes in,
+    /// and its "Don't Save" taken back when the import fails or is called off.
+    LeaveAgreement qlabAgreement_;
+    /// The running import's questions.
+    Replacement qlabReplacement_;
 };
 
 } // namespace qv

@@ -197,9 +197,13 @@ void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read,
         if (said) said();
         return;
     }
-    const Replacement replacement{"opening another show", "open “" + file.stem().string() + "”", "Stop and Open"};
-    if (!confirmLeaveCurrentShow(replacement, [this, file, said] { loadSet(file, said); })) {
-        // Cancelled (a save asked for says its own status): the status the open found comes back.
+    const std::string name = "“" + file.stem().string() + "”";
+    const Replacement replacement{"opening another show", "open " + name, "Stop and Open", name + " was not opened"};
+    LeaveAgreement agreed;
+    if (!confirmLeaveCurrentShow(replacement, [this, file, said] { loadSet(file, said); }, agreed) ||
+        !mayReplaceNow(replacement, agreed)) {
+        // Cancelled (a save asked for, or a question answered to keep the show, says its own status): the
+        // status the open found comes back.
         if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
             store_.shell().setStatusMessage(before);
         if (said) said();

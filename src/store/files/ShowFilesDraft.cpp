@@ -14,6 +14,7 @@
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
@@ -199,21 +200,42 @@ void ShowFiles::hardStopEverything() {
     store_.stacks().setStackRunning(false);
 }
 
-void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
-    if (!confirmStopSound({"restoring a recovery snapshot", "restore the recovery snapshot", "Stop and Restore"}))
-        return;
+namespace {
+
+constexpr const char* kRestoreWhat =
+    "Current work is snapshotted first. Restore replaces the board + stacks with this dated recovery file.";
+
+ShowFiles::Replacement recoveryReplacement() {
+    return {"restoring a recovery snapshot", "restore this recovery file", "Stop and Restore",
+            "the recovery file was not restored", kRestoreWhat};
+}
+
+} // namespace
+
+bool ShowFiles::confirmRecoveryRestore(LeaveAgreement& agreed) {
+    const Replacement replacement = recoveryReplacement();
+    if (!sheetsLetGo(replacement)) return false;
+    // One question: while something sounds, the sound's, which says what the restore does too.
+    if (!store_.engine().voices().empty()) return confirmStopSound(replacement, agreed);
+    StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
+    return store_.prompter().alert(alert) == 0;
+}
+
+void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed) {
     std::string why;
     auto bundle = ProjectDraft::readBundleFile(file, &why);
     if (!bundle) {
         store_.shell().setStatusMessage("Could not read recovery file: " + why);
         return;
     }
+    if (!mayReplaceNow(recoveryReplacement(), agreed)) return;
     flushDraftNow();
     // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
     // listed snapshots the operator may want to go back to next.
     writeRecoverySnapshot("pre-restore", 1);
     stashDraftAndStop();
 
+    showReplaced();
     ++showsInstalled_; // a save still on its way belongs to the show set aside
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(bundle->show));

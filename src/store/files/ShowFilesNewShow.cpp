@@ -1,5 +1,7 @@
-// Leaving the current show: the save question before it is replaced or the application quits, the steps
-// every replacement takes (draft, snapshot, previous session, silence), and the new blank or demo show.
+// Leaving the current show: the save question before it is replaced or the application quits, the questions
+// of the open sheets and of what sounds (asked again at the moment the show is replaced, however long after
+// the first), the steps every replacement takes (draft, snapshot, previous session, silence), and the new
+// blank or demo show.
 #include <QMetaObject>
 
 #include <set>
@@ -15,6 +17,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -59,6 +62,7 @@ void ShowFiles::stashDraftAndStop() {
 
 void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url, bool dirty,
                                        std::optional<Date> lastSaved) {
+    showReplaced();
     ++showsInstalled_;
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(show));
@@ -69,8 +73,24 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
     store_.document().resetHistory();
 }
 
-bool ShowFiles::confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry) {
-    if (!store_.document().isDirty()) return confirmStopSound(replacement);
+void ShowFiles::showReplaced() {
+    if (saveProjectModel_ && store_.shell().isShown(ShellState::Sheet::showSaveProject))
+        finishSaveProject(SaveProjectSheetResult::cancelled());
+    store_.shell().closeSheetsOfShow();
+    if (store_.playback().midiLearn().midiLearnWaiting()) store_.playback().midiLearn().clearMidiLearn();
+}
+
+bool ShowFiles::sheetsLetGo(const Replacement& replacement) {
+    if (store_.shell().askSheetsBeforeShowLeaves()) return true;
+    store_.shell().setStatusMessage("Kept editing: " + replacement.dropped);
+    return false;
+}
+
+bool ShowFiles::confirmLeaveCurrentShow(const Replacement& replacement, std::function<void()> retry,
+                                        LeaveAgreement& agreed) {
+    // The sheets first: a change saved from one of them is part of the show the save question is about.
+    if (!sheetsLetGo(replacement)) return false;
+    if (!store_.document().isDirty()) return confirmStopSound(replacement, agreed);
     StoreAlert alert;
     alert.title = "Save changes before " + replacement.action + "?";
     alert.message = "You have unsaved changes. Save keeps a real project file. Working draft is also stashed so "
@@ -79,27 +99,54 @@ bool ShowFiles::confirmLeaveCurrentShow(const Replacement& replacement, std::fun
     const int answer = store_.prompter().alert(alert);
     // The sound is asked about once the show may go: after Don't Save here, or after the save, when the
     // replacement runs again. Keep Playing after Don't Save leaves the show as unsaved as it was.
-    if (answer == 1 && !confirmStopSound(replacement)) return false;
+    if (answer == 1) {
+        if (!confirmStopSound(replacement, agreed)) return false;
+        agreed.unsavedLetGo = true;
+        agreed.savedAt = store_.document().lastSavedAt();
+    }
     return actOnSaveAnswer(answer, UIPrefs::defaultCopyMediaOnSave(), std::move(retry));
 }
 
-bool ShowFiles::confirmStopSound(const Replacement& replacement) {
+bool ShowFiles::confirmStopSound(const Replacement& replacement, LeaveAgreement& agreed) {
     std::set<Uuid> sounding;
-    for (const auto& voice : store_.engine().voices())
+    std::set<std::pair<Uuid, Date>> voices;
+    bool unasked = false;
+    for (const auto& voice : store_.engine().voices()) {
         sounding.insert(voice.buttonId);
-    if (sounding.empty()) return true;
+        voices.insert({voice.id, voice.startedAt});
+        unasked = unasked || !agreed.stopping.count({voice.id, voice.startedAt});
+    }
+    if (!unasked) return true;
     const bool one = sounding.size() == 1;
     StoreAlert alert;
     alert.style = StoreAlert::Style::warning;
     alert.title = std::to_string(sounding.size()) +
                   (one ? " cue is playing. Stop it and " : " cues are playing. Stop them and ") +
                   replacement.replacing + "?";
-    alert.message = "The show that comes in starts silent. Keep Playing leaves this show and its sound as they are.";
+    alert.message = (replacement.detail.empty() ? std::string() : replacement.detail + " ") +
+                    "The show that comes in starts silent. Keep Playing leaves this show and its sound as they are.";
     alert.buttons = {"Keep Playing", replacement.goOn};
     alert.escapeButton = 0;
-    if (store_.prompter().alert(alert) == 1) return true;
-    store_.shell().setStatusMessage("Kept playing · nothing was replaced");
+    if (store_.prompter().alert(alert) == 1) {
+        agreed.stopping = std::move(voices);
+        return true;
+    }
+    store_.shell().setStatusMessage("Kept playing: " + replacement.dropped);
     return false;
+}
+
+bool ShowFiles::mayReplaceNow(const Replacement& replacement, const LeaveAgreement& agreed) {
+    LeaveAgreement now = agreed;
+    if (sheetsLetGo(replacement) && confirmStopSound(replacement, now)) return true;
+    takeBackLetGo(agreed);
+    return false;
+}
+
+void ShowFiles::takeBackLetGo(const LeaveAgreement& agreed) {
+    auto& document = store_.document();
+    if (!agreed.unsavedLetGo || document.isDirty() || document.lastSavedAt() != agreed.savedAt) return;
+    document.setIsDirty(true);
+    scheduleDraftAutosave();
 }
 
 bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry) {
@@ -124,9 +171,12 @@ bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()
 }
 
 void ShowFiles::newShow(bool demo) {
-    const Replacement replacement = demo ? Replacement{"loading a new demo", "load the demo show", "Stop and Load"}
-                                         : Replacement{"starting a blank show", "start a blank show", "Stop and Start"};
-    if (!confirmLeaveCurrentShow(replacement, [this, demo] { newShow(demo); })) return;
+    const Replacement replacement =
+        demo ? Replacement{"loading a new demo", "load the demo show", "Stop and Load", "the demo show was not loaded"}
+             : Replacement{"starting a blank show", "start a blank show", "Stop and Start",
+                           "no blank show was started"};
+    LeaveAgreement agreed;
+    if (!confirmLeaveCurrentShow(replacement, [this, demo] { newShow(demo); }, agreed)) return;
     bool refreshDocumentsCopy = true;
     if (demo && !documentsDemoCopyUntouched()) {
         StoreAlert alert;
@@ -136,6 +186,7 @@ void ShowFiles::newShow(bool demo) {
         alert.buttons = {"Replace", "Keep My Copy"};
         refreshDocumentsCopy = store_.prompter().alert(alert) == 0;
     }
+    if (!mayReplaceNow(replacement, agreed)) return;
 
     // The show set aside becomes the previous session: its name is known here, without waiting for the
     // stash of a large show to reach the disk.

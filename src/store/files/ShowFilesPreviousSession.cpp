@@ -16,6 +16,15 @@ namespace {
 
 constexpr const char* kNoPreviousSession = "No previous session stored yet — use Save As… to keep future work";
 
+ShowFiles::Replacement previousSessionReplacement(const std::string& label) {
+    return {"restoring the previous session", "restore " + label, "Stop and Restore", label + " was not restored"};
+}
+
+std::string previousSessionLabel() {
+    const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
+    return previous.empty() ? "the previous session" : "“" + previous + "”";
+}
+
 } // namespace
 
 bool ShowFiles::restorePreviousSession() {
@@ -25,11 +34,12 @@ bool ShowFiles::restorePreviousSession() {
         store_.shell().setStatusMessage(kNoPreviousSession);
         return false;
     }
-    if (!confirmRestorePreviousSession()) return false;
-    return restoreConfirmedPreviousSession();
+    LeaveAgreement agreed;
+    if (!confirmRestorePreviousSession(agreed)) return false;
+    return restoreConfirmedPreviousSession(agreed);
 }
 
-bool ShowFiles::restoreConfirmedPreviousSession() {
+bool ShowFiles::restoreConfirmedPreviousSession(const LeaveAgreement& agreed) {
     if (!draftFolderAnswered()) return false;
     std::string why;
     auto loaded = ProjectDraft::loadPreviousSession(&why);
@@ -39,6 +49,8 @@ bool ShowFiles::restoreConfirmedPreviousSession() {
         return false;
     }
 
+    // A cue fired, or a sheet's change typed, while a save asked for ran is asked about now.
+    if (!mayReplaceNow(previousSessionReplacement(previousSessionLabel()), agreed)) return false;
     // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
     // the show being replaced and is cancelled with the voices.
     setAsideCurrentShow(std::nullopt);
@@ -60,11 +72,12 @@ bool ShowFiles::draftFolderAnswered() {
     return false;
 }
 
-bool ShowFiles::confirmRestorePreviousSession() {
-    const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
-    const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
-    // The sound first: once saved, the restore goes on without asking again.
-    if (!confirmStopSound({"restoring the previous session", "restore " + label, "Stop and Restore"})) return false;
+bool ShowFiles::confirmRestorePreviousSession(LeaveAgreement& agreed) {
+    const std::string label = previousSessionLabel();
+    const Replacement replacement = previousSessionReplacement(label);
+    // The sheets and the sound first: once saved, the restore goes on without asking again (unless a cue
+    // started or a sheet was edited meanwhile).
+    if (!sheetsLetGo(replacement) || !confirmStopSound(replacement, agreed)) return false;
     std::string current = trimmingWhitespace(store_.document().show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 
@@ -80,11 +93,16 @@ bool ShowFiles::confirmRestorePreviousSession() {
     alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
                      "Cancel"};
     // Once saved, the restore goes on without asking again, unless the show was edited meanwhile.
-    return actOnSaveAnswer(store_.prompter().alert(alert), false, [this] {
+    const int answer = store_.prompter().alert(alert);
+    if (answer == 1) {
+        agreed.unsavedLetGo = true;
+        agreed.savedAt = store_.document().lastSavedAt();
+    }
+    return actOnSaveAnswer(answer, false, [this, agreed] {
         if (store_.document().isDirty())
             restorePreviousSession();
         else
-            restoreConfirmedPreviousSession();
+            restoreConfirmedPreviousSession(agreed);
     });
 }
 

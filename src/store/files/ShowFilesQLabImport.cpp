@@ -1,7 +1,8 @@
 // A QLab workspace imported as a new, unsaved show. The leave question, the draft flush and the
 // "pre-qlab-import" snapshot come first on the main thread; the importer then reads the workspace, copies
 // its media and reads durations on the detached pool while the main loop goes on. Its outcome comes
-// back as a queued call, and only then is the show replaced (or the failure said). The previous session
+// back as a queued call, and only then is the show replaced (or the failure said), after the questions
+// of what changed meanwhile: a cue fired during the import, a sheet's typed changes. The previous session
 // is stashed only after a success: a failed or cancelled import leaves the real previous one in place.
 // Nothing on the main thread waits for the importer without a bound: cancelling drops its outcome at
 // once, and quitting waits for it a moment only.
@@ -87,13 +88,17 @@ void ShowFiles::presentImportQLabPanel() {
 
 void ShowFiles::importQLabShow(const fs::path& picked) {
     if (!canImportQLab() || qlabImportRunning_) return;
-    const bool wasDirty = store_.document().isDirty();
-    const auto savedAt = store_.document().lastSavedAt();
-    const Replacement replacement{"importing a QLab show", "import “" + picked.stem().string() + "”",
-                                  "Stop and Import"};
-    if (!confirmLeaveCurrentShow(replacement, [this, picked] { importQLabShow(picked); })) return;
-    // "Don't Save" let the show go as clean; should it stay after all, it is still unsaved.
-    qlabRestoreDirty_ = wasDirty && !store_.document().isDirty() && store_.document().lastSavedAt() == savedAt;
+    const std::string name = "“" + picked.stem().string() + "”";
+    const Replacement replacement{"importing a QLab show", "import " + name, "Stop and Import",
+                                  name + " was not imported"};
+    LeaveAgreement agreed;
+    if (!confirmLeaveCurrentShow(replacement, [this, picked] { importQLabShow(picked); }, agreed)) return;
+    // Asked again when the imported show comes in: the show plays on while the importer runs. "Don't Save"
+    // let the show go as clean; should it stay after all, it is still unsaved.
+    qlabAgreement_ = std::move(agreed);
+    qlabReplacement_ = replacement;
+    qlabReplacement_.replacing = "bring in " + name;
+    qlabReplacement_.detail = "The import of " + name + " has finished.";
 
     flushDraftNow();
     writeRecoverySnapshot("pre-qlab-import");
@@ -132,8 +137,7 @@ void ShowFiles::cancelQLabImport() {
     if (!qlabImportRunning_ || !qlabJob_) return;
     qlabJob_->cancel.store(true);
     setQLabImportRunning(false);
-    if (qlabRestoreDirty_) store_.document().setIsDirty(true);
-    qlabRestoreDirty_ = false;
+    takeBackLetGo(std::exchange(qlabAgreement_, {}));
     store_.shell().setStatusMessage("QLab import cancelled · the show is as it was");
 }
 
@@ -179,9 +183,9 @@ void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLab
     if (job != qlabJob_ || job->cancel.load()) return;
     // The progress goes before anything else is said, so the failure's alert is not under it.
     setQLabImportRunning(false);
+    const LeaveAgreement agreed = std::exchange(qlabAgreement_, {});
     if (auto* failure = std::get_if<QLabImporter::Failure>(&outcome)) {
-        if (qlabRestoreDirty_) store_.document().setIsDirty(true);
-        qlabRestoreDirty_ = false;
+        takeBackLetGo(agreed);
         store_.shell().setStatusMessage("QLab import failed: " + failure->description);
         StoreAlert alert;
         alert.style = StoreAlert::Style::warning;
@@ -191,7 +195,8 @@ void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLab
         store_.prompter().alert(alert);
         return;
     }
-    qlabRestoreDirty_ = false;
+    // A cue fired while the importer ran was never agreed to: asked now, Keep Playing drops the import.
+    if (!mayReplaceNow(qlabReplacement_, agreed)) return;
     installImportedShow(std::get<QLabImporter::Result>(std::move(outcome)));
 }
 

@@ -250,15 +250,15 @@ public:
 
 template <> struct qv::json::Codec<qv::ProjectDraft::SessionUI> {
     static qv::ProjectDraft::SessionUI decode(const Json& j, const Path& p);
-    static Json encode(const qv::ProjectDraft::SessionUI& v);
+    static void write(Writer& out, const qv::ProjectDraft::SessionUI& v);
 };
 
 template <> struct qv::json::Codec<qv::ProjectDraft::Meta> {
     static qv::ProjectDraft::Meta decode(const Json& j, const Path& p);
-    static Json encode(const qv::ProjectDraft::Meta& v);
+    static void write(Writer& out, const qv::ProjectDraft::Meta& v);
 };
 
 template <> struct qv::json::Codec<qv::ProjectDraft::Bundle> {
     static qv::ProjectDraft::Bundle decode(const Json& j, const Path& p);
-    static Json encode(const qv::ProjectDraft::Bundle& v);
+    static void write(Writer& out, const qv::ProjectDraft::Bundle& v);
 };

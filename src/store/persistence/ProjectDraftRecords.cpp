@@ -57,12 +57,14 @@ template <class T> std::optional<T> decodeOrReport(std::string_view bytes, std::
     return std::move(d.value);
 }
 
-// Pretty text of what `build` gives, dates as ISO-8601; a value that cannot be written (or memory
+// Pretty text of what `write` puts down, dates as ISO-8601; a value that cannot be written (or memory
 // running out on a huge show) comes back as nothing, never as an exception.
-template <class Build> std::optional<std::string> prettyOrReport(Build&& build, std::string* error) noexcept {
+template <class Write> std::optional<std::string> prettyOrReport(Write&& write, std::string* error) noexcept {
     try {
         json::ScopedDateStyle dates(json::DateStyle::iso8601);
-        return json::dumpPretty(build());
+        json::Writer out(json::Writer::Style::pretty);
+        write(out);
+        return out.take();
     } catch (const std::exception& e) {
         if (error) *error = e.what();
     }
@@ -70,20 +72,20 @@ template <class Build> std::optional<std::string> prettyOrReport(Build&& build, 
 }
 
 // Shared by the codec and encodeBundle, which has the show apart from a Bundle and must not copy it.
-json::Json bundleJson(const ProjectDraft::Meta& meta, const ShowSet& show) {
-    json::ObjectWriter w;
+void writeBundle(json::Writer& out, const ProjectDraft::Meta& meta, const ShowSet& show) {
+    json::ObjectWriter w(out);
     w.set("meta", meta);
     w.set("show", show);
-    return w.take();
+    w.end();
 }
 } // namespace
 
 std::optional<std::string> ProjectDraft::encodeBundle(const Meta& meta, const ShowSet& show, std::string* error) {
-    return prettyOrReport([&] { return bundleJson(meta, show); }, error);
+    return prettyOrReport([&](json::Writer& out) { writeBundle(out, meta, show); }, error);
 }
 
 std::optional<std::string> ProjectDraft::encodeMeta(const Meta& meta, std::string* error) {
-    return prettyOrReport([&] { return json::encode(meta); }, error);
+    return prettyOrReport([&](json::Writer& out) { json::Codec<Meta>::write(out, meta); }, error);
 }
 
 std::optional<ProjectDraft::Bundle> ProjectDraft::decodeBundle(std::string_view bytes, std::string* error) {
@@ -130,10 +132,10 @@ ProjectDraft::SessionUI Codec<ProjectDraft::SessionUI>::decode(const Json& j, co
     return s;
 }
 
-Json Codec<ProjectDraft::SessionUI>::encode(const ProjectDraft::SessionUI& v) {
-    ObjectWriter w;
+void Codec<ProjectDraft::SessionUI>::write(Writer& out, const ProjectDraft::SessionUI& v) {
+    ObjectWriter w(out);
     eachSessionField([&](std::string_view key, auto member) { w.setOptional(key, v.*member); });
-    return w.take();
+    w.end();
 }
 
 ProjectDraft::Meta Codec<ProjectDraft::Meta>::decode(const Json& j, const Path& p) {
@@ -150,8 +152,8 @@ ProjectDraft::Meta Codec<ProjectDraft::Meta>::decode(const Json& j, const Path& 
     return m;
 }
 
-Json Codec<ProjectDraft::Meta>::encode(const ProjectDraft::Meta& v) {
-    ObjectWriter w;
+void Codec<ProjectDraft::Meta>::write(Writer& out, const ProjectDraft::Meta& v) {
+    ObjectWriter w(out);
     w.setOptional("projectPath", v.projectPath);
     w.set("projectName", v.projectName);
     w.set("isDirty", v.isDirty);
@@ -160,7 +162,7 @@ Json Codec<ProjectDraft::Meta>::encode(const ProjectDraft::Meta& v) {
     w.set("appVersion", v.appVersion);
     w.setOptional("session", v.session);
     w.setOptional("recoveryLabel", v.recoveryLabel);
-    return w.take();
+    w.end();
 }
 
 ProjectDraft::Bundle Codec<ProjectDraft::Bundle>::decode(const Json& j, const Path& p) {
@@ -168,6 +170,8 @@ ProjectDraft::Bundle Codec<ProjectDraft::Bundle>::decode(const Json& j, const Pa
     return ProjectDraft::Bundle{r.required<ProjectDraft::Meta>("meta"), r.required<ShowSet>("show")};
 }
 
-Json Codec<ProjectDraft::Bundle>::encode(const ProjectDraft::Bundle& v) { return qv::bundleJson(v.meta, v.show); }
+void Codec<ProjectDraft::Bundle>::write(Writer& out, const ProjectDraft::Bundle& v) {
+    qv::writeBundle(out, v.meta, v.show);
+}
 
 } // namespace qv::json

@@ -12,29 +12,35 @@
 namespace qv {
 
 void Playback::prefetchCurrentPage() {
-    std::vector<std::string> paths;
-    for (const auto& b : store_.document().currentPage().buttons)
-        if (b.filePath) paths.push_back(*b.filePath);
-    store_.engine().prefetch(paths);
+    const SoundPage page = store_.document().currentPage();
+    std::vector<const SoundButton*> pads;
+    for (const auto& b : page.buttons)
+        pads.push_back(&b);
+    store_.engine().prefetchPads(pads);
     prefetchAllShowAudio();
 }
 
 void Playback::prefetchAllShowAudio() {
-    std::unordered_set<std::string> set;
-    std::unordered_map<Uuid, const std::string*> pathById; // first pad of each id, as the show looks it up
+    // Each file once, with each of its pads that shifts its rate or pitch (their audio is rendered ahead).
+    std::vector<const SoundButton*> pads;
+    std::unordered_set<std::string> plain;
+    std::unordered_map<Uuid, const SoundButton*> padById; // first pad of each id, as the show looks it up
+    auto take = [&](const SoundButton& b) {
+        if (!hasFile(b)) return;
+        if (plain.insert(*b.filePath).second || b.effects.tempoOn || b.effects.pitchOn) pads.push_back(&b);
+    };
     for (const auto& g : store_.document().show().groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons) {
-                pathById.try_emplace(b.id, hasFile(b) ? &*b.filePath : nullptr);
-                if (hasFile(b)) set.insert(*b.filePath);
+                padById.try_emplace(b.id, &b);
+                take(b);
             }
     if (store_.document().show().stacks)
         for (const auto& stack : *store_.document().show().stacks)
             for (const auto& step : stack.steps)
                 if (step.buttonId)
-                    if (auto it = pathById.find(*step.buttonId); it != pathById.end() && it->second)
-                        set.insert(*it->second);
-    store_.engine().prefetch(std::vector<std::string>(set.begin(), set.end()));
+                    if (auto it = padById.find(*step.buttonId); it != padById.end()) take(*it->second);
+    store_.engine().prefetchPads(pads);
 }
 
 } // namespace qv

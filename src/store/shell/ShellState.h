@@ -6,6 +6,7 @@
 // Files: shell/ShellStateProperties.cpp (setters, status), shell/ShellSearch.cpp (the board search),
 // shell/ShellPanels.cpp (the cue editor, setSettingsPane, openSettings).
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +85,18 @@ public:
     const std::optional<std::string>& helpArticleId() const { return helpArticleId_; }
     void setHelpArticleId(std::optional<std::string> id);
 
+    // ---- Sheets when the show is replaced (shell/ShellPanels.cpp)
+    /// What an open sheet asks before the show it shows is replaced: its own question about typed changes,
+    /// false to keep the show (Cancel). The question lasts as long as `owner`; one per sheet.
+    void setAskBeforeShowLeaves(Sheet sheet, QObject* owner, std::function<bool()> ask);
+    /// Before the show is replaced: the questions of the open sheets; false as soon as one keeps the show.
+    bool askSheetsBeforeShowLeaves();
+    /// Another show comes in: the sheets that show this one's pads, stacks, bindings or name close (the
+    /// Cue Editor, the Waveform Studio, the MIDI map, the renumber sheet). Those that follow the show
+    /// (settings, Media Sync, the play log, the history, the recovery browser) or show none (the library,
+    /// the layouts, the recorder, the Audio Editor's session, the manual) stay; then showLeaving.
+    void closeSheetsOfShow();
+
     // ---- Status (shell/ShellStateProperties.cpp)
     const std::string& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::string message);
@@ -119,6 +132,9 @@ signals:
     void waveformStudioButtonChanged();
     void helpArticleIdChanged();
     void statusMessageChanged();
+    /// Another show is put in place next: a field still holding text typed into this one lets it go, so that
+    /// nothing typed for the old show is written into the new one.
+    void showLeaving();
 
 private:
     // ---- Search and selection
@@ -131,6 +147,7 @@ private:
 
     // ---- Sheets
     std::set<Sheet> shown_;
+    std::map<Sheet, std::pair<QPointer<QObject>, std::function<bool()>>> askBeforeShowLeaves_;
     std::optional<SoundButton> waveformStudioButton_;
     std::optional<std::string> helpArticleId_{"home"};
 

@@ -1,0 +1,273 @@
+// What the playback engine costs the device threads, measured as a show runs it: each engine's graph is
+// rendered on a thread of its own, block by block at a device's pace, and the processor time of that
+// thread is read around every block. The voices carry the full chain: all 15 EQ bands moved, dynamics
+// (gate, compressor, limiter), reverb, and a rate and pitch of their own on every voice; they play noise
+// (the time-stretcher's hard case), looping.
+//  1. 24 voices (12 per engine) of pads with a fixed rate and pitch, 60 s at the default 256-frame block
+//     and 60 s at 64 frames: the busier engine thread's share of a core (at 256 frames), and the longest
+//     block against the block's deadline. Beside the device threads a third one does the same small piece
+//     of arithmetic every block: what this machine adds to a block by itself (other processes, a
+//     hypervisor) shows in its longest piece.
+//  2. The same voices without rate and pitch: a time-pitch voice's cost on the device thread against a
+//     plain one's.
+//  3. 12 voices of a streamed file with a rate and pitch of their own (shifted by the stream reader, as
+//     are live changes): the device thread's share, and the readers' share beside it.
+// Prints "figure NAME VALUE UNIT target TARGET".
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "engine/EngineRig.h"
+#include "support/BenchTiming.h"
+#include "support/FullChainPads.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using qv::test::kRate;
+
+/// A thread at a device's pace: one piece of work per block, its processor time read around each.
+struct PacedThread {
+    double cpu = 0;        // seconds of processor time in the pieces
+    double worstBlock = 0; // the longest piece, seconds
+    std::vector<double> pieces;
+
+    /// The piece below which 99.9 % of the pieces lie.
+    double nearlyWorst() const {
+        if (pieces.empty()) return 0;
+        std::vector<double> sorted = pieces;
+        const auto at = sorted.begin() + std::ptrdiff_t(double(sorted.size() - 1) * 0.999);
+        std::nth_element(sorted.begin(), at, sorted.end());
+        return *at;
+    }
+    /// Pieces longer than `limit` seconds.
+    long over(double limit) const { return long(std::count_if(pieces.begin(), pieces.end(), [&](double p) { return p > limit; })); }
+
+    template <class Work> void pace(int blockFrames, double seconds, double warmUp, Work&& work) {
+        const auto period = std::chrono::duration<double>(double(blockFrames) / kRate);
+        const auto total = std::int64_t((seconds + warmUp) * kRate / blockFrames);
+        const auto warm = std::int64_t(warmUp * kRate / blockFrames);
+        pieces.reserve(std::size_t(total));
+        auto next = std::chrono::steady_clock::now();
+        for (std::int64_t b = 0; b < total; ++b) {
+            const double t0 = bench::threadCpuSeconds();
+            work(b * blockFrames);
+            const double dt = bench::threadCpuSeconds() - t0;
+            if (b >= warm) {
+                cpu += dt;
+                worstBlock = std::max(worstBlock, dt);
+                pieces.push_back(dt);
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    }
+};
+
+/// One engine's graph rendered on its own thread at a device's pace for `seconds`.
+struct DeviceThread : PacedThread {
+    void run(audio::AudioGraphEngine& graph, int blockFrames, double seconds, double warmUp) {
+        const int channels = graph.channelCount();
+        std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels),
+                                               std::vector<float>(static_cast<std::size_t>(blockFrames)));
+        std::vector<float*> pointers;
+        for (auto& p : planes)
+            pointers.push_back(p.data());
+        pace(blockFrames, seconds, warmUp,
+             [&](std::int64_t time) { graph.render(pointers.data(), channels, blockFrames, time); });
+    }
+};
+
+/// The machine's own unsteadiness beside the device threads: the same piece of arithmetic every block
+/// (about a tenth of a 256-frame block's deadline), whose longest piece is what this machine adds to any
+/// block on its own (another process, the hypervisor).
+struct ReferenceThread : PacedThread {
+    void run(int blockFrames, double seconds, double warmUp) {
+        std::vector<float> buffer(4096, 1.0f);
+        pace(blockFrames, seconds, warmUp, [&](std::int64_t) {
+            for (int k = 0; k < 100; ++k)
+                for (float& v : buffer)
+                    v = v * 0.999f + 0.001f;
+        });
+        sink = buffer[7];
+    }
+    float sink = 0;
+};
+
+struct Run {
+    DeviceThread house, monitor;
+    ReferenceThread reference;
+    double readers = 0; // processor seconds of every other thread but the main one
+    double seconds = 0;
+};
+
+/// Both graphs on their own threads for `seconds` (after a short warm-up), the main thread meanwhile
+/// delivering the graphs' notifications and running the engine clock and its events as the application
+/// does; `engines` 1 renders the house graph only.
+Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int engines = 2) {
+    AudioEngine& engine = *rig.engine;
+    Run run;
+    run.seconds = seconds;
+    constexpr double kWarmUp = 0.5;
+    std::atomic<int> running{engines + 1};
+    const double process0 = bench::processCpuSeconds();
+    const double main0 = bench::threadCpuSeconds();
+    std::thread house([&] {
+        run.house.run(engine.broadcast(), blockFrames, seconds, kWarmUp);
+        --running;
+    });
+    std::thread monitor([&] {
+        if (engines > 1) run.monitor.run(engine.monitor(), blockFrames, seconds, kWarmUp);
+        --running;
+    });
+    std::thread reference([&] {
+        run.reference.run(blockFrames, seconds, kWarmUp);
+        --running;
+    });
+    auto last = std::chrono::steady_clock::now();
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto now = std::chrono::steady_clock::now();
+        rig.clock->advance(std::chrono::duration<double>(now - last).count());
+        last = now;
+        rig.settle();
+    }
+    house.join();
+    monitor.join();
+    reference.join();
+    const double mainCpu = bench::threadCpuSeconds() - main0;
+    // The render threads' warm-up is counted here too: a small overstatement of the readers.
+    run.readers = std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu -
+                               run.reference.cpu,
+                           0.0);
+    return run;
+}
+
+/// What a show does before it plays: the pads' audio into the cache, their rates and pitches rendered
+/// ahead. Waits until that work is done.
+void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
+    std::vector<const SoundButton*> list;
+    for (const auto& b : pads)
+        list.push_back(&b);
+    rig.engine->prefetchPads(list);
+    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+}
+
+struct Voices {
+    std::vector<SoundButton> pads;
+    int sounding = 0;
+};
+
+/// 12 voices per engine (`engines` 2) or on the house engine alone, fired and sounding.
+Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int engines) {
+    Voices v;
+    for (int e = 0; e < engines; ++e)
+        for (int i = 0; i < AudioEngine::poolSize; ++i)
+            v.pads.push_back(bench::fullChainPad(files[std::size_t(i) % files.size()], i,
+                                                 e == 1 ? CueOutputBus::monitor : CueOutputBus::broadcast,
+                                                 shifted ? 1 + (i / int(files.size())) % 2 + 2 * e : 0));
+    prefetchShow(rig, v.pads);
+    for (const auto& b : v.pads) {
+        rig.engine->play(b, true);
+        rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
+        v.sounding += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
+    }
+    return v;
+}
+
+/// An engine on a device that nothing else renders: the bench's threads are its device threads.
+struct ShowRig : EngineRig {
+    ShowRig(int blockFrames) : EngineRig(devices(blockFrames)) {
+        unity(*engine);
+        engine->setMasterVolume(0.2f);
+    }
+    static std::vector<audiohw::DummyDeviceConfig> devices(int blockFrames) {
+        auto d = engineTestDevice();
+        d.bufferFrameSize = std::uint32_t(blockFrames);
+        return {d};
+    }
+};
+
+} // namespace
+
+int main() {
+    ensureQtApp();
+    TempFolder dir;
+    std::vector<std::string> files;
+    for (unsigned f = 0; f < 4; ++f)
+        files.push_back(bench::noiseFile(dir, "noise" + std::to_string(f) + ".wav", 2.0, f + 1));
+
+    struct Figures {
+        double busier = 0, worst = 0;
+    };
+    auto shiftedRun = [&](int block, double seconds, double* perVoice) {
+        ShowRig rig(block);
+        const Voices v = fire(rig, files, true, 2);
+        const Run run = renderOnDeviceThreads(rig, block, seconds);
+        const double deadline = double(block) / kRate;
+        Figures f;
+        f.busier = std::max(run.house.cpu, run.monitor.cpu) / seconds;
+        f.worst = std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline;
+        if (perVoice) *perVoice = (run.house.cpu + run.monitor.cpu) / seconds / std::max(v.sounding, 1);
+        const DeviceThread& slower = run.house.worstBlock >= run.monitor.worstBlock ? run.house : run.monitor;
+        std::printf("%d voices with a rate and pitch each, %d-frame blocks, %.0f s: house thread %.4f, monitor "
+                    "thread %.4f of a core, other threads %.4f; longest block %.0f us against a %.0f us deadline "
+                    "(99.9 %% of blocks under %.0f us, %ld blocks over half the deadline); the machine's own: a "
+                    "%.0f us piece of arithmetic took up to %.0f us (%ld over half the deadline)\n",
+                    v.sounding, block, seconds, run.house.cpu / seconds, run.monitor.cpu / seconds,
+                    run.readers / seconds, slower.worstBlock * 1e6, deadline * 1e6, slower.nearlyWorst() * 1e6,
+                    run.house.over(deadline / 2) + run.monitor.over(deadline / 2),
+                    run.reference.cpu / double(std::max<std::size_t>(run.reference.pieces.size(), 1)) * 1e6,
+                    run.reference.worstBlock * 1e6, run.reference.over(deadline / 2));
+        return f;
+    };
+
+    double shiftedVoice = 0;
+    const Figures at256 = shiftedRun(256, 60, &shiftedVoice);
+    const Figures at64 = shiftedRun(64, 60, nullptr);
+
+    double plainVoice = 0;
+    {
+        ShowRig rig(256);
+        const Voices v = fire(rig, files, false, 2);
+        const Run run = renderOnDeviceThreads(rig, 256, 10);
+        plainVoice = (run.house.cpu + run.monitor.cpu) / run.seconds / std::max(v.sounding, 1);
+        std::printf("%d plain voices (the same chain, no rate or pitch), 256-frame blocks: house thread %.4f, "
+                    "monitor thread %.4f of a core\n",
+                    v.sounding, run.house.cpu / run.seconds, run.monitor.cpu / run.seconds);
+    }
+
+    double streamedShare = 0, readersPerVoice = 0;
+    {
+        ShowRig rig(256);
+        const std::string longFile = bench::noiseFile(dir, "long.wav", AudioEngine::kStreamThresholdSeconds + 1, 9);
+        Voices v;
+        for (int i = 0; i < AudioEngine::poolSize; ++i) {
+            v.pads.push_back(bench::fullChainPad(longFile, i, CueOutputBus::broadcast, 1 + i % 4));
+            rig.engine->play(v.pads.back(), true);
+            rig.waitFor([&] { return rig.engine->isButtonPlaying(v.pads.back().id); });
+            v.sounding += rig.engine->isButtonPlaying(v.pads.back().id) ? 1 : 0;
+        }
+        const Run run = renderOnDeviceThreads(rig, 256, 10, 1);
+        streamedShare = run.house.cpu / run.seconds;
+        readersPerVoice = run.readers / run.seconds / std::max(v.sounding, 1);
+        std::printf("%d streamed voices with a rate and pitch each on the house engine: device thread %.4f of a "
+                    "core; the stream readers %.4f of a core per voice\n",
+                    v.sounding, streamedShare, readersPerVoice);
+    }
+
+    std::printf("figure engine_render_24_voices_full_chain %.4f core_per_engine_thread target <=0.10\n", at256.busier);
+    std::printf("figure engine_worst_block_256_frames %.3f fraction_of_deadline target <=0.5\n", at256.worst);
+    std::printf("figure engine_worst_block_64_frames %.3f fraction_of_deadline target <=0.5\n", at64.worst);
+    std::printf("figure engine_time_pitch_voice_vs_plain_voice %.2f x_device_thread_cost target <=2\n",
+                plainVoice > 0 ? shiftedVoice / plainVoice : 0.0);
+    std::printf("figure engine_render_12_streamed_time_pitch_voices %.4f core_per_engine_thread target <=0.10\n",
+                streamedShare);
+    return 0;
+}

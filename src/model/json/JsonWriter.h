@@ -1,0 +1,106 @@
+#pragma once
+// The one JSON writer of the records: text written straight into one growing buffer, no tree in between,
+// in the forms of nlohmann::json's dump (pretty: "key": value, two blanks a level, "{}" and "[]" when empty;
+// compact: no blanks; numbers in the library's own shortest form), so a document reads byte for byte as
+// a dump of the same values would. The writer puts down what it is given, in that order: ObjectWriter
+// (JsonCodec.h) is what sorts a record's keys. Any thread; one writer per document.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::json {
+
+class Writer {
+public:
+    enum class Style { pretty, compact };
+    explicit Writer(Style style);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    /// Room for `bytes` more without growing (a large document reserves its size up front).
+    void expect(std::size_t bytes);
+
+    void beginObject();
+    /// A member's key (UTF-8 text); its value follows.
+    void key(std::string_view k);
+    void endObject();
+    void beginArray();
+    void endArray();
+
+    void boolean(bool v);
+    void integer(std::int64_t v);
+    void unsignedInteger(std::uint64_t v);
+    /// A finite double, in the shortest text that reads back to it ("0.35", "12.0", "1e-05").
+    void number(double v);
+    /// A finite float as the double its own shortest text reads as: 0.35f is written "0.35".
+    void number(float v);
+    /// UTF-8 text (the caller has checked it), quoted, with the escapes JSON needs.
+    void string(std::string_view v);
+
+    /// The text written so far, handed over; the writer is then empty.
+    std::string take();
+
+    /// What ObjectWriter keeps while a record gives its fields: one member to write once the record's keys
+    /// are sorted. The fields of the records being written wait on one stack.
+    struct Field {
+        std::string_view key;
+        const void* value;
+        void (*write)(Writer&, const void*);
+    };
+    std::size_t fieldCount() const { return fieldCount_; }
+    const Field& field(std::size_t i) const { return fields_[i]; }
+    void addField(Field f) {
+        if (fieldCount_ == fieldCapacity_) growFields();
+        fields_[fieldCount_++] = f;
+    }
+    void dropFields(std::size_t from) { fieldCount_ = from; }
+    /// The order to write fields [from, fieldCount()) in: their indices from `from`, keys ascending, a key
+    /// given twice written once with its last value; nothing when they are in that order already. Valid
+    /// until the next call.
+    const std::vector<std::uint32_t>* sortedOrder(std::size_t from);
+
+private:
+    struct Container {
+        bool array;
+        bool empty;
+    };
+    class OrderCache;
+
+    void beforeValue();
+    void separator();
+    void reserveMore(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+    }
+    void grow(std::size_t n);
+    void put(char c) { *at_++ = c; }
+    void put(const char* s, std::size_t n);
+    void indent(std::size_t depth);
+    void quoted(std::string_view text);
+    void shortestDouble(double v);
+    struct NumberCache;
+    struct NumberSlot;
+    /// The cache slot of a number, or nothing while the document has written too few to want a cache.
+    NumberSlot* numberSlot(bool isFloat, std::uint64_t bits);
+    template <class Compute> void cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute);
+
+    Style style_;
+    std::string buffer_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+    std::vector<Container> open_;
+    bool afterKey_ = false;
+    void growFields();
+    std::unique_ptr<Field[]> fields_;
+    std::size_t fieldCount_ = 0, fieldCapacity_ = 0;
+    std::vector<std::uint32_t> order_;
+    std::unique_ptr<OrderCache> orders_;
+    std::unique_ptr<NumberCache> numbers_;
+    std::size_t uncachedNumbers_ = 0;
+    static constexpr std::size_t kNumbersBeforeCache = 256;
+};
+
+} // namespace qv::json

@@ -1,0 +1,241 @@
+#include "platform/audio/BiquadCascade.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+namespace qv::audio {
+
+namespace {
+
+// Sections run in groups of at most this many, each group over a stretch of the block before the next:
+// with AVX2 a group's states and outputs fit in the vector registers.
+constexpr int kGroup = 8;
+// The stretch of frames a group runs over at a time; what passes between groups is held in double.
+constexpr int kStretch = 256;
+
+struct Section2 {
+    __m128d b0, b1, b2, a1, a2, s1, s2;
+};
+
+// Where a group reads its input and writes its output: the stretch held in double.
+struct Doubles {
+    __m128d* at;
+    __m128d get(int n) const { return at[n]; }
+    void put(int n, __m128d v) const { at[n] = v; }
+};
+
+// The transposed direct form II recursion with left and right in one vector.
+inline __m128d step2(Section2& q, __m128d in) {
+    const __m128d y = _mm_add_pd(_mm_mul_pd(q.b0, in), q.s1);
+    q.s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(q.b1, in), _mm_mul_pd(q.a1, y)), q.s2);
+    q.s2 = _mm_sub_pd(_mm_mul_pd(q.b2, in), _mm_mul_pd(q.a2, y));
+    return y;
+}
+
+// Asked once as the program loads, never on the audio thread.
+const bool kAvx2Fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+std::atomic<bool> gTwoLanesOnly{false};
+
+bool hasAvx2Fma() { return kAvx2Fma && !gTwoLanesOnly.load(std::memory_order_relaxed); }
+
+// ---- The staggered steps: section k takes sample t - k at step t ----------------------------------------
+
+// One section per vector (SSE2, every x86-64 processor). `latest` holds each section's output of the step
+// before; going down the cascade, each section reads the output of the one below before it is replaced.
+template <class In, class Out>
+void staggered2(Section2* q, __m128d* latest, int count, In in, Out out, int from, int frames) noexcept {
+    const int last = count - 1;
+    for (int t = from; t < frames; ++t) {
+        for (int k = last; k > 0; --k)
+            latest[k] = step2(q[k], latest[k - 1]);
+        latest[0] = step2(q[0], in.get(t));
+        out.put(t - last, latest[last]);
+    }
+}
+
+struct Coefficients4 {
+    __m256d b0, b1, b2, a1, a2;
+};
+
+__attribute__((target("avx2,fma"))) inline __m256d join(__m128d lo, __m128d hi) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
+}
+
+// Two sections per vector (AVX2 and FMA): lanes [left k, right k, left k+1, right k+1], section k + 1 one
+// sample behind section k, the states and outputs of the `Pairs` pairs held in registers. An odd count
+// runs with one more section that passes its input through.
+template <int Pairs, class In, class Out>
+__attribute__((target("avx2,fma"))) void staggered4(Section2* q, __m128d* latest, int count, In in, Out out,
+                                                    int from, int frames) noexcept {
+    const Section2 through{_mm_set1_pd(1), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(),
+                           _mm_setzero_pd(), _mm_setzero_pd()};
+    Coefficients4 c[Pairs];
+    __m256d s1[Pairs], s2[Pairs], y[Pairs];
+#pragma GCC unroll 8
+    for (int i = 0; i < Pairs; ++i) {
+        const Section2& a = q[2 * i];
+        const Section2& b = 2 * i + 1 < count ? q[2 * i + 1] : through;
+        c[i] = {join(a.b0, b.b0), join(a.b1, b.b1), join(a.b2, b.b2), join(a.a1, b.a1), join(a.a2, b.a2)};
+        s1[i] = join(a.s1, b.s1);
+        s2[i] = join(a.s2, b.s2);
+        y[i] = join(latest[2 * i], 2 * i + 1 < count ? latest[2 * i + 1] : _mm_setzero_pd());
+    }
+    const int last = count - 1;
+    const bool lastIsHigh = (last & 1) != 0;
+    for (int t = from; t < frames; ++t) {
+        const __m256d sample = _mm256_castpd128_pd256(in.get(t));
+        // From the top down, each pair reading the output of the pair below before that is replaced:
+        // section 2i takes what section 2i - 1 gave (the pair below's high lanes, or the new sample),
+        // section 2i + 1 what section 2i gave (this pair's low lanes).
+#pragma GCC unroll 8
+        for (int i = Pairs - 1; i >= 0; --i) {
+            const __m256d x = i > 0 ? _mm256_permute2f128_pd(y[i > 0 ? i - 1 : 0], y[i], 0x21)
+                                    : _mm256_permute2f128_pd(sample, y[i], 0x20);
+            const __m256d o = _mm256_fmadd_pd(c[i].b0, x, s1[i]);
+            s1[i] = _mm256_fnmadd_pd(c[i].a1, o, _mm256_fmadd_pd(c[i].b1, x, s2[i]));
+            s2[i] = _mm256_fnmadd_pd(c[i].a2, o, _mm256_mul_pd(c[i].b2, x));
+            y[i] = o;
+        }
+        const __m256d top = y[Pairs - 1];
+        out.put(t - last, lastIsHigh ? _mm256_extractf128_pd(top, 1) : _mm256_castpd256_pd128(top));
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < Pairs; ++i) {
+        q[2 * i].s1 = _mm256_castpd256_pd128(s1[i]);
+        q[2 * i].s2 = _mm256_castpd256_pd128(s2[i]);
+        latest[2 * i] = _mm256_castpd256_pd128(y[i]);
+        if (2 * i + 1 < count) {
+            q[2 * i + 1].s1 = _mm256_extractf128_pd(s1[i], 1);
+            q[2 * i + 1].s2 = _mm256_extractf128_pd(s2[i], 1);
+            latest[2 * i + 1] = _mm256_extractf128_pd(y[i], 1);
+        }
+    }
+}
+
+template <class In, class Out>
+void staggered(Section2* q, __m128d* latest, int count, In in, Out out, int from, int frames) noexcept {
+    if (hasAvx2Fma()) {
+        switch ((count + 1) / 2) {
+        case 1: return staggered4<1>(q, latest, count, in, out, from, frames);
+        case 2: return staggered4<2>(q, latest, count, in, out, from, frames);
+        case 3: return staggered4<3>(q, latest, count, in, out, from, frames);
+        case 4: return staggered4<4>(q, latest, count, in, out, from, frames);
+        default: break;
+        }
+    }
+    staggered2(q, latest, count, in, out, from, frames);
+}
+
+// One group of `count` (at most kGroup) sections over `frames` frames from `in` to `out`, which may be the
+// same place: the stagger fills section by section, runs, and drains section by section.
+template <class In, class Out> void runGroup(Section2* q, int count, In in, Out out, int frames) noexcept {
+    if (frames <= count) {
+        // Too short for the stagger to fill: each sample up the whole group.
+        for (int n = 0; n < frames; ++n) {
+            __m128d v = in.get(n);
+            for (int k = 0; k < count; ++k)
+                v = step2(q[k], v);
+            out.put(n, v);
+        }
+        return;
+    }
+    // Fill: section k takes samples 0 .. count-2-k, each fed by the section before it.
+    alignas(16) __m128d latest[kGroup], pass[kGroup];
+    for (int n = 0; n + 1 < count; ++n)
+        pass[n] = in.get(n);
+    for (int k = 0; k + 1 < count; ++k) {
+        for (int n = 0; n + k + 1 < count; ++n)
+            pass[n] = step2(q[k], pass[n]);
+        latest[k] = pass[count - 2 - k];
+    }
+    latest[count - 1] = _mm_setzero_pd();
+    const int last = count - 1;
+    staggered(q, latest, count, in, out, last, frames);
+    // Drain: section k still owes samples frames-k .. frames-1, fed by what the section before it gave.
+    for (int k = 1; k < count; ++k) {
+        std::memmove(&pass[1], &pass[0], sizeof(__m128d) * static_cast<std::size_t>(k - 1));
+        pass[0] = latest[k - 1];
+        for (int n = 0; n < k; ++n)
+            pass[n] = step2(q[k], pass[n]);
+    }
+    for (int n = 0; n < last; ++n)
+        out.put(frames - last + n, pass[n]);
+}
+
+} // namespace
+
+void runStereoCascade(const StereoSection* sections, int count, float* left, float* right, int frames,
+                      double gain) noexcept {
+    if (count <= 0 || frames <= 0) return;
+    count = std::min(count, kMaxCascadeSections);
+    std::array<Section2, kMaxCascadeSections> q;
+    for (int k = 0; k < count; ++k) {
+        const StereoSection& s = sections[k];
+        const BiquadCoefficients& c = *s.coefficients;
+        q[k] = {_mm_set1_pd(c.b0),
+                _mm_set1_pd(c.b1),
+                _mm_set1_pd(c.b2),
+                _mm_set1_pd(c.a1),
+                _mm_set1_pd(c.a2),
+                _mm_set_pd(s.right[0], s.left[0]),
+                _mm_set_pd(s.right[1], s.left[1])};
+    }
+    // Over each stretch: the channels into doubles, left and right side by side, every group over them in
+    // turn, and the doubles back times the gain.
+    alignas(32) __m128d between[kStretch];
+    const Doubles held{between};
+    const __m128d g = _mm_set1_pd(gain);
+    for (int at = 0; at < frames; at += kStretch) {
+        const int n = std::min(kStretch, frames - at);
+        const float* l = left + at;
+        const float* r = right + at;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d l01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + i))));
+            const __m128d r01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + i))));
+            const __m128d l23 =
+                _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + i + 2))));
+            const __m128d r23 =
+                _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + i + 2))));
+            between[i] = _mm_unpacklo_pd(l01, r01);
+            between[i + 1] = _mm_unpackhi_pd(l01, r01);
+            between[i + 2] = _mm_unpacklo_pd(l23, r23);
+            between[i + 3] = _mm_unpackhi_pd(l23, r23);
+        }
+        for (; i < n; ++i)
+            between[i] = _mm_set_pd(double(r[i]), double(l[i]));
+        for (int first = 0; first < count; first += kGroup)
+            runGroup(q.data() + first, std::min(kGroup, count - first), held, held, n);
+        float* lo = left + at;
+        float* ro = right + at;
+        for (i = 0; i + 2 <= n; i += 2) {
+            const __m128d a = _mm_mul_pd(between[i], g), b = _mm_mul_pd(between[i + 1], g);
+            const __m128 ls = _mm_cvtpd_ps(_mm_unpacklo_pd(a, b)), rs = _mm_cvtpd_ps(_mm_unpackhi_pd(a, b));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lo + i), _mm_castps_si128(ls));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(ro + i), _mm_castps_si128(rs));
+        }
+        for (; i < n; ++i) {
+            const __m128d v = _mm_mul_pd(between[i], g);
+            lo[i] = static_cast<float>(_mm_cvtsd_f64(v));
+            ro[i] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const StereoSection& s = sections[k];
+        _mm_storel_pd(&s.left[0], q[k].s1);
+        _mm_storeh_pd(&s.right[0], q[k].s1);
+        _mm_storel_pd(&s.left[1], q[k].s2);
+        _mm_storeh_pd(&s.right[1], q[k].s2);
+    }
+}
+
+void detail::useTwoLaneCascade(bool on) { gTwoLanesOnly.store(on, std::memory_order_relaxed); }
+
+} // namespace qv::audio

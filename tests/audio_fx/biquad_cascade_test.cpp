@@ -1,0 +1,94 @@
+// The staggered stereo cascade against the plain recursion, section after section per sample, over every
+// stretch of the stagger: cascades shorter and longer than a block, blocks shorter and longer than the
+// cascade, one group of sections and several, in both vector forms.
+#include "platform/audio/BiquadCascade.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace qv::audio;
+
+namespace {
+
+struct CascadeRun {
+    std::vector<BiquadCoefficients> coefficients;
+    std::vector<std::array<double, 2>> left, right; // s1, s2 of each section
+    std::vector<float> l, r;
+};
+
+CascadeRun makeRun(int sections, int frames, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_real_distribution<float> sample(-0.25f, 0.25f);
+    CascadeRun run;
+    for (int k = 0; k < sections; ++k) {
+        const auto type = k % 3 == 0 ? EQFilterType::parametric : k % 3 == 1 ? EQFilterType::lowShelf : EQFilterType::bandPass;
+        run.coefficients.push_back(designBiquad(type, 48000, 20 * std::pow(1000, unit(rng)), 0.1 + 2 * unit(rng),
+                                                -12 + 24 * unit(rng)));
+        run.left.push_back({0.01 * unit(rng), -0.01 * unit(rng)});
+        run.right.push_back({-0.01 * unit(rng), 0.01 * unit(rng)});
+    }
+    for (int n = 0; n < frames; ++n) {
+        run.l.push_back(sample(rng));
+        run.r.push_back(sample(rng));
+    }
+    return run;
+}
+
+// The recursion as written down, one section after the other for each sample.
+void reference(CascadeRun& run) {
+    for (std::size_t n = 0; n < run.l.size(); ++n) {
+        double l = run.l[n], r = run.r[n];
+        for (std::size_t k = 0; k < run.coefficients.size(); ++k) {
+            const auto& c = run.coefficients[k];
+            for (auto [v, s] : {std::pair<double*, std::array<double, 2>*>{&l, &run.left[k]}, {&r, &run.right[k]}}) {
+                const double y = c.b0 * *v + (*s)[0];
+                (*s)[0] = c.b1 * *v - c.a1 * y + (*s)[1];
+                (*s)[1] = c.b2 * *v - c.a2 * y;
+                *v = y;
+            }
+        }
+        run.l[n] = static_cast<float>(l * 0.5);
+        run.r[n] = static_cast<float>(r * 0.5);
+    }
+}
+
+void staggered(CascadeRun& run) {
+    std::vector<StereoSection> sections;
+    for (std::size_t k = 0; k < run.coefficients.size(); ++k)
+        sections.push_back({&run.coefficients[k], run.left[k].data(), run.right[k].data()});
+    // Two calls, so that the states carried from one to the next count too.
+    const int frames = static_cast<int>(run.l.size()), first = frames / 3;
+    runStereoCascade(sections.data(), int(sections.size()), run.l.data(), run.r.data(), first, 0.5);
+    runStereoCascade(sections.data(), int(sections.size()), run.l.data() + first, run.r.data() + first, frames - first,
+                     0.5);
+}
+
+TEST(BiquadCascade, StaggeredSectionsGiveWhatTheRecursionGivesWhateverTheLengths) {
+    for (const bool twoLanes : {false, true}) {
+        detail::useTwoLaneCascade(twoLanes);
+        for (const int sections : {1, 2, 3, 7, 8, 9, 15, 16, 17, 33, 64})
+            for (const int frames : {1, 2, 7, 8, 9, 15, 16, 17, 48, 255, 256, 257, 700}) {
+                SCOPED_TRACE(testing::Message() << sections << " sections, " << frames << " frames"
+                                                << (twoLanes ? ", two lanes" : ""));
+                CascadeRun expected = makeRun(sections, frames, unsigned(sections * 1000 + frames));
+                CascadeRun actual = expected;
+                reference(expected);
+                staggered(actual);
+                for (int n = 0; n < frames; ++n) {
+                    ASSERT_NEAR(actual.l[n], expected.l[n], 1e-6) << "left at " << n;
+                    ASSERT_NEAR(actual.r[n], expected.r[n], 1e-6) << "right at " << n;
+                }
+                for (int k = 0; k < sections; ++k) {
+                    ASSERT_NEAR(actual.left[k][0], expected.left[k][0], 1e-9) << "state of section " << k;
+                    ASSERT_NEAR(actual.right[k][1], expected.right[k][1], 1e-9) << "state of section " << k;
+                }
+            }
+    }
+    detail::useTwoLaneCascade(false);
+}
+
+} // namespace

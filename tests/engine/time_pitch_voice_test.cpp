@@ -1,0 +1,250 @@
+// Voices with a rate and a pitch, heard on the device: the device thread never runs the time-stretcher
+// (their audio is rendered ahead on the cache queue, or shifted half a second ahead by the stream
+// reader), they sound at the pitch and for the length their cue asks, and a change of rate or pitch
+// while they play is heard within 50 ms, counted in frames of the dummy device's manual clock.
+#include "EngineRig.h"
+
+#include "platform/audio/OfflineStretch.h"
+#include "platform/audio/TimePitch.h"
+
+namespace qv::test {
+namespace {
+
+constexpr double kToneHz = 500;
+
+/// Frequency over v[from, to) from its rising zero crossings.
+double toneHz(const std::vector<float>& v, std::size_t from, std::size_t to) {
+    double first = -1, last = -1;
+    int count = 0;
+    for (std::size_t n = from + 1; n < std::min(to, v.size()); ++n)
+        if (v[n - 1] < 0 && v[n] >= 0) {
+            const double at = double(n - 1) + v[n - 1] / double(v[n - 1] - v[n]);
+            if (first < 0) first = at;
+            last = at;
+            ++count;
+        }
+    return count < 2 ? 0 : (count - 1) * kRate / (last - first);
+}
+
+/// The first frame from `from` on after which the tone stays at `hz` (within 2 %) for 20 ms: where the
+/// new pitch has taken over. -1 when it never does.
+long pitchReached(const std::vector<float>& v, double hz, std::size_t from) {
+    const std::size_t window = 240; // 5 ms
+    for (std::size_t n = from; n + 4 * window <= v.size(); n += 24) {
+        bool steady = true;
+        for (std::size_t w = 0; w < 4 && steady; ++w)
+            steady = std::fabs(toneHz(v, n + w * window, n + (w + 1) * window) / hz - 1) < 0.02;
+        if (steady) return long(n);
+    }
+    return -1;
+}
+
+struct TimePitchVoice : ::testing::Test {
+    TimePitchVoice() {
+        unity(*rig.engine);
+        writeWav(tonePath, sineWave(kToneHz, 2 * kRate, kRate, 0.5f), kRate);
+    }
+    /// A pad at rate 0.8, three semitones up.
+    SoundButton shiftedPad() const {
+        auto b = pad(tonePath);
+        b.effects.tempoOn = b.effects.pitchOn = true;
+        b.effects.tempo = 0.8f;
+        b.effects.pitchSemitones = 3;
+        return b;
+    }
+    bool settleCache() {
+        return rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+    }
+
+    TempFolder dir;
+    std::string tonePath = fixture(dir, "tone.wav");
+    EngineRig rig;
+};
+
+// First fired before its rendering ahead is done, the pad plays a stream the reader shifts; fired again
+// once it is done, the rendering plays as a plain voice from the next block. Either way the device
+// thread never calls the stretcher, and the voice is three semitones up and ends after 2 s / 0.8.
+TEST_F(TimePitchVoice, TheDeviceThreadPlaysATimePitchVoiceWithoutCallingTheStretcher) {
+    const auto b = shiftedPad();
+    const double wantHz = kToneHz * std::exp2(3.0 / 12.0);
+    rig.engine->prefetch({tonePath}); // decoded, but nothing rendered ahead: the fire asks for it
+    ASSERT_TRUE(settleCache());
+    for (const bool renderedAhead : {false, true}) {
+        SCOPED_TRACE(renderedAhead ? "rendered ahead" : "shifted as it plays");
+        EXPECT_EQ(rig.engine->decodedAudioCache().shifted(tonePath, engine::shiftFor(b.effects)) != nullptr,
+                  renderedAhead);
+        const auto callsBefore = audio::TimePitch::renderThreadCalls();
+        rig.pumpFrames(kBlock / 2 + 7); // fired inside a block
+        rig.hardware->clearCapture();
+        bool ended = false;
+        rig.engine->play(b, false, std::nullopt, std::nullopt, [&](const Uuid&) { ended = true; });
+        ASSERT_TRUE(rig.engine->isButtonPlaying(b.id)) << "started within the call, from the cache";
+        rig.advance(2.4);
+        EXPECT_FALSE(ended) << "2 s at 0.8 lasts 2.5 s";
+        rig.advance(0.2);
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(rig.engine->isButtonPlaying(b.id));
+        const auto out = rig.channel(0);
+        const long first = firstAbove(out);
+        ASSERT_GE(first, 0);
+        EXPECT_LT(first, kBlock) << "the first sample is in the next block";
+        EXPECT_NEAR(toneHz(out, kRate / 2, 2 * kRate), wantHz, wantHz * 0.002);
+        EXPECT_NEAR(rmsOf(out, kRate / 2, 2 * kRate), 0.5 / std::sqrt(2.0), 0.03);
+        const long last = [&] {
+            for (long i = long(out.size()) - 1; i >= 0; --i)
+                if (std::fabs(out[std::size_t(i)]) > 1e-3f) return i;
+            return -1L;
+        }();
+        // The length the rate gives, and the short decay of the tone's abrupt end after it.
+        EXPECT_GE(double(last - first), 2.49 * kRate) << "the length the rate gives";
+        EXPECT_LE(double(last - first), (2.5 + audio::OfflineStretch::kTailSeconds) * kRate);
+        EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore) << "the stretcher ran on the device thread";
+        if (!renderedAhead) {
+            ASSERT_TRUE(settleCache()); // the fire queued its rendering ahead
+        }
+    }
+}
+
+// A show's prefetch renders ahead every pad that shifts its rate or pitch, so its first fire is a plain
+// voice too.
+TEST_F(TimePitchVoice, APrefetchOfThePadsRendersTheirShiftsAhead) {
+    const auto b = shiftedPad();
+    auto plain = pad(tonePath);
+    rig.engine->prefetchPads({&plain, &b});
+    ASSERT_TRUE(settleCache());
+    const auto shifted = rig.engine->decodedAudioCache().shifted(tonePath, engine::shiftFor(b.effects));
+    ASSERT_TRUE(shifted);
+    EXPECT_GE(shifted->frameLength(), std::uint32_t(std::llround(2 * kRate / 0.8)));
+    EXPECT_LE(shifted->frameLength(), std::uint32_t(std::llround((2 + audio::OfflineStretch::kTailSeconds) * kRate / 0.8)));
+    rig.engine->play(b, false);
+    EXPECT_EQ(rig.engine->bSlots()[0]->source.buffer, rig.engine->bufferIfCached(tonePath)->buffer)
+        << "a change later goes on from the cached audio";
+}
+
+// Changes of rate and pitch on a sounding voice, whatever it plays now (unshifted audio, audio rendered
+// ahead, a stream shifted as it plays, a streamed file): the new pitch has taken over within 50 ms of
+// the change, counted from the last frame the device had rendered, and the stretcher never runs there.
+TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
+    const auto longPath = fixture(dir, "long.wav");
+    writeWav(longPath, sineWave(kToneHz, std::size_t((AudioEngine::kStreamThresholdSeconds + 1) * 8000), 8000, 0.5f, 1),
+             8000, 16, false);
+    struct Step {
+        float tempo;
+        float semitones;
+    };
+    struct Case {
+        std::string name;
+        std::string path;
+        Step start;
+        bool renderedAhead;
+        std::vector<Step> changes;
+    };
+    const std::vector<Case> cases{
+        {"unshifted, pitched up, back", tonePath, {1, 0}, false, {{1, 12}, {1, 0}}},
+        {"rendered ahead, other pitches", tonePath, {0.8f, 3}, true, {{0.8f, -5}, {1.25f, 7}, {1, 0}}},
+        {"shifted as it plays", tonePath, {1.5f, -12}, false, {{0.6f, 4}}},
+        {"streamed file", longPath, {1, 0}, false, {{0.9f, 5}, {1.1f, -3}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = pad(c.path);
+        b.loop = !c.renderedAhead; // a loop is never rendered ahead
+        auto set = [&](Step s) {
+            b.effects.tempoOn = b.effects.pitchOn = true;
+            b.effects.tempo = s.tempo;
+            b.effects.pitchSemitones = s.semitones;
+        };
+        set(c.start);
+        if (c.renderedAhead) rig.engine->prefetchPads({&b});
+        ASSERT_TRUE(settleCache());
+        const auto callsBefore = audio::TimePitch::renderThreadCalls();
+        rig.engine->play(b, false);
+        ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+        rig.advance(0.3);
+        for (const Step& s : c.changes) {
+            SCOPED_TRACE(testing::Message() << "to rate " << s.tempo << ", " << s.semitones << " semitones");
+            rig.hardware->clearCapture();
+            set(s);
+            rig.engine->updateEffects(b.id, b.effects);
+            rig.advance(0.3);
+            const double hz = kToneHz * std::exp2(s.semitones / 12.0);
+            const long heard = pitchReached(rig.channel(0), hz, 0);
+            ASSERT_GE(heard, 0) << "never at the new pitch";
+            EXPECT_LE(heard, long(0.05 * kRate)) << heard << " frames after the change";
+            EXPECT_GT(rmsOf(rig.channel(0), 0, 0.3 * kRate), 0.3) << "no gap";
+        }
+        EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
+        rig.engine->hardStopPool(false);
+    }
+}
+
+// A loop at a rate and pitch is shifted as it plays: its passes follow on one another without the click
+// and the dip of a rendered pass repeated (a pass holds no whole number of the shifted tone's cycles).
+TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
+    const auto loopPath = fixture(dir, "loop.wav");
+    writeWav(loopPath, sineWave(kToneHz, kRate / 4, kRate, 0.5f), kRate); // whole cycles: a seamless loop
+    auto b = pad(loopPath);
+    b.loop = true;
+    b.effects.tempoOn = b.effects.pitchOn = true;
+    b.effects.tempo = 0.8f;
+    b.effects.pitchSemitones = 3;
+    rig.engine->prefetchPads({&b});
+    ASSERT_TRUE(settleCache());
+    const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.1);
+    rig.hardware->clearCapture();
+    rig.advance(1.0); // three seams, a pass lasting 0.3125 s
+    const auto out = rig.channel(0);
+    const double hz = kToneHz * std::exp2(3.0 / 12.0), steady = 0.5 / std::sqrt(2.0);
+    const double smooth = 0.5 * std::pow(2 * M_PI * hz / kRate, 2); // a clean sine's largest second difference
+    double worstStep = 0, quietest = 1;
+    for (std::size_t n = 1; n + 1 < out.size(); ++n)
+        worstStep = std::max(worstStep, std::fabs(double(out[n + 1]) - 2 * out[n] + out[n - 1]));
+    for (std::size_t n = 0; n + 240 <= out.size(); n += 60) quietest = std::min(quietest, rmsOf(out, n, n + 240));
+    EXPECT_LT(worstStep, 3 * smooth) << "a click";
+    EXPECT_GT(quietest, 0.9 * steady) << "a dip";
+    EXPECT_NEAR(toneHz(out, 0, out.size()), hz, hz * 0.002);
+    EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
+}
+
+// A fader dragged through the pitches sends a change every block: the voice follows as the drag goes
+// (not only once it stops), and the last setting is heard within 50 ms of the last change.
+TEST_F(TimePitchVoice, AFaderDragIsHeardAsItGoesAndEndsOnItsLastSetting) {
+    auto b = pad(tonePath);
+    b.loop = true;
+    b.effects.pitchOn = true;
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.2);
+    rig.hardware->clearCapture();
+    constexpr int kSteps = 80; // 0 to +12 semitones, a change every block
+    for (int step = 1; step <= kSteps; ++step) {
+        b.effects.pitchSemitones = 12.0f * float(step) / kSteps;
+        rig.engine->updateEffects(b.id, b.effects);
+        rig.pumpFrames(kBlock);
+    }
+    const std::size_t dragEnd = std::size_t(kSteps) * kBlock;
+    rig.advance(0.2);
+    const auto out = rig.channel(0);
+    const std::size_t mid = dragEnd / 2, win = 480;
+    EXPECT_GT(toneHz(out, mid, mid + win), kToneHz * std::exp2(3.0 / 12.0)) << "stuck at the start of the drag";
+    const long heard = pitchReached(out, 2 * kToneHz, dragEnd - kBlock);
+    ASSERT_GE(heard, 0);
+    EXPECT_LE(heard - long(dragEnd - kBlock), long(0.05 * kRate));
+}
+
+// Elapsed time and the playhead follow the file, not the player's clock: a voice at 0.8 has gone through
+// 0.8 s of its file after a second.
+TEST_F(TimePitchVoice, ReadoutsCountTheFilesSeconds) {
+    const auto b = shiftedPad();
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(1.0);
+    EXPECT_NEAR(rig.engine->elapsed(b.id), 0.8, 0.02);
+    EXPECT_NEAR(rig.engine->playheadProgress(b.id), 0.4, 0.01);
+}
+
+} // namespace
+} // namespace qv::test
