@@ -35,6 +35,8 @@ export FONTCONFIG_FILE="$root/tests/fonts/program-fonts.conf"
 export QV_TEST_TMP="$build/test-tmp"
 # Read by sanitized builds only.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A report of undefined behaviour names the calls that led to it.
+export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 mkdir -p "$QV_TEST_TMP"
 cd "$build" || exit 1
 # In the background so that a signal reaches the traps at once rather than after CTest ends.

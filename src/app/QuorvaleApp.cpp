@@ -25,7 +25,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
-#include "platform/core/DetachedPool.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
@@ -141,7 +141,7 @@ bool QuorvaleApp::start() {
         SettingsStore::installStandard(fileSettings);
     }
     for (const auto& sweep : options_.leftoverSweeps)
-        detachedPool().start(sweep);
+        offMainThread(sweep);
 
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
     // The build names the update feed; without one every check fails.

@@ -1,14 +1,13 @@
 #include "audio_editor/MiniDawImport.h"
 
+#include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/MiniDawPreview.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
-#include "store/editing/MiniDawPreview.h"
-
-#include <QFutureWatcher>
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +35,9 @@ MiniDawImport::MiniDawImport(MiniDawEditorState& state, QObject* parent)
     : QObject(parent ? parent : &state), importer(&MiniDawMedia::importMediaAsync), state_(state) {}
 
 const std::set<std::string>& MiniDawImport::mediaExtensions() {
-    static const std::set<std::string> extensions{"mp3", "wav", "aiff", "aif", "m4a", "caf", "flac", "aac",
-                                                  "ogg", "wma", "opus", "mp4", "mov", "m4v", "avi", "mkv",
-                                                  "webm", "mpeg", "mpg", "m2ts", "mts", "3gp"};
+    static const std::set<std::string> extensions{"mp3",  "wav",  "aiff", "aif",  "m4a", "caf", "flac", "aac",
+                                                  "ogg",  "wma",  "opus", "mp4",  "mov", "m4v", "avi",  "mkv",
+                                                  "webm", "mpeg", "mpg",  "m2ts", "mts", "3gp"};
     return extensions;
 }
 
@@ -87,10 +86,10 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
     }
     // One step for the whole batch, and none when nothing was placed.
     if (placed > 0)
-        state_.store.document.registerMiniDawUndo(
-            files.size() == 1 ? std::string("Audio Editor · import")
-                              : "Audio Editor · import " + std::to_string(files.size()) + " files",
-            before);
+        state_.store.document.registerMiniDawUndo(files.size() == 1 ? std::string("Audio Editor · import")
+                                                                    : "Audio Editor · import " +
+                                                                          std::to_string(files.size()) + " files",
+                                                  before);
     if (placed == 0) {
         state_.statusLocal = "Could not place dropped files";
     } else {
@@ -112,9 +111,9 @@ std::optional<Uuid> MiniDawImport::placeClipImmediately(const fs::path& file, in
 }
 
 std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, int trackIndex, double at,
-                                                           const std::optional<std::string>& displayName,
-                                                           double sourceOffset, std::optional<double> durationHint,
-                                                           const std::optional<std::string>& undoLabel) {
+                                                          const std::optional<std::string>& displayName,
+                                                          double sourceOffset, std::optional<double> durationHint,
+                                                          const std::optional<std::string>& undoLabel) {
     if (trackIndex < 0 || trackIndex >= int(state_.session().tracks.size())) return std::nullopt;
     if (!isMediaFile(file)) {
         state_.statusLocal = "Not media · " + file.filename().string();
@@ -164,18 +163,14 @@ void MiniDawImport::startFollowUp(const fs::path& file, int trackIndex, const Uu
                                   const std::string& clipName) {
     QFuture<MiniDawMedia::ImportResult> future = importer(file, state_.store.document.setURL());
     ++pending_;
-    // The watcher belongs to this object: a result that arrives after the editor went is dropped with it.
-    auto* watcher = new QFutureWatcher<MiniDawMedia::ImportResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
-        watcher->deleteLater();
+    // Taken by this object: a result that arrives after the editor went is dropped with it.
+    whenEnded(std::move(future), this, [=, this](const QFuture<MiniDawMedia::ImportResult>& done) {
         --pending_;
-        const auto done = watcher->future();
         if (!done.isCanceled() && done.resultCount() > 0) {
             applyResult(done.result(), trackIndex, clipId, placedDuration, clipName);
         }
         emit importSettled(clipId);
     });
-    watcher->setFuture(std::move(future));
 }
 
 void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, int trackIndex, const Uuid& clipId,

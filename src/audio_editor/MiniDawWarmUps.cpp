@@ -2,19 +2,20 @@
 
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawLayout.h"
+#include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/editing/MiniDawPreview.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 
 namespace qv::audioeditor {
 
 OverviewWarmup* OverviewWarmup::start(std::vector<std::string> paths, Fetch fetch, int limit) {
     if (paths.empty() || !fetch) return nullptr;
     auto* warmup = new OverviewWarmup(std::move(paths), std::move(fetch), std::max(limit, 1));
-    while (warmup->inFlight_ < warmup->limit_ && warmup->next_ < int(warmup->paths_.size())) warmup->startNext();
+    while (warmup->inFlight_ < warmup->limit_ && warmup->next_ < int(warmup->paths_.size()))
+        warmup->startNext();
     return warmup;
 }
 
@@ -26,13 +27,8 @@ void OverviewWarmup::startNext() {
     const std::string& path = paths_[std::size_t(next_++)];
     ++inFlight_;
     mostInFlight_ = std::max(mostInFlight_, inFlight_);
-    auto* watcher = new QFutureWatcher<WaveformPeaksPtr>(this);
-    connect(watcher, &QFutureWatcher<WaveformPeaksPtr>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        childDone();
-    });
     // The analyser keeps the overview in its cache; the result itself is not needed here.
-    watcher->setFuture(fetch_(path));
+    whenEnded(fetch_(path), this, [this](const QFuture<WaveformPeaksPtr>&) { childDone(); });
 }
 
 void OverviewWarmup::childDone() {

@@ -48,7 +48,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     : QObject(parent), openStreamFile_(std::move(options.openStreamFile)), hardware_(std::move(hardware)),
       clock_(options.clock) {
     if (!clock_) clock_ = engine::makeQtEngineClock();
-    deviceNoteQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.devicenotes");
+    deviceNoteQueue_ = std::make_unique<SerialQueue>("quorvales.audio.devicenotes", SerialQueue::kUnbounded);
     bufferCache_ = std::make_unique<DecodedAudioCache>();
 
     audio::AudioGraphEngine::Options graphOptions;
@@ -94,9 +94,11 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
 }
 
 AudioEngine::~AudioEngine() {
-    // Decodes in flight finish first (their results are dropped with this object's queued events), then
-    // the graphs stop, so no completion can reach a half-destroyed engine.
+    // Decodes in flight are let go (their results are dropped with the cache), the device listing in
+    // flight finishes (it posts to this object), then the graphs stop, so no completion can reach a
+    // half-destroyed engine.
     bufferCache_.reset();
+    deviceNoteQueue_->clear();
     deviceNoteQueue_.reset();
     meterTimer_.reset();
     for (Pool* pool : {&bSlots_, &mSlots_})

@@ -46,7 +46,6 @@
 #include "engine/AudioEngineOptions.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/HousePlacement.h"
-#include "engine/core/SerialQueue.h"
 #include "engine/core/VoiceShift.h"
 #include "engine/decode/CachedAudio.h"
 #include "engine/decode/StreamOpening.h"
@@ -61,6 +60,7 @@
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/Date.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/Uuid.h"
 
 namespace qv::audio {
@@ -556,43 +556,43 @@ private:
     bool isPaused_ = false;                    // 16
     bool ducking_ = false;                     // 17
     std::vector<OutputDevice> outputDevices_;  // 18
-    std::vector<AudioDeviceInfo> detailedOutputDevices_;   // 19
-    std::vector<AudioDeviceInfo> detailedInputDevices_;    // 20
-    std::optional<std::uint32_t> broadcastDeviceID_;       // 21
-    std::optional<std::uint32_t> monitorDeviceID_;         // 22
-    std::optional<std::string> lastRoutingError_;          // 23
-    std::optional<std::string> lastFireNote_;              // 24
-    bool devicesBusy_ = false;                             // 25
-    bool deviceListenerInstalled_ = false;                 // 26
-    std::function<void()> deviceChangeHandler_;            // 27
-    std::unique_ptr<engine::SerialQueue> deviceNoteQueue_; // 28
-    engine::WorkItemPtr deviceRefreshItem_;                // 29
-    std::int64_t deviceEnumGeneration_ = 0;                // 30
-    double lastDeviceEnumAt_ = 0;                          // 31
-    std::vector<AudioDeviceInfo> lastDeviceEnum_;          // 32
-    int emptyDeviceStreak_ = 0;                            // 33
-    bool volumeNormalization_ = true;                      // 34
-    bool monitorMode_ = false;                             // 35
-    double fadeInDefault_ = 1.0;                           // 36
-    double fadeOutDefault_ = 1.0;                          // 37
-    bool crossFade_ = false;                               // 38
-    bool autoFade_ = false;                                // 39
-    bool loopGlobal_ = false;                              // 40
-    bool quantizeStack_ = false;                           // 41
-    double quantizeBPM_ = 120;                             // 42
-    double quantizeBeats_ = 1;                             // 43
-    float duckAmount_ = 0.35f;                             // 44
-    std::unique_ptr<audio::AudioGraphEngine> broadcast_;   // 45
-    std::unique_ptr<audio::AudioGraphEngine> monitor_;     // 46
-    std::shared_ptr<audio::MixerNode> bBus_;               // 47
-    std::shared_ptr<audio::MixerNode> mBus_;               // 48
-    Pool bSlots_;                                          // 49
-    Pool mSlots_;                                          // 50
-    std::optional<audio::AudioFormat> stereoFormat_;       // 52
-    std::optional<audio::AudioFormat> houseFormat_;        // 53
-    engine::WorkItemPtr meterTimer_;                       // 54
-    int housekeepTick_ = 0;                                // 55
-    std::unique_ptr<DecodedAudioCache> bufferCache_;       // 57-58: the map and its "quorvales.audio.cache" queue
+    std::vector<AudioDeviceInfo> detailedOutputDevices_; // 19
+    std::vector<AudioDeviceInfo> detailedInputDevices_;  // 20
+    std::optional<std::uint32_t> broadcastDeviceID_;     // 21
+    std::optional<std::uint32_t> monitorDeviceID_;       // 22
+    std::optional<std::string> lastRoutingError_;        // 23
+    std::optional<std::string> lastFireNote_;            // 24
+    bool devicesBusy_ = false;                           // 25
+    bool deviceListenerInstalled_ = false;               // 26
+    std::function<void()> deviceChangeHandler_;          // 27
+    std::unique_ptr<SerialQueue> deviceNoteQueue_;       // 28
+    engine::WorkItemPtr deviceRefreshItem_;              // 29
+    std::int64_t deviceEnumGeneration_ = 0;              // 30
+    double lastDeviceEnumAt_ = 0;                        // 31
+    std::vector<AudioDeviceInfo> lastDeviceEnum_;        // 32
+    int emptyDeviceStreak_ = 0;                          // 33
+    bool volumeNormalization_ = true;                    // 34
+    bool monitorMode_ = false;                           // 35
+    double fadeInDefault_ = 1.0;                         // 36
+    double fadeOutDefault_ = 1.0;                        // 37
+    bool crossFade_ = false;                             // 38
+    bool autoFade_ = false;                              // 39
+    bool loopGlobal_ = false;                            // 40
+    bool quantizeStack_ = false;                         // 41
+    double quantizeBPM_ = 120;                           // 42
+    double quantizeBeats_ = 1;                           // 43
+    float duckAmount_ = 0.35f;                           // 44
+    std::unique_ptr<audio::AudioGraphEngine> broadcast_; // 45
+    std::unique_ptr<audio::AudioGraphEngine> monitor_;   // 46
+    std::shared_ptr<audio::MixerNode> bBus_;             // 47
+    std::shared_ptr<audio::MixerNode> mBus_;             // 48
+    Pool bSlots_;                                        // 49
+    Pool mSlots_;                                        // 50
+    std::optional<audio::AudioFormat> stereoFormat_;     // 52
+    std::optional<audio::AudioFormat> houseFormat_;      // 53
+    engine::WorkItemPtr meterTimer_;                     // 54
+    int housekeepTick_ = 0;                              // 55
+    std::unique_ptr<DecodedAudioCache> bufferCache_;     // 57-58: the map and its "quorvales.audio.cache" queue
     StreamFileOpener openStreamFile_;
     bool stretcherWarmed_ = false; // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor

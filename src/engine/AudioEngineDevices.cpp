@@ -97,7 +97,7 @@ void AudioEngine::scheduleHotplugRefresh(std::function<void()> completion, doubl
     deviceRefreshItem_ = clock_->after(delay, [this, generation, completion = std::move(completion)] {
         if (!hardware_ || !deviceNoteQueue_) return;
         // The engine empties this queue before anything else when it goes, so `this` outlives the work.
-        deviceNoteQueue_->async([this, hardware = hardware_, generation, completion] {
+        deviceNoteQueue_->post([this, hardware = hardware_, generation, completion] {
             auto devices = enumerateDevices(*hardware);
             QMetaObject::invokeMethod(
                 this,

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/core/DetachedPool.h"
+#include "platform/core/OffMainThread.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/media/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
@@ -150,8 +149,9 @@ FileRead readFile(const std::string& path, const DurationReader& duration) {
 
 // The files the walk lists, in batches, and the pool's readers taking them in walk order. Reading costs a
 // few system calls a file, so the readers overlap them with each other and with the rest of the walk. A
-// reader starts only on a free pool thread and ends when it finds nothing queued; whoever gathers the
-// batches reads a batch nobody has taken, so the scan finishes with a full pool, or on the pool itself.
+// reader ends when it finds nothing queued; whoever gathers the batches reads a batch nobody has taken, so
+// the scan finishes with a full pool (a reader still waiting for a thread then finds nothing), or on the
+// pool itself.
 // Shared with the readers, which may outlive the scan by the moment they take to leave.
 class ReadQueue : public std::enable_shared_from_this<ReadQueue> {
 public:
@@ -190,10 +190,7 @@ public:
                 startReader = true;
             }
         }
-        if (startReader && !detachedPool().tryStart([self = shared_from_this()] { self->readOn(); })) {
-            std::lock_guard lock(mutex_);
-            --readers_;
-        }
+        if (startReader) offMainThread([self = shared_from_this()] { self->readOn(); });
     }
 
     /// The walk has listed everything; no batch is added after this.

@@ -75,7 +75,7 @@ MediaLibraryService::~MediaLibraryService() {
     pollTimer_.stop();
     quietTimer_.stop();
     folderWatch_.reset();
-    snapshot_->waitForWrites();
+    snapshot_.reset(); // the last write, waited for only so long; the file tells this object nothing after
     for (const auto& [id, folder] : access_)
         options_.access->stopAccess(folder);
 }
@@ -136,7 +136,8 @@ LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
         std::printf("Library bookmark: %s\n", bookmarkError.c_str());
         std::fflush(stdout);
     }
-    const auto existing = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
+    const auto existing =
+        std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
     if (existing != roots_.end()) {
         if (bookmark) existing->bookmark = std::move(bookmark);
         existing->watch = watch;

@@ -1,13 +1,10 @@
 #include "library/RootWalks.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "platform/core/DetachedPool.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv::library {
 
@@ -32,16 +29,14 @@ RootWalks::RootWalks(std::vector<Work> works, int quietMs, QObject* owner, Done 
     for (std::size_t i = 0; i < works.size(); ++i) {
         auto walk = std::make_shared<Walk>();
         walks_.push_back(walk);
-        auto* watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, i] {
-            watcher->deleteLater();
+        auto running = offMainThread([walk, work = std::move(works[i])] {
+            work(walk->progress);
+            walk->finished.store(true);
+        });
+        whenEnded(std::move(running), this, [this, i](const QFuture<void>&) {
             answered_[i] = !givenUp_[i];
             check();
         });
-        watcher->setFuture(QtConcurrent::run(&detachedPool(), [walk, work = std::move(works[i])] {
-            work(walk->progress);
-            walk->finished.store(true);
-        }));
     }
     watch_.setInterval(std::clamp(quietMs_ / 4, 10, 1000));
     connect(&watch_, &QTimer::timeout, this, &RootWalks::check);

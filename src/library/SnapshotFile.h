@@ -3,11 +3,11 @@
 // main thread never waits for encoding or the disk (ten thousand tracks take a good part of a second on a
 // slow disk). Writes are serial and the newest snapshot wins: a snapshot queued while another waits
 // replaces it. A file that was there but could not be read is never written over: before the first write
-// it is moved aside under a name that says so ("media-library.unreadable.json").
+// it is moved aside under a name that says so ("media-library.unreadable.json"). Quitting waits for the
+// writes only so long (kFinishBound): a disk that does not answer keeps the file it had.
 //
 // Threads: construct, read, save and destroy on the main thread; `setAside` runs on the worker.
-#include <QThreadPool>
-
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,14 +17,20 @@
 #include <vector>
 
 #include "library/LibrarySnapshot.h"
+#include "platform/core/SerialQueue.h"
 
 namespace qv::library {
 
 class SnapshotFile {
 public:
-    /// `setAside` is told the new name of an unreadable file once it has been moved (on the worker).
+    /// How long the end waits for the write in flight and the one queued.
+    static constexpr std::chrono::milliseconds kFinishBound{1000};
+
+    /// `setAside` is told the new name of an unreadable file once it has been moved (on the worker),
+    /// never after this object has gone.
     SnapshotFile(std::filesystem::path file, std::function<void(const std::string& newName)> setAside);
-    /// Waits for the write in flight and the one queued: nothing saved is lost at quit.
+    /// Waits for the write in flight and the one queued, at most kFinishBound: nothing saved is lost at
+    /// quit unless the disk stopped answering.
     ~SnapshotFile();
     SnapshotFile(const SnapshotFile&) = delete;
     SnapshotFile& operator=(const SnapshotFile&) = delete;
@@ -43,20 +49,12 @@ public:
     void waitForWrites();
 
 private:
-    void writePending();
-    bool moveUnreadableAside();
+    /// What the worker writes with; it may outlive this object by the write a stalled disk holds.
+    struct Writer;
 
     std::filesystem::path file_;
-    std::function<void(const std::string&)> setAside_;
-    std::mutex mutex_;
-    struct Pending {
-        std::vector<LibraryRoot> roots;
-        std::shared_ptr<const std::vector<LibraryTrack>> tracks;
-        std::optional<Date> lastScan;
-    };
-    std::optional<Pending> pending_; // guarded by mutex_
-    bool unreadable_ = false;                     // set by read(), then only the worker touches it
-    QThreadPool worker_;
+    std::shared_ptr<Writer> writer_;
+    SerialQueue worker_{"quorvales.library.snapshot"};
 };
 
 } // namespace qv::library

@@ -1,13 +1,11 @@
 #pragma once
-// The recorder's takes, listed off the main thread: each listing runs on a thread of its own, so a disk
-// that does not answer holds neither the window nor its closing (such a thread is let go, never waited
-// for). Only the newest listing asked for reaches the recorder, by a queued call, and none does once the
-// recorder is gone.
+// The recorder's takes, listed off the main thread (offMainThread), so a disk that does not answer holds
+// neither the window nor its closing (such a listing is let go, never waited for). Only the newest
+// listing asked for reaches the recorder, and none does once the recorder or this listing is gone.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "recorder/SystemAudioRecorder.h"
@@ -27,10 +25,9 @@ struct SystemAudioRecorder::TakeListing {
     void request(const std::filesystem::path& folder);
 
 private:
-    /// What the listing threads share with the recorder's side: the newest request, and whether the
-    /// recorder still takes results (it is alive while this is open).
+    /// What the listings' results find on the main thread: the newest request, and whether this listing
+    /// still takes results.
     struct Line {
-        std::mutex mutex;
         std::uint64_t newest = 0;
         bool open = true;
     };

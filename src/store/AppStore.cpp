@@ -5,17 +5,16 @@
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
-#include "engine/core/SerialQueue.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
 #include "recorder/RecorderService.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
-#include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"

@@ -148,8 +148,8 @@ TEST(AudioEditorHeaderCell, MuteAndSoloLightAtOnceAndRestartAPlayingPreview) {
         LaneFlagButton* b = (rig.cell(1).*f.button)();
         bool litInToggle = false;
         // The button is drawn lit before the channel hears of it.
-        QObject::connect(rig.state.get(), &audioeditor::MiniDawEditorState::sessionChanged, b,
-                         [&litInToggle, b] { litInToggle = b->lit(); });
+        const auto watch = QObject::connect(rig.state.get(), &audioeditor::MiniDawEditorState::sessionChanged, b,
+                                            [&litInToggle, b] { litInToggle = b->lit(); });
         for (int click = 0; click < 2; ++click) {
             const bool on = click == 0;
             const int restarts = rig.preview->reapplies;
@@ -166,6 +166,7 @@ TEST(AudioEditorHeaderCell, MuteAndSoloLightAtOnceAndRestartAPlayingPreview) {
             rig.wait(0.7);
         }
         EXPECT_EQ(rig.state->selectedTrackId, std::nullopt) << "a flag does not select";
+        QObject::disconnect(watch); // the flag it writes goes with this turn of the loop
     }
 
     // Undo of the mute on the stopped preview: the button goes dark again, nothing restarts.

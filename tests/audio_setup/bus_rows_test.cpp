@@ -326,6 +326,13 @@ TEST_F(BusRowTest, TheNameFieldCommitsOnReturnAndWhenLeft) {
     QTest::keyClick(row.nameField(), Qt::Key_Return);
     EXPECT_EQ(bus(AudioBusId::aux2).name, "Aux 2");
     EXPECT_EQ(row.nameField()->text(), "Aux 2");
+
+    // A row that goes while its name is being typed writes nothing into the show.
+    row.nameField()->setFocus();
+    row.nameField()->selectAll();
+    QTest::keyClicks(row.nameField(), "Gone");
+    pane.reset();
+    EXPECT_EQ(bus(AudioBusId::aux2).name, "Aux 2");
 }
 
 TEST_F(BusRowTest, LevelMuteAndSwitchReachTheEngineInDraftMode) {

@@ -7,8 +7,10 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -616,11 +618,23 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     const auto overdue = [&] { serveFor(std::chrono::duration<double>(RemoteControlService::kHeadDue).count() + 0.1); };
 
     // One device opens its whole share of connections whose heads have not come: each keeps its place while
-    // its head may still be on its way, and one more is told the host is busy rather than reset.
+    // its head may still be on its way, and one more is told the host is busy rather than reset. A machine
+    // that cannot open them and ask within the head's due time (a sanitized build under load) finds them
+    // overdue already, and starts again.
     Clients device;
-    open(device, nullptr, std::size_t(share));
-    ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share); }));
-    auto busy = tokened(nullptr);
+    std::optional<decltype(tokened(nullptr))> asked;
+    std::int64_t servedBefore = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        device.clear();
+        ASSERT_TRUE(until([&] { return h.openConnections() == 0; }));
+        servedBefore = h.requestCount();
+        const auto started = std::chrono::steady_clock::now();
+        open(device, nullptr, std::size_t(share));
+        ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share); }));
+        asked = tokened(nullptr);
+        if (std::chrono::steady_clock::now() - started < RemoteControlService::kHeadDue) break;
+    }
+    const auto& busy = *asked;
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
     EXPECT_TRUE(busy.closed);
@@ -643,7 +657,7 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     EXPECT_EQ(tokened(peerAddress(4)).status, 200);
     EXPECT_EQ(closed(device), 2);
     EXPECT_EQ(closed(others), 0);
-    EXPECT_EQ(h.requestCount(), 2) << "the busy answer came before any head was read";
+    EXPECT_EQ(h.requestCount() - servedBefore, 2) << "the busy answer came before any head was read";
 }
 
 TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusyWhenNoneCanGiveWay) {

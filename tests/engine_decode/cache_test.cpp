@@ -4,15 +4,20 @@
 
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "DecodeTestSupport.h"
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "support/Fifo.h"
 
 namespace qv {
 namespace {
@@ -323,10 +328,11 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     EXPECT_EQ(spy.threads[0], spy.threads[3]); // one queue thread
     EXPECT_EQ(cache.size(), 1u);               // only the prefetch stored; the fire decides for its own results
 
-    // A cache destroyed with work queued and running drops it without a crash.
+    // A cache destroyed with work queued and running drops it without a crash. The decode it lets go may
+    // still run after this test, so it is the real one, which holds nothing of the test.
     bool ran = false;
     {
-        DecodedAudioCache doomed{spy.function()};
+        DecodedAudioCache doomed{DecodedAudioCache::DecodeFunction{}};
         doomed.setTargetFormat(kEngine);
         for (int i = 0; i < 5; ++i)
             doomed.decode(path("a.wav"), nullptr, [&](auto, const auto&) { ran = true; });
@@ -334,6 +340,48 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+// Quitting with a decode held by a reader that stalls (a FIFO held open with nothing written: the read
+// waits as on a disk that stopped answering): the cache goes at once, and the decode let go delivers
+// nothing once its read returns.
+TEST_F(DecodedAudioCacheTest, ACacheGoesWithoutWaitingForADecodeAStalledReadHolds) {
+    test::Fifo fifo(dir / "stalled.wav");
+    ASSERT_TRUE(fifo.made());
+    // The writing end held open: the decode's open returns and its read then waits.
+    const int writer = ::open(fifo.path().c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    auto reading = std::make_shared<std::promise<void>>();
+    auto entered = reading->get_future();
+    auto stalledRead = [reading](const std::string& path, const AudioFormat&, AudioError*) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        reading->set_value();
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read(fd, &byte, 1);
+        ::close(fd);
+        return std::optional<CachedAudio>{};
+    };
+    bool delivered = false;
+    auto doomed = std::make_unique<DecodedAudioCache>(stalledRead);
+    doomed->setTargetFormat(kEngine);
+    doomed->decode(fifo.path().string(), nullptr, [&](auto, const auto&) { delivered = true; });
+    entered.wait();
+    // A hang guard, not a timing check: should the cache wait, a byte lets the read go after 20 s.
+    std::atomic<bool> gone{false}, hung{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 2000 && !gone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (gone) return;
+        hung = true;
+        [[maybe_unused]] const auto n = ::write(writer, "x", 1);
+    });
+    doomed.reset();
+    gone = true;
+    guard.join();
+    EXPECT_FALSE(hung) << "the cache waited for the stalled read";
+    ::close(writer); // the read returns at the pipe's end
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include "support/AllocationCounter.h"
 #include "support/TestFiles.h"
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
 namespace qv::libtest {
 namespace {
 
@@ -70,6 +76,28 @@ TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
     s->setWatch(Uuid::random(), false);
     s->waitForWrites();
     EXPECT_FALSE(fs::exists(snapshot())) << "setWatch with an unknown id writes nothing";
+}
+
+// A scan's merge of the roots' listings runs off the main thread on a pool quitting does not wait for:
+// with every thread of Qt's global pool held, the scan still ends.
+TEST_F(ServiceTest, AScanEndsWhileQtsGlobalPoolIsHeld) {
+    wav(dir("A") / "a.wav");
+    auto s = makeService();
+    s->addRoot(dir("A"), true);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([release] {
+            while (!release->load())
+                QThread::msleep(1);
+        });
+    bool done = false;
+    s->scanAll("manual", [&] { done = true; });
+    EXPECT_TRUE(spinUntil([&] { return done; })) << "the scan waits for Qt's global pool";
+    release->store(true);
+    pool->waitForDone();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(s->trackList().size(), 1u);
 }
 
 TEST_F(ServiceTest, AFolderAddedWhileAScanRunsIsScannedAfterIt) {

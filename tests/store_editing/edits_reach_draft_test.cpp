@@ -2,8 +2,6 @@
 // puts the show back. One table over the editing operations.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
-
 #include "EditingRig.h"
 #include "platform/core/DetachedPool.h"
 #include "store/document/ShowDocument.h"
@@ -85,8 +83,8 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         if (edit.prepare) edit.prepare(rig);
         const ShowSet before = store.document().show();
         edit.run(rig);
-        QThreadPool::globalInstance()->waitForDone(); // the stereo check of an assigned file is back
-        detachedPool().waitForDone(10000);            // a library track's length, measured off the main thread
+        // The stereo check of an assigned file and a library track's length, both measured off the main thread.
+        detachedPool().waitForDone(10000);
         rig.settle();
         EXPECT_EQ(rig.undoSteps(), 1);
         EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);

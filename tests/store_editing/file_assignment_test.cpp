@@ -2,13 +2,12 @@
 // cache after assignment, the stereo auto-fix, placeholders and the waveform studio.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
-
 #include <fstream>
 
 #include "EditingRig.h"
 #include "platform/core/DetachedPool.h"
 #include "engine/AudioEngine.h"
+#include "platform/core/DetachedPool.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -160,7 +159,7 @@ TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     store.media().waitForLibraryCopy();
     rig.prompter->alertAnswers.push_back("Replace");
     store.media().assignFile(rig.padId(1), stereo, false); // before the first analysis is back
-    QThreadPool::globalInstance()->waitForDone();          // both analyses are back
+    detachedPool().waitForDone();                          // both analyses are back
     rig.settle();
     EXPECT_EQ(rig.pad(1).effects.channelMode, ChannelMode::stereo);
 }

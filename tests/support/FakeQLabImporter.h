@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "store/files/QLabImport.h"
 
 namespace qv::test {
@@ -66,17 +68,21 @@ struct FakeImporter {
         state->open = true;
         state->changed.notify_all();
     }
-    /// Waits until the importer was entered and is held at the gate.
+    /// Waits until the importer was entered and is held at the gate. An importer that never starts fails
+    /// the test (at kGateWait) instead of holding it until the test run's time-out.
     void waitUntilHeld() {
         std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->waiting; });
+        if (!state->changed.wait_for(lock, kGateWait, [&] { return state->waiting; }))
+            ADD_FAILURE() << "the importer did not start";
     }
     /// Waits until the importer has left the gate, and tells whether it saw the cancel.
     bool waitUntilLeft() {
         std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] { return !state->waiting; });
+        if (!state->changed.wait_for(lock, kGateWait, [&] { return !state->waiting; }))
+            ADD_FAILURE() << "the importer did not leave its gate";
         return state->sawCancel;
     }
+    static constexpr std::chrono::seconds kGateWait{30};
     std::size_t calls() {
         std::lock_guard lock(state->mutex);
         return state->picked.size();

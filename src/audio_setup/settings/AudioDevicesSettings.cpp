@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -115,7 +116,12 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
 
     redraw_ = new patch::RedrawLater(this, [this] { refresh(); });
     const auto picker = [this](const QString& name) {
-        auto* box = new OutputDevicePicker([this] { redraw_->request(); }, this);
+        // A picker hidden while the pane goes (its parent half destroyed) asks the redraw only while it lives.
+        auto* box = new OutputDevicePicker(
+            [redraw = QPointer<patch::RedrawLater>(redraw_)] {
+                if (redraw) redraw->request();
+            },
+            this);
         return fitPicker(box, name, 440);
     };
 

@@ -169,6 +169,11 @@ void BusRow::editRoute(const std::function<bool(AudioIoConfig&)>& edit) {
     groups_.patch.editIo([&io](AudioIoConfig& draft) { draft = std::move(io); });
 }
 
+BusRow::~BusRow() {
+    // Its fields go after it, while it is only a QWidget; the show may already be another one.
+    name_->blockSignals(true);
+}
+
 void BusRow::rename(const QString& typed) {
     const std::string stored = groups_.document.showOptions().bus(bus_).name;
     const std::string name = typed.toStdString();

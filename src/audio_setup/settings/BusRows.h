@@ -29,6 +29,8 @@ class BusRow final : public QWidget {
     Q_OBJECT
 public:
     BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent = nullptr);
+    /// A row that goes writes nothing: the focus leaving its name field on the way out is no commit.
+    ~BusRow() override;
 
     AudioBusId bus() const { return bus_; }
     /// Reads the bus, its map and the device lists again, without reporting anything as an edit.

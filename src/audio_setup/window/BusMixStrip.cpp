@@ -174,7 +174,8 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     connect(c.name, &QLineEdit::textEdited, this,
             [this, bus](const QString& text) { ctx_.patch.renameBus(bus, text.toStdString()); });
     // The store may have put the display name in for an empty field: show it once the typing is done.
-    connect(c.name, &QLineEdit::editingFinished, this, [this] { later_->request(); });
+    // Through the redraw itself, not the strip: a field losing focus while the strip goes asks for nothing.
+    connect(c.name, &QLineEdit::editingFinished, later_, [later = later_] { later->request(); });
     nameRow->addWidget(c.name, 1);
     nameRow->addSpacing(4);
     auto* tone = new QVButton(QStringLiteral("\u266a"), panel);

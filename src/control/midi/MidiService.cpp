@@ -32,20 +32,15 @@ bool lists(const std::vector<MidiEndpointInfo>& list, std::int32_t id) {
 } // namespace
 
 MidiService::MidiService(std::shared_ptr<MidiBackend> backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)), outWorker_(std::make_unique<QObject>()) {
-    outThread_.setObjectName("quorvales.midi.out");
-    outWorker_->moveToThread(&outThread_);
-    outThread_.start();
+    : QObject(parent), backend_(std::move(backend)) {
     setupClient();
     refreshEndpoints();
 }
 
 MidiService::~MidiService() {
-    // What was queued still goes out (a panic at quit), then the sender stops before the client goes.
-    flushOutput();
-    outThread_.quit();
-    outThread_.wait();
-    outWorker_.reset();
+    // What was queued still goes out (a panic at quit), then the sender stops before the client goes; a
+    // device that takes no more is left to the sender's thread.
+    out_.finishWithin(kSendBound);
     if (connectedSource_) backend_->disconnectSource(*connectedSource_);
     backend_->close();
 }
@@ -77,8 +72,9 @@ std::optional<MidiInputAction> MidiService::parse(std::span<const std::uint8_t> 
 }
 
 void MidiService::setupClient() {
-    const int status = backend_->open([this](const std::uint8_t* bytes, std::size_t count) { handleBytes(bytes, count); },
-                                      [this] { setupChanged(); });
+    const int status =
+        backend_->open([this](const std::uint8_t* bytes, std::size_t count) { handleBytes(bytes, count); },
+                       [this] { setupChanged(); });
     if (status != 0) {
         log("MIDI client failed: " + std::to_string(status));
         return;
@@ -90,7 +86,8 @@ void MidiService::setupClient() {
 void MidiService::handleBytes(const std::uint8_t* bytes, std::size_t count) {
     const auto action = parse({bytes, std::min(count, kMaxMessageBytes)});
     if (!action) return;
-    QMetaObject::invokeMethod(this, [this, a = *action] { receive(a); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, a = *action] { receive(a); }, Qt::QueuedConnection);
 }
 
 void MidiService::setupChanged() {
@@ -213,7 +210,9 @@ std::optional<std::int32_t> MidiService::destinationForSending() const {
     return selectedDestination_;
 }
 
-void MidiService::sendNoteOn(int channel, int note, int velocity) { queueSend({midi::noteOn(channel, note, velocity)}); }
+void MidiService::sendNoteOn(int channel, int note, int velocity) {
+    queueSend({midi::noteOn(channel, note, velocity)});
+}
 
 void MidiService::sendNoteOff(int channel, int note) { queueSend({midi::noteOff(channel, note)}); }
 
@@ -230,17 +229,12 @@ void MidiService::queueSend(std::vector<midi::Message> messages) {
     const auto destination = destinationForSending();
     if (!destination || !clientOpen_) return;
     std::erase_if(messages, [](const midi::Message& m) { return !midi::isSendable(m); });
-    QMetaObject::invokeMethod(
-        outWorker_.get(),
-        [backend = backend_, to = *destination, messages = std::move(messages)] {
-            for (const auto& m : messages)
-                backend->send(to, m);
-        },
-        Qt::QueuedConnection);
+    out_.post([backend = backend_, to = *destination, messages = std::move(messages)] {
+        for (const auto& m : messages)
+            backend->send(to, m);
+    });
 }
 
-void MidiService::flushOutput() {
-    if (outThread_.isRunning()) QMetaObject::invokeMethod(outWorker_.get(), [] {}, Qt::BlockingQueuedConnection);
-}
+void MidiService::flushOutput() { out_.waitUntilIdle(); }
 
 } // namespace qv

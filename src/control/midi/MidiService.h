@@ -9,15 +9,16 @@
 // thread and handed over by a queued call; setup changes likewise. Sends are built on the calling thread
 // and go out in call order on the output thread ("quorvales.midi.out"), never waiting for it.
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/core/SerialQueue.h"
 #include "platform/midi/MidiBackend.h"
 #include "store/playback/PlaybackMidi.h"
 
@@ -107,8 +108,9 @@ private:
     std::string lastEvent_ = "\u2014";
     std::vector<std::string> activityLog_;
     std::atomic<bool> refreshQueued_{false};
-    QThread outThread_;
-    std::unique_ptr<QObject> outWorker_; // lives on outThread_; the sends run in its event queue
+    /// The sender: what was queued still goes out when the service goes (a panic at quit), for so long.
+    static constexpr std::chrono::milliseconds kSendBound{1000};
+    SerialQueue out_{"quorvales.midi.out"};
 };
 
 } // namespace qv

@@ -1,6 +1,5 @@
 #include "engine/decode/DecodedAudioCache.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "engine/decode/AudioFileDecoder.h"
 #include "platform/audio/OfflineStretch.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv {
 
@@ -33,18 +33,12 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 } // namespace
 
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
-    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {
-    queue_.setObjectName(QString::fromLatin1(kQueueLabel));
-    queue_.setMaxThreadCount(1); // serial: one file at a time, fire work ahead of queued prefetches
-}
+    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {}
 
-DecodedAudioCache::~DecodedAudioCache() {
-    // The queue posts to this object: nothing may still run on it once the object goes. A rendering
-    // step under way queues no further step.
-    stopping_ = true;
-    queue_.clear();
-    queue_.waitForDone();
-}
+// The queue's jobs hold copies of what they read and hand their results back through watchers this
+// object owns: none needs this object to outlive it. The queue, destroyed first, drops what has not
+// started and leaves a running job to its thread; a rendering step under way queues no further step.
+DecodedAudioCache::~DecodedAudioCache() { *stopping_ = true; }
 
 void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator it) {
     for (auto& [key, job] : queuedShifts_)
@@ -103,33 +97,35 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
     // a file decoded before is still the same is asked there too, never on the main thread.
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         ++pending_;
-        queue_.start([this, path = std::move(wanted[i]), target = *target_,
-                      held = held[i]] { prefetchOne(path, target, held); },
-                     turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
+        offMainThread(
+            queue_, this,
+            [decode = decode_, path = wanted[i], target = *target_, held = held[i]] {
+                return prefetchOne(decode, path, target, held);
+            },
+            [this, path = wanted[i]](std::optional<CachedAudio> audio) {
+                --pending_;
+                queuedPrefetch_.erase(path);
+                if (audio)
+                    storePrefetched(path, std::move(*audio));
+                else if (!map_.count(path))
+                    wantedShifts_.erase(path); // nothing to render from
+            },
+            turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }
 }
 
-// Queue thread: touches only the file system and the decoder; the outcome goes back as a queued call.
-void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target,
-                                    const std::optional<FileIdentity>& held) {
+// Queue thread: touches only the file system and the decoder.
+std::optional<CachedAudio> DecodedAudioCache::prefetchOne(const DecodeFunction& decode, const std::string& path,
+                                                          const audio::AudioFormat& target,
+                                                          const std::optional<FileIdentity>& held) {
     std::optional<CachedAudio> audio;
     if (held && fileIdentity(path) == *held) {
         // Decoded before from the file as it is: nothing to do.
     } else if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
-        audio = decode_(path, target, nullptr);
+        audio = decode(path, target, nullptr);
         if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, path, audio = std::move(audio)]() mutable {
-            --pending_;
-            queuedPrefetch_.erase(path);
-            if (audio)
-                storePrefetched(path, std::move(*audio));
-            else if (!map_.count(path))
-                wantedShifts_.erase(path); // nothing to render from
-        },
-        Qt::QueuedConnection);
+    return audio;
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
@@ -155,13 +151,12 @@ void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::f
         if (hasContext && !guard) return; // the caller is gone
         if (done) done();
     });
-    queue_.start(
-        [this, id, work = std::move(work)] {
+    offMainThread(
+        queue_, this,
+        [work = std::move(work)] {
             if (work) work();
-            QMetaObject::invokeMethod(
-                this, [this, id] { deliver(id); }, Qt::QueuedConnection);
         },
-        kFirePriority);
+        [this, id] { deliver(id); }, kFirePriority);
 }
 
 void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
@@ -235,7 +230,7 @@ void DecodedAudioCache::renderShifted(const std::string& path, engine::VoiceShif
     job->source = it->second.audio.buffer;
     queuedShifts_.emplace(shiftKey(path, shift), job);
     ++pending_;
-    queue_.start([this, job] { stepShift(job); }, kShiftPriority);
+    stepShift(job);
 }
 
 void DecodedAudioCache::startWantedShifts(const std::string& path) {
@@ -247,22 +242,30 @@ void DecodedAudioCache::startWantedShifts(const std::string& path) {
         renderShifted(path, shift);
 }
 
+// One step on the queue; the main thread queues the next behind whatever was queued meanwhile, so a
+// fire or a prefetch waits for one step at most. A step holds the job and the stopping flag, never this
+// object: the queue may let a step go on past the cache.
 void DecodedAudioCache::stepShift(const std::shared_ptr<ShiftJob>& job) {
-    std::shared_ptr<const audio::PcmBuffer> result;
-    if (!stopping_ && !job->cancelled && job->source) {
-        if (!job->stretch) job->stretch = std::make_unique<audio::OfflineStretch>(job->source, job->shift.rate, job->shift.cents);
-        const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
-        if (!job->stretch->step(frames)) {
-            // Behind whatever was queued meanwhile: a fire or a prefetch waits for one step at most.
-            if (!stopping_) queue_.start([this, job] { stepShift(job); }, kShiftPriority);
-            return;
-        }
-        result = job->stretch->result();
-        job->stretch.reset();
-    }
-    QMetaObject::invokeMethod(
-        this, [this, job, result = std::move(result)]() mutable { storeShifted(job, std::move(result)); },
-        Qt::QueuedConnection);
+    using Outcome = std::optional<std::shared_ptr<const audio::PcmBuffer>>; // nothing yet: more steps
+    offMainThread(
+        queue_, this,
+        [job, stopping = stopping_]() -> Outcome {
+            if (*stopping || job->cancelled || !job->source) return std::shared_ptr<const audio::PcmBuffer>{};
+            if (!job->stretch)
+                job->stretch = std::make_unique<audio::OfflineStretch>(job->source, job->shift.rate, job->shift.cents);
+            const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
+            if (!job->stretch->step(frames)) return std::nullopt;
+            auto result = job->stretch->result();
+            job->stretch.reset();
+            return result;
+        },
+        [this, job](Outcome outcome) {
+            if (!outcome && !job->cancelled)
+                stepShift(job);
+            else
+                storeShifted(job, outcome ? std::move(*outcome) : nullptr);
+        },
+        kShiftPriority);
 }
 
 void DecodedAudioCache::storeShifted(const std::shared_ptr<ShiftJob>& job,

@@ -15,7 +15,6 @@
 // the time-stretcher's offline mode (OfflineStretch) on the same queue, below every other work and in
 // short steps, so a fire or a prefetch waits for at most one step. Such a rendering goes with its entry.
 #include <QObject>
-#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +34,7 @@
 #include "engine/decode/CachedAudio.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
+#include "platform/core/SerialQueue.h"
 
 namespace qv {
 
@@ -61,7 +61,8 @@ public:
     using DecodeHandler = std::function<void(std::optional<CachedAudio> audio, const audio::AudioError& error)>;
 
     explicit DecodedAudioCache(DecodeFunction decode = {}, QObject* parent = nullptr);
-    /// Drops queued work and waits for the file being decoded; results not yet handed over are lost.
+    /// Drops queued work; the file being decoded is left to the queue's thread (a disk that stopped
+    /// answering never holds up quitting). Results not yet handed over are lost.
     ~DecodedAudioCache() override;
 
     /// The engine's format every decode converts to (32-bit float, non-interleaved, engine rate,
@@ -150,9 +151,10 @@ private:
     void erase(std::unordered_map<std::string, Entry>::iterator it);
     void storePrefetched(const std::string& path, CachedAudio audio);
     void evictIfFull();
-    void prefetchOne(const std::string& path, const audio::AudioFormat& target,
-                     const std::optional<FileIdentity>& held);
-    /// Queue thread: one step of a rendering; queues the next, or hands the result to the main thread.
+    static std::optional<CachedAudio> prefetchOne(const DecodeFunction& decode, const std::string& path,
+                                                  const audio::AudioFormat& target,
+                                                  const std::optional<FileIdentity>& held);
+    /// Queues one step of a rendering; its outcome queues the next, or stores the result.
     void stepShift(const std::shared_ptr<ShiftJob>& job);
     void storeShifted(const std::shared_ptr<ShiftJob>& job, std::shared_ptr<const audio::PcmBuffer> result);
     /// Main thread: the renderings an entry just stored was waiting for.
@@ -173,8 +175,9 @@ private:
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
     std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;          // main thread
     std::unordered_map<std::string, std::vector<engine::VoiceShift>> wantedShifts_; // main thread: for entries to come
-    std::atomic<bool> stopping_{false};
-    QThreadPool queue_;
+    // Set as the cache goes; read by the steps, which may outlive it.
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+    SerialQueue queue_{kQueueLabel}; // last: destroyed first, before anything its deliveries touch
 };
 
 } // namespace qv

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
-#include <cmath>
-#include <sstream>
 #include <vector>
 
 #include "engine/dsp/ChannelDSP.h"
@@ -19,6 +19,7 @@
 #include "platform/audio/AacEncoder.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/core/FanOut.h"
 #include "platform/core/Uuid.h"
 
 namespace qv {
@@ -61,8 +62,8 @@ private:
 class SourceWindow {
 public:
     SourceWindow(audio::AudioFile& file, std::int64_t capacity)
-        : file_(file), channels_(static_cast<int>(file.processingFormat().channelCount())),
-          length_(file.length()), capacity_(capacity),
+        : file_(file), channels_(static_cast<int>(file.processingFormat().channelCount())), length_(file.length()),
+          capacity_(capacity),
           planes_(static_cast<std::size_t>(channels_), std::vector<float>(static_cast<std::size_t>(capacity))) {}
 
     /// A read of the file failed (not merely ended).
@@ -84,7 +85,8 @@ public:
 private:
     bool load(std::int64_t from) {
         std::vector<float*> dest;
-        for (auto& p : planes_) dest.push_back(p.data());
+        for (auto& p : planes_)
+            dest.push_back(p.data());
         const std::int64_t want = std::min(capacity_, length_ - from);
         const std::int64_t got = want > 0 ? file_.readFrames(from, dest.data(), want) : 0;
         failed_ = failed_ || got < 0;
@@ -152,7 +154,8 @@ ClipRender renderClip(const MiniDawClip& clip, double R, double S, std::vector<f
         std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels),
                                                std::vector<float>(static_cast<std::size_t>(kDirectChunkFrames)));
         std::vector<float*> dest;
-        for (auto& p : planes) dest.push_back(p.data());
+        for (auto& p : planes)
+            dest.push_back(p.data());
         const float* right = planes[channels > 1 ? 1 : 0].data();
         for (std::int64_t e = first; e < last;) {
             const std::int64_t k = e - clipStart;
@@ -260,7 +263,8 @@ void applyChannelEQ(const MiniDawEQ& source, double R, std::vector<float>& left,
 }
 
 void scale(std::vector<float>& a, float g) {
-    for (float& x : a) x *= g;
+    for (float& x : a)
+        x *= g;
 }
 
 void applyChannelDynamics(const MiniDawDynamics& dyn, double R, std::vector<float>& left, std::vector<float>& right) {
@@ -299,7 +303,8 @@ void applyChannelDynamics(const MiniDawDynamics& dyn, double R, std::vector<floa
     }
     if (dyn.limiterOn)
         ProDynamicsDSP::applyL1Limiter(left, right, r, static_cast<float>(p.limiterThreshold),
-                                       static_cast<float>(p.limiterCeiling), static_cast<float>(p.limiterReleaseMs), 1.5);
+                                       static_cast<float>(p.limiterCeiling), static_cast<float>(p.limiterReleaseMs),
+                                       1.5);
 }
 
 std::optional<Error> writePCM(const std::vector<float>& left, const std::vector<float>& right, double R,
@@ -309,7 +314,8 @@ std::optional<Error> writePCM(const std::vector<float>& left, const std::vector<
     auto writer = audio::AudioFileWriter::create(to, kind, 2, R, &error);
     if (!writer) return Error{Kind::writeFailed, error.message};
     const float* planes[2] = {left.data(), right.data()};
-    if (!writer->write(planes, static_cast<std::int64_t>(left.size()), &error)) return Error{Kind::writeFailed, error.message};
+    if (!writer->write(planes, static_cast<std::int64_t>(left.size()), &error))
+        return Error{Kind::writeFailed, error.message};
     if (writer->commit(audio::Placement::replace, &error) != audio::CommitResult::placed)
         return Error{Kind::writeFailed, error.message};
     return std::nullopt;
@@ -360,8 +366,8 @@ std::size_t workersFor(std::size_t frames, std::size_t tracks) {
     const double pages = double(sysconf(_SC_PHYS_PAGES));
     const double budget = pages > 0 ? 0.75 * pages * double(sysconf(_SC_PAGESIZE)) : 1e18;
     const double pair = 2.0 * double(frames) * sizeof(float);
-    const std::size_t most = std::min<std::size_t>({kRenderThreads, std::max<std::size_t>(tracks, 1),
-                                                    std::max(1u, std::thread::hardware_concurrency())});
+    const std::size_t most = std::min<std::size_t>(
+        {kRenderThreads, std::max<std::size_t>(tracks, 1), std::max(1u, std::thread::hardware_concurrency())});
     for (std::size_t w = most; w > 0; --w)
         if (pair * double(1 + 2 * w) <= budget) return w;
     return 0;
@@ -407,10 +413,7 @@ bool renderTracks(const std::vector<const MiniDawTrack*>& tracks, const MiniDawB
             turn.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(work, w);
-    work(0);
-    for (auto& h : helpers) h.join();
+    fanOut(workers, work);
     return !outOfMemory.load();
 }
 
@@ -467,9 +470,8 @@ MiniDawBounce::RenderSpan MiniDawBounce::renderSpan(const MiniDawSession& sessio
         span.start = std::max(range->start, 0.0);
         span.end = std::max(range->end, span.start + 0.05);
     } else {
-        double out = session.exportOutUserSet
-                         ? std::max(session.exportOut, 0.0)
-                         : std::max({session.exportOut, session.contentEnd() + 0.05, 1.0, 0.0});
+        double out = session.exportOutUserSet ? std::max(session.exportOut, 0.0)
+                                              : std::max({session.exportOut, session.contentEnd() + 0.05, 1.0, 0.0});
         span.start = std::min(std::max(session.exportIn, 0.0), out);
         span.end = session.resolvedExportEnd();
     }
@@ -479,12 +481,10 @@ MiniDawBounce::RenderSpan MiniDawBounce::renderSpan(const MiniDawSession& sessio
     return span;
 }
 
-std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSession& session,
-                                                                const std::filesystem::path& destination,
-                                                                MiniDawBounceFormat format,
-                                                                std::optional<MiniDawSession::Range> range,
-                                                                const Options& options,
-                                                                std::vector<LeftOutClip>* leftOut) {
+std::optional<MiniDawBounce::BounceError>
+MiniDawBounce::bounce(const MiniDawSession& session, const std::filesystem::path& destination,
+                      MiniDawBounceFormat format, std::optional<MiniDawSession::Range> range, const Options& options,
+                      std::vector<LeftOutClip>* leftOut) {
     // Before any frame arithmetic: a time past the limit would overflow the frame counts.
     if (auto problem = rangeProblem(session, range)) return Error{Kind::timeOutOfRange, *problem};
     // A clip whose file is gone still counts: the result names it rather than calling the session empty.
@@ -519,7 +519,8 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     }
 
     float peak = 0;
-    for (std::size_t i = 0; i < N; ++i) peak = std::max({peak, std::abs(mixL[i]), std::abs(mixR[i])});
+    for (std::size_t i = 0; i < N; ++i)
+        peak = std::max({peak, std::abs(mixL[i]), std::abs(mixR[i])});
     if (!(peak >= kSilencePeak)) {
         const std::string detail = missing.empty() ? "no decodable audio in range" : describe(missing);
         return Error{Kind::silentMix, rendered == 0
@@ -539,7 +540,8 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     case MiniDawBounceFormat::m4a: break;
     }
     std::error_code ec;
-    const auto wav = std::filesystem::temp_directory_path(ec) / (std::string(temporaryPrefix) + Uuid::random().string() + ".wav");
+    const auto wav =
+        std::filesystem::temp_directory_path(ec) / (std::string(temporaryPrefix) + Uuid::random().string() + ".wav");
     if (auto e = writePCM(mixL, mixR, R, wav, audio::AudioFileKind::wav16)) return e;
     mixL = {};
     mixR = {};

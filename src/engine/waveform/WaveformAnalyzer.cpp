@@ -3,9 +3,7 @@
 #include "engine/waveform/LruCache.h"
 #include "engine/waveform/PeakReader.h"
 #include "platform/audio/AudioFile.h"
-
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include "platform/core/OffMainThread.h"
 
 #include <sys/stat.h>
 
@@ -183,8 +181,7 @@ PeaksPtr WaveformAnalyzer::peaksWindow(const std::string& path, double start, do
 
 QFuture<PeaksPtr> WaveformAnalyzer::peaksWindowAsync(const std::string& path, double start, double end,
                                                      double pixelWidth, int quality, bool normalize) {
-    return QtConcurrent::run(QThreadPool::globalInstance(),
-                             [=] { return peaksWindow(path, start, end, pixelWidth, quality, normalize); });
+    return offMainThread([=] { return peaksWindow(path, start, end, pixelWidth, quality, normalize); });
 }
 
 PeaksPtr WaveformAnalyzer::stickyOverviewIfCached(const std::string& path) {
@@ -212,7 +209,7 @@ PeaksPtr WaveformAnalyzer::stickyOverview(const std::string& path) {
 }
 
 QFuture<PeaksPtr> WaveformAnalyzer::stickyOverviewAsync(const std::string& path) {
-    return QtConcurrent::run(QThreadPool::globalInstance(), [=] { return stickyOverview(path); });
+    return offMainThread([=] { return stickyOverview(path); });
 }
 
 void WaveformAnalyzer::clearPeaksCache() {

@@ -21,12 +21,12 @@
 
 #include "library/views/LibraryViewKit.h"
 #include "library/views/MediaInventoryModel.h"
-#include "platform/core/DetachedPool.h"
+#include "platform/core/BackgroundTask.h"
+#include "platform/core/OffMainThread.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SegmentedPicker.h"
-#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -476,7 +476,7 @@ void MediaSyncView::refresh() {
                 counts_ = counts;
                 showEntries();
                 // The inventory replaced (thousands of rows of text) is let go on a pool thread.
-                if (old && old.use_count() == 1) detachedPool().start([old = std::move(old)] {});
+                if (old && old.use_count() == 1) offMainThread([old = std::move(old)] {});
                 if (inventoryAgain_) refresh();
             });
         },
@@ -506,8 +506,7 @@ void MediaSyncView::showEntries() {
             setPill(pills_[i], QStringLiteral("\u2026") + QString::fromLatin1(words[i]), muted());
         relinkFolder_->setEnabled(false);
         collect_->setEnabled(false);
-        emptyIcon_->setPixmap(
-            ShellIcons::pixmap("music.note.list", muted(), 36, QFont::Normal, devicePixelRatioF()));
+        emptyIcon_->setPixmap(ShellIcons::pixmap("music.note.list", muted(), 36, QFont::Normal, devicePixelRatioF()));
         emptyTitle_->setText(QStringLiteral("Checking the show\u2019s media files\u2026"));
         content_->setCurrentWidget(empty_);
         return;
@@ -543,8 +542,8 @@ void MediaSyncView::showEntries() {
     if (selectedId)
         for (int r = 0; r < model_->rowCount(); ++r)
             if (model_->entry(r).id == *selectedId) {
-                list_->selectionModel()->setCurrentIndex(
-                    model_->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                list_->selectionModel()->setCurrentIndex(model_->index(r, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
                 break;
             }
     placeRowActions();
@@ -585,8 +584,7 @@ void MediaSyncView::placeRowActions() {
     }
     for (int r = first; r <= last; ++r)
         if (actionRows_.insert(r).second)
-            list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn),
-                                  rowActions(model_->entry(r)));
+            list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn), rowActions(model_->entry(r)));
 }
 
 bool MediaSyncView::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include "platform/audio/SpscQueue.h"
 #include "platform/capture/RecorderSampleProcessor.h"
 #include "platform/capture/TakeFile.h"
+#include "platform/core/SerialQueue.h"
 
 namespace qv::capture {
 
@@ -112,27 +113,22 @@ std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::Take::start(
     // The gain the operator set applies from the first frame; only later changes are smoothed.
     take->smoothGain = take->gain->load();
     std::unique_ptr<SystemAudioCaptureWriter> w{new SystemAudioCaptureWriter(take)};
-    w->thread_ = std::thread([take] { take->run(); });
+    w->thread_ = std::make_unique<SerialQueue>("quorvales.capture.take");
+    w->thread_->post([take] { take->run(); });
     return w;
 }
 
 SystemAudioCaptureWriter::~SystemAudioCaptureWriter() {
-    bool ended = false;
     {
         // A handler running now ends first; none runs later for a writer that is gone.
         std::lock_guard lock(take_->mutex);
         take_->failureHandler = nullptr;
         take_->openedHandler = nullptr;
         take_->completion = nullptr;
-        ended = take_->ended;
     }
     if (!done_) finish(Completion{});
-    if (!thread_.joinable()) return;
-    // A thread still at work may be held by a disk that does not answer: it ends by itself.
-    if (ended)
-        thread_.join();
-    else
-        thread_.detach();
+    // A thread still at work may be held by a disk that does not answer: it is let go and ends by itself.
+    thread_.reset();
 }
 
 void SystemAudioCaptureWriter::setFailureHandler(std::function<void(const std::string&)> handler) {

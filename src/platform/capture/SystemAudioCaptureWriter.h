@@ -28,11 +28,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/capture/LevelMailbox.h"
 #include "platform/capture/RecorderGainLinearBox.h"
 #include "platform/capture/RecordingFormat.h"
+
+namespace qv {
+class SerialQueue;
+}
 
 namespace qv::capture {
 
@@ -69,8 +72,7 @@ public:
 
     /// Creates the take file at `wanted` (or "<stem>-N<ext>" when taken) and starts the writer thread.
     /// Nothing, with `error` (the operator's text), when the file cannot be made.
-    static std::unique_ptr<SystemAudioCaptureWriter> create(const std::filesystem::path& wanted,
-                                                            RecordingFormat format,
+    static std::unique_ptr<SystemAudioCaptureWriter> create(const std::filesystem::path& wanted, RecordingFormat format,
                                                             std::shared_ptr<RecorderGainLinearBox> gain,
                                                             std::string* error = nullptr,
                                                             std::size_t ringFrames = kDefaultRingFrames);
@@ -139,8 +141,8 @@ private:
     // What the writer's thread uses is in `take_`, which it holds too: a thread held up by the disk
     // outlives the writer that let it go.
     std::shared_ptr<Take> take_;
-    bool done_ = false; // finish() or cancel() has run (the caller's thread)
-    std::thread thread_;
+    bool done_ = false;                   // finish() or cancel() has run (the caller's thread)
+    std::unique_ptr<SerialQueue> thread_; // the writer's thread: runs the take, let go when the writer goes
 };
 
 } // namespace qv::capture

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/FanOut.h"
+
 namespace qv {
 
 namespace {
@@ -106,10 +108,10 @@ std::optional<LargestArray> largestArray(std::string_view text) {
     struct Frame {
         bool array = false;
         std::size_t open = 0;
-        std::string key;        // an object's member being read
-        std::size_t index = 0;  // an array's element being read
-        std::size_t start = 0;  // where that element's text began
-        bool tracked = false;   // an array shallow enough to split
+        std::string key;       // an object's member being read
+        std::size_t index = 0; // an array's element being read
+        std::size_t start = 0; // where that element's text began
+        bool tracked = false;  // an array shallow enough to split
         std::vector<std::string_view> elements;
     };
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -181,20 +183,20 @@ std::optional<Json> parseSideBySide(std::string_view text, int maxDepth) {
     std::vector<char> ok(elements.size(), 0);
     const std::size_t threads =
         std::min<std::size_t>({elements.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (std::size_t e = t; e < elements.size(); e += threads)
-                ok[e] = parsePart(elements[e], parsed[e]);
-        });
-    // Meanwhile, here: the rest of the text around an emptied array.
-    std::string rest;
-    rest.reserve(text.size() - (split->close - split->open) + 2);
-    rest.append(text.substr(0, split->open + 1)).append(text.substr(split->close));
     Json root;
-    const bool restOk = parsePart(rest, root);
-    for (auto& w : workers)
-        w.join();
+    bool restOk = false;
+    // Share 0, here: the rest of the text around an emptied array; the others, the array's elements.
+    fanOut(threads + 1, [&](std::size_t share) {
+        if (share == 0) {
+            std::string rest;
+            rest.reserve(text.size() - (split->close - split->open) + 2);
+            rest.append(text.substr(0, split->open + 1)).append(text.substr(split->close));
+            restOk = parsePart(rest, root);
+            return;
+        }
+        for (std::size_t e = share - 1; e < elements.size(); e += threads)
+            ok[e] = parsePart(elements[e], parsed[e]);
+    });
     if (!restOk || std::find(ok.begin(), ok.end(), 0) != ok.end() || !root.contains(split->path)) return std::nullopt;
     Json& array = root[split->path];
     if (!array.is_array() || !array.empty()) return std::nullopt;

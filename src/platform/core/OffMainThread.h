@@ -1,35 +1,86 @@
 #pragma once
 // Short work for another thread whose result the main thread takes: a stat, a read of a small file, a
-// probe. The work runs on the detached pool, so quitting never waits for a disk that stopped answering;
-// the result reaches `then` on the owner's thread only while the owner lives. The work holds copies of
-// what it reads, never the owner. Work that throws delivers nothing. Work that an operator waits for and
-// may want to stop (a copy, a walk) goes through a BackgroundTask instead, with progress and Cancel.
+// probe, a file's peaks. The work runs on the detached pool, so quitting never waits for a disk that
+// stopped answering; the result reaches `then` on the owner's thread only while the owner lives. The work
+// holds copies of what it reads, never the owner. Work that throws delivers nothing. Work that an operator
+// waits for and may want to stop (a copy, a walk) goes through a BackgroundTask instead, with progress and
+// Cancel.
 //
-// Threads: call on the owner's thread; `work` runs on a pool thread, `then` on the owner's thread.
+// The same on a SerialQueue, for work that must not overlap (one decode at a time, writes in order).
+// The work's future alone, for an interface that hands a future on (whenReady takes it to its owner), or
+// for work whose end nobody waits for (freeing a large tree).
+//
+// Threads: call on the owner's thread; `work` runs on a pool or queue thread, `then` on the owner's thread.
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "platform/core/DetachedPool.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/WhenReady.h"
 
 namespace qv {
 
-template <class Work, class Then> void offMainThread(QObject* owner, Work&& work, Then&& then) {
-    using Result = std::invoke_result_t<std::decay_t<Work>&>;
-    if constexpr (std::is_void_v<Result>) {
-        // A future without a result delivers nothing, so a void work reports that it returned.
-        whenReady(QtConcurrent::run(&detachedPool(),
-                                    [w = std::forward<Work>(work)]() mutable {
-                                        w();
-                                        return true;
-                                    }),
-                  owner, [t = std::forward<Then>(then)](bool) mutable { t(); });
-    } else {
-        whenReady(QtConcurrent::run(&detachedPool(), std::forward<Work>(work)), owner, std::forward<Then>(then));
-    }
+namespace detail {
+
+template <class Work> using WorkResult = std::invoke_result_t<std::decay_t<Work>&>;
+// A future without a result delivers nothing, so a void work reports that it returned.
+template <class Work> using Carried = std::conditional_t<std::is_void_v<WorkResult<Work>>, bool, WorkResult<Work>>;
+
+template <class Work> auto carrying(Work&& work) {
+    if constexpr (std::is_void_v<WorkResult<Work>>)
+        return [w = std::forward<Work>(work)]() mutable {
+            w();
+            return true;
+        };
+    else
+        return std::forward<Work>(work);
+}
+
+template <class Work, class Then> auto deliverTo(Then&& then) {
+    if constexpr (std::is_void_v<WorkResult<Work>>)
+        return [t = std::forward<Then>(then)](bool) mutable { t(); };
+    else
+        return std::forward<Then>(then);
+}
+
+} // namespace detail
+
+/// The future of `work` on the detached pool.
+template <class Work> auto offMainThread(Work&& work) {
+    return QtConcurrent::run(&detachedPool(), std::forward<Work>(work));
+}
+
+/// `work` on the detached pool, its result to `then` on the owner's thread while the owner lives. The
+/// future is the caller's to keep (whether it still runs; tests wait for it).
+template <class Work, class Then> auto offMainThread(QObject* owner, Work&& work, Then&& then) {
+    auto future = QtConcurrent::run(&detachedPool(), detail::carrying(std::forward<Work>(work)));
+    whenReady(future, owner, detail::deliverTo<Work>(std::forward<Then>(then)));
+    return future;
+}
+
+/// `work` on `queue` (at `priority`, see SerialQueue::post), its result to `then` on the owner's thread
+/// while the owner lives. Work the queue drops (cleared, or let go at its finish) delivers nothing.
+template <class Work, class Then>
+void offMainThread(SerialQueue& queue, QObject* owner, Work&& work, Then&& then, int priority = 0) {
+    using Result = detail::Carried<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    whenReady(promise->future(), owner, detail::deliverTo<Work>(std::forward<Then>(then)));
+    queue.post(
+        [promise, w = detail::carrying(std::forward<Work>(work))]() mutable {
+            try {
+                promise->addResult(w());
+            } catch (...) {
+            }
+            promise->finish();
+        },
+        priority);
 }
 
 } // namespace qv

@@ -5,7 +5,7 @@
 // the context is gone (a store torn down while a waveform is still being analysed) posts an event to a
 // deleted object. Here a watcher owned by the context carries the result, so it dies with the context
 // and nothing is delivered. A future that ends without a result (cancelled, or its task threw) calls
-// nothing, as a continuation would not have run.
+// nothing, as a continuation would not have run; whenEnded is told of every end, with or without one.
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -14,16 +14,22 @@
 
 namespace qv {
 
-template <class T, class F> void whenReady(QFuture<T> future, QObject* context, F&& onResult) {
+/// `onEnd(future)` on the context's thread once `future` has ended, however (a result, none, cancelled).
+template <class T, class F> void whenEnded(QFuture<T> future, QObject* context, F&& onEnd) {
     auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, fn = std::forward<F>(onResult)]() mutable {
-                         watcher->deleteLater();
-                         const QFuture<T> done = watcher->future();
-                         if (done.isCanceled() || done.resultCount() == 0) return;
-                         fn(done.result());
-                     });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, fn = std::forward<F>(onEnd)]() mutable {
+        watcher->deleteLater();
+        fn(watcher->future());
+    });
     watcher->setFuture(std::move(future));
+}
+
+/// `onResult(result)` on the context's thread once `future` has one.
+template <class T, class F> void whenReady(QFuture<T> future, QObject* context, F&& onResult) {
+    whenEnded(std::move(future), context, [fn = std::forward<F>(onResult)](const QFuture<T>& done) mutable {
+        if (done.isCanceled() || done.resultCount() == 0) return;
+        fn(done.result());
+    });
 }
 
 } // namespace qv

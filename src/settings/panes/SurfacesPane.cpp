@@ -125,8 +125,13 @@ void SurfacesPane::setExtras(const std::function<void(DsmStageExtras&)>& edit) {
 QPushButton* SurfacesPane::pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
                                       void (StageOutputs::*open)(), void (StageOutputs::*close)()) {
     // The label may lag the window (a title-bar close): the click asks the window again.
-    return settingsMainButton(label, name,
-                              [this, visible, open, close] { (outputs_.*((outputs_.*visible)() ? close : open))(); });
+    return settingsMainButton(label, name, [this, visible, open, close] {
+        // Chosen into a local first: GCC 12's -fsanitize=vptr reports a call through a member pointer
+        // chosen in the same expression as one on a null object.
+        StageOutputs& outputs = outputs_;
+        const auto act = (outputs.*visible)() ? close : open;
+        (outputs.*act)();
+    });
 }
 
 void SurfacesPane::buildDsmCard() {

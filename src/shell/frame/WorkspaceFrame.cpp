@@ -121,7 +121,10 @@ void WorkspaceFrame::wireHandle(SizeDragHandle* handle, bool left) {
             (left ? c.leftWidth : c.rightWidth) = *live;
             // Written while the live width still counts as a drag, so the centre lands at its new inset
             // at once (one layout) instead of sliding there along the rail curve.
-            (view_.*rails_.setChrome)(c);
+            // Through a local: GCC 12's -fsanitize=vptr reports a call through a member pointer read in the
+            // same expression as one on a null object.
+            const auto setChrome = rails_.setChrome;
+            (view_.*setChrome)(c);
             live.reset();
         }
         view_.endLayoutDrag();

@@ -7,47 +7,25 @@
 //
 // Quitting waits for the queue only so long (finishWithin): a disk that does not answer leaves the job it
 // hangs in to the thread, which the writer then lets go; the files it was writing stay whole (each is
-// renamed into place only once written).
+// renamed into place only once written). Otherwise the writer runs what was posted before it goes.
 //
 // Threads: post from the main thread; jobs run on the queue's own thread.
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <thread>
+#include <utility>
+
+#include "platform/core/SerialQueue.h"
 
 namespace qv {
 
-class DraftWriter {
+class DraftWriter : public SerialQueue {
 public:
-    DraftWriter();
-    /// Runs what was posted, then stops; after finishWithin() gave up, leaves the running job to its thread.
-    ~DraftWriter();
-    DraftWriter(const DraftWriter&) = delete;
-    DraftWriter& operator=(const DraftWriter&) = delete;
+    DraftWriter() : SerialQueue("quorvales.store.writer", kUnbounded) {}
 
     /// A draft flush: replaces a flush that is still waiting at the end of the queue.
-    void postDraft(std::function<void()> job);
-    /// Any other write; always runs, in order.
-    void post(std::function<void()> job);
-    /// Blocks until everything posted so far has run.
-    void waitUntilIdle();
-    /// The same for at most `bound`; true when all ran. Past the bound the queue goes on as before.
-    bool waitUntilIdleFor(std::chrono::milliseconds bound);
-    /// Blocks until everything posted so far has run, or `bound` has passed; true when all ran. Past the
-    /// bound the jobs not yet started are dropped, later posts are ignored and the running one is no longer
-    /// waited for (quitting).
-    bool finishWithin(std::chrono::milliseconds bound);
-    /// The queue's thread (tests: which thread wrote).
-    std::thread::id threadId() const { return thread_.get_id(); }
+    void postDraft(std::function<void()> job) { postReplacing(kDraftFlush, std::move(job)); }
 
 private:
-    struct State;
-    static void loop(const std::shared_ptr<State>& state);
-    void push(std::function<void()> job, bool draft);
-
-    // Shared with the thread, which may outlive the writer once it was let go.
-    std::shared_ptr<State> state_;
-    std::thread thread_;
+    static constexpr int kDraftFlush = 1;
 };
 
 } // namespace qv

@@ -10,7 +10,6 @@ struct AudioEngineOptions;
 
 namespace engine {
 class EngineClock;
-class SerialQueue;
 class WorkItem;
 using WorkItemPtr = std::shared_ptr<WorkItem>;
 } // namespace engine

@@ -1,10 +1,9 @@
 #include "store/core/EngineLiveSound.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv {
 
@@ -48,7 +47,7 @@ std::vector<AudioDeviceInfo> EngineLiveSound::detailedInputDevices() const { ret
 int EngineLiveSound::primaryOutputChannelCount() const { return engine_.primaryOutputChannelCount(); }
 
 QFuture<WaveformPeaksPtr> EngineLiveSound::peaks(const std::string& path, std::int64_t buckets) const {
-    return QtConcurrent::run([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
+    return offMainThread([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
 }
 
 WaveformPeaksPtr EngineLiveSound::overviewIfCached(const std::string& path) const {
@@ -67,7 +66,7 @@ QFuture<WaveformPeaksPtr> EngineLiveSound::peaksWindow(const std::string& path, 
 double EngineLiveSound::duration(const std::string& path) const { return WaveformAnalyzer::duration(path); }
 
 QFuture<std::optional<StereoAnalysis>> EngineLiveSound::stereoAnalysis(const std::string& path) const {
-    return QtConcurrent::run([path] { return ChannelDSP::analyzeFile(path); });
+    return offMainThread([path] { return ChannelDSP::analyzeFile(path); });
 }
 
 std::vector<float> EngineLiveSound::spectrum() const { return engine_.spectrum(); }

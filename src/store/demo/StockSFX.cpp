@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioFile.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FanOut.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/demo/WavPcm16.h"
 #include "store/demo/sounds/StockSounds.h"
@@ -69,12 +70,7 @@ int generateAll(const fs::path& root, const std::vector<const synth::StockSound*
     };
     const std::size_t threads =
         std::min<std::size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto& t : pool)
-        t.join();
+    fanOut(threads, [&](std::size_t) { work(); });
     return failed;
 }
 

@@ -2,27 +2,39 @@
 #include "store/editing/ImportWorker.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
-#include "engine/core/SerialQueue.h"
+#include <mutex>
+
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/SerialQueue.h"
 #include "store/media/MediaFiles.h"
 
 namespace qv::editing {
 
+struct ImportWorker::Line {
+    std::mutex mutex;
+    QObject* context = nullptr; // none once the worker has gone
+};
+
 ImportWorker::ImportWorker(QObject* context)
-    : context_(context), queue_(std::make_unique<engine::SerialQueue>("quorvales.store.import")),
-      cancel_(std::make_shared<std::atomic<bool>>(false)) {}
+    : line_(std::make_shared<Line>()), queue_(std::make_unique<SerialQueue>("quorvales.store.import")),
+      cancel_(std::make_shared<std::atomic<bool>>(false)) {
+    line_->context = context;
+}
 
 ImportWorker::~ImportWorker() {
     cancel();
-    queue_.reset(); // drops work not started, waits for the running item
+    {
+        std::lock_guard lock(line_->mutex);
+        line_->context = nullptr;
+    }
+    queue_.reset(); // drops work not started, leaves the running item to its thread
 }
 
-template <class F> void ImportWorker::post(F&& f) {
-    QObject* context = context_.data();
-    if (!context) return;
-    QMetaObject::invokeMethod(context, std::forward<F>(f), Qt::QueuedConnection);
+// Posted under the line's lock: the context cannot go meanwhile, and a call it has not run yet goes with it.
+template <class F> void ImportWorker::post(const std::shared_ptr<Line>& line, F&& f) {
+    std::lock_guard lock(line->mutex);
+    if (line->context) QMetaObject::invokeMethod(line->context, std::forward<F>(f), Qt::QueuedConnection);
 }
 
 void ImportWorker::cancel() { cancel_->store(true); }
@@ -32,13 +44,9 @@ void ImportWorker::waitUntilIdle() { queue_->waitUntilIdle(); }
 void ImportWorker::scan(std::filesystem::path folder, std::function<void(FolderScanResult)> done) {
     // A new request starts with a fresh flag, so cancelling it never reaches an earlier one already ended.
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> context = context_;
-    queue_->async([context, folder = std::move(folder), done = std::move(done), flag = cancel_]() mutable {
+    queue_->post([line = line_, folder = std::move(folder), done = std::move(done), flag = cancel_]() mutable {
         auto result = collectAudioFiles(folder, flag.get());
-        if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(), [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-            Qt::QueuedConnection);
+        post(line, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     });
 }
 
@@ -71,21 +79,19 @@ std::vector<ProbedFile> probeAll(const std::vector<std::filesystem::path>& files
     return out;
 }
 
-/// A reporter of counts to the main thread: at most one call waits in its queue, reading the latest count.
-std::function<void(int)> countReporter(QPointer<QObject> context, ImportWorker::Progress progress,
+/// A reporter of counts to the main thread through `send`: at most one call waits in its queue, reading
+/// the latest count.
+std::function<void(int)> countReporter(std::function<void(std::function<void()>)> send, ImportWorker::Progress progress,
                                        std::shared_ptr<std::atomic<int>> total) {
     auto latest = std::make_shared<std::atomic<int>>(0);
     auto pending = std::make_shared<std::atomic<bool>>(false);
     return [=](int n) {
         latest->store(n);
-        if (!progress || !context || pending->exchange(true)) return;
-        QMetaObject::invokeMethod(
-            context.data(),
-            [progress, latest, pending, total] {
-                pending->store(false);
-                progress(latest->load(), total->load());
-            },
-            Qt::QueuedConnection);
+        if (!progress || pending->exchange(true)) return;
+        send([progress, latest, pending, total] {
+            pending->store(false);
+            progress(latest->load(), total->load());
+        });
     };
 }
 
@@ -95,15 +101,12 @@ void ImportWorker::probe(std::vector<std::filesystem::path> files, LibraryIndex 
                          std::filesystem::path libraryFolder, Progress progress,
                          std::function<void(std::vector<ProbedFile>)> done) {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> context = context_;
-    queue_->async([context, files = std::move(files), index = std::move(index), folder = std::move(libraryFolder),
-                   progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
-        const auto report = countReporter(context, progress, std::make_shared<std::atomic<int>>(int(files.size())));
+    queue_->post([line = line_, files = std::move(files), index = std::move(index), folder = std::move(libraryFolder),
+                  progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
+        const auto send = [line](std::function<void()> f) { post(line, std::move(f)); };
+        const auto report = countReporter(send, progress, std::make_shared<std::atomic<int>>(int(files.size())));
         auto out = probeAll(files, index, folder, *flag, report);
-        if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(), [done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); },
-            Qt::QueuedConnection);
+        post(line, [done = std::move(done), out = std::move(out)]() mutable { done(std::move(out)); });
     });
 }
 
@@ -111,9 +114,8 @@ void ImportWorker::gather(std::vector<std::filesystem::path> urls, LibraryIndex 
                           std::filesystem::path libraryFolder, Progress progress,
                           std::function<void(GatheredDrop)> done) {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> context = context_;
-    queue_->async([context, urls = std::move(urls), index = std::move(index), folder = std::move(libraryFolder),
-                   progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
+    queue_->post([line = line_, urls = std::move(urls), index = std::move(index), folder = std::move(libraryFolder),
+                  progress = std::move(progress), done = std::move(done), flag = cancel_]() mutable {
         GatheredDrop drop;
         std::vector<std::filesystem::path> files;
         for (const auto& url : urls) {
@@ -131,12 +133,10 @@ void ImportWorker::gather(std::vector<std::filesystem::path> urls, LibraryIndex 
         std::stable_sort(files.begin(), files.end(),
                          [](const auto& a, const auto& b) { return naturalLess(a.string(), b.string()); });
         auto total = std::make_shared<std::atomic<int>>(int(files.size()));
-        drop.files = probeAll(files, index, folder, *flag, countReporter(context, progress, total));
+        const auto send = [line](std::function<void()> f) { post(line, std::move(f)); };
+        drop.files = probeAll(files, index, folder, *flag, countReporter(send, progress, total));
         drop.cancelled = flag->load();
-        if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(), [done = std::move(done), drop = std::move(drop)]() mutable { done(std::move(drop)); },
-            Qt::QueuedConnection);
+        post(line, [done = std::move(done), drop = std::move(drop)]() mutable { done(std::move(drop)); });
     });
 }
 

@@ -2,11 +2,12 @@
 // The folder import's background half: folder walks, library copies and duration probes run on a serial
 // worker of their own, one import at a time; progress (files done of total) and results come back to the
 // main thread as queued calls on the context object, so a view can show a count while the main thread
-// stays free. Results for a context that is gone are dropped.
+// stays free. Results for a context that is gone are dropped. The worker is never waited for: at its end
+// the work not started is dropped and the file being copied or probed (on a disk that may not answer) is
+// left to the worker's thread, which posts nothing more.
 //
 // Threads: construct, call and destroy on the main thread; the work runs on the worker's thread.
 #include <QObject>
-#include <QPointer>
 
 #include <atomic>
 #include <filesystem>
@@ -19,7 +20,7 @@
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/LibraryPaths.h"
 
-namespace qv::engine {
+namespace qv {
 class SerialQueue;
 }
 
@@ -62,14 +63,16 @@ public:
                 Progress progress, std::function<void(GatheredDrop)> done);
     /// Ends the work in flight early; its `done` still runs, with what was finished (a scan: cancelled).
     void cancel();
-    /// Blocks until the worker is idle (tests and shutdown).
+    /// Blocks until the worker is idle (tests).
     void waitUntilIdle();
 
 private:
-    template <class F> void post(F&& f);
+    /// The way back to the context: open until the worker goes, which the context outlives.
+    struct Line;
+    template <class F> static void post(const std::shared_ptr<Line>& line, F&& f);
 
-    QPointer<QObject> context_;
-    std::unique_ptr<engine::SerialQueue> queue_;
+    std::shared_ptr<Line> line_;
+    std::unique_ptr<SerialQueue> queue_;
     std::shared_ptr<std::atomic<bool>> cancel_;
 };
 

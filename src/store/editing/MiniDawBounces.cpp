@@ -4,13 +4,12 @@
 #include "engine/minidaw/MiniDawBounceExportLocation.h"
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/Settings.h"
 #include "store/media/MiniDawMedia.h"
 #include "store/persistence/PersistenceFiles.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstring>
@@ -64,7 +63,7 @@ QFuture<MiniDawBounces::Outcome> MiniDawBounces::bounceToFileAsync(MiniDawSessio
                                                                    MiniDawBounceFormat format,
                                                                    MiniDawSession::Range range,
                                                                    UnreadableClips unreadable) {
-    return QtConcurrent::run([session = std::move(session), file = std::move(file), format, range, unreadable] {
+    return offMainThread([session = std::move(session), file = std::move(file), format, range, unreadable] {
         return bounceToFile(session, file, format, range, unreadable);
     });
 }
@@ -78,8 +77,8 @@ MiniDawBounces::Outcome MiniDawBounces::bounceIntoFolder(const MiniDawSession& s
     const fs::path staging = audio::temporarySibling(folder, safe + ".wav");
     Outcome outcome = mixDown(session, staging, MiniDawBounceFormat::wav, range, unreadable);
     if (!outcome.error.empty()) return outcome;
-    const auto move =
-        persistence::moveToFreeName(staging, folder, [&](int n) { return candidateName(safe, n); }, 100);
+    const auto move = persistence::moveToFreeName(
+        staging, folder, [&](int n) { return candidateName(safe, n); }, 100);
     if (move.placed) {
         outcome.file = *move.placed;
         return outcome;
@@ -96,7 +95,7 @@ MiniDawBounces::Outcome MiniDawBounces::bounceIntoFolder(const MiniDawSession& s
 QFuture<MiniDawBounces::Outcome> MiniDawBounces::bounceIntoFolderAsync(MiniDawSession session, fs::path folder,
                                                                        MiniDawSession::Range range,
                                                                        UnreadableClips unreadable) {
-    return QtConcurrent::run([session = std::move(session), folder = std::move(folder), range, unreadable] {
+    return offMainThread([session = std::move(session), folder = std::move(folder), range, unreadable] {
         return bounceIntoFolder(session, folder, range, unreadable);
     });
 }
@@ -117,6 +116,8 @@ void MiniDawBounces::remember(Settings& settings, const fs::path& file) {
     MiniDawBounceExportLocation::remember(settings, file);
 }
 
-std::string MiniDawBounces::shortLabel(const fs::path& folder) { return MiniDawBounceExportLocation::shortLabel(folder); }
+std::string MiniDawBounces::shortLabel(const fs::path& folder) {
+    return MiniDawBounceExportLocation::shortLabel(folder);
+}
 
 } // namespace qv

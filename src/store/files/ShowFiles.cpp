@@ -2,7 +2,7 @@
 // import, stops its timers and finishes the saves and draft writes already asked for.
 #include "store/files/ShowFiles.h"
 
-#include "store/core/BackgroundTask.h"
+#include "platform/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/media/MediaChecks.h"
 #include "store/persistence/ProjectDraft.h"
@@ -23,9 +23,9 @@ ShowFiles::~ShowFiles() {
     draftTimer_.reset();
     recoveryTimer_.reset();
     loadAnswerWatch_.reset(); // an open still reading is dropped with its task
-    saveWriter_.reset();  // finishes the saves already asked for (unless quitting gave up on them)
-    draftWriter_.reset(); // finishes the writes already asked for
-    collect_.reset();     // a collection in flight is cancelled, not waited for
+    saveWriter_.reset();      // finishes the saves already asked for (unless quitting gave up on them)
+    draftWriter_.reset();     // finishes the writes already asked for
+    collect_.reset();         // a collection in flight is cancelled, not waited for
 }
 
 } // namespace qv

@@ -453,8 +453,7 @@ private:
     // ---- Opening a show (files/ShowFilesDocuments.cpp)
     /// A document as read off the main thread, and what reads it.
     struct LoadedDocument;
-    static LoadedDocument readDocument(const std::filesystem::path& file,
-                                       const ProjectPackage::MediaResolver& resolve);
+    static LoadedDocument readDocument(const std::filesystem::path& file, const ProjectPackage::MediaResolver& resolve);
     /// The read's outcome, on the main thread: the leave question, then the show put in place and said.
     /// `before`: the status the open found, back if the question is cancelled.
     void installLoadedDocument(const std::filesystem::path& file, LoadedDocument read,
@@ -493,7 +492,7 @@ private:
     /// disk that stopped answering must not hold up quitting); its outcome is dropped.
     void letGoOfQLabImport();
     QLabImporter::ImportFunction qlabImporter_;
-    /// The last import started; its thread runs detached and tells the job when it ends.
+    /// The last import started; its work, on the detached pool, tells the job when it ends.
     std::shared_ptr<QLabImportJob> qlabJob_;
     bool qlabImportRunning_ = false;
     TaskProgress qlabImportProgress_;

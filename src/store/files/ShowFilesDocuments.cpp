@@ -19,9 +19,9 @@
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
 #include "store/AppStore.h"
-#include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -167,8 +167,8 @@ void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
     const std::string before = store_.shell().statusMessage();
     store_.shell().setStatusMessage("Opening " + file.filename().string() + "…");
     load_->start(
-        [this, file, said, before, hold = loadReadHold_, resolve = MediaIntegrity::resolverForOnePass()](
-            const TaskControl&) {
+        [this, file, said, before, hold = loadReadHold_,
+         resolve = MediaIntegrity::resolverForOnePass()](const TaskControl&) {
             if (hold) hold();
             auto read = std::make_shared<LoadedDocument>();
             try {
@@ -188,8 +188,7 @@ void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
         // The late answer is dropped with its task; the show open stays.
         loadAnswerWatch_.reset();
         load_.reset();
-        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() +
-                                        " did not answer");
+        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() + " did not answer");
         if (said) said();
     });
 }
@@ -470,7 +469,8 @@ void ShowFiles::collectMiniDawMediaInBackground(const MiniDawSession& session) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, document, changes] {
-                if (self && self->store_.document().setURL() == document) takeClipPaths(self->store_.document(), changes);
+                if (self && self->store_.document().setURL() == document)
+                    takeClipPaths(self->store_.document(), changes);
             },
             Qt::QueuedConnection);
     });

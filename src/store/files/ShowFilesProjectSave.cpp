@@ -8,9 +8,9 @@
 
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
+#include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
-#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -215,8 +215,7 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
     settings.set(UIPrefs::Key::defaultCopyMediaOnSave, contained);
     settings.set(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
     settings.set(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
-    if (purpose == SaveProjectPurpose::newShow)
-        settings.set(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
+    if (purpose == SaveProjectPurpose::newShow) settings.set(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
 
     fs::path target = o.projectURL();
     if (purpose == SaveProjectPurpose::save && store_.document().setURL() &&

@@ -1,6 +1,6 @@
 // A QLab workspace imported as a new, unsaved show. The leave question, the draft flush and the
 // "pre-qlab-import" snapshot come first on the main thread; the importer then reads the workspace, copies
-// its media and reads durations on a thread of its own while the main loop goes on. Its outcome comes
+// its media and reads durations on the detached pool while the main loop goes on. Its outcome comes
 // back as a queued call, and only then is the show replaced (or the failure said), after the questions
 // of what changed meanwhile: a cue fired during the import, a sheet's typed changes. The previous session
 // is stashed only after a success: a failed or cancelled import leaves the real previous one in place.
@@ -12,9 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
+#include "platform/core/OffMainThread.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -107,10 +107,10 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     job->owner = this;
     qlabJob_ = job;
     setQLabImportRunning(true);
-    // Detached: the job, not the thread, is what the group keeps, so that nothing ever joins an importer
-    // that may wait on a disk. The outcome is posted only while the group still listens.
+    // The job, not the thread, is what the group keeps, so that nothing ever waits for an importer that
+    // may wait on a disk. The outcome is posted only while the group still listens.
     setQLabImportProgress({true, {}, 0, 0});
-    std::thread([job, importer = qlabImporter_, picked] {
+    offMainThread([job, importer = qlabImporter_, picked] {
         TaskControl control{&job->cancel, [job](std::int64_t cue, std::int64_t cues, const std::string& copying) {
                                 std::lock_guard lock(job->mutex);
                                 job->progress = {true, copying, cue, cues};
@@ -130,7 +130,7 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
                 Qt::QueuedConnection);
         job->done = true;
         job->ended.notify_all();
-    }).detach();
+    });
 }
 
 void ShowFiles::cancelQLabImport() {

@@ -2,7 +2,7 @@
 #include "store/media/MediaOps.h"
 
 #include "store/AppStore.h"
-#include "store/core/BackgroundTask.h"
+#include "platform/core/BackgroundTask.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ImportWorker.h"
 #include "store/media/MediaChecks.h"

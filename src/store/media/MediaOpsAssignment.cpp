@@ -1,18 +1,18 @@
 // One file onto one pad (with the replace question, the library path rule and the stereo auto-fix),
 // placeholders, relinking one pad or a whole folder, and opening the waveform studio.
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/BackgroundTask.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
-#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
@@ -201,19 +201,19 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     if (!store_.playback().modes().fixMonoOnImport()) return;
     const std::string analysed = path;
     QPointer<MediaOps> self(this);
-    auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });
-    whenReady(std::move(analysing), this,
-              [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
-                  if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
-                  auto now = self->store_.document().show().button(padId);
-                  // The pad took another file meanwhile: this result is not about it any more.
-                  if (!now || now->filePath != analysed) return;
-                  now->effects.channelMode = analysis->suggestedMode;
-                  now->effects.pan = 0;
-                  self->store_.editing().updateButton(*now, false);
-                  self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
-                                                        std::string(title(analysis->suggestedMode)));
-              });
+    offMainThread(
+        this, [analysed] { return ChannelDSP::analyzeFile(analysed); },
+        [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
+            if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
+            auto now = self->store_.document().show().button(padId);
+            // The pad took another file meanwhile: this result is not about it any more.
+            if (!now || now->filePath != analysed) return;
+            now->effects.channelMode = analysis->suggestedMode;
+            now->effects.pan = 0;
+            self->store_.editing().updateButton(*now, false);
+            self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
+                                                  std::string(title(analysis->suggestedMode)));
+        });
 }
 
 void MediaOps::makePlaceholder(const Uuid& padId, const std::string& label) {
@@ -345,7 +345,8 @@ void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
     }
     if (pad->duration <= 0) {
         // A file missing right now measures 0: no length, so the pad keeps its marks for when it returns.
-        if (const double measured = WaveformAnalyzer::duration(*pad->filePath); measured > 0 && std::isfinite(measured)) {
+        if (const double measured = WaveformAnalyzer::duration(*pad->filePath);
+            measured > 0 && std::isfinite(measured)) {
             pad->duration = measured;
             if (!pad->markOut) pad->markOut = measured;
             store_.editing().updateButton(*pad, false);

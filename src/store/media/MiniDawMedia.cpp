@@ -1,7 +1,5 @@
 #include "store/media/MiniDawMedia.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <cmath>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "platform/audio/AudioConverter.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StalePartialFiles.h"
 #include "platform/core/Uuid.h"
@@ -26,7 +25,8 @@ constexpr int kMaxNameAttempts = 10000;
 constexpr std::int64_t kExtractChunkFrames = 8192;
 
 std::int64_t secondsSince1970() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 constexpr std::string_view kWorkingPrefix = ".quorvales-import-";
@@ -122,14 +122,14 @@ std::optional<std::filesystem::path> MiniDawMedia::extractAudioTrackToM4A(const 
 }
 
 std::optional<std::filesystem::path> MiniDawMedia::extractAudioPCMToCAF(const std::filesystem::path& source,
-                                                                         const std::string& sourceName,
-                                                                         const std::filesystem::path& folder) {
+                                                                        const std::string& sourceName,
+                                                                        const std::filesystem::path& folder) {
     return extractAudioPCMToCAF(audio::AudioFile::openForReading(source), sourceName, folder);
 }
 
 std::optional<std::filesystem::path> MiniDawMedia::extractAudioPCMToCAF(const std::shared_ptr<audio::AudioFile>& file,
-                                                                         const std::string& sourceName,
-                                                                         const std::filesystem::path& folder) {
+                                                                        const std::string& sourceName,
+                                                                        const std::filesystem::path& folder) {
     if (!file) return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -143,11 +143,14 @@ std::optional<std::filesystem::path> MiniDawMedia::extractAudioPCMToCAF(const st
 
     std::vector<std::vector<float>> in(static_cast<std::size_t>(from.channelCount()),
                                        std::vector<float>(static_cast<std::size_t>(kExtractChunkFrames)));
-    const auto capacity = static_cast<std::int64_t>(std::ceil(double(kExtractChunkFrames) * 48000.0 / from.sampleRate())) + 4096;
+    const auto capacity =
+        static_cast<std::int64_t>(std::ceil(double(kExtractChunkFrames) * 48000.0 / from.sampleRate())) + 4096;
     std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<std::size_t>(capacity)));
     std::vector<float*> inPtrs, outPtrs;
-    for (auto& p : in) inPtrs.push_back(p.data());
-    for (auto& p : out) outPtrs.push_back(p.data());
+    for (auto& p : in)
+        inPtrs.push_back(p.data());
+    for (auto& p : out)
+        outPtrs.push_back(p.data());
     const auto put = [&](std::int64_t frames) {
         const float* planes[2] = {out[0].data(), out[1].data()};
         return frames <= 0 || writer->write(planes, frames);
@@ -209,9 +212,9 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
     return result;
 }
 
-QFuture<MiniDawMedia::ImportResult> MiniDawMedia::importMediaAsync(std::filesystem::path source,
-                                                                   std::optional<std::filesystem::path> projectDocument) {
-    return QtConcurrent::run([source = std::move(source), projectDocument = std::move(projectDocument)] {
+QFuture<MiniDawMedia::ImportResult>
+MiniDawMedia::importMediaAsync(std::filesystem::path source, std::optional<std::filesystem::path> projectDocument) {
+    return offMainThread([source = std::move(source), projectDocument = std::move(projectDocument)] {
         return importMedia(source, projectDocument);
     });
 }

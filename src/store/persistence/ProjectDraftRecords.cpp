@@ -1,9 +1,8 @@
-#include <QThreadPool>
-
 #include <memory>
 
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/OffMainThread.h"
 #include "store/persistence/ProjectDraft.h"
 
 namespace qv {
@@ -53,9 +52,7 @@ template <class T> std::optional<T> decodeOrReport(std::string_view bytes, std::
     // restore does not wait for that.
     constexpr std::size_t kLargeText = std::size_t(4) << 20;
     if (bytes.size() > kLargeText)
-        QThreadPool::globalInstance()->start([doomed = std::make_shared<json::Json>(std::move(*tree))]() mutable {
-            doomed.reset();
-        });
+        offMainThread([doomed = std::make_shared<json::Json>(std::move(*tree))]() mutable { doomed.reset(); });
     if (!d && error) *error = d.error;
     return std::move(d.value);
 }

@@ -3,15 +3,11 @@
 // show's totals.
 #include "store/playback/NowPlaying.h"
 
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QtConcurrent/qtconcurrenttask.h>
-
 #include <algorithm>
 
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
-#include "platform/core/WhenReady.h"
+#include "platform/core/OffMainThread.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -54,32 +50,32 @@ void NowPlaying::refreshBroadcastWaveform() {
     broadcastPeaksPath_ = file;
     peaksPath_ = file;
     const std::string path = *file;
-    whenReady(QtConcurrent::run([path] { return WaveformAnalyzer::peaks(path, 4096); }), this,
-              [this, path](WaveformAnalyzer::PeaksPtr peaks) {
-                  // A newer refresh chose another file meanwhile: this result is stale.
-                  if (broadcastPeaksPath_ != path) return;
-                  if (broadcastPeaks_ != peaks) {
-                      broadcastPeaks_ = peaks;
-                      emit broadcastPeaksChanged();
-                  }
-                  if (nowPlayingPeaks_ != peaks) {
-                      nowPlayingPeaks_ = std::move(peaks);
-                      emit nowPlayingPeaksChanged();
-                  }
-              });
+    offMainThread(
+        this, [path] { return WaveformAnalyzer::peaks(path, 4096); },
+        [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+            // A newer refresh chose another file meanwhile: this result is stale.
+            if (broadcastPeaksPath_ != path) return;
+            if (broadcastPeaks_ != peaks) {
+                broadcastPeaks_ = peaks;
+                emit broadcastPeaksChanged();
+            }
+            if (nowPlayingPeaks_ != peaks) {
+                nowPlayingPeaks_ = std::move(peaks);
+                emit nowPlayingPeaksChanged();
+            }
+        });
 }
 
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
-    auto analysing = QtConcurrent::task([path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); })
-                         .withPriority(QThread::LowPriority)
-                         .spawn();
-    whenReady(std::move(analysing), this, [this, path](WaveformAnalyzer::PeaksPtr peaks) {
-        // A later fire asked for another file meanwhile.
-        if (peaksPath_ != path || nowPlayingPeaks_ == peaks) return;
-        nowPlayingPeaks_ = std::move(peaks);
-        emit nowPlayingPeaksChanged();
-    });
+    offMainThread(
+        this, [path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); },
+        [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+            // A later fire asked for another file meanwhile.
+            if (peaksPath_ != path || nowPlayingPeaks_ == peaks) return;
+            nowPlayingPeaks_ = std::move(peaks);
+            emit nowPlayingPeaksChanged();
+        });
 }
 
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------

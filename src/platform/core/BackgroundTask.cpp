@@ -1,4 +1,4 @@
-#include "store/core/BackgroundTask.h"
+#include "platform/core/BackgroundTask.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
