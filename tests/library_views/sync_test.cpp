@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include "LibraryViewsKit.h"
@@ -248,7 +249,8 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     v->waitForInventory();
     EXPECT_EQ(v->pill(0)->text(), "0 missing");
     EXPECT_FALSE(v->relinkFolderButton()->isEnabled());
-    EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showMissingMedia));
+    // Whether anything is still missing is answered off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->shell().isShown(ShellState::Sheet::showMissingMedia); }, 10000));
 }
 
 // A folder relink or a collection in flight shows on the sheet with its Cancel, and holds the buttons that
