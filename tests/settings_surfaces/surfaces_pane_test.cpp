@@ -26,6 +26,7 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -66,9 +67,7 @@ struct SurfacesPaneTest : test::PaneFixture {
     }
     const ShowOptions& options() { return store().document().showOptions(); }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
+        test::seedShowOptions(store().document(), edit);
     }
     ShowOptions storedOptions() { return *readStoredShowOptions(*rig.settings); }
     bool dirty() { return store().document().isDirty(); }

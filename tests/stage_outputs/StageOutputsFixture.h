@@ -20,6 +20,7 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -52,9 +53,7 @@ struct StageOutputsFixture : ShellFixture {
 
     const ShowOptions& options() { return store().document().showOptions(); }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
+        test::seedShowOptions(store().document(), edit);
     }
     std::string status() { return store().shell().statusMessage(); }
     static QScreen* screenAt(int index) { return AppWindowPlacement::orderedScreens().at(std::size_t(index)); }

@@ -67,9 +67,7 @@ struct StageScoreboardFixture : ShellFixture {
         clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset);
     }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        document().setShowOptions(std::move(o));
+        test::seedShowOptions(document(), edit);
     }
     /// The store's clock moves on; its ticks run.
     void tick(double seconds) {

@@ -24,6 +24,7 @@
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -72,9 +73,7 @@ struct VideoFixture : ShellFixture {
     }
     std::string status() { return store().shell().statusMessage(); }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = store().document().showOptions();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
+        test::seedShowOptions(store().document(), edit);
     }
     /// A request for pad `id` titled `title` on surface `surface`.
     VideoCueRequest cue(const Uuid& id, std::string title, std::optional<std::string> surface = "Main Display") {

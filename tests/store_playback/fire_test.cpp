@@ -14,6 +14,7 @@
 #include "support/Fifo.h"
 #include "support/PlaybackRig.h"
 #include "support/UnplayableMedia.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -359,7 +360,7 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
     rig.video->dsmVisible = true;
     auto options = s->document().showOptions();
     options.dsmCatchUntargetedVideo = true;
-    s->document().setShowOptions(options);
+    test::seedShowOptions(s->document(), options);
     completions = 0;
     fireCounting(board, false);
     EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";
