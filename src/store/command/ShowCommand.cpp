@@ -2,6 +2,7 @@
 // Every stop cancels the cue stacks' pending pre-waits, post-waits and auto-continues first, so nothing
 // starts while the rest stops or fades.
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 
 #include "engine/AudioEngine.h"
 #include "model/MidiBinding.h"
@@ -46,31 +47,6 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::resetPage: return "resetPage";
     }
     return "";
-}
-
-std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
-    using K = ShowCommand::Kind;
-    switch (command.kind) {
-    case K::stopAllSounds:
-        if (command.fade) return std::nullopt;
-        [[fallthrough]];
-    case K::hardStop:
-    case K::panic: return MidiCommand::hardStop;
-    case K::release:
-    case K::clear: return MidiCommand::release;
-    case K::togglePause: return MidiCommand::pause;
-    case K::stackGo: return MidiCommand::stackGo;
-    case K::standbyNext: return MidiCommand::nextStandby;
-    case K::standbyPrevious: return MidiCommand::prevStandby;
-    case K::stackResetPlayhead: return MidiCommand::resetPlayhead;
-    case K::fireSelectedPad: return MidiCommand::fireSelected;
-    case K::toggleInstantPlay: return MidiCommand::toggleInstant;
-    case K::toggleMultiPlay: return MidiCommand::multiPlay;
-    case K::toggleFlag:
-        if (command.pill == ModePillID::multiPlay) return MidiCommand::multiPlay;
-        return std::nullopt;
-    default: return std::nullopt;
-    }
 }
 
 void AppStore::press(const ShowCommand& command) {

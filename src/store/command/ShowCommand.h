@@ -1,7 +1,7 @@
 #pragma once
 // ShowCommand: one operator command as a value. The dock, the menus, the show keyboard, the mode pills,
-// the stacks workspace (and MIDI, the LAN host and Bluetooth) build one and hand it to
-// AppStore::perform, which runs it through the groups that own it; no caller strings store calls
+// the stacks workspace build one and hand it to AppStore::perform (MIDI, the LAN host, Bluetooth and the
+// show keyboard through the input table, command/ShowInput.h), which runs it through the groups that own it; no caller strings store calls
 // together for a command. Kinds are named after the store operations they stand for.
 #include <cstdint>
 #include <optional>
@@ -12,8 +12,6 @@
 #include "platform/core/Uuid.h"
 
 namespace qv {
-
-enum class MidiCommand;
 
 struct ShowCommand {
     enum class Kind {
@@ -95,8 +93,5 @@ struct ShowCommand {
 /// The kind's name ("stopAllSounds" …), for logs and test output.
 std::string_view name(ShowCommand::Kind kind);
 
-/// The MIDI command that runs what the control running `command` runs (GO, the stops, Pause, the standby
-/// moves, Multi-Play, Instant); nothing for a command no MIDI command runs.
-std::optional<MidiCommand> midiCommandOf(const ShowCommand& command);
 
 } // namespace qv
