@@ -32,8 +32,8 @@
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/widgets/SettingsCard.h"
-#include "support/ViewImages.h"
 #include "support/ShowOptionsEdit.h"
+#include "support/ViewImages.h"
 
 namespace qv::test {
 namespace {

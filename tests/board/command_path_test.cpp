@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/dock/TransportDock.h"
 #include "board/modes/ModeStrip.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellParts.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/QVButton.h"
@@ -271,8 +271,9 @@ TEST(CommandPath, AnInputRunsOneCommandFromEveryRouteWithTheRoutesOwnRuleOnly) {
         CommandRig r;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(int(c.input)) + " by route " + std::to_string(int(route)));
-            const auto& expected =
-                route == InputRoute::midi ? c.midi : route == InputRoute::remote ? c.remote : c.keyboard;
+            const auto& expected = route == InputRoute::midi     ? c.midi
+                                   : route == InputRoute::remote ? c.remote
+                                                                 : c.keyboard;
             r.s->view().setWorkspaceMode(WorkspaceMode::board);
             r.performed.clear();
             EXPECT_EQ(r.s->performInput(route, c.input), !expected.empty());

@@ -12,10 +12,10 @@
 #include <limits>
 #include <memory>
 
-#include "settings/PaneTestSupport.h"
-#include "settings/PanesRig.h"
 #include "model/DsmLayout.h"
 #include "model/ShowOptions.h"
+#include "settings/PaneTestSupport.h"
+#include "settings/PanesRig.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsHub.h"
 #include "settings/SettingsParts.h"
@@ -66,9 +66,7 @@ struct SurfacesPaneTest : test::PaneFixture {
             new SurfacesPane(store().document(), store().clocks(), store().prompter(), outputs));
     }
     const ShowOptions& options() { return store().document().showOptions(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        test::seedShowOptions(store().document(), edit);
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     ShowOptions storedOptions() { return *readStoredShowOptions(*rig.settings); }
     bool dirty() { return store().document().isDirty(); }
     void clean() { store().document().setIsDirty(false); }

@@ -13,13 +13,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "support/QStringPrint.h"
 #include "CardColumnRig.h"
 #include "model/ShowOptions.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
+#include "support/QStringPrint.h"
 #include "support/ShowOptionsEdit.h"
 
 namespace qv::test {

@@ -52,9 +52,7 @@ struct StageOutputsFixture : ShellFixture {
     }
 
     const ShowOptions& options() { return store().document().showOptions(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        test::seedShowOptions(store().document(), edit);
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     std::string status() { return store().shell().statusMessage(); }
     static QScreen* screenAt(int index) { return AppWindowPlacement::orderedScreens().at(std::size_t(index)); }
     /// The window's centre lies on screen `index` (the offscreen platform does not move a window's

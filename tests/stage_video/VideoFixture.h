@@ -23,8 +23,8 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
-#include "support/TestFiles.h"
 #include "support/ShowOptionsEdit.h"
+#include "support/TestFiles.h"
 
 namespace qv::test {
 
@@ -72,9 +72,7 @@ struct VideoFixture : ShellFixture {
         settleDeletions();
     }
     std::string status() { return store().shell().statusMessage(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        test::seedShowOptions(store().document(), edit);
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     /// A request for pad `id` titled `title` on surface `surface`.
     VideoCueRequest cue(const Uuid& id, std::string title, std::optional<std::string> surface = "Main Display") {
         VideoCueRequest r;

@@ -13,8 +13,8 @@
 #include "store/stacks/CueStacks.h"
 #include "support/Fifo.h"
 #include "support/PlaybackRig.h"
-#include "support/UnplayableMedia.h"
 #include "support/ShowOptionsEdit.h"
+#include "support/UnplayableMedia.h"
 
 using namespace qv;
 using namespace qv::test;

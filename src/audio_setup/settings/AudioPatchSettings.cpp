@@ -168,8 +168,7 @@ void AudioPatchSettings::buildBusCards() {
         addRow(sends, bus);
     everyOutput_ =
         sends->add(patchSwitch(QStringLiteral("List every hardware output"), QStringLiteral("patchEveryOutput"), this));
-    connect(everyOutput_, &QCheckBox::clicked, this,
-            [this](bool on) { groups_.patch.setListAllDeviceChannels(on); });
+    connect(everyOutput_, &QCheckBox::clicked, this, [this](bool on) { groups_.patch.setListAllDeviceChannels(on); });
 }
 
 void AudioPatchSettings::buildNewCuesCard() {
@@ -220,9 +219,7 @@ void AudioPatchSettings::buildPresetsCard() {
 
 // ---- actions ---------------------------------------------------------------------------------------------
 
-void AudioPatchSettings::copyRoute(AudioBusId from, AudioBusId to) {
-    groups_.patch.copyRoute(from, to);
-}
+void AudioPatchSettings::copyRoute(AudioBusId from, AudioBusId to) { groups_.patch.copyRoute(from, to); }
 
 void AudioPatchSettings::savePreset() {
     const std::string name = trimmingWhitespace(presetName_->text().toStdString());

@@ -77,15 +77,15 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     second->setSpacing(10);
     second->addWidget(fixedCaption(QStringLiteral("Left"), 32, this));
     left_ = channelPicker(
-        2, -1, false,
-        [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::left, c); }, this);
+        2, -1, false, [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::left, c); },
+        this);
     left_->setObjectName(QStringLiteral("busLeft"));
     left_->setFixedWidth(110);
     second->addWidget(left_);
     second->addWidget(fixedCaption(QStringLiteral("Right"), 36, this));
     right_ = channelPicker(
-        2, -1, true,
-        [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::right, c); }, this);
+        2, -1, true, [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::right, c); },
+        this);
     right_->setObjectName(QStringLiteral("busRight"));
     right_->setFixedWidth(110);
     second->addWidget(right_);

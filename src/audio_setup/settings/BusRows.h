@@ -5,7 +5,6 @@
 // (live at once, or a draft for Apply); level, mute and the switch reach the engine at once.
 #include <QWidget>
 
-
 #include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 

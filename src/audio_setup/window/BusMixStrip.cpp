@@ -197,9 +197,8 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     mute->setFixedFrame({22, 22});
     mute->setLook(muteLook(false));
     mute->setToolTip(QStringLiteral("Mute bus"));
-    connect(mute, &QAbstractButton::clicked, this, [this, bus] {
-        ctx_.patch.setBusMute(bus, !ctx_.document.showOptions().bus(bus).muted);
-    });
+    connect(mute, &QAbstractButton::clicked, this,
+            [this, bus] { ctx_.patch.setBusMute(bus, !ctx_.document.showOptions().bus(bus).muted); });
     c.mute = mute;
     controls->addWidget(mute);
     c.level = new InstrumentVolumeFader(panel);
@@ -219,9 +218,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     auto* enable = new BusEnableSwitch(panel);
     enable->setObjectName(QStringLiteral("busEnable"));
     enable->setToolTip(QStringLiteral("Enable bus"));
-    connect(enable, &QAbstractButton::clicked, this, [this, bus](bool on) {
-        ctx_.patch.setBusEnabled(bus, on);
-    });
+    connect(enable, &QAbstractButton::clicked, this, [this, bus](bool on) { ctx_.patch.setBusEnabled(bus, on); });
     c.enable = enable;
     controls->addWidget(enable);
     rows->addLayout(controls);

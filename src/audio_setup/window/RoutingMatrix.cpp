@@ -391,8 +391,7 @@ void RoutingMatrix::build() {
     allChannels_->setObjectName(QStringLiteral("showAllDeviceChannels"));
     allChannels_->setFont(QVFonts::system(12));
     legend->addWidget(allChannels_);
-    connect(allChannels_, &QCheckBox::clicked, this,
-            [this](bool on) { ctx_.patch.setListAllDeviceChannels(on); });
+    connect(allChannels_, &QCheckBox::clicked, this, [this](bool on) { ctx_.patch.setListAllDeviceChannels(on); });
     outer->addWidget(footer);
 }
 

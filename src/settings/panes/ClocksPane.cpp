@@ -86,7 +86,8 @@ ClocksPane::ClocksPane(ShowDocument& document, Clocks& clocks, ViewPrefs& view, 
 
 void ClocksPane::buildGameClockCard() {
     auto* card = column_->add(new SettingsCard("Game clock"));
-    gameEnabled_ = card->add(settingsToggle("Enable game clock", QStringLiteral("gameClockEnabled"), [this](bool on) { clocks_.setGameClockEnabled(on); }));
+    gameEnabled_ = card->add(settingsToggle("Enable game clock", QStringLiteral("gameClockEnabled"),
+                                            [this](bool on) { clocks_.setGameClockEnabled(on); }));
 
     auto* reading = row(12);
     gameReading_ = new QLabel;
@@ -202,7 +203,8 @@ void ClocksPane::refreshPresets() {
 void ClocksPane::buildShotClockCard() {
     auto* card =
         column_->add(new SettingsCard("Shot clock", QStringLiteral("Basketball / play-clock style second timer.")));
-    shotEnabled_ = card->add(settingsToggle("Enable shot clock", QStringLiteral("shotClockEnabled"), [this](bool on) { clocks_.setShotClockEnabled(on); }));
+    shotEnabled_ = card->add(settingsToggle("Enable shot clock", QStringLiteral("shotClockEnabled"),
+                                            [this](bool on) { clocks_.setShotClockEnabled(on); }));
     shotReading_ = card->add(new QLabel);
     shotReading_->setObjectName(QStringLiteral("shotClockReading"));
     shotReading_->setFont(QVFonts::mono(32, QFont::Bold));
@@ -224,12 +226,10 @@ void ClocksPane::buildShotClockCard() {
     card->addLayout(buttons);
 
     shotFull_ = secondsField(QStringLiteral("shotClockFull"));
-    connect(shotFull_, &QLineEdit::editingFinished, this,
-            [this] { commitSeconds(shotFull_, true); });
+    connect(shotFull_, &QLineEdit::editingFinished, this, [this] { commitSeconds(shotFull_, true); });
     card->addLayout(settingsRow("Full (s)", shotFull_));
     shotRebound_ = secondsField(QStringLiteral("shotClockRebound"));
-    connect(shotRebound_, &QLineEdit::editingFinished, this,
-            [this] { commitSeconds(shotRebound_, false); });
+    connect(shotRebound_, &QLineEdit::editingFinished, this, [this] { commitSeconds(shotRebound_, false); });
     card->addLayout(settingsRow("O-reb (s)", shotRebound_));
 }
 

@@ -207,8 +207,10 @@ void SurfacesPane::buildLayoutCard() {
     }));
     shotClock_ =
         card->add(optionToggle("Shot clock", QStringLiteral("dsmShotClock"), Clocks::StageSwitch::dsmShotClock));
-    timeOfDay_ = card->add(extrasToggle("Time of day", QStringLiteral("dsmTimeOfDay"), Clocks::StageExtraSwitch::timeOfDay));
-    progress_ = card->add(extrasToggle("Progress bar", QStringLiteral("dsmProgress"), Clocks::StageExtraSwitch::progress));
+    timeOfDay_ =
+        card->add(extrasToggle("Time of day", QStringLiteral("dsmTimeOfDay"), Clocks::StageExtraSwitch::timeOfDay));
+    progress_ =
+        card->add(extrasToggle("Progress bar", QStringLiteral("dsmProgress"), Clocks::StageExtraSwitch::progress));
 
     card->addWidget(stageHeading("Countdown color"));
     auto* thresholds = stageRow(8);

@@ -52,8 +52,7 @@ void Clocks::setGameClockStyle(GameClockDisplayStyle style) {
 }
 
 void Clocks::setGameClockDuration(double seconds) {
-    if (store_.document().showOptions().gameClockDirection != GameClockDirection::countUp)
-        return setLiveClock(seconds);
+    if (store_.document().showOptions().gameClockDirection != GameClockDirection::countUp) return setLiveClock(seconds);
     storeOption([seconds](ShowOptions& o) { o.gameClockDurationSec = seconds; });
     syncGameClockFromOptions();
     store_.document().persistShowOptions(true);

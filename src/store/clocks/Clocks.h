@@ -65,7 +65,13 @@ public:
     enum class ClockSurface { dsm, scoreboard };
     /// The game clock on the stage display (both of its names) or on the scoreboard.
     void setClockOnSurface(ClockSurface surface, bool on);
-    enum class ClockBehavior { gameClockHorn, gameClockFlash, shotClockHorn, gameClockAutoStart, shotClockPausesWithGame };
+    enum class ClockBehavior {
+        gameClockHorn,
+        gameClockFlash,
+        shotClockHorn,
+        gameClockAutoStart,
+        shotClockPausesWithGame
+    };
     void setClockBehavior(ClockBehavior which, bool on);
     enum class StageWindow { dsm, scoreboard };
     /// A stage window pushed or closed: remembered with the show, which stays clean.

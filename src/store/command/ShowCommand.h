@@ -1,8 +1,9 @@
 #pragma once
-// ShowCommand: one operator command as a value. The dock, the menus, the show keyboard, the mode pills,
-// the stacks workspace build one and hand it to AppStore::perform (MIDI, the LAN host, Bluetooth and the
-// show keyboard through the input table, command/ShowInput.h), which runs it through the groups that own it; no caller strings store calls
-// together for a command. Kinds are named after the store operations they stand for.
+// ShowCommand: one operator command as a value. The dock, the menus, the mode pills and the stacks
+// workspace build one and hand it to AppStore::perform (MIDI, the LAN host, Bluetooth and the show
+// keyboard through the input table, command/ShowInput.h), which runs it through the groups that own it;
+// no caller strings store calls together for a command. Kinds are named after the store operations they
+// stand for.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -92,6 +93,5 @@ struct ShowCommand {
 
 /// The kind's name ("stopAllSounds" …), for logs and test output.
 std::string_view name(ShowCommand::Kind kind);
-
 
 } // namespace qv

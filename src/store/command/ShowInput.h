@@ -20,7 +20,7 @@ enum class ShowInput {
     release,
     pause,
     fireSelected,
-    standbyNext, // on the board: the playlist's next pad
+    standbyNext,     // on the board: the playlist's next pad
     standbyPrevious, // on the board: nothing
     resetPlayhead,
     toggleInstant,

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the audio I/O patch that need no store: which present device a saved patch means, the
 // buffer sizes the engine takes, the routing tables handed to the engine, the matrix cell rule, the bus
-// rows' channel picks and route copies, the factory patch, and the health warnings and status lines the patch window shows. Pure.
+// rows' channel picks and route copies, the factory patch, and the health warnings and status lines the
+// patch window shows. Pure.
 #include <cstdint>
 #include <map>
 #include <optional>

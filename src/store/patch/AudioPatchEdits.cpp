@@ -67,15 +67,18 @@ void AudioPatch::copyBusMap(AudioBusId from, AudioBusId to) {
 }
 
 void AudioPatch::setBusLevel(AudioBusId bus, float level, bool commit) {
-    editBus(bus, [level](AudioBusChannel& b) { b.volume = level; }, commit);
+    editBus(
+        bus, [level](AudioBusChannel& b) { b.volume = level; }, commit);
 }
 
 void AudioPatch::setBusMute(AudioBusId bus, bool muted) {
-    editBus(bus, [muted](AudioBusChannel& b) { b.muted = muted; }, true);
+    editBus(
+        bus, [muted](AudioBusChannel& b) { b.muted = muted; }, true);
 }
 
 void AudioPatch::setBusEnabled(AudioBusId bus, bool enabled) {
-    editBus(bus, [enabled](AudioBusChannel& b) { b.enabled = enabled; }, true);
+    editBus(
+        bus, [enabled](AudioBusChannel& b) { b.enabled = enabled; }, true);
 }
 
 void AudioPatch::commitBusEdits() { store_.document().persistShowOptions(true); }
@@ -97,9 +100,7 @@ void AudioPatch::publishFilledIn(const std::vector<AudioDeviceInfo>* outputsForH
 
 void AudioPatch::fillInDraftMaps() { publishFilledIn(nullptr); }
 
-void AudioPatch::fillInDraftForWindow(const std::vector<AudioDeviceInfo>& outputs) {
-    publishFilledIn(&outputs);
-}
+void AudioPatch::fillInDraftForWindow(const std::vector<AudioDeviceInfo>& outputs) { publishFilledIn(&outputs); }
 
 void AudioPatch::setDefaultCueBus(CueOutputBus bus) {
     store_.document().editShowOptions([bus](ShowOptions& o) { o.defaultCueBus = bus; });
