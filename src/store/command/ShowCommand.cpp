@@ -29,6 +29,7 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::togglePause: return "togglePause";
     case K::stackGo: return "stackGo";
     case K::stackGoFromSelection: return "stackGoFromSelection";
+    case K::stackGoFromStep: return "stackGoFromStep";
     case K::standbyNext: return "standbyNext";
     case K::standbyPrevious: return "standbyPrevious";
     case K::moveStandby: return "moveStandby";
@@ -94,6 +95,10 @@ void AppStore::perform(const ShowCommand& command) {
     case K::togglePause: play.modes().togglePause(); break;
     case K::stackGo: cues.stackGo(); break;
     case K::stackGoFromSelection: cues.stackGoFromSelection(); break;
+    case K::stackGoFromStep:
+        // The GO that follows is performed as every GO is, and is what commandPerformed reports.
+        if (command.stepId) cues.setStackPlayheadToStep(command.steps, *command.stepId);
+        return perform(ShowCommand::of(K::stackGo));
     case K::standbyNext: cues.moveStackPlayhead(1); break;
     case K::standbyPrevious: cues.moveStackPlayhead(-1); break;
     case K::moveStandby: cues.moveStackPlayhead(command.steps); break;

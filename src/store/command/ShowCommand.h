@@ -24,6 +24,7 @@ struct ShowCommand {
         togglePause,          // pause or resume every voice
         stackGo,              // GO on the standby step
         stackGoFromSelection, // GO from the selected step
+        stackGoFromStep,      // "GO from here": the playhead to step `stepId` at `steps`, then GO
         standbyNext,          // playhead one step down
         standbyPrevious,      // playhead one step up
         moveStandby,          // playhead `steps` down (up when negative), clamped to the stack
@@ -50,6 +51,7 @@ struct ShowCommand {
     float value = 0;
     WorkspaceMode workspace = WorkspaceMode::board;
     std::int64_t steps = 0;
+    std::optional<Uuid> stepId;
 
     static ShowCommand of(Kind kind) { return ShowCommand{kind}; }
     static ShowCommand stopAll(bool fade) {
@@ -80,6 +82,12 @@ struct ShowCommand {
     static ShowCommand moveStandbyBy(std::int64_t steps) {
         ShowCommand c{Kind::moveStandby};
         c.steps = steps;
+        return c;
+    }
+    static ShowCommand goFromStep(std::int64_t index, const Uuid& stepId) {
+        ShowCommand c{Kind::stackGoFromStep};
+        c.steps = index;
+        c.stepId = stepId;
         return c;
     }
     static ShowCommand workspaceMode(WorkspaceMode mode) {
