@@ -6,8 +6,9 @@
 # (recorder/, outside its views) opens captures itself: it never goes through the engine.
 # Views also reach the store through the groups they use, not the whole facade: only the composition
 # roots (the *Parts factories and the few roots named below) include store/AppStore.h. And the show's
-# options and the stage extras change only through the store's named operations: nothing outside
-# src/store calls editShowOptions or editDsmExtras.
+# options, the stage extras and the audio I/O change only through the store's named operations: nothing
+# outside src/store calls editShowOptions or editDsmExtras, or holds a std::function over ShowOptions,
+# DsmStageExtras, AudioIoConfig or AudioBusChannel.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckViewSources.cmake
 cmake_policy(SET CMP0057 NEW)
 set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder/views import
@@ -48,6 +49,14 @@ foreach(source IN LISTS outside)
   if(count GREATER 0)
     list(APPEND offenders "${rel}: ${count} call(s) of editShowOptions/editDsmExtras (use the owning group's named operation)")
   endif()
+  # An edit handed over as a function of the whole record lets the caller decide the content: the owning
+  # group offers one operation per control instead.
+  string(REGEX MATCHALL "std::function[ \t\n]*<[^>;]*[^A-Za-z0-9_](ShowOptions|DsmStageExtras|AudioIoConfig|AudioBusChannel)[^A-Za-z0-9_]"
+         records "${text}")
+  list(LENGTH records count)
+  if(count GREATER 0)
+    list(APPEND offenders "${rel}: ${count} std::function(s) over a whole options, stage-extras or audio I/O record (use the owning group's named operation)")
+  endif()
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
@@ -56,4 +65,4 @@ endif()
 if(QV_STAMP)
   file(TOUCH ${QV_STAMP})
 endif()
-message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes and of open show mutators")
+message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes, of open show mutators and of whole-record edits")

@@ -84,6 +84,8 @@ namespace qv {
 
 struct AppStoreOptions;
 struct ShowCommand;
+enum class InputRoute;
+enum class ShowInput;
 class StorePrompter;
 class LiveSound;
 class MiniDawPreview;
@@ -139,6 +141,10 @@ public:
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
     void perform(const ShowCommand& command) override;
     void press(const ShowCommand& command) override;
+    /// An input of a route (command/ShowInput.cpp): the route's rule (the stacks workspace first, where
+    /// it brings it forward), then perform. False when the input does nothing in the workspace in front.
+    bool performInput(InputRoute route, ShowInput input);
+    void performInput(InputRoute route, const ShowCommand& command);
 
     // ---- Services
     AudioEngine& engine() const { return *engine_; }

@@ -20,6 +20,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/StalledFiles.h"
 
 namespace qv::test {
@@ -198,7 +199,7 @@ std::optional<SoundButton> editedShowWithGameClock(AppStore& store) {
     store.document().markShowChanged();
     auto options = store.document().showOptions();
     options.gameClockEnabled = true;
-    store.document().setShowOptions(options);
+    test::seedShowOptions(store.document(), options);
     const auto page = store.document().currentPage();
     const auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                                   [](const SoundButton& b) { return b.filePath && !b.filePath->empty(); });

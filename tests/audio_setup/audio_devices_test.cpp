@@ -377,7 +377,7 @@ TEST_F(DevicesPaneTest, OptionsNamingDevicesThatAreGoneAreShownAndLeftAsWritten)
     options.io.primaryInputDeviceId = "55";
     options.io.sampleRate = 22050;
     options.io.bufferSamples = 100;
-    store().document().setShowOptions(options);
+    test::seedShowOptions(store().document(), options);
     auto& p = show();
     press(p.refreshButton());
     EXPECT_EQ(status(), "Devices refreshed");

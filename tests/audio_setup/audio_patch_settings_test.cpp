@@ -21,7 +21,6 @@
 #include "PatchPaneRig.h"
 #include "audio_setup/settings/AudioPatchSettings.h"
 #include "audio_setup/settings/BusNameField.h"
-#include "audio_setup/settings/BusRowRules.h"
 #include "audio_setup/settings/BusRows.h"
 #include "audio_setup/settings/ChannelPicker.h"
 #include "model/ShowOptions.h"
@@ -33,6 +32,7 @@
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/widgets/SettingsCard.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/ViewImages.h"
 
 namespace qv::test {
@@ -294,7 +294,7 @@ TEST_F(PatchPaneTest, APatchThatDoesNotFitThisComputer) {
     AudioPatchPreset blank;
     blank.name = "   ";
     venue.patchPresets.push_back(blank);
-    store().document().setShowOptions(venue);
+    test::seedShowOptions(store().document(), venue);
     store().document().setIsDirty(false);
     const auto storedBefore = stored();
 
@@ -367,28 +367,22 @@ TEST_F(PatchPaneTest, EveryPatchControlLeavesTheStateOfItsNamedOperation) {
         std::function<void(AudioPatchSettings&)> press;
         std::function<void(AudioPatch&)> operation;
     };
-    const auto allChannels = [](AudioIoConfig& io) { io.useAllDeviceChannels = !io.useAllDeviceChannels; };
+    const auto bus = [this](AudioBusId id) { return store().document().showOptions().bus(id); };
     const std::vector<Route> routes{
         {"every hardware output", [this](AudioPatchSettings& p) { pressButton(p.everyOutputToggle()); },
-         [&](AudioPatch& patch) { patch.editIo(allChannels); }},
-        {"house to monitor", [this](AudioPatchSettings& p) { pressButton(p.houseToMonitorButton()); },
-         [](AudioPatch& patch) {
-             patch.editIo([](AudioIoConfig& io) { patch::copyRoute(io, AudioBusId::broadcast, AudioBusId::monitor); });
+         [this](AudioPatch& patch) {
+             patch.setListAllDeviceChannels(!store().document().showOptions().io.useAllDeviceChannels);
          }},
+        {"house to monitor", [this](AudioPatchSettings& p) { pressButton(p.houseToMonitorButton()); },
+         [](AudioPatch& patch) { patch.copyRoute(AudioBusId::broadcast, AudioBusId::monitor); }},
         {"default bus", [](AudioPatchSettings& p) { pick(p.defaultBusPicker(), "DSM"); },
          [](AudioPatch& patch) { patch.setDefaultCueBus(CueOutputBus::dsm); }},
         {"aux 1 mute", [this](AudioPatchSettings& p) { pressButton(p.row(AudioBusId::aux1)->muteBox()); },
-         [](AudioPatch& patch) {
-             patch.editBus(
-                 AudioBusId::aux1, [](AudioBusChannel& b) { b.muted = !b.muted; }, true);
-         }},
+         [&](AudioPatch& patch) { patch.setBusMute(AudioBusId::aux1, !bus(AudioBusId::aux1).muted); }},
         {"aux 2 on", [this](AudioPatchSettings& p) { pressButton(p.row(AudioBusId::aux2)->onSwitch()); },
-         [](AudioPatch& patch) {
-             patch.editBus(
-                 AudioBusId::aux2, [](AudioBusChannel& b) { b.enabled = !b.enabled; }, true);
-         }},
+         [&](AudioPatch& patch) { patch.setBusEnabled(AudioBusId::aux2, !bus(AudioBusId::aux2).enabled); }},
         {"aux 3 left channel", [](AudioPatchSettings& p) { pick(p.row(AudioBusId::aux3)->leftPicker(), "Out 3"); },
-         [](AudioPatch& patch) { patch.editIo([](AudioIoConfig& io) { patch::pickLeft(io, AudioBusId::aux3, 2); }); }},
+         [](AudioPatch& patch) { patch.setRouteChannel(AudioBusId::aux3, AudioPatch::RouteSide::left, 2); }},
     };
 
     selectDesk();

@@ -90,7 +90,7 @@ TEST_F(PatchWindowTest, TwoOpensMakeOneWindowAndTheSecondOnlyBringsItToTheFront)
     // Brought to the front, the window and its view stay as they are: nothing is prepared or read again.
     ShowOptions options = store().document().showOptions();
     options.io.bufferSamples = 96;
-    store().document().setShowOptions(options);
+    test::seedShowOptions(store().document(), options);
     shell().setStatusMessage("Elsewhere");
     controller->open();
     EXPECT_EQ(controller->window(), window);
@@ -235,7 +235,7 @@ TEST_F(PatchWindowTest, ShowingTheViewSnapsTheBufferAndPicksAHouseDeviceQuietly)
         options.io.primaryOutputDeviceUID = c.saved ? std::optional(c.saved->uid) : std::nullopt;
         options.io.busMaps.clear();
         options.buses.clear();
-        store().document().setShowOptions(options);
+        test::seedShowOptions(store().document(), options);
         const std::string stored = storedOptions();
         const bool showDirty = store().document().isDirty();
         const bool patchDirty = patch().ioPatchDirty();

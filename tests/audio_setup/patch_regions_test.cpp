@@ -584,8 +584,8 @@ TEST_F(PatchRegionsTest, BadSavedOptionsShowWithoutBeingRewritten) {
     set(AudioBusId::aux2, {1, 1});   // a doubled channel
     set(AudioBusId::dsm, {});
     bad.buses.erase(bad.buses.begin() + 3); // no record for aux2
-    store().document().persistShowOptions(false);
-    store().document().setShowOptions(bad); // as read, before anything completes it
+    test::ShowOptionsSeed::persist(store().document(), false);
+    test::seedShowOptions(store().document(), bad); // as read, before anything completes it
     drain();
     store().document().setIsDirty(false);
     const ShowOptions shown = store().document().showOptions();

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "shell/dock/TransportDock.h"
 #include "board/modes/ModeStrip.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellParts.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/QVButton.h"
 #include "stacks/GoStrip.h"
 #include "stacks/StacksMenus.h"
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -244,6 +245,40 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
         EXPECT_EQ(name(pressed.performed.front().kind), name(route.command(pressed).kind));
         EXPECT_TRUE(pressed.performed.front() == route.command(pressed));
         EXPECT_EQ(pressed.state(), direct.state());
+    }
+}
+
+// The input table: an input runs the same command from every route, but for the one rule a route adds
+// (MIDI's GO and a remote's stack commands bring the stacks workspace forward first; the show keyboard
+// reaches them only with the stacks in front). Measured from the board.
+TEST(CommandPath, AnInputRunsOneCommandFromEveryRouteWithTheRoutesOwnRuleOnly) {
+    const ShowCommand toStacks = ShowCommand::workspaceMode(WorkspaceMode::stacks);
+    struct Case {
+        ShowInput input;
+        std::vector<ShowCommand> midi, remote, keyboard;
+    };
+    const std::vector<Case> cases{
+        {ShowInput::go, {toStacks, of(K::stackGo)}, {toStacks, of(K::stackGo)}, {of(K::stackGo)}},
+        {ShowInput::resetPlayhead,
+         {of(K::stackResetPlayhead)},
+         {toStacks, of(K::stackResetPlayhead)},
+         {of(K::stackResetPlayhead)}},
+        {ShowInput::fadeStop, {ShowCommand::stopAll(true)}, {ShowCommand::stopAll(true)}, {ShowCommand::stopAll(true)}},
+        {ShowInput::standbyNext, {of(K::playlistSkip)}, {of(K::playlistSkip)}, {of(K::playlistSkip)}},
+        {ShowInput::standbyPrevious, {}, {}, {}},
+    };
+    for (const InputRoute route : {InputRoute::midi, InputRoute::remote, InputRoute::keyboard}) {
+        CommandRig r;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(int(c.input)) + " by route " + std::to_string(int(route)));
+            const auto& expected = route == InputRoute::midi     ? c.midi
+                                   : route == InputRoute::remote ? c.remote
+                                                                 : c.keyboard;
+            r.s->view().setWorkspaceMode(WorkspaceMode::board);
+            r.performed.clear();
+            EXPECT_EQ(r.s->performInput(route, c.input), !expected.empty());
+            EXPECT_EQ(r.performed, expected);
+        }
     }
 }
 

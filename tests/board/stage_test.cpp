@@ -20,14 +20,15 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/GameClockPopOut.h"
-#include "stage/gameclock/GameClockPopoutView.h"
 #include "shell/widgets/LadderMeters.h"
+#include "stage/gameclock/GameClockPopoutView.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_FALSE(hero.shotCell()->isVisible());
     ShowOptions options = store().document().showOptions();
     options.gameClockEnabled = options.shotClockEnabled = true;
-    store().document().setShowOptions(options);
+    test::seedShowOptions(store().document(), options);
     EXPECT_TRUE(hero.gameCell()->isVisible());
     EXPECT_TRUE(hero.shotCell()->isVisible());
     EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
@@ -270,7 +271,7 @@ struct ClockCellTest : StageTest {
         options.gameClockDirection = GameClockDirection::countDown;
         options.gameClockDurationSec = 600;
         options.shotClockDurationSec = 24;
-        store().document().setShowOptions(options);
+        test::seedShowOptions(store().document(), options);
         store().clocks().stopGameClock(true);
         store().clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset);
     }

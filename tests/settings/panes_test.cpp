@@ -353,7 +353,7 @@ TEST_F(PanesTest, StacksAndGeneralShowTheSameModeAtOnce) {
 // ---- Show Ops -------------------------------------------------------------------------------------------
 
 TEST_F(PanesTest, ShowOpsWithFreshOptionsShowsTheDefaults) {
-    store().document().setShowOptions(ShowOptions{});
+    test::seedShowOptions(store().document(), ShowOptions{});
     ShowOpsPane& p = showOps();
     EXPECT_EQ(p.sportPicker()->currentText(), "Generic / Event");
     EXPECT_TRUE(p.spillToggle()->isChecked());

@@ -12,10 +12,10 @@
 #include <limits>
 #include <memory>
 
-#include "settings/PaneTestSupport.h"
-#include "settings/PanesRig.h"
 #include "model/DsmLayout.h"
 #include "model/ShowOptions.h"
+#include "settings/PaneTestSupport.h"
+#include "settings/PanesRig.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsHub.h"
 #include "settings/SettingsParts.h"
@@ -26,6 +26,7 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -65,11 +66,7 @@ struct SurfacesPaneTest : test::PaneFixture {
             new SurfacesPane(store().document(), store().clocks(), store().prompter(), outputs));
     }
     const ShowOptions& options() { return store().document().showOptions(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     ShowOptions storedOptions() { return *readStoredShowOptions(*rig.settings); }
     bool dirty() { return store().document().isDirty(); }
     void clean() { store().document().setIsDirty(false); }

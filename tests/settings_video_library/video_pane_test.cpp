@@ -18,6 +18,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(VideoPaneTest, TheOptionsFollowTheStoreWithoutWritingBack) {
         o.dsmVideoFit = DsmVideoFit::stretch;
         o.dsmCatchUntargetedVideo = true;
         o.dsmMuteVideoAudio = false;
-        store().document().setShowOptions(o);
+        test::seedShowOptions(store().document(), o);
         QApplication::processEvents();
         QObject::disconnect(c);
         return n;

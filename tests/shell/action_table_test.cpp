@@ -48,7 +48,7 @@ struct ActionFixture : test::ShellFixture {
     void enableClocks() {
         ShowOptions o = store().document().showOptions();
         o.gameClockEnabled = o.shotClockEnabled = true;
-        store().document().setShowOptions(o);
+        test::seedShowOptions(store().document(), o);
         store().clocks().stopGameClock(true);
     }
 };

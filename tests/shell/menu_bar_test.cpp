@@ -13,6 +13,7 @@
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) 
     options.gameClockEnabled = true;
     options.shotClockEnabled = true;
     options.dsmScreenIndex = 2;
-    store().document().setShowOptions(options);
+    test::seedShowOptions(store().document(), options);
     const std::string before = store().document().show().name;
     store().document().registerUndo("Rename show");
     store().document().editShow([](ShowSet& s) { s.name = "Busy"; });

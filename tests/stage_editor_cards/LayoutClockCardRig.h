@@ -21,6 +21,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -42,9 +43,7 @@ struct LayoutClockCardRig : CardColumnRig {
     }
 
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
+        test::seedShowOptions(store().document(), edit);
         settle();
     }
     void clean() { store().document().setIsDirty(false); }

@@ -13,13 +13,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "support/QStringPrint.h"
 #include "CardColumnRig.h"
 #include "model/ShowOptions.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
+#include "support/QStringPrint.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -36,9 +37,7 @@ struct TypeCardFixture : CardColumnRig {
     DsmStageExtras extras() { return options().dsmExtras.value_or(DsmStageExtras{}); }
     /// Changes the show's options without the card's write-back, and forgets the change mark.
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
+        test::seedShowOptions(store().document(), edit);
         store().document().setIsDirty(false);
         refreshes = 0;
         settle();

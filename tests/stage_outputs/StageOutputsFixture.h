@@ -20,6 +20,7 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -51,11 +52,7 @@ struct StageOutputsFixture : ShellFixture {
     }
 
     const ShowOptions& options() { return store().document().showOptions(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     std::string status() { return store().shell().statusMessage(); }
     static QScreen* screenAt(int index) { return AppWindowPlacement::orderedScreens().at(std::size_t(index)); }
     /// The window's centre lies on screen `index` (the offscreen platform does not move a window's

@@ -66,11 +66,7 @@ struct StageScoreboardFixture : ShellFixture {
         clocks().stopGameClock(true);
         clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset);
     }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = options();
-        edit(o);
-        document().setShowOptions(std::move(o));
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(document(), edit); }
     /// The store's clock moves on; its ticks run.
     void tick(double seconds) {
         rig.clock->advance(seconds);

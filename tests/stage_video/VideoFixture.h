@@ -23,6 +23,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -71,11 +72,7 @@ struct VideoFixture : ShellFixture {
         settleDeletions();
     }
     std::string status() { return store().shell().statusMessage(); }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) {
-        ShowOptions o = store().document().showOptions();
-        edit(o);
-        store().document().setShowOptions(std::move(o));
-    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::seedShowOptions(store().document(), edit); }
     /// A request for pad `id` titled `title` on surface `surface`.
     VideoCueRequest cue(const Uuid& id, std::string title, std::optional<std::string> surface = "Main Display") {
         VideoCueRequest r;

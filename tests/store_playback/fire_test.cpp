@@ -13,6 +13,7 @@
 #include "store/stacks/CueStacks.h"
 #include "support/Fifo.h"
 #include "support/PlaybackRig.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/StalledFiles.h"
 #include "support/UnplayableMedia.h"
 
@@ -382,7 +383,7 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
     rig.video->dsmVisible = true;
     auto options = s->document().showOptions();
     options.dsmCatchUntargetedVideo = true;
-    s->document().setShowOptions(options);
+    test::seedShowOptions(s->document(), options);
     completions = 0;
     fireCounting(board, false);
     EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";

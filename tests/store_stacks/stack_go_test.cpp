@@ -11,6 +11,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -422,7 +423,7 @@ TEST_F(StackGo, StartsTheGameClockOnlyWhenBothOptionsAreOn) {
         auto options = s->document().showOptions();
         options.gameClockEnabled = enabled;
         options.gameClockAutoStartOnStackGo = autoStart;
-        s->document().setShowOptions(options);
+        test::seedShowOptions(s->document(), options);
         s->stacks().setStackPlayhead(0);
         s->stacks().stackGo();
         EXPECT_EQ(s->clocks().gameClock().running(), enabled && autoStart) << enabled << autoStart;

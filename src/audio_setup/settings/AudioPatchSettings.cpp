@@ -168,8 +168,7 @@ void AudioPatchSettings::buildBusCards() {
         addRow(sends, bus);
     everyOutput_ =
         sends->add(patchSwitch(QStringLiteral("List every hardware output"), QStringLiteral("patchEveryOutput"), this));
-    connect(everyOutput_, &QCheckBox::clicked, this,
-            [this](bool on) { groups_.patch.editIo([on](AudioIoConfig& io) { io.useAllDeviceChannels = on; }); });
+    connect(everyOutput_, &QCheckBox::clicked, this, [this](bool on) { groups_.patch.setListAllDeviceChannels(on); });
 }
 
 void AudioPatchSettings::buildNewCuesCard() {
@@ -220,9 +219,7 @@ void AudioPatchSettings::buildPresetsCard() {
 
 // ---- actions ---------------------------------------------------------------------------------------------
 
-void AudioPatchSettings::copyRoute(AudioBusId from, AudioBusId to) {
-    groups_.patch.editIo([from, to](AudioIoConfig& io) { patch::copyRoute(io, from, to); });
-}
+void AudioPatchSettings::copyRoute(AudioBusId from, AudioBusId to) { groups_.patch.copyRoute(from, to); }
 
 void AudioPatchSettings::savePreset() {
     const std::string name = trimmingWhitespace(presetName_->text().toStdString());
@@ -237,10 +234,7 @@ void AudioPatchSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     groups_.patch.refreshDevices();
     // Missing buses and maps are filled in for the rows to read; this is no edit and is not saved.
-    ShowOptions options = groups_.document.showOptions();
-    options.io.ensureMaps();
-    options.ensureBuses();
-    if (!(options == groups_.document.showOptions())) groups_.document.setShowOptions(std::move(options));
+    groups_.patch.fillInDraftMaps();
     groups_.patch.refreshIoHealthWarnings();
     refresh();
 }

@@ -8,17 +8,6 @@
 
 namespace qv::patch {
 
-namespace {
-
-/// The configuration's house device, the monitor's own device left as it is.
-void homeOnDevice(BusChannelMap& map, const AudioIoConfig& io) {
-    if (map.bus == AudioBusId::monitor) return;
-    map.deviceId = io.primaryOutputDeviceId;
-    map.deviceUID = io.primaryOutputDeviceUID;
-}
-
-} // namespace
-
 int channelCount(AudioBusId bus, const BusChannelMap& map, const AudioIoConfig& io, const ListedOutputs& outputs) {
     std::optional<std::int64_t> n;
     if (bus == AudioBusId::monitor && outputs.monitorDeviceID) {
@@ -56,31 +45,6 @@ std::int64_t leftChannel(const BusChannelMap& map) { return map.outputChannels.e
 
 std::int64_t rightChannel(const BusChannelMap& map) {
     return map.outputChannels.size() >= 2 ? map.outputChannels[1] : -1;
-}
-
-bool assign(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right) {
-    if (left < 0) return false;
-    BusChannelMap map = io.mapFor(bus);
-    map.outputChannels = right < 0 || right == left ? std::vector<std::int64_t>{left} : std::vector{left, right};
-    homeOnDevice(map, io);
-    io.setMap(map);
-    return true;
-}
-
-bool pickLeft(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
-    return assign(io, bus, channel, rightChannel(io.mapFor(bus)));
-}
-
-bool pickRight(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
-    const std::int64_t left = leftChannel(io.mapFor(bus));
-    return assign(io, bus, left < 0 ? channel : left, channel);
-}
-
-void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to) {
-    BusChannelMap map = io.mapFor(to);
-    map.outputChannels = io.mapFor(from).outputChannels;
-    homeOnDevice(map, io);
-    io.setMap(map);
 }
 
 std::string busRoleCaption(AudioBusId bus) {

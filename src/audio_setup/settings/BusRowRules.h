@@ -1,7 +1,7 @@
 #pragma once
 // The rules behind the Patch pane's bus rows: how many channels a row's pickers offer, the route text, a
-// left/right channel choice written into the patch, and one bus's route copied to another. Pure: they
-// edit a copy of the I/O configuration, which the page then stores through the store.
+// left/right channel choice written into the patch, and one bus's route copied to another (the store's
+// rules, which the patch group's named operations apply). Pure.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "model/AudioBusChannel.h"
 #include "model/AudioIoConfig.h"
+#include "store/editing/IoPatchRules.h"
 
 namespace qv::patch {
 
@@ -36,19 +37,17 @@ std::string routeLine(const BusChannelMap& map);
 std::int64_t leftChannel(const BusChannelMap& map);
 std::int64_t rightChannel(const BusChannelMap& map);
 
-/// Patches `bus` to `left` and `right` (−1: mono; the left channel again: mono too). The monitor bus
-/// stays on its own device, every other bus moves to the house device; input channels are kept. False,
-/// with nothing changed, for a left channel below 0.
-bool assign(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right);
-/// The left picker's choice: `channel` with the bus's present right channel.
-bool pickLeft(AudioIoConfig& io, AudioBusId bus, std::int64_t channel);
-/// The right picker's choice (−1: "Mono"); on a bus without a left channel, a channel patches it mono
-/// there and "Mono" changes nothing.
-bool pickRight(AudioIoConfig& io, AudioBusId bus, std::int64_t channel);
-
-/// Gives bus `to` every output channel of bus `from`, on the house device (the monitor keeps its own),
-/// keeping its input channels.
-void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to);
+// The route edits are the store's rules (the patch group writes them); named here as the rows know them.
+inline bool assign(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right) {
+    return editing::assignRoute(io, bus, left, right);
+}
+inline bool pickLeft(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    return editing::pickLeftChannel(io, bus, channel);
+}
+inline bool pickRight(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    return editing::pickRightChannel(io, bus, channel);
+}
+inline void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to) { editing::copyRouteChannels(io, from, to); }
 
 /// The caption after a row's name: "House / PA", "Operator listen", "Aux 1" … "Scoreboard feed".
 std::string busRoleCaption(AudioBusId bus);

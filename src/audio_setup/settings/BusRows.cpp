@@ -77,15 +77,15 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     second->setSpacing(10);
     second->addWidget(fixedCaption(QStringLiteral("Left"), 32, this));
     left_ = channelPicker(
-        2, -1, false,
-        [this](std::int64_t c) { editRoute([this, c](AudioIoConfig& io) { return pickLeft(io, bus_, c); }); }, this);
+        2, -1, false, [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::left, c); },
+        this);
     left_->setObjectName(QStringLiteral("busLeft"));
     left_->setFixedWidth(110);
     second->addWidget(left_);
     second->addWidget(fixedCaption(QStringLiteral("Right"), 36, this));
     right_ = channelPicker(
-        2, -1, true,
-        [this](std::int64_t c) { editRoute([this, c](AudioIoConfig& io) { return pickRight(io, bus_, c); }); }, this);
+        2, -1, true, [this](std::int64_t c) { groups_.patch.setRouteChannel(bus_, AudioPatch::RouteSide::right, c); },
+        this);
     right_->setObjectName(QStringLiteral("busRight"));
     right_->setFixedWidth(110);
     second->addWidget(right_);
@@ -96,7 +96,7 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     mute_ = new QCheckBox(QStringLiteral("Mute"), this);
     mute_->setObjectName(QStringLiteral("busMute"));
     mute_->setFont(QVFonts::system(12));
-    connect(mute_, &QCheckBox::clicked, this, [this](bool m) { editMix([m](AudioBusChannel& b) { b.muted = m; }); });
+    connect(mute_, &QCheckBox::clicked, this, [this](bool m) { groups_.patch.setBusMute(bus_, m); });
     second->addWidget(mute_);
 
     level_ = new QSlider(Qt::Horizontal, this);
@@ -107,7 +107,7 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     // Every step of a drag reaches the engine; a redraw sets the slider under a blocker.
     connect(level_, &QSlider::valueChanged, this, [this](int v) {
         const float volume = float(v) / float(kLevelSteps);
-        editMix([volume](AudioBusChannel& b) { b.volume = volume; });
+        groups_.patch.setBusLevel(bus_, volume, true);
     });
     second->addWidget(level_, 1);
 
@@ -130,7 +130,7 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     on_->setObjectName(QStringLiteral("busOn"));
     on_->setFont(QVFonts::system(11));
     on_->setToolTip(QStringLiteral("Enable this bus"));
-    connect(on_, &QCheckBox::clicked, this, [this](bool e) { editMix([e](AudioBusChannel& b) { b.enabled = e; }); });
+    connect(on_, &QCheckBox::clicked, this, [this](bool e) { groups_.patch.setBusEnabled(bus_, e); });
     second->addWidget(on_);
     stack->addLayout(second);
 
@@ -159,14 +159,6 @@ void BusRow::refresh() {
     const QString percent = qText(levelPercentText(channel.volume));
     if (percent_->text() != percent) percent_->setText(percent);
     on_->setChecked(channel.enabled);
-}
-
-void BusRow::editMix(const std::function<void(AudioBusChannel&)>& edit) { groups_.patch.editBus(bus_, edit, true); }
-
-void BusRow::editRoute(const std::function<bool(AudioIoConfig&)>& edit) {
-    AudioIoConfig io = groups_.document.showOptions().io;
-    if (!edit(io)) return;
-    groups_.patch.editIo([&io](AudioIoConfig& draft) { draft = std::move(io); });
 }
 
 BusRow::~BusRow() {

@@ -5,8 +5,6 @@
 // (live at once, or a draft for Apply); level, mute and the switch reach the engine at once.
 #include <QWidget>
 
-#include <functional>
-
 #include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 
@@ -16,9 +14,6 @@ class QPushButton;
 class QSlider;
 
 namespace qv {
-
-struct AudioBusChannel;
-struct AudioIoConfig;
 
 namespace patch {
 
@@ -53,10 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// A level, mute or on edit: stored with the show marked, then the gains go to the engine.
-    void editMix(const std::function<void(AudioBusChannel&)>& edit);
-    /// A channel edit: stored with the show marked and noted as a patch edit; nothing when `edit` declines.
-    void editRoute(const std::function<bool(AudioIoConfig&)>& edit);
     void rename(const QString& name);
 
     AudioBusId bus_;

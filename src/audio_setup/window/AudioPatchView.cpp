@@ -15,7 +15,6 @@
 #include "shell/theme/QVChrome.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 
 namespace qv {
@@ -69,17 +68,6 @@ AudioPatchView::AudioPatchView(PatchViewContext ctx, QWidget* parent) : QWidget(
     refreshBanner();
 }
 
-ShowOptions AudioPatchView::preparedForView(ShowOptions options, const std::vector<AudioDeviceInfo>& outs) {
-    options.io.ensureMaps();
-    options.ensureBuses();
-    if (!options.io.primaryOutputDeviceId && !outs.empty()) {
-        options.io.primaryOutputDeviceId = outs.front().id;
-        options.io.primaryOutputDeviceUID = outs.front().uid;
-    }
-    options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
-    return options;
-}
-
 void AudioPatchView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) appear();
@@ -88,8 +76,7 @@ void AudioPatchView::showEvent(QShowEvent* event) {
 void AudioPatchView::appear() {
     ctx_.patch.refreshDevices();
     // Published only: the draft is not marked, applied or saved for what merely fills it in.
-    ShowOptions prepared = preparedForView(ctx_.document.showOptions(), ctx_.live.detailedOutputDevices());
-    if (!(prepared == ctx_.document.showOptions())) ctx_.document.setShowOptions(std::move(prepared));
+    ctx_.patch.fillInDraftForWindow(ctx_.live.detailedOutputDevices());
     ctx_.patch.refreshIoHealthWarnings();
 }
 

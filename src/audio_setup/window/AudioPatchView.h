@@ -27,11 +27,6 @@ public:
     PatchTopBar* topBar() const { return topBar_; }
     PatchHealthBanner* healthBanner() const { return banner_; }
 
-    /// The options as the view shows them: maps and buses completed, the first listed output as the house
-    /// device when none is saved (a saved one is kept, listed or not), the buffer snapped to an accepted
-    /// size. The sample rate is left as it is.
-    static ShowOptions preparedForView(ShowOptions options, const std::vector<AudioDeviceInfo>& outs);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

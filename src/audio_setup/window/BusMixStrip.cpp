@@ -198,10 +198,8 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     mute->setFixedFrame({22, 22});
     mute->setLook(muteLook(false));
     mute->setToolTip(QStringLiteral("Mute bus"));
-    connect(mute, &QAbstractButton::clicked, this, [this, bus] {
-        ctx_.patch.editBus(
-            bus, [](AudioBusChannel& b) { b.muted = !b.muted; }, true);
-    });
+    connect(mute, &QAbstractButton::clicked, this,
+            [this, bus] { ctx_.patch.setBusMute(bus, !ctx_.document.showOptions().bus(bus).muted); });
     c.mute = mute;
     controls->addWidget(mute);
     c.level = new InstrumentVolumeFader(panel);
@@ -210,8 +208,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     connect(c.level, &InstrumentVolumeFader::valueEdited, this, [this, bus, level = c.level](double v) {
         movedFader_ = level;
         // Each movement reaches the engine; the options are saved once, when the fader is let go.
-        ctx_.patch.editBus(
-            bus, [v](AudioBusChannel& b) { b.volume = float(v); }, false);
+        ctx_.patch.setBusLevel(bus, float(v), false);
     });
     controls->addWidget(c.level, 1);
     c.readout = ShellStyle::label(QString(), QVFonts::mono(11), toQColor(QVColor::muted), panel);
@@ -222,10 +219,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     auto* enable = new BusEnableSwitch(panel);
     enable->setObjectName(QStringLiteral("busEnable"));
     enable->setToolTip(QStringLiteral("Enable bus"));
-    connect(enable, &QAbstractButton::clicked, this, [this, bus](bool on) {
-        ctx_.patch.editBus(
-            bus, [on](AudioBusChannel& b) { b.enabled = on; }, true);
-    });
+    connect(enable, &QAbstractButton::clicked, this, [this, bus](bool on) { ctx_.patch.setBusEnabled(bus, on); });
     c.enable = enable;
     controls->addWidget(enable);
     rows->addLayout(controls);

@@ -111,20 +111,18 @@ void PatchTimingStrip::build() {
     connect(output_, &QComboBox::activated, this, &PatchTimingStrip::chooseOutput);
     connect(rate_, &QComboBox::activated, this, [this](int index) {
         const qlonglong hz = rate_->itemData(index).toLongLong();
-        editIo([hz](AudioIoConfig& io) { io.sampleRate = hz; });
+        ctx_.patch.setRate(hz);
     });
     connect(buffer_, &QComboBox::activated, this, [this](int index) {
         const qlonglong frames = buffer_->itemData(index).toLongLong();
-        editIo([frames](AudioIoConfig& io) { io.bufferSamples = frames; });
+        ctx_.patch.setBufferSize(frames);
     });
     connect(input_, &QComboBox::activated, this, [this](int index) {
         const std::string id = input_->itemData(index).toString().toStdString();
         // "— None —" stores no device, not an empty id.
-        editIo([id](AudioIoConfig& io) { io.primaryInputDeviceId = id.empty() ? std::nullopt : std::optional(id); });
+        ctx_.patch.setInput(id);
     });
 }
-
-void PatchTimingStrip::editIo(const std::function<void(AudioIoConfig&)>& edit) { ctx_.patch.editIo(edit); }
 
 void PatchTimingStrip::chooseOutput(int index) {
     const QVariant value = output_->itemData(index);

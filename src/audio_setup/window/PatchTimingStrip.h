@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 #include "shell/top/PatchViewContext.h"
 
@@ -14,8 +13,6 @@ class QComboBox;
 class QLabel;
 
 namespace qv {
-
-struct AudioIoConfig;
 
 namespace patch {
 class RedrawLater;
@@ -49,8 +46,6 @@ private:
     void build();
     void redraw();
     void chooseOutput(int index);
-    /// A timing choice: stored and saved, then noted as a patch edit (applied at once only in live mode).
-    void editIo(const std::function<void(AudioIoConfig&)>& edit);
 
     PatchViewContext ctx_;
     patch::RedrawLater* later_ = nullptr;

@@ -391,8 +391,7 @@ void RoutingMatrix::build() {
     allChannels_->setObjectName(QStringLiteral("showAllDeviceChannels"));
     allChannels_->setFont(QVFonts::system(12));
     legend->addWidget(allChannels_);
-    connect(allChannels_, &QCheckBox::clicked, this,
-            [this](bool on) { ctx_.patch.editIo([on](AudioIoConfig& io) { io.useAllDeviceChannels = on; }); });
+    connect(allChannels_, &QCheckBox::clicked, this, [this](bool on) { ctx_.patch.setListAllDeviceChannels(on); });
     outer->addWidget(footer);
 }
 
@@ -423,11 +422,7 @@ void RoutingMatrix::toggle(int row, int channel) {
 }
 
 void RoutingMatrix::copyMap(AudioBusId from, AudioBusId to) {
-    ctx_.patch.editIo([&](AudioIoConfig& io) {
-        BusChannelMap map = io.mapFor(from);
-        map.bus = to;
-        io.setMap(map);
-    });
+    ctx_.patch.copyBusMap(from, to);
     ctx_.shell.setStatusMessage("Copied " + std::string(title(from)) + " \u2192 " + std::string(title(to)));
 }
 

@@ -84,23 +84,10 @@ ClocksPane::ClocksPane(ShowDocument& document, Clocks& clocks, ViewPrefs& view, 
     refresh();
 }
 
-void ClocksPane::setOption(const std::function<void(ShowOptions&)>& edit) {
-    ShowOptions options = document_.showOptions();
-    edit(options);
-    document_.setShowOptions(std::move(options));
-}
-
 void ClocksPane::buildGameClockCard() {
     auto* card = column_->add(new SettingsCard("Game clock"));
-    gameEnabled_ = card->add(settingsToggle("Enable game clock", QStringLiteral("gameClockEnabled"), [this](bool on) {
-        setOption([on](ShowOptions& o) { o.gameClockEnabled = on; });
-        if (on)
-            clocks_.syncGameClockFromOptions();
-        else
-            clocks_.stopGameClock(true);
-        document_.persistShowOptions(true);
-        clocks_.refreshSurfaces();
-    }));
+    gameEnabled_ = card->add(settingsToggle("Enable game clock", QStringLiteral("gameClockEnabled"),
+                                            [this](bool on) { clocks_.setGameClockEnabled(on); }));
 
     auto* reading = row(12);
     gameReading_ = new QLabel;
@@ -165,11 +152,7 @@ void ClocksPane::buildGameClockCard() {
     direction_->setObjectName(QStringLiteral("gameClockDirection"));
     direction_->addItems({"Count down", "Count up"});
     connect(direction_, &QComboBox::activated, this, [this](int i) {
-        setOption([i](ShowOptions& o) {
-            o.gameClockDirection = i == 0 ? GameClockDirection::countDown : GameClockDirection::countUp;
-        });
-        clocks_.syncGameClockFromOptions();
-        document_.persistShowOptions(true);
+        clocks_.setGameClockDirection(i == 0 ? GameClockDirection::countDown : GameClockDirection::countUp);
     });
     card->addLayout(settingsRow("Direction", direction_));
 
@@ -179,23 +162,12 @@ void ClocksPane::buildGameClockCard() {
     connect(display_, &QComboBox::activated, this, [this](int i) {
         static constexpr GameClockDisplayStyle styles[] = {GameClockDisplayStyle::mmSs, GameClockDisplayStyle::hhMmSs,
                                                            GameClockDisplayStyle::tenths};
-        setOption([i](ShowOptions& o) { o.gameClockStyle = styles[std::clamp(i, 0, 2)]; });
-        document_.persistShowOptions(true);
+        clocks_.setGameClockStyle(styles[std::clamp(i, 0, 2)]);
     });
     card->addLayout(settingsRow("Display", display_));
 }
 
-void ClocksPane::stepDuration(int minutes, int seconds) {
-    const double duration = minutes * 60.0 + seconds;
-    if (document_.showOptions().gameClockDirection == GameClockDirection::countUp) {
-        setOption([duration](ShowOptions& o) { o.gameClockDurationSec = duration; });
-        clocks_.syncGameClockFromOptions();
-        document_.persistShowOptions(true);
-    } else {
-        // The new time goes on stage at once, also while the clock runs; the store persists it.
-        clocks_.setLiveClock(duration);
-    }
-}
+void ClocksPane::stepDuration(int minutes, int seconds) { clocks_.setGameClockDuration(minutes * 60.0 + seconds); }
 
 void ClocksPane::buildPresetCard() {
     auto* card = column_->add(new SettingsCard("Period presets", QStringLiteral("One-click load for this sport.")));
@@ -231,12 +203,8 @@ void ClocksPane::refreshPresets() {
 void ClocksPane::buildShotClockCard() {
     auto* card =
         column_->add(new SettingsCard("Shot clock", QStringLiteral("Basketball / play-clock style second timer.")));
-    shotEnabled_ = card->add(settingsToggle("Enable shot clock", QStringLiteral("shotClockEnabled"), [this](bool on) {
-        // Switching off leaves a running shot clock to run out.
-        setOption([on](ShowOptions& o) { o.shotClockEnabled = on; });
-        clocks_.syncShotClockFromOptions();
-        document_.persistShowOptions(true);
-    }));
+    shotEnabled_ = card->add(settingsToggle("Enable shot clock", QStringLiteral("shotClockEnabled"),
+                                            [this](bool on) { clocks_.setShotClockEnabled(on); }));
     shotReading_ = card->add(new QLabel);
     shotReading_->setObjectName(QStringLiteral("shotClockReading"));
     shotReading_->setFont(QVFonts::mono(32, QFont::Bold));
@@ -258,16 +226,16 @@ void ClocksPane::buildShotClockCard() {
     card->addLayout(buttons);
 
     shotFull_ = secondsField(QStringLiteral("shotClockFull"));
-    connect(shotFull_, &QLineEdit::editingFinished, this,
-            [this] { commitSeconds(shotFull_, &ShowOptions::shotClockDurationSec, true); });
+    connect(shotFull_, &QLineEdit::editingFinished, this, [this] { commitSeconds(shotFull_, true); });
     card->addLayout(settingsRow("Full (s)", shotFull_));
     shotRebound_ = secondsField(QStringLiteral("shotClockRebound"));
-    connect(shotRebound_, &QLineEdit::editingFinished, this,
-            [this] { commitSeconds(shotRebound_, &ShowOptions::shotClockOffensiveReboundSec, false); });
+    connect(shotRebound_, &QLineEdit::editingFinished, this, [this] { commitSeconds(shotRebound_, false); });
     card->addLayout(settingsRow("O-reb (s)", shotRebound_));
 }
 
-void ClocksPane::commitSeconds(QLineEdit* field, double ShowOptions::*option, bool syncShotClock) {
+void ClocksPane::commitSeconds(QLineEdit* field, bool fullLength) {
+    double ShowOptions::*option =
+        fullLength ? &ShowOptions::shotClockDurationSec : &ShowOptions::shotClockOffensiveReboundSec;
     bool ok = false;
     const double typed = QLocale().toDouble(field->text().trimmed(), &ok);
     if (!ok || !std::isfinite(typed)) {
@@ -281,9 +249,8 @@ void ClocksPane::commitSeconds(QLineEdit* field, double ShowOptions::*option, bo
         field->setText(secondsText(seconds));
         return;
     }
-    setOption([&](ShowOptions& o) { o.*option = seconds; });
-    if (syncShotClock) clocks_.syncShotClockFromOptions();
-    document_.persistShowOptions(true);
+    clocks_.setShotClockLength(fullLength ? Clocks::ShotClockLength::full : Clocks::ShotClockLength::offensiveRebound,
+                               seconds);
     const QSignalBlocker quiet(field);
     field->setText(secondsText(seconds));
 }
@@ -296,30 +263,26 @@ void ClocksPane::buildOutputCards() {
                                          [this](bool on) { clocks_.setHeroShotClockVisible(on); }));
     dsm_ = where->add(settingsToggle("DSM", QStringLiteral("dsmGameClock"), [this](bool on) {
         // Two names for one choice: they never disagree after a change here.
-        setOption([on](ShowOptions& o) { o.dsmShowGameClock = o.gameClockShowOnDsm = on; });
-        document_.persistShowOptions(true);
-        clocks_.refreshSurfaces();
+        clocks_.setClockOnSurface(Clocks::ClockSurface::dsm, on);
     }));
-    const auto optionToggle = [this](const char* text, const QString& name, bool ShowOptions::*field) {
-        return settingsToggle(text, name, [this, field](bool on) {
-            setOption([&](ShowOptions& o) { o.*field = on; });
-            document_.persistShowOptions(true);
-        });
+    scoreboard_ = where->add(settingsToggle("Scoreboard", QStringLiteral("scoreboardGameClock"), [this](bool on) {
+        clocks_.setClockOnSurface(Clocks::ClockSurface::scoreboard, on);
+    }));
+    const auto optionToggle = [this](const char* text, const QString& name, Clocks::ClockBehavior which) {
+        return settingsToggle(text, name, [this, which](bool on) { clocks_.setClockBehavior(which, on); });
     };
-    scoreboard_ = where->add(
-        optionToggle("Scoreboard", QStringLiteral("scoreboardGameClock"), &ShowOptions::gameClockShowOnScoreboard));
 
     auto* behavior = column_->add(new SettingsCard("Behavior"));
     hornGame_ = behavior->add(
-        optionToggle("Horn on game clock zero", QStringLiteral("gameClockHorn"), &ShowOptions::gameClockHornOnZero));
+        optionToggle("Horn on game clock zero", QStringLiteral("gameClockHorn"), Clocks::ClockBehavior::gameClockHorn));
     flash_ = behavior->add(
-        optionToggle("Flash hero on zero", QStringLiteral("gameClockFlash"), &ShowOptions::gameClockFlashOnZero));
+        optionToggle("Flash hero on zero", QStringLiteral("gameClockFlash"), Clocks::ClockBehavior::gameClockFlash));
     hornShot_ = behavior->add(
-        optionToggle("Horn on shot clock zero", QStringLiteral("shotClockHorn"), &ShowOptions::shotClockHornOnZero));
+        optionToggle("Horn on shot clock zero", QStringLiteral("shotClockHorn"), Clocks::ClockBehavior::shotClockHorn));
     autoStart_ = behavior->add(optionToggle("Auto-start game clock on Stack GO", QStringLiteral("gameClockAutoStart"),
-                                            &ShowOptions::gameClockAutoStartOnStackGo));
+                                            Clocks::ClockBehavior::gameClockAutoStart));
     pauseShot_ = behavior->add(optionToggle("Pause shot with game clock", QStringLiteral("shotClockPauseWithGame"),
-                                            &ShowOptions::shotClockPauseWithGameClock));
+                                            Clocks::ClockBehavior::shotClockPausesWithGame));
 }
 
 void ClocksPane::refresh() {

@@ -6,8 +6,6 @@
 // chrome and clock signals redraw it (a running clock redraws it on every tick).
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +22,6 @@ class SettingsColumn;
 class ShellState;
 class ShowDocument;
 class ViewPrefs;
-struct ShowOptions;
 
 namespace panes {
 class AdaptiveButtonGrid;
@@ -44,11 +41,9 @@ private:
     void buildPresetCard();
     void buildShotClockCard();
     void buildOutputCards();
-    /// Writes one option field into the store's options (persisting is the caller's next step).
-    void setOption(const std::function<void(ShowOptions&)>& edit);
     void stepDuration(int minutes, int seconds);
     /// A committed seconds field: at least 1 second; text that is not a number is not taken.
-    void commitSeconds(QLineEdit* field, double ShowOptions::*option, bool syncShotClock);
+    void commitSeconds(QLineEdit* field, bool fullLength);
     void refreshPresets();
 
     ShowDocument& document_;

@@ -116,12 +116,6 @@ SurfacesPane::SurfacesPane(ShowDocument& document, Clocks& clocks, StorePrompter
     refresh();
 }
 
-void SurfacesPane::setExtras(const std::function<void(DsmStageExtras&)>& edit) {
-    DsmStageExtras extras = clocks_.stageExtras();
-    edit(extras);
-    clocks_.setStageExtras(std::move(extras));
-}
-
 QPushButton* SurfacesPane::pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
                                       void (StageOutputs::*open)(), void (StageOutputs::*close)()) {
     // The label may lag the window (a title-bar close): the click asks the window again.
@@ -197,20 +191,19 @@ void SurfacesPane::buildLayoutCard() {
     clockScale_->setObjectName(QStringLiteral("dsmClockScale"));
     connect(clockScale_, &SettingsChoice::chosen, this, [this](int i) {
         if (i < 0 || i >= int(std::size(kStageClockScales))) return;
-        setExtras([i](DsmStageExtras& x) { x.clockScale = kStageClockScales[i]; });
+        clocks_.setStageClockScale(kStageClockScales[i]);
     });
 
     card->addWidget(stageHeading("On stage"));
     const auto optionToggle = [this](const char* text, const QString& name, Clocks::StageSwitch which) {
         return settingsToggle(text, name, [this, which](bool on) { clocks_.setStageSwitch(which, on); });
     };
-    const auto extrasToggle = [this](const char* text, const QString& name, bool DsmStageExtras::*field) {
-        return settingsToggle(text, name,
-                              [this, field](bool on) { setExtras([&](DsmStageExtras& x) { x.*field = on; }); });
+    const auto extrasToggle = [this](const char* text, const QString& name, Clocks::StageExtraSwitch which) {
+        return settingsToggle(text, name, [this, which](bool on) { clocks_.setStageExtraSwitch(which, on); });
     };
     standby_ =
         card->add(optionToggle("Cue title", QStringLiteral("dsmStandbyTitle"), Clocks::StageSwitch::dsmStandbyTitle));
-    next_ = card->add(extrasToggle("Next cue", QStringLiteral("dsmNextCue"), &DsmStageExtras::showNext));
+    next_ = card->add(extrasToggle("Next cue", QStringLiteral("dsmNextCue"), Clocks::StageExtraSwitch::nextCue));
     notes_ = card->add(optionToggle("Notes", QStringLiteral("dsmNotes"), Clocks::StageSwitch::dsmNotes));
     customLine_ = card->add(
         optionToggle("Custom text line", QStringLiteral("dsmCustomLine"), Clocks::StageSwitch::dsmCustomText));
@@ -219,8 +212,10 @@ void SurfacesPane::buildLayoutCard() {
     }));
     shotClock_ =
         card->add(optionToggle("Shot clock", QStringLiteral("dsmShotClock"), Clocks::StageSwitch::dsmShotClock));
-    timeOfDay_ = card->add(extrasToggle("Time of day", QStringLiteral("dsmTimeOfDay"), &DsmStageExtras::showTimeOfDay));
-    progress_ = card->add(extrasToggle("Progress bar", QStringLiteral("dsmProgress"), &DsmStageExtras::showProgress));
+    timeOfDay_ =
+        card->add(extrasToggle("Time of day", QStringLiteral("dsmTimeOfDay"), Clocks::StageExtraSwitch::timeOfDay));
+    progress_ =
+        card->add(extrasToggle("Progress bar", QStringLiteral("dsmProgress"), Clocks::StageExtraSwitch::progress));
 
     card->addWidget(stageHeading("Countdown color"));
     auto* thresholds = stageRow(8);

@@ -7,8 +7,6 @@
 // refresh and window signals redraw it.
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +22,6 @@ class SettingsColumn;
 class ShowDocument;
 class StageOutputs;
 class StorePrompter;
-struct DsmStageExtras;
 struct ShowOptions;
 
 class SurfacesPane final : public QWidget {
@@ -50,8 +47,6 @@ private:
     /// A stage window's push button: closes the window while it is up, else pushes it.
     QPushButton* pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
                             void (StageOutputs::*open)(), void (StageOutputs::*close)());
-    /// One field of the stage extras changed and written back through the clocks.
-    void setExtras(const std::function<void(DsmStageExtras&)>& edit);
     /// A committed yellow or red seconds entry.
     void commitThreshold(bool yellow);
     /// A committed home or away score.

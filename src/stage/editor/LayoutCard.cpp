@@ -46,27 +46,27 @@ struct LayoutCardToggle {
     const char* label;
     bool (*read)(const ShowOptions&);
     std::optional<Clocks::StageSwitch> option;
-    void (*writeExtras)(DsmStageExtras&, bool);
+    std::optional<Clocks::StageExtraSwitch> extra;
 };
 
 const std::vector<LayoutCardToggle>& layoutCardToggles() {
     static const std::vector<LayoutCardToggle> toggles{
         {"Time of day", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showTimeOfDay; }, std::nullopt,
-         [](DsmStageExtras& e, bool on) { e.showTimeOfDay = on; }},
+         Clocks::StageExtraSwitch::timeOfDay},
         {"Progress", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showProgress; }, std::nullopt,
-         [](DsmStageExtras& e, bool on) { e.showProgress = on; }},
+         Clocks::StageExtraSwitch::progress},
         {"Next cue", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showNext; }, std::nullopt,
-         [](DsmStageExtras& e, bool on) { e.showNext = on; }},
-        {"Notes", [](const ShowOptions& o) { return o.dsmShowNotes; }, Clocks::StageSwitch::dsmNotes, nullptr},
+         Clocks::StageExtraSwitch::nextCue},
+        {"Notes", [](const ShowOptions& o) { return o.dsmShowNotes; }, Clocks::StageSwitch::dsmNotes, std::nullopt},
         {"Now title", [](const ShowOptions& o) { return o.dsmShowStandbyTitle; }, Clocks::StageSwitch::dsmStandbyTitle,
-         nullptr},
+         std::nullopt},
         {"Shot clock", [](const ShowOptions& o) { return o.dsmShowShotClock; }, Clocks::StageSwitch::dsmShotClock,
-         nullptr},
+         std::nullopt},
         // Unset counts as shown; a click stores an explicit value.
         {"Stage name", [](const ShowOptions& o) { return !o.dsmExtras || o.dsmExtras->showStageTitle.value_or(true); },
-         std::nullopt, [](DsmStageExtras& e, bool on) { e.showStageTitle = on; }},
+         std::nullopt, Clocks::StageExtraSwitch::stageName},
         {"Custom text", [](const ShowOptions& o) { return o.dsmShowCustomText; }, Clocks::StageSwitch::dsmCustomText,
-         nullptr},
+         std::nullopt},
     };
     return toggles;
 }
@@ -165,9 +165,7 @@ private:
         clockSize_->setObjectName(QStringLiteral("clockSize"));
         connect(clockSize_, &SegmentedPicker::chosen, this, [this](int index) {
             if (index < 0 || index >= int(std::size(kLayoutCardScales))) return;
-            DsmStageExtras extras = context_.clocks.stageExtras();
-            extras.clockScale = kLayoutCardScales[index];
-            context_.clocks.setStageExtras(std::move(extras));
+            context_.clocks.setStageClockScale(kLayoutCardScales[index]);
         });
         row->addWidget(clockSize_);
         row->addStretch(1);
@@ -196,12 +194,7 @@ private:
 
     void setElement(std::size_t i, bool on) {
         const LayoutCardToggle& toggle = layoutCardToggles()[i];
-        if (toggle.writeExtras) {
-            DsmStageExtras extras = context_.clocks.stageExtras();
-            toggle.writeExtras(extras, on);
-            context_.clocks.setStageExtras(std::move(extras));
-            return;
-        }
+        if (toggle.extra) return context_.clocks.setStageExtraSwitch(*toggle.extra, on);
         context_.clocks.setStageSwitch(*toggle.option, on);
     }
 

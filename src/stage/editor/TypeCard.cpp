@@ -159,10 +159,7 @@ public:
         connect(place_, &SegmentedPicker::chosen, this, [this](int i) {
             if (i < 0 || i >= int(std::size(kPlaces))) return;
             const DsmMessagePlace place = kPlaces[i];
-            write([place](DsmStageExtras& x) {
-                x.messagePlace = std::string(json::toRaw(place));
-                x.messageY = typeCardPlaceY(place);
-            });
+            context_.clocks.setStageMessagePlace(place, typeCardPlaceY(place));
         });
         placeRow_ = pickerRow(QStringLiteral("Place"), place_);
         column->addWidget(placeRow_);
@@ -173,13 +170,13 @@ public:
         connect(typeface_, &QComboBox::activated, this, [this](int i) {
             if (i < 0 || i >= int(std::size(kTypefaces))) return;
             const auto field = fields().typeface;
-            write([field, i](DsmStageExtras& x) { x.*field = std::string(json::toRaw(kTypefaces[i])); });
+            context_.clocks.setStageExtraText(field, std::string(json::toRaw(kTypefaces[i])));
         });
         weight_ = popUp(kWeightNames, QStringLiteral("typeWeight"), body_);
         connect(weight_, &QComboBox::activated, this, [this](int i) {
             if (i < 0 || i >= int(std::size(kWeights))) return;
             const auto field = fields().weight;
-            write([field, i](DsmStageExtras& x) { x.*field = std::string(json::toRaw(kWeights[i])); });
+            context_.clocks.setStageExtraText(field, std::string(json::toRaw(kWeights[i])));
         });
         for (auto [label, combo] :
              {std::pair{QStringLiteral("Font"), typeface_}, std::pair{QStringLiteral("Weight"), weight_}}) {
@@ -241,14 +238,9 @@ private:
     TypeCardFields fields() const { return typeCardFields(context_.state.typeTarget); }
     DsmStageExtras extras() const { return context_.document.showOptions().dsmExtras.value_or(DsmStageExtras{}); }
 
-    /// The stage-extras write-back: stored, persisted and on stage at once.
-    void write(const std::function<void(DsmStageExtras&)>& change) {
-        DsmStageExtras x = extras();
-        change(x);
-        context_.clocks.setStageExtras(std::move(x));
-    }
+    /// Stored, persisted and on stage at once.
     void setNumber(std::optional<double> DsmStageExtras::*field, double v) {
-        write([field, v](DsmStageExtras& x) { x.*field = v; });
+        context_.clocks.setStageExtraNumber(field, v);
     }
     void setPosition(std::optional<double> DsmStageExtras::*field, double fraction) { setNumber(field, fraction); }
 

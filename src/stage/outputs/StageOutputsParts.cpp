@@ -39,11 +39,8 @@ const ShowOptions* StoreStageShow::showOptions() const { return store_ ? &store_
 
 void StoreStageShow::recordPushed(StageSurface output, bool pushed) {
     if (!store_) return;
-    ShowDocument& document = store_->document();
-    ShowOptions options = document.showOptions();
-    (output == StageSurface::dsm ? options.dsmEnabled : options.scoreboardEnabled) = pushed;
-    document.setShowOptions(std::move(options));
-    document.persistShowOptions(false);
+    store_->clocks().recordStageWindowPushed(
+        output == StageSurface::dsm ? Clocks::StageWindow::dsm : Clocks::StageWindow::scoreboard, pushed);
 }
 
 void StoreStageShow::setStatus(const std::string& text) {

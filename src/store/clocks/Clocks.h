@@ -2,7 +2,8 @@
 // Clocks: the game and shot clocks (states, ticks, zero flash, horn), the hero clocks' visibility, sport
 // profiles and period presets, the stage display texts and the request to redraw the stage windows.
 //
-// Files: clocks/GameClocks.cpp, clocks/StageTexts.cpp, clocks/StageExtrasEdits.cpp (editDsmExtras),
+// Files: clocks/GameClocks.cpp, clocks/ClockSettings.cpp (the clocks page), clocks/StageTexts.cpp,
+// clocks/StageExtrasEdits.cpp (editDsmExtras and the extras' named edits), clocks/ClocksStageEdits.cpp,
 // clocks/StageOptionEdits.cpp (hero clocks, refreshSurfaces, video surface names, scores).
 #include <QObject>
 
@@ -46,6 +47,35 @@ public:
     /// Steps a team's score by `delta`: never below 0, and held at the largest score instead of wrapping.
     /// Persists the options (the show turns dirty) and redraws the stage windows.
     void bumpScore(ScoreboardTeam team, std::int64_t delta);
+
+    // ---- The clocks page's settings (clocks/ClockSettings.cpp): each stored and persisted (the show turns
+    // dirty), with the clock following where the setting changes what it runs.
+    /// On: the game clock takes its configured length; off: it stops and resets. The stage redraws.
+    void setGameClockEnabled(bool on);
+    void setGameClockDirection(GameClockDirection direction);
+    void setGameClockStyle(GameClockDisplayStyle style);
+    /// A counting-up clock takes the length as its configuration; a countdown takes it on stage at once,
+    /// also while it runs (setLiveClock).
+    void setGameClockDuration(double seconds);
+    /// Switching off leaves a running shot clock to run out.
+    void setShotClockEnabled(bool on);
+    enum class ShotClockLength { full, offensiveRebound };
+    /// The full length is the shot clock's own at once; the rebound length waits for its reset.
+    void setShotClockLength(ShotClockLength which, double seconds);
+    enum class ClockSurface { dsm, scoreboard };
+    /// The game clock on the stage display (both of its names) or on the scoreboard.
+    void setClockOnSurface(ClockSurface surface, bool on);
+    enum class ClockBehavior {
+        gameClockHorn,
+        gameClockFlash,
+        shotClockHorn,
+        gameClockAutoStart,
+        shotClockPausesWithGame
+    };
+    void setClockBehavior(ClockBehavior which, bool on);
+    enum class StageWindow { dsm, scoreboard };
+    /// A stage window pushed or closed: remembered with the show, which stays clean.
+    void recordStageWindowPushed(StageWindow window, bool pushed);
 
     // ---- Game and shot clocks (clocks/GameClocks.cpp)
     enum class ShotClockResetMode { fullReset, offensiveRebound, custom };
@@ -125,8 +155,16 @@ public:
     void setScore(ScoreboardTeam team, std::int64_t score);
     /// The show's stage extras (the default record when there are none).
     DsmStageExtras stageExtras() const;
-    /// The stage extras written back whole, through editDsmExtras.
-    void setStageExtras(DsmStageExtras extras);
+    /// The stage extras' switches (unset "stage name" counts as shown; a change stores an explicit value).
+    enum class StageExtraSwitch { timeOfDay, progress, nextCue, stageName };
+    void setStageExtraSwitch(StageExtraSwitch which, bool on);
+    void setStageClockScale(DsmClockScale scale);
+    /// One number of the stage type's styling or placement (the type card's size, tracking, x and y).
+    void setStageExtraNumber(std::optional<double> DsmStageExtras::*field, double value);
+    /// One named choice of the stage type's styling (the type card's typeface and weight).
+    void setStageExtraText(std::optional<std::string> DsmStageExtras::*field, const std::string& value);
+    /// Where the stage message stands, with the height that place puts it at.
+    void setStageMessagePlace(DsmMessagePlace place, double y);
     void applyStageLook(const DsmStageLook& look);
     /// A countdown colour's threshold: `on` switches it; else typed seconds above 0 are stored, and anything
     /// else switches it off keeping its seconds.
@@ -143,6 +181,9 @@ private:
     /// stored and persisted (the show turns dirty) and the stage windows redraw. Every stage-extras edit of
     /// the stage display editor's cards and the Surfaces page ends here.
     void editDsmExtras(const std::function<void(DsmStageExtras&)>& change);
+    /// One change of the options stored, publication only: persisting is the caller's last step
+    /// (clocks/ClockSettings.cpp).
+    void storeOption(const std::function<void(ShowOptions&)>& change);
 
     // ---- Show options, audio I/O and clocks
     GameClockState gameClock_;

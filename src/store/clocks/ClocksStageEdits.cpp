@@ -94,10 +94,6 @@ DsmStageExtras Clocks::stageExtras() const {
     return store_.document().showOptions().dsmExtras.value_or(DsmStageExtras{});
 }
 
-void Clocks::setStageExtras(DsmStageExtras extras) {
-    editDsmExtras([&extras](DsmStageExtras& x) { x = std::move(extras); });
-}
-
 void Clocks::applyStageLook(const DsmStageLook& look) {
     editDsmExtras([&look](DsmStageExtras& x) { x.applyLook(look); });
 }

@@ -145,13 +145,7 @@ void Clocks::toggleGameClock() {
 }
 
 void Clocks::switchGameClockOn() {
-    if (store_.document().showOptions().gameClockEnabled) return;
-    auto options = store_.document().showOptions();
-    options.gameClockEnabled = true;
-    store_.document().setShowOptions(std::move(options));
-    syncGameClockFromOptions();
-    store_.document().persistShowOptions(true);
-    refreshSurfaces();
+    if (!store_.document().showOptions().gameClockEnabled) setGameClockEnabled(true);
 }
 
 void Clocks::toggleGameClockSwitchingOn() {

@@ -2,6 +2,7 @@
 // Every stop cancels the cue stacks' pending pre-waits, post-waits and auto-continues first, so nothing
 // starts while the rest stops or fades.
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 
 #include "engine/AudioEngine.h"
 #include "model/MidiBinding.h"
@@ -28,6 +29,7 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::togglePause: return "togglePause";
     case K::stackGo: return "stackGo";
     case K::stackGoFromSelection: return "stackGoFromSelection";
+    case K::stackGoFromStep: return "stackGoFromStep";
     case K::standbyNext: return "standbyNext";
     case K::standbyPrevious: return "standbyPrevious";
     case K::moveStandby: return "moveStandby";
@@ -46,31 +48,6 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::resetPage: return "resetPage";
     }
     return "";
-}
-
-std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
-    using K = ShowCommand::Kind;
-    switch (command.kind) {
-    case K::stopAllSounds:
-        if (command.fade) return std::nullopt;
-        [[fallthrough]];
-    case K::hardStop:
-    case K::panic: return MidiCommand::hardStop;
-    case K::release:
-    case K::clear: return MidiCommand::release;
-    case K::togglePause: return MidiCommand::pause;
-    case K::stackGo: return MidiCommand::stackGo;
-    case K::standbyNext: return MidiCommand::nextStandby;
-    case K::standbyPrevious: return MidiCommand::prevStandby;
-    case K::stackResetPlayhead: return MidiCommand::resetPlayhead;
-    case K::fireSelectedPad: return MidiCommand::fireSelected;
-    case K::toggleInstantPlay: return MidiCommand::toggleInstant;
-    case K::toggleMultiPlay: return MidiCommand::multiPlay;
-    case K::toggleFlag:
-        if (command.pill == ModePillID::multiPlay) return MidiCommand::multiPlay;
-        return std::nullopt;
-    default: return std::nullopt;
-    }
 }
 
 void AppStore::press(const ShowCommand& command) {
@@ -118,6 +95,10 @@ void AppStore::perform(const ShowCommand& command) {
     case K::togglePause: play.modes().togglePause(); break;
     case K::stackGo: cues.stackGo(); break;
     case K::stackGoFromSelection: cues.stackGoFromSelection(); break;
+    case K::stackGoFromStep:
+        // The GO that follows is performed as every GO is, and is what commandPerformed reports.
+        if (command.stepId) cues.setStackPlayheadToStep(command.steps, *command.stepId);
+        return perform(ShowCommand::of(K::stackGo));
     case K::standbyNext: cues.moveStackPlayhead(1); break;
     case K::standbyPrevious: cues.moveStackPlayhead(-1); break;
     case K::moveStandby: cues.moveStackPlayhead(command.steps); break;

@@ -1,8 +1,9 @@
 #pragma once
-// ShowCommand: one operator command as a value. The dock, the menus, the show keyboard, the mode pills,
-// the stacks workspace (and MIDI, the LAN host and Bluetooth) build one and hand it to
-// AppStore::perform, which runs it through the groups that own it; no caller strings store calls
-// together for a command. Kinds are named after the store operations they stand for.
+// ShowCommand: one operator command as a value. The dock, the menus, the mode pills and the stacks
+// workspace build one and hand it to AppStore::perform (MIDI, the LAN host, Bluetooth and the show
+// keyboard through the input table, command/ShowInput.h), which runs it through the groups that own it;
+// no caller strings store calls together for a command. Kinds are named after the store operations they
+// stand for.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,8 +13,6 @@
 #include "platform/core/Uuid.h"
 
 namespace qv {
-
-enum class MidiCommand;
 
 struct ShowCommand {
     enum class Kind {
@@ -25,6 +24,7 @@ struct ShowCommand {
         togglePause,          // pause or resume every voice
         stackGo,              // GO on the standby step
         stackGoFromSelection, // GO from the selected step
+        stackGoFromStep,      // "GO from here": the playhead to step `stepId` at `steps`, then GO
         standbyNext,          // playhead one step down
         standbyPrevious,      // playhead one step up
         moveStandby,          // playhead `steps` down (up when negative), clamped to the stack
@@ -51,6 +51,7 @@ struct ShowCommand {
     float value = 0;
     WorkspaceMode workspace = WorkspaceMode::board;
     std::int64_t steps = 0;
+    std::optional<Uuid> stepId;
 
     static ShowCommand of(Kind kind) { return ShowCommand{kind}; }
     static ShowCommand stopAll(bool fade) {
@@ -83,6 +84,12 @@ struct ShowCommand {
         c.steps = steps;
         return c;
     }
+    static ShowCommand goFromStep(std::int64_t index, const Uuid& stepId) {
+        ShowCommand c{Kind::stackGoFromStep};
+        c.steps = index;
+        c.stepId = stepId;
+        return c;
+    }
     static ShowCommand workspaceMode(WorkspaceMode mode) {
         ShowCommand c{Kind::setWorkspaceMode};
         c.workspace = mode;
@@ -94,9 +101,5 @@ struct ShowCommand {
 
 /// The kind's name ("stopAllSounds" …), for logs and test output.
 std::string_view name(ShowCommand::Kind kind);
-
-/// The MIDI command that runs what the control running `command` runs (GO, the stops, Pause, the standby
-/// moves, Multi-Play, Instant); nothing for a command no MIDI command runs.
-std::optional<MidiCommand> midiCommandOf(const ShowCommand& command);
 
 } // namespace qv

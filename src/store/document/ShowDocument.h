@@ -29,6 +29,10 @@
 
 namespace qv {
 
+namespace test {
+struct ShowOptionsSeed;
+}
+
 class ShowDocument final : public StoreGroup {
     Q_OBJECT
 
@@ -111,7 +115,6 @@ public:
 
     // ---- Show options (document/ShowDocumentOptions.cpp)
     const ShowOptions& showOptions() const { return showOptions_; }
-    void setShowOptions(ShowOptions options);
     /// Options from the show, else from the settings copy (written into the show too).
     void loadShowOptions();
     /// The show's options become the store's (a show without options gets the store's).
@@ -124,10 +127,6 @@ public:
     void clearPlayLog();
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
     void clearUndoHistory();
-
-    // ---- Show options (document/ShowDocumentOptions.cpp)
-    /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
-    void persistShowOptions(bool markShowDirty);
 
     // ---- Video defaults from the Video pane and desk (document/ShowDocumentVideo.cpp): each stored and
     // persisted (the show turns dirty).
@@ -159,6 +158,13 @@ private:
     friend class AudioPatch;
     friend class Clocks;
     friend class CueStacks;
+    friend class ViewPrefs;
+    /// Tests seed options as a show file would hold them (tests/support/ShowOptionsEdit.h).
+    friend struct test::ShowOptionsSeed;
+    /// Publication only: the settings copy and the show follow at persistShowOptions.
+    void setShowOptions(ShowOptions options);
+    /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
+    void persistShowOptions(bool markShowDirty);
     /// An option edit: stores the options, then persistShowOptions(true).
     void editShowOptions(const std::function<void(ShowOptions&)>& edit);
 

@@ -171,6 +171,50 @@ void togglePatchCell(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
     io.setMap(m);
 }
 
+namespace {
+
+/// The configuration's house device, the monitor's own device left as it is.
+void homeRouteOnDevice(BusChannelMap& map, const AudioIoConfig& io) {
+    if (map.bus == AudioBusId::monitor) return;
+    map.deviceId = io.primaryOutputDeviceId;
+    map.deviceUID = io.primaryOutputDeviceUID;
+}
+
+std::int64_t leftRouteChannel(const BusChannelMap& map) {
+    return map.outputChannels.empty() ? -1 : map.outputChannels[0];
+}
+
+std::int64_t rightRouteChannel(const BusChannelMap& map) {
+    return map.outputChannels.size() >= 2 ? map.outputChannels[1] : -1;
+}
+
+} // namespace
+
+bool assignRoute(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right) {
+    if (left < 0) return false;
+    BusChannelMap map = io.mapFor(bus);
+    map.outputChannels = right < 0 || right == left ? std::vector<std::int64_t>{left} : std::vector{left, right};
+    homeRouteOnDevice(map, io);
+    io.setMap(map);
+    return true;
+}
+
+bool pickLeftChannel(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    return assignRoute(io, bus, channel, rightRouteChannel(io.mapFor(bus)));
+}
+
+bool pickRightChannel(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    const std::int64_t left = leftRouteChannel(io.mapFor(bus));
+    return assignRoute(io, bus, left < 0 ? channel : left, channel);
+}
+
+void copyRouteChannels(AudioIoConfig& io, AudioBusId from, AudioBusId to) {
+    BusChannelMap map = io.mapFor(to);
+    map.outputChannels = io.mapFor(from).outputChannels;
+    homeRouteOnDevice(map, io);
+    io.setMap(map);
+}
+
 std::int64_t spreadChannelCount(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices,
                                 int enginePrimaryChannelCount) {
     const AudioDeviceInfo* house = houseDevice(io, devices);

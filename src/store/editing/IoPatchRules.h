@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the audio I/O patch that need no store: which present device a saved patch means, the
-// buffer sizes the engine takes, the routing tables handed to the engine, the matrix cell rule, the
-// factory patch, and the health warnings and status lines the patch window shows. Pure.
+// buffer sizes the engine takes, the routing tables handed to the engine, the matrix cell rule, the bus
+// rows' channel picks and route copies, the factory patch, and the health warnings and status lines the
+// patch window shows. Pure.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -63,6 +64,19 @@ std::map<AudioBusId, float> busGainTable(const ShowOptions& options);
 /// The matrix cell rule: a listed channel is removed; a mono bus gains the channel as its pair; any
 /// other bus becomes mono on it. The map is put on the house device.
 void togglePatchCell(AudioIoConfig& io, AudioBusId bus, std::int64_t channel);
+
+/// Patches `bus` to `left` and `right` (−1: mono; the left channel again: mono too). The monitor bus
+/// stays on its own device, every other bus moves to the house device; input channels are kept. False,
+/// with nothing changed, for a left channel below 0.
+bool assignRoute(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right);
+/// The left picker's choice: `channel` with the bus's present right channel.
+bool pickLeftChannel(AudioIoConfig& io, AudioBusId bus, std::int64_t channel);
+/// The right picker's choice (−1: "Mono"); on a bus without a left channel, a channel patches it mono
+/// there and "Mono" changes nothing.
+bool pickRightChannel(AudioIoConfig& io, AudioBusId bus, std::int64_t channel);
+/// Gives bus `to` every output channel of bus `from`, on the house device (the monitor keeps its own),
+/// keeping its input channels.
+void copyRouteChannels(AudioIoConfig& io, AudioBusId from, AudioBusId to);
 
 /// The house device's output count for pair spreading (a count below 3 counts as 2).
 std::int64_t spreadChannelCount(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices,

@@ -81,15 +81,37 @@ public:
     /// The rate the house output runs at: its device's, else the engine's stereo format's, else 48000.
     double engineReportedRate() const;
 
-    // ---- Patch edits from the patch window and page (patch/AudioPatchEdits.cpp)
-    /// An edit of the draft's I/O (rate, buffer, input, listed channels, routes): stored and persisted (the
-    /// show turns dirty), then as every patch edit (noteIoEdit: dirty, health, a live apply).
-    void editIo(const std::function<void(AudioIoConfig&)>& edit);
+    // ---- Patch edits from the patch window and page (patch/AudioPatchEdits.cpp). An I/O edit (rate,
+    // buffer, input, listed channels, routes) is stored and persisted (the show turns dirty), then handled
+    // as every patch edit (noteIoEdit: dirty, health, a live apply).
+    /// The patch window's draft rate and buffer (the Devices page's selectSampleRate applies at once).
+    void setRate(std::int64_t hz);
+    void setBufferSize(std::int64_t samples);
+    /// The patch window's recording input (nothing: none).
+    void setInput(const std::optional<std::string>& id);
+    /// Every hardware output listed, not the first 16.
+    void setListAllDeviceChannels(bool on);
+    enum class RouteSide { left, right };
+    /// A bus row's left or right channel pick (see editing::pickLeftChannel); a pick that changes nothing
+    /// is no edit.
+    void setRouteChannel(AudioBusId bus, RouteSide side, std::int64_t channel);
+    /// The page's copy: bus `to` takes the output channels of `from` on the house device.
+    void copyRoute(AudioBusId from, AudioBusId to);
+    /// The window's copy: bus `to` takes the whole channel map of `from` (device and inputs too).
+    void copyBusMap(AudioBusId from, AudioBusId to);
     /// A bus's mix (level, mute, on): the engine's bus gains follow at once. A committed edit is persisted
     /// (the show turns dirty); a fader still moving is only held until commitBusEdits.
-    void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool commit);
+    void setBusLevel(AudioBusId bus, float level, bool commit);
+    void setBusMute(AudioBusId bus, bool muted);
+    void setBusEnabled(AudioBusId bus, bool enabled);
     /// The end of a fader drag: the held bus edits persisted, the show dirty.
     void commitBusEdits();
+    /// Missing buses and channel maps filled in for the views to read. Published only: no edit, nothing
+    /// marked, applied or saved.
+    void fillInDraftMaps();
+    /// As fillInDraftMaps, and for the patch window also a house device when none is named (the first of
+    /// `outputs`) and a buffer size the engine takes.
+    void fillInDraftForWindow(const std::vector<AudioDeviceInfo>& outputs);
     /// The bus a new cue plays on until it picks its own: stored only, nothing for the engine.
     void setDefaultCueBus(CueOutputBus bus);
 
@@ -103,6 +125,11 @@ signals:
     void ioPatchLiveModeChanged();
 
 private:
+    void editIo(const std::function<void(AudioIoConfig&)>& edit);
+    void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool commit);
+    /// Publication only: the filled-in draft is no edit.
+    void publishFilledIn(const std::vector<AudioDeviceInfo>* outputsForHouse);
+
     // ---- Show options, audio I/O and clocks
     bool ioPatchLiveMode_ = false;
 

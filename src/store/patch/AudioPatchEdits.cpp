@@ -2,6 +2,7 @@
 // edit's health and live apply, the engine's bus gains), so no view has to remember them.
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 
 namespace qv {
@@ -28,7 +29,78 @@ void AudioPatch::editBus(AudioBusId bus, const std::function<void(AudioBusChanne
     applyBusGainsToEngine();
 }
 
+void AudioPatch::setRate(std::int64_t hz) {
+    editIo([hz](AudioIoConfig& io) { io.sampleRate = hz; });
+}
+
+void AudioPatch::setBufferSize(std::int64_t samples) {
+    editIo([samples](AudioIoConfig& io) { io.bufferSamples = samples; });
+}
+
+void AudioPatch::setInput(const std::optional<std::string>& id) {
+    // An empty id is no device, as in selectInputDevice.
+    editIo([&id](AudioIoConfig& io) { io.primaryInputDeviceId = id && !id->empty() ? id : std::nullopt; });
+}
+
+void AudioPatch::setListAllDeviceChannels(bool on) {
+    editIo([on](AudioIoConfig& io) { io.useAllDeviceChannels = on; });
+}
+
+void AudioPatch::setRouteChannel(AudioBusId bus, RouteSide side, std::int64_t channel) {
+    AudioIoConfig io = store_.document().showOptions().io;
+    const bool changed = side == RouteSide::left ? editing::pickLeftChannel(io, bus, channel)
+                                                 : editing::pickRightChannel(io, bus, channel);
+    if (!changed) return;
+    editIo([&io](AudioIoConfig& draft) { draft = std::move(io); });
+}
+
+void AudioPatch::copyRoute(AudioBusId from, AudioBusId to) {
+    editIo([from, to](AudioIoConfig& io) { editing::copyRouteChannels(io, from, to); });
+}
+
+void AudioPatch::copyBusMap(AudioBusId from, AudioBusId to) {
+    editIo([from, to](AudioIoConfig& io) {
+        BusChannelMap map = io.mapFor(from);
+        map.bus = to;
+        io.setMap(map);
+    });
+}
+
+void AudioPatch::setBusLevel(AudioBusId bus, float level, bool commit) {
+    editBus(
+        bus, [level](AudioBusChannel& b) { b.volume = level; }, commit);
+}
+
+void AudioPatch::setBusMute(AudioBusId bus, bool muted) {
+    editBus(
+        bus, [muted](AudioBusChannel& b) { b.muted = muted; }, true);
+}
+
+void AudioPatch::setBusEnabled(AudioBusId bus, bool enabled) {
+    editBus(
+        bus, [enabled](AudioBusChannel& b) { b.enabled = enabled; }, true);
+}
+
 void AudioPatch::commitBusEdits() { store_.document().persistShowOptions(true); }
+
+void AudioPatch::publishFilledIn(const std::vector<AudioDeviceInfo>* outputsForHouse) {
+    ShowDocument& document = store_.document();
+    ShowOptions options = document.showOptions();
+    options.io.ensureMaps();
+    options.ensureBuses();
+    if (outputsForHouse) {
+        if (!options.io.primaryOutputDeviceId && !outputsForHouse->empty()) {
+            options.io.primaryOutputDeviceId = outputsForHouse->front().id;
+            options.io.primaryOutputDeviceUID = outputsForHouse->front().uid;
+        }
+        options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
+    }
+    if (!(options == document.showOptions())) document.setShowOptions(std::move(options));
+}
+
+void AudioPatch::fillInDraftMaps() { publishFilledIn(nullptr); }
+
+void AudioPatch::fillInDraftForWindow(const std::vector<AudioDeviceInfo>& outputs) { publishFilledIn(&outputs); }
 
 void AudioPatch::setDefaultCueBus(CueOutputBus bus) {
     store_.document().editShowOptions([bus](ShowOptions& o) { o.defaultCueBus = bus; });

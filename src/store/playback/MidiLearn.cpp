@@ -13,6 +13,7 @@
 #include "model/json/JsonFwd.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/MidiLearn.h"
@@ -302,38 +303,19 @@ void MidiLearn::executeMidiCommand(MidiCommand command) {
         return;
     }
 
-    using K = ShowCommand::Kind;
-    const auto run = [this](const ShowCommand& c) { store_.perform(c); };
-    const bool inStacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
+    store_.performInput(InputRoute::midi, inputOf(command));
+    // What the MIDI route says besides: the workspace and mode switches have no control on screen to show.
     switch (command) {
-    case MidiCommand::fireSelected: run(ShowCommand::of(K::fireSelectedPad)); break;
-    case MidiCommand::stackGo:
-        run(ShowCommand::workspaceMode(WorkspaceMode::stacks));
-        run(ShowCommand::of(K::stackGo));
-        break;
-    case MidiCommand::release: run(ShowCommand::of(K::release)); break;
-    case MidiCommand::hardStop: run(ShowCommand::of(K::hardStop)); break;
-    case MidiCommand::pause: run(ShowCommand::of(K::togglePause)); break;
-    case MidiCommand::nextStandby: run(ShowCommand::of(inStacks ? K::standbyNext : K::playlistSkip)); break;
-    case MidiCommand::prevStandby:
-        if (inStacks) run(ShowCommand::of(K::standbyPrevious));
-        break;
-    case MidiCommand::resetPlayhead: run(ShowCommand::of(K::stackResetPlayhead)); break;
-    case MidiCommand::toggleInstant: run(ShowCommand::of(K::toggleInstantPlay)); break;
     case MidiCommand::multiPlay:
-        run(ShowCommand::of(K::toggleMultiPlay));
         store_.shell().setStatusMessage(store_.playback().modes().multiPlay() ? "Multi-Play ON" : "Cue mode");
         break;
-    case MidiCommand::boardMode:
-        run(ShowCommand::workspaceMode(WorkspaceMode::board));
-        store_.shell().setStatusMessage("Board");
-        break;
+    case MidiCommand::boardMode: store_.shell().setStatusMessage("Board"); break;
     case MidiCommand::stacksMode:
-        run(ShowCommand::workspaceMode(WorkspaceMode::stacks));
         // A field left in editing would keep the keys meant for the stacks.
         store_.playback().playbackServices().focus->endTextEditing();
         store_.shell().setStatusMessage("Stacks");
         break;
+    default: break;
     }
 
     // Feedback from the command's first binding; the service's switches and destination gate it.

@@ -10,6 +10,7 @@
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -53,7 +54,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         store_.stacks().setStackCueNumberEditStepId(std::nullopt);
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
         if (store_.stacks().stackMoveSourceId()) store_.stacks().cancelStackMoveMode(true);
-        store_.perform(hard ? ShowCommand::of(ShowCommand::Kind::hardStop) : ShowCommand::stopAll(true));
+        store_.performInput(InputRoute::keyboard, hard ? ShowInput::hardStop : ShowInput::fadeStop);
         return true;
     }
     if (key == Qt::Key_Space && bare && store_.shell().isShown(ShellState::Sheet::showMiniDaw))
@@ -69,10 +70,9 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         if (typing && (returnKey || (key == Qt::Key_Space && !store_.stacks().stackCueNumberEditStepId())))
             return false;
         if (goOrArrow) {
-            using K = ShowCommand::Kind;
-            store_.perform(ShowCommand::of(isGoKey(key)          ? K::stackGo
-                                           : key == Qt::Key_Down ? K::standbyNext
-                                                                 : K::standbyPrevious));
+            store_.performInput(InputRoute::keyboard, isGoKey(key)          ? ShowInput::go
+                                                      : key == Qt::Key_Down ? ShowInput::standbyNext
+                                                                            : ShowInput::standbyPrevious);
             endEditing();
             return true;
         }
@@ -118,13 +118,13 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     const auto pads = store_.document().currentPage().buttons;
     for (const auto& pad : pads)
         if (pad.hotkey && lowered(*pad.hotkey) == chars) {
-            store_.perform(ShowCommand::fire(pad.id));
+            store_.performInput(InputRoute::keyboard, ShowCommand::fire(pad.id));
             return true;
         }
     if (chars.size() == 1 && chars[0] >= '0' && chars[0] <= '9') {
         const std::size_t position = chars[0] == '0' ? 10 : std::size_t(chars[0] - '0');
         if (pads.size() >= position) {
-            store_.perform(ShowCommand::fire(pads[position - 1].id));
+            store_.performInput(InputRoute::keyboard, ShowCommand::fire(pads[position - 1].id));
             return true;
         }
     }
@@ -134,10 +134,10 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 bool Playback::performSpaceBarAction() {
     if (modes_->spaceBarAction() != SpaceBarAction::pause) {
         const bool selected = selectedButtonId_ && store_.document().show().button(*selectedButtonId_);
-        store_.perform(ShowCommand::of(ShowCommand::Kind::fireSelectedPad));
+        store_.performInput(InputRoute::keyboard, ShowInput::fireSelected);
         return selected;
     }
-    store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
+    store_.performInput(InputRoute::keyboard, ShowInput::pause);
     if (store_.engine().isPaused())
         store_.shell().setStatusMessage("Paused", [this] { return store_.engine().isPaused(); });
     else

@@ -14,6 +14,7 @@
 #include "platform/remote/RemoteApiCatalog.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/command/ShowInput.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -95,10 +96,10 @@ RemoteResponse RemoteHandler::handle(const RemoteCommand& command) const {
             else if constexpr (std::is_same_v<T, C::Pads>) return pads();
             else if constexpr (std::is_same_v<T, C::Stacks>) return stacks();
             else if constexpr (std::is_same_v<T, C::Stop>) {
-                store_.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+                run(ShowInput::hardStop);
                 return ok({{"action", "hardStop"}});
             } else if constexpr (std::is_same_v<T, C::Fade>) {
-                store_.perform(ShowCommand::stopAll(true));
+                run(ShowInput::fadeStop);
                 return ok({{"action", "fadeStop"}});
             } else if constexpr (std::is_same_v<T, C::Go>) return go();
             else if constexpr (std::is_same_v<T, C::Pause>) return pause();
@@ -113,18 +114,19 @@ RemoteResponse RemoteHandler::handle(const RemoteCommand& command) const {
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
-void RemoteHandler::showStacks() const { store_.perform(ShowCommand::workspaceMode(WorkspaceMode::stacks)); }
+void RemoteHandler::run(ShowInput input) const { store_.performInput(InputRoute::remote, input); }
+
+void RemoteHandler::run(const ShowCommand& command) const { store_.performInput(InputRoute::remote, command); }
 
 RemoteResponse RemoteHandler::go() const {
-    showStacks();
-    store_.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
+    run(ShowInput::go);
     return ok({{"action", "go"},
                {"playhead", store_.stacks().stackPlayhead()},
                {"stackId", idText(store_.stacks().activeStackId())}});
 }
 
 RemoteResponse RemoteHandler::pause() const {
-    store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
+    run(ShowInput::pause);
     return ok({{"paused", store_.engine().isPaused()}});
 }
 
@@ -132,14 +134,13 @@ RemoteResponse RemoteHandler::fireSelected() const {
     // The same test fireSelectedPad makes; without a pad the command still runs, for its status line.
     const auto& selected = store_.playback().selectedButtonId();
     const bool found = selected && store_.document().show().button(*selected);
-    store_.perform(ShowCommand::of(ShowCommand::Kind::fireSelectedPad));
+    run(ShowInput::fireSelected);
     if (!found) return RemoteResponse::error(400, "no selected pad");
     return ok({{"action", "fireSelected"}});
 }
 
 RemoteResponse RemoteHandler::resetPlayhead() const {
-    showStacks();
-    store_.perform(ShowCommand::of(ShowCommand::Kind::stackResetPlayhead));
+    run(ShowInput::resetPlayhead);
     return ok({{"action", "resetPlayhead"}, {"playhead", store_.stacks().stackPlayhead()}});
 }
 
@@ -152,7 +153,7 @@ RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
         if (inRange(*c.index, page.buttons.size())) pad = page.buttons[std::size_t(*c.index)];
     }
     if (!pad) return RemoteResponse::error(404, "pad not found");
-    store_.perform(ShowCommand::fire(pad->id));
+    run(ShowCommand::fire(pad->id));
     return ok({{"fired", pad->title}, {"id", pad->id.string()}});
 }
 
@@ -204,7 +205,7 @@ RemoteResponse RemoteHandler::workspace(const RemoteCommand::Workspace& c) const
     if (!c.mode) return RemoteResponse::error(400, "need mode: board | stacks");
     const std::string mode = lower(*c.mode);
     if (mode != "board" && mode != "stacks") return RemoteResponse::error(400, "mode must be board or stacks");
-    store_.perform(ShowCommand::workspaceMode(mode == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board));
+    run(ShowCommand::workspaceMode(mode == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board));
     return ok({{"mode", modeText(store_.view().workspaceMode())}});
 }
 
@@ -212,14 +213,13 @@ RemoteResponse RemoteHandler::masterVolume(const RemoteCommand::MasterVolume& c)
     if (!c.value) return RemoteResponse::error(400, "need value 0…1");
     const double v = *c.value;
     const double clamped = v >= 0 && v <= 1 ? v : v > 1 ? 1.0 : 0.0; // below 0 and not a number: 0
-    store_.perform(ShowCommand::masterVolume(float(clamped)));
+    run(ShowCommand::masterVolume(float(clamped)));
     return ok({{"masterVolume", double(store_.playback().modes().masterVolume())}});
 }
 
 RemoteResponse RemoteHandler::moveStandby(const RemoteCommand::MoveStandby& c) const {
     if (c.delta == 0) return RemoteResponse::error(400, "need delta ±1 (or non-zero)");
-    showStacks();
-    store_.perform(ShowCommand::moveStandbyBy(c.delta));
+    run(ShowCommand::moveStandbyBy(c.delta));
     return ok({{"action", "standby"},
                {"delta", c.delta},
                {"playhead", store_.stacks().stackPlayhead()},

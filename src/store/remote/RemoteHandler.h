@@ -2,7 +2,7 @@
 // RemoteHandler: the store's side of the LAN interface and the Bluetooth companion. The hosts turn each
 // request or write into a RemoteCommand (platform/remote/RemoteCommand.h) and hand it to handle(), which
 // acts through the store's ordinary operations and answers with a status and a JSON body. Everything that
-// fires, GOes, stops, fades, pauses or moves the standby is one ShowCommand through AppStore::perform; the
+// fires, GOes, stops, fades, pauses or moves the standby is one input through AppStore::performInput; the
 // listings and selections read and call the groups directly. It keeps no state: every reply is built from
 // the store at the moment of the call.
 //
@@ -17,6 +17,8 @@
 namespace qv {
 
 class AppStore;
+struct ShowCommand;
+enum class ShowInput;
 
 /// What the replies tell of the LAN host; the host implements it, read afresh for every reply.
 class RemoteHostFacts {
@@ -74,8 +76,10 @@ private:
     RemoteResponse boards() const;
     RemoteResponse pads() const;
     RemoteResponse stacks() const;
-    /// GO, standby and reset act on the stacks workspace, brought to the front first.
-    void showStacks() const;
+    /// One input through the show's input table as the remote route runs it (GO, standby and reset bring
+    /// the stacks workspace to the front first: command/ShowInput.h).
+    void run(ShowInput input) const;
+    void run(const ShowCommand& command) const;
 
     AppStore& store_;
     std::shared_ptr<const RemoteHostFacts> host_;

@@ -316,8 +316,7 @@ void CueStacks::setStackPlayheadToStep(std::int64_t index, const Uuid& stepId) {
 }
 
 void CueStacks::stackGoFromStep(std::int64_t index, const Uuid& stepId) {
-    setStackPlayheadToStep(index, stepId);
-    store_.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
+    store_.perform(ShowCommand::goFromStep(index, stepId));
 }
 
 void CueStacks::setAllStepsArmed(bool armed) {
