@@ -169,7 +169,7 @@ StepInspector::StepInspector(CueStacks& stacks, const ShowDocument& document, Sh
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
     connect(&document_, &ShowDocument::showChanged, this, &StepInspector::refresh);
-    // Text typed for the show that goes is not kept for the one that comes in.
+    // When the show is replaced, a focused field lets go, so nothing typed reaches the new show.
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         if (QWidget* typing = focusWidget(); typing && isAncestorOf(typing)) typing->clearFocus();
     });

@@ -205,8 +205,8 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
     EXPECT_EQ(inspector.titleLabel()->text(), "Intro");
 }
 
-// Names typed for a show that is replaced are not kept for the one that comes in, even where its pad has the
-// same id (a restored snapshot): the rename closes, the field lets go of the keyboard and shows the new title.
+// A rename under way when the show is replaced ends, also where the restored pad has the same id: the
+// field lets go of the keyboard and shows the restored title.
 TEST_F(InspectorTest, NamesTypedForAShowThatIsReplacedAreNotKept) {
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

@@ -184,9 +184,8 @@ TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     EXPECT_EQ(field->text(), "5");
 }
 
-// Text typed for a show that is replaced is not kept for the one that comes in, even where its step has
-// the same id (a restored snapshot): the field lets go of the keyboard and shows the step as it now is, and
-// a Return then writes nothing typed for the old show.
+// A field being typed in when the show is replaced lets go, also where the restored step has the same id:
+// it shows the step as it now is, and a Return then writes nothing typed before.
 TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
     buildDemoStack(2);
     show();

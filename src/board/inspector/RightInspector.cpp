@@ -149,8 +149,8 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
-    // Nor to another show: the names typed for the one that goes are not kept for the one that comes in
-    // (its showChanged refreshes the fields).
+    // When the show is replaced, a rename under way ends and a focused field lets go, so nothing typed
+    // reaches the new show (showChanged then refreshes the fields).
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         renamingPad_ = false;
         renameFocusId_.reset();
