@@ -24,24 +24,13 @@
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "support/MainThreadStall.h"
+#include "support/PadsOnFiles.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A blank show whose first page's pads point at `paths`.
-ShowSet showOn(const std::vector<std::string>& paths) {
-    ShowSet show = ShowSet::empty("Bench");
-    auto& pads = show.groups[0].pages[0].buttons;
-    for (std::size_t i = 0; i < paths.size() && i < pads.size(); ++i) {
-        pads[i].kind = ButtonKind::sound;
-        pads[i].title = "Pad " + std::to_string(i + 1);
-        pads[i].filePath = paths[i];
-    }
-    return show;
-}
 
 void relinkWalkStall() {
     test::StoreRig rig;
@@ -60,7 +49,7 @@ void relinkWalkStall() {
         if (i % 10000 == 0) missing.push_back("/gone/" + name);
     }
     ::sync();
-    store.document().setShow(showOn(missing));
+    store.document().setShow(bench::showOnFiles(missing));
 
     ShowSet copy = store.document().show();
     const auto t0 = std::chrono::steady_clock::now();
@@ -90,7 +79,7 @@ void collectStall() {
     }
     const fs::path project = rig.folder / "Bench" / "Bench.quorvale";
     fs::create_directories(project.parent_path());
-    writeFileAtomically(project, *json::encodePretty(showOn(films)).text);
+    writeFileAtomically(project, *json::encodePretty(bench::showOnFiles(films)).text);
     store.files().loadSet(project);
     store.files().waitForLoad();
 

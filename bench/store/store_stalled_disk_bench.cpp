@@ -29,6 +29,8 @@
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/MainThreadStall.h"
+#include "support/PadsOnFiles.h"
 #include "support/StalledFiles.h"
 #include "support/StoreRig.h"
 
@@ -46,23 +48,16 @@ void settleAway(test::StoreRig& rig) {
     rig.waitForWrites();
 }
 
-/// The worst single stretch of main-thread work: `start`, then turns of the loop with the store's clock
-/// moved on 20 ms each, until `over` holds (or `turns` turns, or the guard).
+/// The worst single stretch of main-thread work: `start`, then turns with the store's clock moved on 20 ms
+/// each, until `over` holds (or `turns` turns, or the guard).
 double worstStall(test::StoreRig& rig, const std::function<void()>& start, const std::function<bool()>& over,
                   int turns = 150) {
-    double worst = 0;
-    auto t0 = Clock::now();
-    start();
-    worst = msSince(t0);
-    const auto begin = Clock::now();
-    for (int i = 0; i < turns && !over() && msSince(begin) < 120000; ++i) {
-        rig.hardware->clearCapture(); // the rig's record of the device output, not the program's work
-        t0 = Clock::now();
-        rig.advance(0.02);
-        worst = std::max(worst, msSince(t0));
-        ::usleep(200);
-    }
-    return worst;
+    int left = turns;
+    const auto running = [&] {
+        rig.hardware->clearCapture(); // the rig's record of the device output, not the program's work: untimed
+        return left-- > 0 && !over();
+    };
+    return bench::measureMainThreadStall(start, running, 120000, [&] { rig.advance(0.02); }).worstMs;
 }
 
 std::string tone(const fs::path& p, double seconds) {
@@ -70,18 +65,6 @@ std::string tone(const fs::path& p, double seconds) {
     test::writeWav(p, std::vector<std::vector<float>>(2, std::vector<float>(std::size_t(48000 * seconds), 0.2f)),
                    48000, 16);
     return p.string();
-}
-
-ShowSet showOn(const std::vector<std::string>& paths) {
-    ShowSet show = ShowSet::empty("Bench");
-    auto& pads = show.groups[0].pages[0].buttons;
-    for (std::size_t i = 0; i < paths.size() && i < pads.size(); ++i) {
-        pads[i].kind = ButtonKind::sound;
-        pads[i].title = "Pad " + std::to_string(i + 1);
-        pads[i].filePath = paths[i];
-        pads[i].duration = 2;
-    }
-    return show;
 }
 
 void fireWithTheDataFolderStalled() {
@@ -93,7 +76,7 @@ void fireWithTheDataFolderStalled() {
         std::vector<std::string> paths;
         for (int i = 0; i < 24; ++i)
             paths.push_back(tone(data / "Demo Sounds" / ("pad " + std::to_string(i) + ".wav"), 2));
-        store.document().setShow(showOn(paths));
+        store.document().setShow(bench::showOnFiles(paths, 2));
         store.playback().prefetchCurrentPage();
         rig.waitFor([&] { return store.engine().bufferIfCached(paths.back()).has_value(); });
         store.media().checkCurrentPage();
@@ -121,7 +104,7 @@ void containedSaveFromASlowDisk() {
         const auto horn = tone(rig.folder / "slow" / "tone60.wav", 60);
         const fs::path project = rig.folder / "Cup" / "Cup.quorvale";
         fs::create_directories(project.parent_path());
-        writeFileAtomically(project, *json::encodePretty(showOn({horn})).text);
+        writeFileAtomically(project, *json::encodePretty(bench::showOnFiles({horn}, 2)).text);
         store.files().loadSet(project);
         store.files().waitForLoad();
         settleAway(rig);

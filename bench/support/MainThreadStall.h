@@ -17,9 +17,10 @@ struct MainThreadStall {
     int turns = 0;
 };
 
-/// `start` begins the work; `running` holds until its outcome is in place. Gives up after `guardMs`.
+/// `start` begins the work; `running` holds until its outcome is in place. Gives up after `guardMs`. A turn
+/// is one pass of the event loop, or `turn` where the caller drives the loop itself (a store rig's clock).
 inline MainThreadStall measureMainThreadStall(const std::function<void()>& start, const std::function<bool()>& running,
-                                              double guardMs = 120000) {
+                                              double guardMs = 120000, const std::function<void()>& turn = {}) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     MainThreadStall stall;
@@ -31,7 +32,10 @@ inline MainThreadStall measureMainThreadStall(const std::function<void()>& start
     };
     busy(start);
     while (running()) {
-        busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        if (turn)
+            busy(turn);
+        else
+            busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
         ++stall.turns;
         QThread::usleep(200);
         if (ms(Clock::now() - begin) > guardMs) break;
