@@ -28,9 +28,10 @@ double besselI0(double x) {
 }
 
 // One side of the unity-step kernel, t = 0 .. kHalfTaps frames, plus a guard point. Shared by every
-// table; built once, off the audio thread, by the first prepare.
+// table; built once, off the audio thread, by the first prepare. Never destroyed: a cache worker may still
+// be preparing a stage while the process exits.
 const std::vector<float>& prototype() {
-    static const std::vector<float> table = [] {
+    static const std::vector<float>& table = *new std::vector<float>([] {
         const int n = SincResampler::kHalfTaps * kPrototypeResolution;
         std::vector<float> p(static_cast<std::size_t>(n + 2), 0.0f);
         const double norm = besselI0(kBeta);
@@ -43,7 +44,7 @@ const std::vector<float>& prototype() {
             p[static_cast<std::size_t>(i)] = static_cast<float>(2 * kCutoff * sinc * w);
         }
         return p;
-    }();
+    }());
     return table;
 }
 
@@ -92,10 +93,11 @@ struct SincResampler::Table {
 // Row r holds the kernel for a read position r / kPhases past a whole frame; tap j reads the input
 // frame j - half + 1 from that whole frame. Decimating stretches the kernel by the step (lowering its
 // cutoff to the output's Nyquist frequency). Each row is scaled to a gain of exactly 1 at DC.
-// Tables live as long as the process: a few megabytes for every step up to four.
+// Tables live as long as the process, a few megabytes for every step up to four, and are never destroyed:
+// a cache worker may still be preparing a stage while the process exits.
 const SincResampler::Table* SincResampler::sharedTable(int index) {
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<const Table>> tables;
+    static std::mutex& mutex = *new std::mutex;
+    static std::vector<std::unique_ptr<const Table>>& tables = *new std::vector<std::unique_ptr<const Table>>;
     std::lock_guard lock(mutex);
     if (tables.size() <= static_cast<std::size_t>(index)) tables.resize(static_cast<std::size_t>(index) + 1);
     auto& slot = tables[static_cast<std::size_t>(index)];
