@@ -483,6 +483,16 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
         return heard;
     };
 
+    // What the status line said of the open. Other suites load and unload sinks on the shared test server,
+    // and the patch says so on the status line ("Audio devices updated") whenever that happens.
+    std::vector<std::string> said;
+    QObject listening; // ends the connection with this test's scope
+    QObject::connect(&store().shell(), &ShellState::statusMessageChanged, &listening, [&] {
+        if (store().shell().statusMessage().rfind("Audio devices", 0) != 0)
+            said.push_back(store().shell().statusMessage());
+    });
+    const auto lastSaid = [&] { return said.empty() ? std::string() : said.back(); };
+
     std::size_t asked = rig->prompter->alertsAsked.size();
     ASSERT_TRUE(openWhileAPadStarts()); // nothing scripted: dismissed, as Escape does
     ASSERT_EQ(rig->prompter->alertsAsked.size(), asked + 1);
@@ -490,7 +500,7 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
     std::size_t mark = recorder.frames();
     EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
     EXPECT_TRUE(heardFrom(mark)) << "the pad stopped";
-    EXPECT_EQ(store().shell().statusMessage(), "Kept playing: " + name + " was not opened");
+    EXPECT_EQ(lastSaid(), "Kept playing: " + name + " was not opened");
     EXPECT_EQ(rig->window().sheet(Sheet::showAEM), sheet);
 
     editor->model().edit([](SoundButton& pad) { pad.title = "Typed"; }, CueEditorModel::Push::none);
@@ -502,7 +512,7 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
     EXPECT_EQ(rig->prompter->alertsAsked[asked].title, "Save the changes to “Typed”?");
     EXPECT_EQ(rig->prompter->alertsAsked[asked + 1].title, title);
     EXPECT_TRUE(silentFrom(mark));
-    EXPECT_EQ(store().shell().statusMessage().rfind("Loaded show", 0), 0u) << store().shell().statusMessage();
+    EXPECT_EQ(lastSaid().rfind("Loaded show", 0), 0u) << lastSaid();
     EXPECT_FALSE(rig->window().sheet(Sheet::showAEM));
 }
 
