@@ -1,6 +1,7 @@
 #include "audio_editor/MiniDawTransport.h"
 
 #include "audio_editor/MiniDawEditorState.h"
+#include "model/CueKind.h"
 #include "model/ShowSet.h"
 #include "shell/theme/TimeText.h"
 #include "store/core/StorePrompter.h"
@@ -26,8 +27,6 @@ bool fileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
-
-bool carriesAudio(const SoundButton& pad) { return pad.kind == ButtonKind::sound || pad.kind == ButtonKind::video; }
 
 std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
@@ -166,7 +165,7 @@ std::vector<AudioSourcePage> MiniDawTransport::boardAudioPages() const {
             listed.onlyPage = board.pages.size() == 1;
             std::vector<std::string> titles;
             for (const auto& pad : page.buttons) {
-                if (!carriesAudio(pad)) continue;
+                if (!carriesMedia(pad.kind)) continue;
                 const auto path = resolve(pad.filePath);
                 if (!path) continue;
                 AudioSourceItem item = itemFor(pad.id, pad.title.empty() ? stem(*path) : pad.title, *path, pad.markIn,
@@ -196,7 +195,7 @@ std::vector<AudioSourceItem> MiniDawTransport::stackAudioPads() const {
         for (const auto& step : stack.steps) {
             if (!step.buttonId) continue;
             const auto pad = show.button(*step.buttonId);
-            if (!pad || !carriesAudio(*pad) || !pad->filePath || pad->filePath->empty()) continue;
+            if (!pad || !carriesMedia(pad->kind) || !pad->filePath || pad->filePath->empty()) continue;
             const auto path = resolve(pad->filePath);
             if (!path) continue;
             if (std::find(listed.begin(), listed.end(), step.id) != listed.end()) continue;

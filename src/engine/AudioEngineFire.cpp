@@ -34,6 +34,7 @@
 #include "engine/decode/DecodedAudioCache.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/VolumeEnvelope.h"
+#include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/EffectNode.h"
@@ -61,7 +62,7 @@ std::string voiceTitle(const SoundButton& button) {
 
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
-    if (button.kind != ButtonKind::sound) return;
+    if (!playsAudio(button.kind)) return;
     // The file's status is asked on a pool thread and waited for at most kFireLookupBound: a disk that
     // stopped answering costs the fire no more than that.
     const auto found = AudioFileResolver::lookUpWithin(button.filePath, kFireLookupBound);

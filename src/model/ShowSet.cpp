@@ -13,11 +13,7 @@ ShowSet ShowSet::empty(std::string name) {
     ShowSet show;
     show.name = std::move(name);
     for (std::string_view letter : defaultGroupLetters) {
-        SoundPage page;
-        page.name = "Main";
-        page.columns = kDefaultPageColumns;
-        page.rows = kDefaultPageRows;
-        page.ensureCapacity();
+        SoundPage page = SoundPage::blank("Main", kDefaultPageColumns, kDefaultPageRows);
         SoundGroup group;
         group.letter = std::string(letter);
         group.name = "Board " + group.letter;

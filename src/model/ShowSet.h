@@ -2,6 +2,7 @@
 // The show document: boards of pads, cue stacks, global MIDI commands, show options, the Audio
 // Editor session, notes, roster, line-up, scores, theme, library folders, new-page grid and play log.
 // A plain value: the store owns one, edits a copy and writes it back whole.
+#include "model/CueKind.h"
 #include "model/MidiBinding.h"
 #include "model/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
@@ -79,7 +80,7 @@ struct ShowSet {
         for (const auto& g : groups)
             for (const auto& p : g.pages)
                 for (const auto& b : p.buttons)
-                    if (b.kind == ButtonKind::sound && (b.filePath || !b.title.empty())) visit(g.letter, p.name, b);
+                    if (playsAudio(b.kind) && (b.filePath || !b.title.empty())) visit(g.letter, p.name, b);
     }
 
     friend bool operator==(const ShowSet&, const ShowSet&) = default;

@@ -2,6 +2,7 @@
 // A pad: one cell of a page's grid and one cue of the show. Cue-stack steps and MIDI learn refer
 // to a pad by its id. A default-constructed pad is the blank pad every grid fill uses.
 #include "model/CueEffects.h"
+#include "model/CueKind.h"
 #include "model/DsmVideo.h"
 #include "model/MidiBinding.h"
 #include "model/json/JsonFwd.h"
@@ -12,9 +13,6 @@
 #include <string>
 
 namespace qv {
-
-/// What firing a pad does.
-enum class ButtonKind { sound, placeholder, midi, video, light };
 
 /// A pad's video settings; a pad without them plays once, opaque, without fade-in, with the show's
 /// fit and end action.

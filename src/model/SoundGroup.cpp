@@ -19,6 +19,15 @@ std::int64_t cellCount(std::int64_t columns, std::int64_t rows) {
 
 } // namespace
 
+SoundPage SoundPage::blank(std::string name, std::int64_t columns, std::int64_t rows) {
+    SoundPage page;
+    page.name = std::move(name);
+    page.columns = columns;
+    page.rows = rows;
+    page.ensureCapacity();
+    return page;
+}
+
 void SoundPage::ensureCapacity() {
     const std::int64_t fill =
         cellCount(std::min(columns, kPageGridLimits.maxColumns), std::min(rows, kPageGridLimits.maxRows));
@@ -37,10 +46,7 @@ SoundPage SoundGroup::selectedPage() const {
     if (selectedPageIndex >= 0 && selectedPageIndex < static_cast<std::int64_t>(pages.size()))
         return pages[static_cast<std::size_t>(selectedPageIndex)];
     if (!pages.empty()) return pages.front();
-    SoundPage page;
-    page.name = "Page";
-    page.ensureCapacity();
-    return page;
+    return SoundPage::blank("Page", kDefaultPageColumns, kDefaultPageRows);
 }
 
 void SoundGroup::setSelectedPage(SoundPage page) {

@@ -32,6 +32,9 @@ struct SoundPage {
     std::int64_t rows = kDefaultPageRows;
     std::vector<SoundButton> buttons; // row-major: the first `columns` pads are the top row
 
+    /// A new page of `columns` x `rows` blank pads (within the fill limit of ensureCapacity).
+    static SoundPage blank(std::string name, std::int64_t columns, std::int64_t rows);
+
     /// Makes `buttons` hold columns x rows pads: blank pads (each with a fresh id) are appended,
     /// surplus pads at the end dropped; the pads that stay keep their ids and order. Negative sizes
     /// count as 0; the fill stops at the grid editor's largest grid (kPageGridLimits).

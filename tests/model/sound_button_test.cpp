@@ -1,3 +1,4 @@
+#include "model/CueKind.h"
 #include "model/SoundButton.h"
 #include "model/json/JsonCodec.h"
 
@@ -104,6 +105,41 @@ TEST(SoundButton, UnknownKindsReadAsSound) {
         auto d = decodeJson<SoundButton>(j);
         ASSERT_TRUE(d) << c.value.dump() << ": " << d.error;
         EXPECT_EQ(d.value->kind, c.kind) << c.value.dump();
+    }
+}
+
+// The kind table as the rest of the program relies on it, one row per kind the document can name: only
+// sound and video carry media; MIDI and light cues report their end only without a file; a placeholder
+// is never an empty cell, never on the LAN's list and never reports an end.
+TEST(CueKind, EveryKindAnswersAsThePadsBehave) {
+    const struct {
+        ButtonKind kind;
+        CueMedia media;
+        bool endWithFile, endWithoutFile, fillable, onLan;
+        CueGlyph glyph;
+    } rows[] = {
+        {ButtonKind::sound, CueMedia::audio, true, true, true, true, CueGlyph::none},
+        {ButtonKind::placeholder, CueMedia::none, false, false, false, false, CueGlyph::placeholder},
+        {ButtonKind::midi, CueMedia::none, false, true, true, true, CueGlyph::midi},
+        {ButtonKind::video, CueMedia::video, true, true, true, true, CueGlyph::video},
+        {ButtonKind::light, CueMedia::none, false, true, true, true, CueGlyph::light},
+    };
+    const auto& named = EnumStrings<ButtonKind>::items;
+    ASSERT_EQ(std::size(rows), named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const auto& r = rows[i];
+        const CueKindTraits t = cueKind(r.kind);
+        const std::string kind(named[i].second);
+        EXPECT_EQ(named[i].first, r.kind) << kind;
+        EXPECT_EQ(t.media, r.media) << kind;
+        EXPECT_EQ(carriesMedia(r.kind), r.media != CueMedia::none) << kind;
+        EXPECT_EQ(playsAudio(r.kind), r.media == CueMedia::audio) << kind;
+        EXPECT_EQ(reportsEnd(r.kind, true), r.endWithFile) << kind;
+        EXPECT_EQ(reportsEnd(r.kind, false), r.endWithoutFile) << kind;
+        EXPECT_EQ(t.fillable, r.fillable) << kind;
+        EXPECT_EQ(t.onLan, r.onLan) << kind;
+        EXPECT_EQ(t.glyph, r.glyph) << kind;
+        EXPECT_EQ(t.editorTab, CueEditorTab::eq) << kind; // the cue editor opens on its EQ for every kind
     }
 }
 

@@ -12,7 +12,7 @@ using namespace qv::editing;
 TEST(BoardEdits, RemintedCopiesHaveFreshIdsAndKeepEverythingElse) {
     SoundGroup board;
     board.letter = "A";
-    board.pages = {freshPage("Main", 3, 3), freshPage("Two", 4, 3)};
+    board.pages = {SoundPage::blank("Main", 3, 3), SoundPage::blank("Two", 4, 3)};
     board.pages[1].isPlaylist = true;
     board.pages[1].buttons[2].title = "Horn";
     board.selectedPageIndex = 7;

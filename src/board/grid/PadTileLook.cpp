@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
+#include "model/CueKind.h"
 #include "shell/theme/InkContrast.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
@@ -31,6 +33,18 @@ bool contains(const std::string& text, const std::string& term) {
     return lowered(text).find(term) != std::string::npos;
 }
 
+/// The card colour that marks a kind; none where the card takes the theme's idle colour.
+std::optional<QColor> glyphCard(CueGlyph glyph) {
+    switch (glyph) {
+    case CueGlyph::none: return std::nullopt;
+    case CueGlyph::placeholder: return PadTilePalette::placeholder;
+    case CueGlyph::midi: return PadTilePalette::midi;
+    case CueGlyph::video: return PadTilePalette::video;
+    case CueGlyph::light: return PadTilePalette::light;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
@@ -52,7 +66,7 @@ PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& vie
 
 bool padMatchesSearch(const SoundButton& pad, const std::string& term) {
     if (term.empty()) return true;
-    if (!pad.filePath && pad.kind != ButtonKind::placeholder) return false;
+    if (!pad.filePath && cueKind(pad.kind).fillable) return false;
     return contains(pad.title, term) || contains(pad.subtitle, term) || (pad.hotkey && contains(*pad.hotkey, term));
 }
 
@@ -71,21 +85,20 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     else
         l.dimOthers = !board.instantPlay && board.selectedId && !l.selected && !l.playing;
     const bool hasFilePath = pad.filePath && !pad.filePath->empty();
-    l.isEmptySlot = !hasFilePath && pad.kind != ButtonKind::placeholder && pad.title.empty();
+    const CueKindTraits kind = cueKind(pad.kind);
+    l.isEmptySlot = !hasFilePath && kind.fillable && pad.title.empty();
     l.missingFile = missingFile && !l.isEmptySlot;
 
-    if (pad.kind == ButtonKind::placeholder)
-        l.background = PadTilePalette::placeholder;
+    // A placeholder keeps its colour through play and arming; the other kinds' colours give way to them.
+    const auto card = glyphCard(kind.glyph);
+    if (kind.glyph == CueGlyph::placeholder)
+        l.background = *card;
     else if (l.playing)
         l.background = themeColor(board.theme.btnPlay);
     else if (l.selected && !board.instantPlay)
         l.background = withAlpha(accent, PadTileMetrics::armedBackgroundOpacity);
-    else if (pad.kind == ButtonKind::light)
-        l.background = PadTilePalette::light;
-    else if (pad.kind == ButtonKind::video)
-        l.background = PadTilePalette::video;
-    else if (pad.kind == ButtonKind::midi)
-        l.background = PadTilePalette::midi;
+    else if (card)
+        l.background = *card;
     else
         l.background = l.isEmptySlot ? PadTilePalette::emptySlot : themeColor(board.theme.btnIdle);
 
@@ -95,7 +108,7 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     l.ground = paintedOver(l.background, grid);
     l.ink = inkOn(l.ground);
 
-    l.titleLabel = pad.kind == ButtonKind::placeholder || pad.title.empty() ? " " : pad.title;
+    l.titleLabel = kind.glyph == CueGlyph::placeholder || pad.title.empty() ? " " : pad.title;
 
     if (l.isHoverDropTarget && l.moveModeActive) {
         l.stroke = accent;
@@ -128,7 +141,7 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     l.showLoop = !l.isEmptySlot && pad.loop;
     l.showMidi = !l.isEmptySlot && pad.midi && (pad.midi->inNote || pad.midi->inCC);
     l.showHotkey = board.showHotkey && board.padKeysEnabled && pad.hotkey && !l.isEmptySlot;
-    l.showVideo = pad.kind == ButtonKind::video;
+    l.showVideo = kind.glyph == CueGlyph::video;
     return l;
 }
 

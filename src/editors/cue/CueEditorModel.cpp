@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/CueKind.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
@@ -22,6 +23,15 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kTabRawValues{"EQ", "Image", "Dynamics", "FX", "MIDI", "Video"};
 
+AEMRightTab openingTab(ButtonKind kind) {
+    switch (cueKind(kind).editorTab) {
+    case CueEditorTab::eq: return AEMRightTab::eq;
+    case CueEditorTab::midi: return AEMRightTab::midi;
+    case CueEditorTab::video: return AEMRightTab::video;
+    }
+    return AEMRightTab::eq;
+}
+
 } // namespace
 
 std::string_view rawValue(AEMRightTab tab) { return kTabRawValues[std::size_t(tab)]; }
@@ -37,6 +47,7 @@ const LiveSound& CueEditorStore::live() const { return services.live(); }
 CueEditorModel::CueEditorModel(CueEditorStore store, SoundButton pad, QObject* parent)
     : QObject(parent), store_(store), button_(std::move(pad)), stored_(button_),
       studioShown_(store.shell.isShown(ShellState::Sheet::showWaveformStudio)) {
+    rightTab_ = openingTab(button_.kind);
     connect(&store_.shell, &ShellState::editingButtonChanged, this, &CueEditorModel::followEditingButton);
     connect(&store_.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
         if (sheet == ShellState::Sheet::showWaveformStudio) followStudioClosed();

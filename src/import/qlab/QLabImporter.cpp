@@ -397,12 +397,7 @@ BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& l
     show.notes = "Imported from QLab: " + source.filename().string();
 
     const auto newPage = [&](std::string pageName) {
-        SoundPage page;
-        page.name = std::move(pageName);
-        page.columns = show.gridColumns;
-        page.rows = show.gridRows;
-        page.ensureCapacity();
-        return page;
+        return SoundPage::blank(std::move(pageName), show.gridColumns, show.gridRows);
     };
     std::vector<SoundPage> pages;
     SoundPage page = newPage("QLab Import");

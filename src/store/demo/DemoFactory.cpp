@@ -124,15 +124,6 @@ const std::vector<Slot> kWalkUps{
     {"Boardroom", "Boogie", "walkon_boardroom", "", {}},
 };
 
-SoundPage newPage(std::string name, std::int64_t columns, std::int64_t rows) {
-    SoundPage page;
-    page.name = std::move(name);
-    page.columns = columns;
-    page.rows = rows;
-    page.ensureCapacity();
-    return page;
-}
-
 } // namespace
 
 const std::string& DemoFactory::privateImportShowName() {
@@ -226,13 +217,13 @@ ShowSet DemoFactory::buildDemoShow() {
                                                                        {"Horns & Sirens", &kHorns},
                                                                        {"Organ & Fanfare", &kOrgan},
                                                                        {"Utility", &kUtility}}) {
-        SoundPage page = newPage(name, 6, 8);
+        SoundPage page = SoundPage::blank(name, 6, 8);
         fill(page, *slots);
         pages.push_back(std::move(page));
     }
     pages.front().isSpecial = true;
 
-    SoundPage walkUps = newPage("Walk-Ups", 6, 8);
+    SoundPage walkUps = SoundPage::blank("Walk-Ups", 6, 8);
     for (std::size_t i = 0; i < kWalkUps.size(); ++i) {
         Slot slot = kWalkUps[i];
         static constexpr std::array<std::string_view, 10> kKeys{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
@@ -250,7 +241,7 @@ ShowSet DemoFactory::buildDemoShow() {
             group.pages = std::move(pages);
         } else {
             if (g - 1 < kOtherBoards.size()) group.name = kOtherBoards[g - 1];
-            group.pages = {newPage("Main", show.gridColumns, show.gridRows)};
+            group.pages = {SoundPage::blank("Main", show.gridColumns, show.gridRows)};
         }
         group.selectedPageIndex = 0;
     }

@@ -1,4 +1,4 @@
-// Fresh pages, re-minted copies, the selection after a delete.
+// Re-minted copies, the selection after a delete.
 #include "store/editing/BoardEdits.h"
 
 #include <algorithm>
@@ -6,15 +6,6 @@
 #include "model/ShowSet.h"
 
 namespace qv::editing {
-
-SoundPage freshPage(std::string name, std::int64_t columns, std::int64_t rows) {
-    SoundPage page;
-    page.name = std::move(name);
-    page.columns = columns;
-    page.rows = rows;
-    page.ensureCapacity();
-    return page;
-}
 
 SoundPage remintedPage(const SoundPage& page) {
     SoundPage copy = page;
@@ -30,7 +21,7 @@ SoundGroup remintedBoard(const SoundGroup& board) {
     for (auto& page : copy.pages)
         page = remintedPage(page);
     if (copy.pages.empty()) {
-        copy.pages.push_back(freshPage("Main", kDefaultPageColumns, kDefaultPageRows));
+        copy.pages.push_back(SoundPage::blank("Main", kDefaultPageColumns, kDefaultPageRows));
         copy.selectedPageIndex = 0;
     } else {
         copy.selectedPageIndex =

@@ -1,5 +1,5 @@
 #pragma once
-// Pure pieces of the board and page edits: fresh pages, copies with new ids for pasting, and where the
+// Pure pieces of the board and page edits: copies with new ids for pasting, and where the
 // selection goes when a page is deleted.
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +10,6 @@
 
 namespace qv::editing {
 
-/// A page of `columns` × `rows` blank pads.
-SoundPage freshPage(std::string name, std::int64_t columns, std::int64_t rows);
 /// A copy with a new page id and a new id for every pad; everything else stays.
 SoundPage remintedPage(const SoundPage& page);
 /// A copy with new ids for the board, its pages and pads, its page selection kept in range; a board

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/CueKind.h"
 #include "store/playback/PlaybackRules.h"
 
 namespace qv::editing {
@@ -29,7 +30,7 @@ std::optional<SpillPlan> planSpill(const SoundPage& page, const Uuid& startPadId
     plan.plannedCount = std::min(fileCount, pads.size() - plan.startIndex);
     std::size_t cursor = plan.startIndex;
     for (std::size_t f = 0; f < plan.plannedCount; ++f) {
-        while (cursor < pads.size() && pads[cursor].kind == ButtonKind::placeholder)
+        while (cursor < pads.size() && !cueKind(pads[cursor].kind).fillable)
             ++cursor;
         if (cursor >= pads.size()) break;
         plan.targets.push_back(SpillTarget{cursor, f, pads[cursor].id});

@@ -82,7 +82,7 @@ void ShowEditing::addGroup() {
     SoundGroup board;
     board.letter = *letter;
     board.name = "Board " + *letter;
-    board.pages = {editing::freshPage("Main", show.gridColumns, show.gridRows)};
+    board.pages = {SoundPage::blank("Main", show.gridColumns, show.gridRows)};
     if (refusedPastPadBound("Can’t add board " + *letter, show.padCount() + padsOn(board))) return;
     store_.document().registerUndo("Add board " + *letter);
     store_.document().editShow([&](ShowSet& s) {
@@ -141,7 +141,7 @@ void ShowEditing::clearBoard(std::int64_t index) {
     const ShowSet& show = store_.document().show();
     const std::string x = show.groups[std::size_t(index)].letter;
     // A board of smaller pages gets a fresh page of the show's grid: clearing may add pads.
-    const SoundPage fresh = editing::freshPage("Main", show.gridColumns, show.gridRows);
+    const SoundPage fresh = SoundPage::blank("Main", show.gridColumns, show.gridRows);
     if (refusedPastPadBound("Can’t clear board " + x,
                             show.padCount() - padsOn(show.groups[std::size_t(index)]) + fresh.buttons.size()))
         return;
@@ -260,8 +260,8 @@ void ShowEditing::addPage() {
     const auto board = shownBoard();
     if (!board) return; // a show without boards has nothing to add a page to
     const ShowSet& show = store_.document().show();
-    SoundPage page = editing::freshPage("Page " + std::to_string(show.groups[*board].pages.size() + 1),
-                                        show.gridColumns, show.gridRows);
+    SoundPage page = SoundPage::blank("Page " + std::to_string(show.groups[*board].pages.size() + 1), show.gridColumns,
+                                      show.gridRows);
     if (refusedPastPadBound("Can’t add a page", show.padCount() + page.buttons.size())) return;
     store_.document().registerUndo("Add page");
     store_.document().editShow([&](ShowSet& s) {

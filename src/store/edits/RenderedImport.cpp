@@ -1,6 +1,7 @@
 // A rendered or recorded file onto the first empty pad of the current page, and onto the active stack.
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
@@ -20,7 +21,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     const auto board = editing::currentBoardIndex(store_.document().show());
     SoundPage page = store_.document().currentPage();
     auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
-                            [](const SoundButton& b) { return b.kind == ButtonKind::sound && !hasFile(b); });
+                            [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); });
     // The page is written back to the selected board; with no valid board there is nowhere to write.
     if (!board || pad == page.buttons.end()) {
         store_.shell().setStatusMessage("No empty pad — free a pad or add a page first");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/PcmBuffer.h"
@@ -170,7 +171,7 @@ int ShowFiles::healTruncatedStockMarks() {
     for (auto& group : copy.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
-                if (pad.kind != ButtonKind::sound || !hasFile(pad)) continue;
+                if (!playsAudio(pad.kind) || !hasFile(pad)) continue;
                 const std::string& stored = *pad.filePath;
                 // Stock-pack pads only (the pack's folder, or the older "StockSFX" one); the text test first
                 // spares thousands of other pads the folder look-ups.

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/core/EngineClock.h"
+#include "model/CueKind.h"
 #include "platform/core/OffMainThread.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
@@ -68,8 +69,6 @@ MediaChecks::Probe probeMediaFiles() {
     };
 }
 
-bool padWithMedia(const SoundButton& b) { return b.kind == ButtonKind::sound || b.kind == ButtonKind::video; }
-
 } // namespace
 
 /// One share's look-ups, shared with the pool thread that makes them.
@@ -100,14 +99,14 @@ std::optional<MediaChecks::FileState> MediaChecks::known(const std::string& path
 }
 
 bool MediaChecks::missing(const SoundButton& pad) const {
-    if (!padWithMedia(pad) || !pad.filePath || pad.filePath->empty()) return false;
+    if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty()) return false;
     const auto state = known(*pad.filePath);
     return state && state->unplayable.has_value();
 }
 
 namespace {
 void addPath(const SoundButton& pad, std::vector<std::string>& out, std::unordered_set<std::string>& seen) {
-    if (padWithMedia(pad) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
+    if (carriesMedia(pad.kind) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
         out.push_back(*pad.filePath);
 }
 } // namespace

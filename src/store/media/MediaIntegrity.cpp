@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "model/CueKind.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/demo/StockSFX.h"
@@ -21,8 +22,6 @@ bool entryExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec)) && fs::exists(p, ec);
 }
-
-bool isMediaPad(const SoundButton& b) { return b.kind == ButtonKind::sound || b.kind == ButtonKind::video; }
 
 /// A file found below a folder, ordered shallowest first, then by path.
 struct Found {
@@ -181,7 +180,7 @@ std::optional<std::string> MediaIntegrity::unplayableReason(const std::string& p
 }
 
 bool MediaIntegrity::padFileMissing(const SoundButton& pad) {
-    if (!isMediaPad(pad) || !pad.filePath || pad.filePath->empty()) return false;
+    if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty()) return false;
     return unplayableReason(*pad.filePath).has_value(); // "file not found" included
 }
 
@@ -197,9 +196,9 @@ namespace {
 
 /// The missing-media list's rule for one pad.
 bool listedAsMissing(const SoundButton& pad, const MediaIntegrity::PlayableLookup& playable) {
-    if (!isMediaPad(pad)) return false;
+    if (!carriesMedia(pad.kind)) return false;
     const bool hasPath = pad.filePath && !pad.filePath->empty();
-    if (!hasPath) return pad.kind == ButtonKind::video && !pad.title.empty();
+    if (!hasPath) return cueKind(pad.kind).media == CueMedia::video && !pad.title.empty();
     const auto plays = playable(*pad.filePath);
     return plays && !*plays;
 }
@@ -237,7 +236,7 @@ int MediaIntegrity::healShowPaths(ShowSet& show, const ProjectLookup& project, S
     RootSearch search;
     int changed = 0;
     forEachPad(show, [&](SoundButton& pad) {
-        if (!isMediaPad(pad) || !pad.filePath || pad.filePath->empty() || entryExists(*pad.filePath)) return;
+        if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty() || entryExists(*pad.filePath)) return;
         std::optional<std::string> found = project ? project(*pad.filePath) : std::nullopt;
         if (!found) found = search.find(*pad.filePath);
         if (!found || *found == *pad.filePath) return;
@@ -276,7 +275,7 @@ MediaIntegrity::FolderRelink MediaIntegrity::planRelinkFromFolder(const fs::path
             // A pipe or a device where the file was is no sound: the pad counts as missing.
             if (isRegularFile(*pad.filePath)) return;
             hit = lookUp(byName, asciiLower(fs::path(*pad.filePath).filename().string()));
-        } else if (isMediaPad(pad) && !pad.title.empty()) {
+        } else if (carriesMedia(pad.kind) && !pad.title.empty()) {
             // The title names the whole file, with or without its extension: "Bighat" is not "Bighat-old.wav".
             const std::string title = asciiLower(pad.title);
             const auto dot = title.rfind('.');

@@ -7,6 +7,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/CueKind.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/core/RegularFile.h"
@@ -115,7 +116,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
         store_.shell().setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
         return;
     }
-    if (pad->kind == ButtonKind::sound && hasFile(*pad) && !force) {
+    if (playsAudio(pad->kind) && hasFile(*pad) && !force) {
         const std::string old = pad->title.empty() ? "Existing track" : pad->title;
         const StoreAlert ask{"Replace track on this button?",
                              "“" + old + "” will be replaced with “" + name + "”.",

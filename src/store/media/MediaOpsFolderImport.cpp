@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/AudioEngine.h"
+#include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
@@ -128,7 +129,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::Probe
         const auto& file = probed[i];
         auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                                 [&](const SoundButton& b) { return b.id == target.padId; });
-        if (pad == page.buttons.end() || pad->kind == ButtonKind::placeholder) continue;
+        if (pad == page.buttons.end() || !cueKind(pad->kind).fillable) continue;
         // A pad that took a file while the probes ran was not in the question: it keeps its file.
         if (hasFile(*pad) &&
             std::find(spill.askedAbout.begin(), spill.askedAbout.end(), pad->id) == spill.askedAbout.end())
@@ -198,9 +199,8 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
         }
         const SoundPage page = store_.document().currentPage();
         if (page.buttons.empty()) return;
-        auto start = std::find_if(page.buttons.begin(), page.buttons.end(), [](const SoundButton& b) {
-            return !b.filePath && b.kind != ButtonKind::placeholder;
-        });
+        auto start = std::find_if(page.buttons.begin(), page.buttons.end(),
+                                  [](const SoundButton& b) { return !b.filePath && cueKind(b.kind).fillable; });
         if (start == page.buttons.end()) start = page.buttons.begin();
         spillAudioFiles(std::move(files), start->id, label);
         store_.playback().playbackServices().library->scanAll("import folder", {});

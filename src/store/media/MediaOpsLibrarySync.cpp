@@ -6,6 +6,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
@@ -83,7 +84,7 @@ void MediaOps::finishLibrarySync() {
 void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     const auto board = editing::currentBoardIndex(store_.document().show());
     SoundPage page = store_.document().currentPage();
-    auto freeSound = [](const SoundButton& b) { return b.kind == ButtonKind::sound && !hasFile(b); };
+    auto freeSound = [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); };
     auto target = std::find_if(page.buttons.begin(), page.buttons.end(),
                                [&](const SoundButton& b) { return freeSound(b) && b.title.empty(); });
     if (target == page.buttons.end()) target = std::find_if(page.buttons.begin(), page.buttons.end(), freeSound);

@@ -1,5 +1,6 @@
 #include "store/persistence/ProjectDraft.h"
 
+#include "model/CueKind.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StalePartialFiles.h"
@@ -58,7 +59,7 @@ bool hasMedia(const ShowSet& show) {
     for (const auto& g : show.groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
-                if (b.kind == ButtonKind::sound && b.filePath && !b.filePath->empty()) return true;
+                if (playsAudio(b.kind) && b.filePath && !b.filePath->empty()) return true;
     return false;
 }
 

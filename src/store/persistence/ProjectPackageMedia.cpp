@@ -1,3 +1,4 @@
+#include "model/CueKind.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PackagePaths.h"
 #include "store/persistence/PersistenceFiles.h"
@@ -70,8 +71,7 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
     for (auto& g : show.groups)
         for (auto& p : g.pages)
             for (auto& b : p.buttons) {
-                if ((b.kind != ButtonKind::sound && b.kind != ButtonKind::video) || !b.filePath || b.filePath->empty())
-                    continue;
+                if (!carriesMedia(b.kind) || !b.filePath || b.filePath->empty()) continue;
                 const auto r = resolve(b.filePath, document, search);
                 if (!r) {
                     if (r.refused) {
@@ -197,7 +197,7 @@ std::vector<ProjectPackage::MediaEntry> ProjectPackage::inventory(const ShowSet&
     for (const auto& g : show.groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons) {
-                if (b.kind != ButtonKind::sound && b.kind != ButtonKind::video) continue;
+                if (!carriesMedia(b.kind)) continue;
                 MediaEntry e;
                 e.id = b.id;
                 e.kind = b.kind;
@@ -216,7 +216,7 @@ std::vector<ProjectPackage::MediaEntry> ProjectPackage::inventory(const ShowSet&
                         e.fileSize = ec ? 0 : std::int64_t(size);
                         if (whyUnplayable) e.unplayable = whyUnplayable(*r.path);
                     }
-                } else if (b.kind == ButtonKind::video && !b.title.empty()) {
+                } else if (cueKind(b.kind).media == CueMedia::video && !b.title.empty()) {
                     e.title = b.title;
                     e.storedPath = "(no path)";
                 } else {

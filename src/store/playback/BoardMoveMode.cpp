@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "engine/AudioEngine.h"
+#include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -49,7 +50,7 @@ BoardMoveMode::BoardMoveMode(AppStore& store, Settings& settings) : StoreGroup(s
 BoardMoveMode::~BoardMoveMode() = default;
 
 bool BoardMoveMode::isBoardPadEmpty(const SoundButton& pad) {
-    return !hasFile(pad) && pad.title.empty() && pad.kind != ButtonKind::placeholder;
+    return !hasFile(pad) && pad.title.empty() && cueKind(pad.kind).fillable;
 }
 
 std::function<bool()> BoardMoveMode::whileBoardMoveFrom(const Uuid& padId) {

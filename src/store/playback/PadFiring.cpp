@@ -11,6 +11,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
+#include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -62,7 +63,7 @@ void Playback::fire(const SoundButton& button, bool fromStack, std::function<voi
     if (button.kind == ButtonKind::placeholder) return;
     if (!hasFile(button))
         fireWithoutFile(button, onComplete);
-    else if (button.kind == ButtonKind::video)
+    else if (cueKind(button.kind).media == CueMedia::video)
         fireVideo(button, fromStack, std::move(onComplete));
     else
         fireSound(button, fromStack, std::move(onComplete));
@@ -224,7 +225,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
 
     // The engine starts voices for sound pads only; a MIDI or light pad that carries a file gets its Note
     // Off as a file-less one does, since no voice will end for it.
-    sendPadNote(pad, pad.kind != ButtonKind::sound);
+    sendPadNote(pad, !playsAudio(pad.kind));
 
     if (fromStack)
         store_.stacks().applyStacksToBoardSpill(button);

@@ -2,6 +2,7 @@
 // pads end (or at random with "Shuffle").
 #include <QRandomGenerator>
 
+#include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -12,7 +13,7 @@ namespace qv {
 std::vector<SoundButton> Playback::playablePads() const {
     std::vector<SoundButton> list;
     for (auto& b : store_.document().currentPage().buttons)
-        if (b.kind == ButtonKind::sound && hasFile(b)) list.push_back(std::move(b));
+        if (playsAudio(b.kind) && hasFile(b)) list.push_back(std::move(b));
     return list;
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/AudioEngine.h"
+#include "model/CueKind.h"
 #include "platform/remote/RemoteApiCatalog.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
@@ -45,7 +46,7 @@ bool inRange(std::int64_t index, std::size_t count) { return index >= 0 && std::
 
 int padCount(const SoundPage& page) {
     int n = 0;
-    for (const auto& pad : page.buttons) n += pad.kind == ButtonKind::placeholder ? 0 : 1;
+    for (const auto& pad : page.buttons) n += cueKind(pad.kind).onLan ? 1 : 0;
     return n;
 }
 
@@ -61,7 +62,7 @@ bool padMissing(const SoundButton& pad) {
         std::error_code ec;
         return !std::filesystem::exists(*pad.filePath, ec);
     }
-    return pad.kind == ButtonKind::sound || pad.kind == ButtonKind::video;
+    return carriesMedia(pad.kind);
 }
 
 } // namespace
@@ -335,7 +336,7 @@ RemoteResponse RemoteHandler::pads() const {
     Json list = Json::array();
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
         const SoundButton& pad = page.buttons[i];
-        if (pad.kind == ButtonKind::placeholder) continue; // its position still counts
+        if (!cueKind(pad.kind).onLan) continue; // its position still counts
         list.push_back({{"index", std::int64_t(i)},
                         {"id", pad.id.string()},
                         {"title", pad.title},

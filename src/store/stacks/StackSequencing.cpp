@@ -13,6 +13,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
+#include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/command/ShowCommand.h"
@@ -34,19 +35,6 @@ constexpr double kMinWait = 0.001;
 /// Continuations that run at once nest inside the GO that fired them; past this depth they go to the
 /// next turn of the loop instead, so a long chain of instant steps cannot exhaust the stack.
 constexpr int kMaxGoDepth = 32;
-
-/// How a step's pad reports that it finished: some kinds never do, so a stack waiting for them would
-/// hang; those count as finished once fired.
-bool padReportsEnd(const SoundButton& pad) {
-    switch (pad.kind) {
-    case ButtonKind::sound:
-    case ButtonKind::video: return true;
-    case ButtonKind::midi:
-    case ButtonKind::light: return !hasFile(pad); // a file sends them down the sound road
-    case ButtonKind::placeholder: return false;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -146,10 +134,10 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
     // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
     // video cues are valid steps.
-    const bool noFile = pad && pad->kind == ButtonKind::sound && !hasFile(*pad);
+    const bool noFile = pad && playsAudio(pad->kind) && !hasFile(*pad);
     // Asked off the main thread and waited for only so long: a disk that does not answer is left to the
     // fire, which plays a decoded copy or reads the file on the engine's queue.
-    const bool fileGone = pad && !noFile && pad->kind == ButtonKind::sound && [&] {
+    const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
         const auto found = AudioFileResolver::lookUpWithin(pad->filePath, AudioEngine::kFireLookupBound);
         return found.answered && !found.path;
     }();
@@ -165,7 +153,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     if (!store_.engine().isPlaying()) store_.engine().setQuantizeBPM(StackStep::clampedBpm(step.bpm));
     store_.shell().setStatusMessage("GO · " + step.title);
 
-    if (step.continueMode == StackContinueMode::afterEnd && padReportsEnd(*pad)) {
+    if (step.continueMode == StackContinueMode::afterEnd && reportsEnd(pad->kind, hasFile(*pad))) {
         const std::uint64_t generation = sequenceGeneration_;
         store_.playback().fire(*pad, true, [this, generation, step, stackId] {
             if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, store_.clock().uptime());

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/AudioEngine.h"
+#include "model/CueKind.h"
 #include "store/editing/EditingSupport.h"
 #include "store/editing/ImportWorker.h"
 #include "store/editing/SpillPlan.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isEmptyPad(const SoundButton& b) { return b.kind != ButtonKind::placeholder && !hasFile(b); }
+bool isEmptyPad(const SoundButton& b) { return cueKind(b.kind).fillable && !hasFile(b); }
 
 /// Puts `step` at the end of the stack at `index` and `stacks` into the show; that stack becomes the
 /// active one with the step selected.
