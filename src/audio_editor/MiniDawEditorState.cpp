@@ -65,6 +65,17 @@ void MiniDawEditorState::setSession(MiniDawSession session) {
 
 void MiniDawEditorState::touch() { touchOnce_.request(); }
 
+void MiniDawEditorState::recordUndo(const std::string& label, MiniDawSession before,
+                                    std::optional<std::string> coalesceKey, UndoAt when) {
+    auto record = [document = &store.document, label, before = std::move(before), key = std::move(coalesceKey)] {
+        document->registerMiniDawUndo(label, before, key);
+    };
+    if (when == UndoAt::now)
+        record();
+    else
+        QMetaObject::invokeMethod(this, std::move(record), Qt::QueuedConnection);
+}
+
 double MiniDawEditorState::timelineSeconds() const {
     const double fixed = session_.fixedLength.value_or(20.0);
     double seconds = std::max({fixed, session_.contentEnd() + 60, std::max(session_.exportIn, session_.exportOut) + 60});

@@ -120,6 +120,15 @@ public:
     /// Equal values change nothing; a closed editor commits nothing.
     void setSession(MiniDawSession session);
 
+    // ---- Undo: the show's history keeps the steps; every edit of the editor records its step here
+    /// When a step is recorded: at once, or on the next turn of the loop (after the rest of the event, so
+    /// the event's later steps with the same key coalesce behind it).
+    enum class UndoAt { now, nextTurn };
+    /// Records one undo step of the show's history holding `before`, the session from before the edit;
+    /// same-key steps within 0.65 s are one.
+    void recordUndo(const std::string& label, MiniDawSession before,
+                    std::optional<std::string> coalesceKey = std::nullopt, UndoAt when = UndoAt::now);
+
     // ---- View state (write, then call touch() so the widgets refresh)
     std::optional<Uuid> selectedTrackId;
     std::optional<Uuid> selectedClipId;
