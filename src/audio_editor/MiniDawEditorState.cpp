@@ -36,7 +36,8 @@ const char* text(BounceRangeMode mode) {
 
 MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPreview> preview, MiniDawSession session,
                                        QObject* parent)
-    : QObject(parent), store(store_), preview_(std::move(preview)), session_(std::move(session)) {
+    : QObject(parent), store(store_), preview_(std::move(preview)) {
+    store.document.setOpenMiniDawSession(std::move(session));
     connect(&store.document, &ShowDocument::undoEpochChanged, this, &MiniDawEditorState::onUndoEpoch);
     connect(preview_.get(), &MiniDawPreview::isPlayingChanged, this, &MiniDawEditorState::onPlayingChanged);
     connect(&store.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
@@ -48,17 +49,28 @@ MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPrev
 
 MiniDawEditorState::~MiniDawEditorState() = default;
 
+const MiniDawSession& MiniDawEditorState::session() const {
+    return closed_ ? closedSession_ : store.document.openMiniDawSession();
+}
+
 void MiniDawEditorState::setSession(MiniDawSession session) {
-    if (session == session_) return;
-    session_ = std::move(session);
+    if (session == this->session()) return;
+    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
+    // show's mix, or another editor's, by now.
+    if (closed_)
+        closedSession_ = std::move(session);
+    else
+        store.document.setOpenMiniDawSession(std::move(session));
+    sessionWritten();
+}
+
+void MiniDawEditorState::sessionWritten() {
     if (processorQuiet.skips < 1) {
         scheduleBottomChrome();
     } else {
         --processorQuiet.skips;
     }
-    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
-    // show's mix by now.
-    if (!closed_) scheduleSessionCommit(session_);
+    if (!closed_) scheduleSessionCommit(session());
     emit sessionChanged();
     touch();
 }
@@ -77,8 +89,8 @@ void MiniDawEditorState::recordUndo(const std::string& label, MiniDawSession bef
 }
 
 double MiniDawEditorState::timelineSeconds() const {
-    const double fixed = session_.fixedLength.value_or(20.0);
-    double seconds = std::max({fixed, session_.contentEnd() + 60, std::max(session_.exportIn, session_.exportOut) + 60});
+    const double fixed = session().fixedLength.value_or(20.0);
+    double seconds = std::max({fixed, session().contentEnd() + 60, std::max(session().exportIn, session().exportOut) + 60});
     seconds = std::min(seconds, 86400.0);
     return std::max(seconds, 20.0);
 }
@@ -162,16 +174,16 @@ void MiniDawEditorState::onUndoEpoch() {
     setSession(std::move(restored));
     if (selectedClipId) {
         bool found = false;
-        for (const auto& track : session_.tracks) {
+        for (const auto& track : session().tracks) {
             for (const auto& clip : track.clips) found = found || clip.id == *selectedClipId;
         }
         if (!found) selectedClipId.reset();
     }
     if (selectedTrackId) {
-        const bool found = std::any_of(session_.tracks.begin(), session_.tracks.end(),
+        const bool found = std::any_of(session().tracks.begin(), session().tracks.end(),
                                        [&](const MiniDawTrack& t) { return t.id == *selectedTrackId; });
         if (!found) {
-            selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
+            selectedTrackId = session().tracks.empty() ? std::nullopt : std::optional<Uuid>(session().tracks.front().id);
         }
     }
     statusLocal = "Undo/redo applied · mix restored";
@@ -188,10 +200,12 @@ void MiniDawEditorState::appear() {
         store.editing.commitMiniDawSession(std::move(value));
     }
     store.files.hydrateMiniDawFromShow();
-    session_ = chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession);
+    store.document.setOpenMiniDawSession(
+        chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession));
+    closedSession_ = {};
     emit sessionChanged();
-    selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
-    store.editing.syncMiniDawSessionWithoutDirtying(session_);
+    selectedTrackId = session().tracks.empty() ? std::nullopt : std::optional<Uuid>(session().tracks.front().id);
+    store.editing.syncMiniDawSessionWithoutDirtying(session());
     zoomFocusTime = preview_->playhead();
     if (timelineViewportH > 40 && layout.syncTrackHeights)
         layout.syncTrackHeights(std::max(timelineViewportH - 28 - 12, 1.0) * 0.25);
@@ -205,7 +219,7 @@ void MiniDawEditorState::appear() {
         if (layout.isTypingInTextField && layout.isTypingInTextField() && layout.dropTextFocus) layout.dropTextFocus();
         touch();
     });
-    const int clips = clipCount(session_);
+    const int clips = clipCount(session());
     statusLocal = clips > 0 ? "Restored mix · " + std::to_string(clips) + " clip(s) · Space = play/pause · Alt+drag copy"
                             : "Audio Editor · drop audio · Space = play/pause · mix saves with project";
     if (layout.warmWaveformOverviews) layout.warmWaveformOverviews();
@@ -214,12 +228,13 @@ void MiniDawEditorState::appear() {
 }
 
 void MiniDawEditorState::disappear() {
+    if (!closed_) closedSession_ = session();
     closed_ = true;
     sessionCommitWork_.reset();
     pendingCommit_.reset();
     leaveTextEntryWork_.reset();
-    store.editing.commitMiniDawSession(session_);
-    store.editing.persistMiniDawSession(session_, "close");
+    store.editing.commitMiniDawSession(session());
+    store.editing.persistMiniDawSession(session(), "close");
     preview_->releaseResources();
     store.editing.releaseMiniDawWaveformPeaks();
     removeMonitor(keyMonitor);
@@ -284,7 +299,7 @@ std::uint64_t MiniDawEditorState::timelineToken() const {
         t.add(selectedFade->side);
     }
     t.add(ctrlVolumeTrackIndex);
-    for (const auto& track : session_.tracks) {
+    for (const auto& track : session().tracks) {
         t.add(track.id);
         for (const auto& clip : track.clips) {
             t.add(clip.id);

@@ -1,7 +1,7 @@
 #pragma once
-// The Audio Editor as an object without widgets: the session it edits, its selection, zoom, marks,
-// sheets and status, the debounced hand-over of the session to the store, and what it does when it
-// opens and closes. The editor's widgets read these fields and refresh on `changed`; its commands,
+// The Audio Editor as an object without widgets: a view of the session it edits (the show document's
+// open session), its selection, zoom, marks, drag figures, sheets and status, the debounced hand-over of
+// the session to the store, and what it does when it opens and closes. The editor's widgets read these fields and refresh on `changed`; its commands,
 // zoom, ruler, bars and import write them. Main thread only.
 #include "audio_editor/EditorZoomGate.h"
 #include "model/MiniDawClip.h"
@@ -114,10 +114,10 @@ public:
     LayoutHooks layout;
     MiniDawPreview& preview() const { return *preview_; }
 
-    // ---- The session being edited
-    const MiniDawSession& session() const { return session_; }
+    // ---- The session being edited: the document's open session (a closed editor's own copy)
+    const MiniDawSession& session() const;
     /// Replaces the session and runs the change handler (bottom-chrome refresh, debounced commit).
-    /// Equal values change nothing; a closed editor commits nothing.
+    /// Equal values change nothing; a closed editor commits nothing and keeps the change to itself.
     void setSession(MiniDawSession session);
 
     // ---- Undo: the show's history keeps the steps; every edit of the editor records its step here
@@ -226,8 +226,12 @@ private:
     void onUndoEpoch();
     void onPlayingChanged();
 
+    /// The session's change handling: the bottom-chrome refresh, the debounced commit, the signals.
+    void sessionWritten();
+
     std::unique_ptr<MiniDawPreview> preview_;
-    MiniDawSession session_;
+    /// What a closed editor holds: the session as it closed, and its late changes (an import finishing).
+    MiniDawSession closedSession_;
     engine::WorkItemPtr bottomChromeWork_;
     engine::WorkItemPtr sessionCommitWork_;
     /// Pending value of sessionCommitWork_, so a reopening editor can hand it over before loading.
