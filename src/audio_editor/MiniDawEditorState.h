@@ -1,8 +1,8 @@
 #pragma once
 // The Audio Editor as an object without widgets: a view of the session it edits (the show document's
 // open session), its selection, zoom, marks, drag figures, sheets and status, the debounced hand-over of
-// the session to the store, and what it does when it opens and closes. The editor's widgets read these fields and refresh on `changed`; its commands,
-// zoom, ruler, bars and import write them. Main thread only.
+// the session to the store, and what it does when it opens and closes. The editor's widgets read these
+// fields and refresh on `changed`; its commands, zoom, ruler, bars and import write them. Main thread only.
 #include "audio_editor/EditorZoomGate.h"
 #include "model/MiniDawClip.h"
 #include "model/MiniDawClipEdit.h"

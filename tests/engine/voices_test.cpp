@@ -51,7 +51,9 @@ TEST(EngineVoices, ADelayedStartReadsZeroUntilItSoundsAndAPastEndReadsFull) {
     rig.engine->play(first, true);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(first.id); }));
     rig.advance(0.3);
-    applyTransport(*rig.engine, [](EngineTransport& t) { t.quantizeStack = true; }); // 120 BPM, one beat: the next point is about 0.2 s away
+    applyTransport(*rig.engine, [](EngineTransport& t) {
+        t.quantizeStack = true;
+    }); // 120 BPM, one beat: the next point is about 0.2 s away
     rig.engine->play(second, true);
     ASSERT_TRUE(rig.engine->isButtonPlaying(second.id));
     EXPECT_EQ(rig.engine->elapsed(second.id), 0.0);
