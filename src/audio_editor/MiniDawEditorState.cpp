@@ -89,8 +89,9 @@ void MiniDawEditorState::recordUndo(const std::string& label, MiniDawSession bef
 }
 
 double MiniDawEditorState::timelineSeconds() const {
-    const double fixed = session().fixedLength.value_or(20.0);
-    double seconds = std::max({fixed, session().contentEnd() + 60, std::max(session().exportIn, session().exportOut) + 60});
+    const MiniDawSession& s = session();
+    const double fixed = s.fixedLength.value_or(20.0);
+    double seconds = std::max({fixed, s.contentEnd() + 60, std::max(s.exportIn, s.exportOut) + 60});
     seconds = std::min(seconds, 86400.0);
     return std::max(seconds, 20.0);
 }
@@ -183,7 +184,8 @@ void MiniDawEditorState::onUndoEpoch() {
         const bool found = std::any_of(session().tracks.begin(), session().tracks.end(),
                                        [&](const MiniDawTrack& t) { return t.id == *selectedTrackId; });
         if (!found) {
-            selectedTrackId = session().tracks.empty() ? std::nullopt : std::optional<Uuid>(session().tracks.front().id);
+            const auto& tracks = session().tracks;
+            selectedTrackId = tracks.empty() ? std::nullopt : std::optional<Uuid>(tracks.front().id);
         }
     }
     statusLocal = "Undo/redo applied · mix restored";
