@@ -185,7 +185,7 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
 struct ShowRig : EngineRig {
     ShowRig(int blockFrames) : EngineRig(devices(blockFrames)) {
         unity(*engine);
-        engine->setMasterVolume(0.2f);
+        applyTransport(*engine, [](EngineTransport& t) { t.masterVolume = 0.2f; });
     }
     static std::vector<audiohw::DummyDeviceConfig> devices(int blockFrames) {
         auto d = engineTestDevice();

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     // The engine opens its device at the show's buffer, as the store's patch asks for it.
     AudioEngine engine(hw);
     unity(engine);
-    engine.setMasterVolume(0.3f);
+    applyTransport(engine, [](EngineTransport& t) { t.masterVolume = 0.3f; });
 
     TempFolder dir;
     std::vector<SoundButton> pads;

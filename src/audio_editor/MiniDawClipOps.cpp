@@ -103,25 +103,13 @@ ScopeCut cutScope(MiniDawSession& session, const MiniDawEditSelection& selection
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
 
-/// Records an undo step with `before` on the next turn of the loop.
-void registerLater(MiniDawEditorState& state, const std::string& label, MiniDawSession before, std::optional<std::string> key) {
-    // After the whole burst of one event, so its registrations coalesce behind the first.
-    ShowDocument* document = &state.store.document;
-    QMetaObject::invokeMethod(
-        &state,
-        [document, label, before = std::move(before), key = std::move(key)] {
-            document->registerMiniDawUndo(label, before, key);
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 bool commitChange(MiniDawEditorState& state, MiniDawSession edited, const std::string& label,
                   std::optional<std::string> coalesceKey) {
     if (edited == state.session()) return false;
     edited.modifiedAt = Date::now();
-    state.store.document.registerMiniDawUndo(label, state.session(), std::move(coalesceKey));
+    state.recordUndo(label, state.session(), std::move(coalesceKey));
     state.setSession(std::move(edited));
     return true;
 }
@@ -170,7 +158,9 @@ void updateClip(MiniDawEditorState& state, int trackIndex, Uuid clipId, const st
     if (session == state.session()) return;
     MiniDawSession before = state.session();
     state.setSession(std::move(session));
-    registerLater(state, "Audio Editor · clip", std::move(before), "daw-clip-" + clipId.string());
+    // After the whole burst of one event, so its steps coalesce behind the first.
+    state.recordUndo("Audio Editor · clip", std::move(before), "daw-clip-" + clipId.string(),
+                     MiniDawEditorState::UndoAt::nextTurn);
 }
 
 void removeClip(MiniDawEditorState& state, int trackIndex, Uuid clipId) {
@@ -413,7 +403,7 @@ void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, d
     if (!validTrack(state.session(), trackIndex)) return;
     const auto source = duplicateSource(state, clipId, trackIndex, preferLive);
     if (!source) return;
-    state.store.document.registerMiniDawUndo("Audio Editor · duplicate", state.session());
+    state.recordUndo("Audio Editor · duplicate", state.session());
     insertDuplicate(state, *source, trackIndex, at, status);
 }
 

@@ -36,7 +36,8 @@ const char* text(BounceRangeMode mode) {
 
 MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPreview> preview, MiniDawSession session,
                                        QObject* parent)
-    : QObject(parent), store(store_), preview_(std::move(preview)), session_(std::move(session)) {
+    : QObject(parent), store(store_), preview_(std::move(preview)) {
+    store.document.setOpenMiniDawSession(std::move(session));
     connect(&store.document, &ShowDocument::undoEpochChanged, this, &MiniDawEditorState::onUndoEpoch);
     connect(preview_.get(), &MiniDawPreview::isPlayingChanged, this, &MiniDawEditorState::onPlayingChanged);
     connect(&store.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
@@ -48,26 +49,49 @@ MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPrev
 
 MiniDawEditorState::~MiniDawEditorState() = default;
 
+const MiniDawSession& MiniDawEditorState::session() const {
+    return closed_ ? closedSession_ : store.document.openMiniDawSession();
+}
+
 void MiniDawEditorState::setSession(MiniDawSession session) {
-    if (session == session_) return;
-    session_ = std::move(session);
+    if (session == this->session()) return;
+    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
+    // show's mix, or another editor's, by now.
+    if (closed_)
+        closedSession_ = std::move(session);
+    else
+        store.document.setOpenMiniDawSession(std::move(session));
+    sessionWritten();
+}
+
+void MiniDawEditorState::sessionWritten() {
     if (processorQuiet.skips < 1) {
         scheduleBottomChrome();
     } else {
         --processorQuiet.skips;
     }
-    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
-    // show's mix by now.
-    if (!closed_) scheduleSessionCommit(session_);
+    if (!closed_) scheduleSessionCommit(session());
     emit sessionChanged();
     touch();
 }
 
 void MiniDawEditorState::touch() { touchOnce_.request(); }
 
+void MiniDawEditorState::recordUndo(const std::string& label, MiniDawSession before,
+                                    std::optional<std::string> coalesceKey, UndoAt when) {
+    auto record = [document = &store.document, label, before = std::move(before), key = std::move(coalesceKey)] {
+        document->registerMiniDawUndo(label, before, key);
+    };
+    if (when == UndoAt::now)
+        record();
+    else
+        QMetaObject::invokeMethod(this, std::move(record), Qt::QueuedConnection);
+}
+
 double MiniDawEditorState::timelineSeconds() const {
-    const double fixed = session_.fixedLength.value_or(20.0);
-    double seconds = std::max({fixed, session_.contentEnd() + 60, std::max(session_.exportIn, session_.exportOut) + 60});
+    const MiniDawSession& s = session();
+    const double fixed = s.fixedLength.value_or(20.0);
+    double seconds = std::max({fixed, s.contentEnd() + 60, std::max(s.exportIn, s.exportOut) + 60});
     seconds = std::min(seconds, 86400.0);
     return std::max(seconds, 20.0);
 }
@@ -151,16 +175,17 @@ void MiniDawEditorState::onUndoEpoch() {
     setSession(std::move(restored));
     if (selectedClipId) {
         bool found = false;
-        for (const auto& track : session_.tracks) {
+        for (const auto& track : session().tracks) {
             for (const auto& clip : track.clips) found = found || clip.id == *selectedClipId;
         }
         if (!found) selectedClipId.reset();
     }
     if (selectedTrackId) {
-        const bool found = std::any_of(session_.tracks.begin(), session_.tracks.end(),
+        const bool found = std::any_of(session().tracks.begin(), session().tracks.end(),
                                        [&](const MiniDawTrack& t) { return t.id == *selectedTrackId; });
         if (!found) {
-            selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
+            const auto& tracks = session().tracks;
+            selectedTrackId = tracks.empty() ? std::nullopt : std::optional<Uuid>(tracks.front().id);
         }
     }
     statusLocal = "Undo/redo applied · mix restored";
@@ -177,10 +202,12 @@ void MiniDawEditorState::appear() {
         store.editing.commitMiniDawSession(std::move(value));
     }
     store.files.hydrateMiniDawFromShow();
-    session_ = chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession);
+    store.document.setOpenMiniDawSession(
+        chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession));
+    closedSession_ = {};
     emit sessionChanged();
-    selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
-    store.editing.syncMiniDawSessionWithoutDirtying(session_);
+    selectedTrackId = session().tracks.empty() ? std::nullopt : std::optional<Uuid>(session().tracks.front().id);
+    store.editing.syncMiniDawSessionWithoutDirtying(session());
     zoomFocusTime = preview_->playhead();
     if (timelineViewportH > 40 && layout.syncTrackHeights)
         layout.syncTrackHeights(std::max(timelineViewportH - 28 - 12, 1.0) * 0.25);
@@ -194,7 +221,7 @@ void MiniDawEditorState::appear() {
         if (layout.isTypingInTextField && layout.isTypingInTextField() && layout.dropTextFocus) layout.dropTextFocus();
         touch();
     });
-    const int clips = clipCount(session_);
+    const int clips = clipCount(session());
     statusLocal = clips > 0 ? "Restored mix · " + std::to_string(clips) + " clip(s) · Space = play/pause · Alt+drag copy"
                             : "Audio Editor · drop audio · Space = play/pause · mix saves with project";
     if (layout.warmWaveformOverviews) layout.warmWaveformOverviews();
@@ -203,12 +230,13 @@ void MiniDawEditorState::appear() {
 }
 
 void MiniDawEditorState::disappear() {
+    if (!closed_) closedSession_ = session();
     closed_ = true;
     sessionCommitWork_.reset();
     pendingCommit_.reset();
     leaveTextEntryWork_.reset();
-    store.editing.commitMiniDawSession(session_);
-    store.editing.persistMiniDawSession(session_, "close");
+    store.editing.commitMiniDawSession(session());
+    store.editing.persistMiniDawSession(session(), "close");
     preview_->releaseResources();
     store.editing.releaseMiniDawWaveformPeaks();
     removeMonitor(keyMonitor);
@@ -273,7 +301,7 @@ std::uint64_t MiniDawEditorState::timelineToken() const {
         t.add(selectedFade->side);
     }
     t.add(ctrlVolumeTrackIndex);
-    for (const auto& track : session_.tracks) {
+    for (const auto& track : session().tracks) {
         t.add(track.id);
         for (const auto& clip : track.clips) {
             t.add(clip.id);

@@ -1,8 +1,8 @@
 #pragma once
-// The Audio Editor as an object without widgets: the session it edits, its selection, zoom, marks,
-// sheets and status, the debounced hand-over of the session to the store, and what it does when it
-// opens and closes. The editor's widgets read these fields and refresh on `changed`; its commands,
-// zoom, ruler, bars and import write them. Main thread only.
+// The Audio Editor as an object without widgets: a view of the session it edits (the show document's
+// open session), its selection, zoom, marks, drag figures, sheets and status, the debounced hand-over of
+// the session to the store, and what it does when it opens and closes. The editor's widgets read these
+// fields and refresh on `changed`; its commands, zoom, ruler, bars and import write them. Main thread only.
 #include "audio_editor/EditorZoomGate.h"
 #include "model/MiniDawClip.h"
 #include "model/MiniDawClipEdit.h"
@@ -114,11 +114,20 @@ public:
     LayoutHooks layout;
     MiniDawPreview& preview() const { return *preview_; }
 
-    // ---- The session being edited
-    const MiniDawSession& session() const { return session_; }
+    // ---- The session being edited: the document's open session (a closed editor's own copy)
+    const MiniDawSession& session() const;
     /// Replaces the session and runs the change handler (bottom-chrome refresh, debounced commit).
-    /// Equal values change nothing; a closed editor commits nothing.
+    /// Equal values change nothing; a closed editor commits nothing and keeps the change to itself.
     void setSession(MiniDawSession session);
+
+    // ---- Undo: the show's history keeps the steps; every edit of the editor records its step here
+    /// When a step is recorded: at once, or on the next turn of the loop (after the rest of the event, so
+    /// the event's later steps with the same key coalesce behind it).
+    enum class UndoAt { now, nextTurn };
+    /// Records one undo step of the show's history holding `before`, the session from before the edit;
+    /// same-key steps within 0.65 s are one.
+    void recordUndo(const std::string& label, MiniDawSession before,
+                    std::optional<std::string> coalesceKey = std::nullopt, UndoAt when = UndoAt::now);
 
     // ---- View state (write, then call touch() so the widgets refresh)
     std::optional<Uuid> selectedTrackId;
@@ -217,8 +226,12 @@ private:
     void onUndoEpoch();
     void onPlayingChanged();
 
+    /// The session's change handling: the bottom-chrome refresh, the debounced commit, the signals.
+    void sessionWritten();
+
     std::unique_ptr<MiniDawPreview> preview_;
-    MiniDawSession session_;
+    /// What a closed editor holds: the session as it closed, and its late changes (an import finishing).
+    MiniDawSession closedSession_;
     engine::WorkItemPtr bottomChromeWork_;
     engine::WorkItemPtr sessionCommitWork_;
     /// Pending value of sessionCommitWork_, so a reopening editor can hand it over before loading.

@@ -86,10 +86,9 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
     }
     // One step for the whole batch, and none when nothing was placed.
     if (placed > 0)
-        state_.store.document.registerMiniDawUndo(files.size() == 1 ? std::string("Audio Editor · import")
-                                                                    : "Audio Editor · import " +
-                                                                          std::to_string(files.size()) + " files",
-                                                  before);
+        state_.recordUndo(files.size() == 1 ? std::string("Audio Editor · import")
+                                            : "Audio Editor · import " + std::to_string(files.size()) + " files",
+                          before);
     if (placed == 0) {
         state_.statusLocal = "Could not place dropped files";
     } else {
@@ -120,7 +119,7 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
         state_.touch();
         return std::nullopt;
     }
-    if (undoLabel) state_.store.document.registerMiniDawUndo(*undoLabel, state_.session());
+    if (undoLabel) state_.recordUndo(*undoLabel, state_.session());
     MiniDawClip clip;
     clip.filePath = file.string();
     const std::string title = displayName ? asciiTrimmed(*displayName) : std::string();

@@ -33,14 +33,12 @@ bool MiniDawTrackUpdates::write(int index, const Mutation& mutation) {
 }
 
 void MiniDawTrackUpdates::registerUndo(const MiniDawSession& before, const std::string& key) {
-    state_.store.document.registerMiniDawUndo(kUndoLabel, before, key);
+    state_.recordUndo(kUndoLabel, before, key);
 }
 
 void MiniDawTrackUpdates::registerUndoLater(MiniDawSession before, std::string key) {
     // After the write, so the step's snapshot of the show follows the change it undoes.
-    QMetaObject::invokeMethod(
-        this, [this, before = std::move(before), key = std::move(key)] { registerUndo(before, key); },
-        Qt::QueuedConnection);
+    state_.recordUndo(kUndoLabel, std::move(before), std::move(key), MiniDawEditorState::UndoAt::nextTurn);
 }
 
 void MiniDawTrackUpdates::updateTrack(int index, bool liveEQOnly, bool refreshStrip, bool commitNow, Mutation mutation) {

@@ -108,10 +108,46 @@ AudioEngine::~AudioEngine() {
     monitor_.reset();
 }
 
-void AudioEngine::setMasterVolume(float volume) {
-    masterVolume_ = volume;
+EngineTransport AudioEngine::transport() const {
+    return {.masterVolume = masterVolume_,
+            .paused = isPaused_,
+            .ducking = ducking_,
+            .duckAmount = duckAmount_,
+            .volumeNormalization = volumeNormalization_,
+            .monitorMode = monitorMode_,
+            .fadeInDefault = fadeInDefault_,
+            .fadeOutDefault = fadeOutDefault_,
+            .crossFade = crossFade_,
+            .autoFade = autoFade_,
+            .loopGlobal = loopGlobal_,
+            .quantizeStack = quantizeStack_,
+            .quantizeBPM = quantizeBPM_,
+            .quantizeBeats = quantizeBeats_};
+}
+
+void AudioEngine::applyTransport(const EngineTransport& t) {
+    // Read by the next fire only.
+    volumeNormalization_ = t.volumeNormalization;
+    monitorMode_ = t.monitorMode;
+    fadeInDefault_ = t.fadeInDefault;
+    fadeOutDefault_ = t.fadeOutDefault;
+    crossFade_ = t.crossFade;
+    autoFade_ = t.autoFade;
+    loopGlobal_ = t.loopGlobal;
+    quantizeStack_ = t.quantizeStack;
+    quantizeBPM_ = t.quantizeBPM;
+    quantizeBeats_ = t.quantizeBeats;
+    // Heard at once. The master is applied (and notified) on every call.
+    masterVolume_ = t.masterVolume;
     applyMaster();
     emit masterVolumeChanged();
+    const bool duckSwitched = t.ducking != ducking_;
+    const bool duckLevel = t.duckAmount != duckAmount_;
+    ducking_ = t.ducking;
+    duckAmount_ = t.duckAmount;
+    if (duckSwitched) emit duckingChanged();
+    if (duckSwitched || duckLevel) applyDuck();
+    if (t.paused != isPaused_) setPaused(t.paused);
 }
 
 void AudioEngine::applyMaster() {

@@ -18,10 +18,11 @@
 // manual clock in tests (advanced together with the dummy device's pump).
 //
 // Which file implements what (one group per file):
-//   AudioEngine.cpp         construction, master volume, engine start, pools, housekeeping, tear-down
+//   AudioEngine.cpp         construction, the transport's values, engine start, pools, housekeeping,
+//                           tear-down
 //   AudioEngineVoices.cpp   voice publication and per-pad readouts
 //   AudioEngineEffects.cpp  per-voice effect chain and volume law
-//   AudioEngineFades.cpp    fades, ducking, hard stop
+//   AudioEngineFades.cpp    fades, ducking, hard stop, stopping every voice
 //   AudioEngineFire.cpp     firing, beat quantize and transport clock, voice start and end, decoded start
 //   AudioEngineStreaming.cpp streamed start, segment passes and loop re-arms, underrun counts
 //   AudioEngineShift.cpp    rate and pitch of a sounding voice: live changes, where its time is in its range
@@ -45,6 +46,7 @@
 
 #include "engine/AudioEngineOptions.h"
 #include "engine/core/EngineClock.h"
+#include "engine/core/EngineTransport.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/VoiceShift.h"
 #include "engine/decode/CachedAudio.h"
@@ -221,10 +223,6 @@ public:
     ~AudioEngine() override;
 
     float masterVolume() const { return masterVolume_; }
-    /// Every assignment applies the master to both bus mixers (and notifies).
-    void setMasterVolume(float volume);
-    /// Bus mixers' output volume: master x bus gain.
-    void applyMaster();
     /// Prepares and starts one graph; on failure prints "Quorvales engine start failed: ..." and retries
     /// once. The same failure again (no sound server yet, retried by every housekeeping pass) is not
     /// printed again until the graph has started.
@@ -244,34 +242,27 @@ public:
     void applicationBecameActive();
 
     bool isPaused() const { return isPaused_; }
-    /// The store's pause command: pauses (or resumes) every busy slot's player and sets the flag.
-    void setPaused(bool paused);
     bool suppressUIPublish() const { return suppressUIPublish_; }
     void setSuppressUIPublish(bool suppress);
 
-    // Settings the store copies in.
+    // The transport's values, as the engine renders with them. The transport owns them and hands them
+    // over through applyTransport only.
     bool volumeNormalization() const { return volumeNormalization_; }
-    void setVolumeNormalization(bool on) { volumeNormalization_ = on; }
     bool monitorMode() const { return monitorMode_; }
-    void setMonitorMode(bool on) { monitorMode_ = on; }
     double fadeInDefault() const { return fadeInDefault_; }
-    void setFadeInDefault(double seconds) { fadeInDefault_ = seconds; }
     double fadeOutDefault() const { return fadeOutDefault_; }
-    void setFadeOutDefault(double seconds) { fadeOutDefault_ = seconds; }
     bool crossFade() const { return crossFade_; }
-    void setCrossFade(bool on) { crossFade_ = on; }
     bool autoFade() const { return autoFade_; }
-    void setAutoFade(bool on) { autoFade_ = on; }
     bool loopGlobal() const { return loopGlobal_; }
-    void setLoopGlobal(bool on) { loopGlobal_ = on; }
     bool quantizeStack() const { return quantizeStack_; }
-    void setQuantizeStack(bool on) { quantizeStack_ = on; }
     double quantizeBPM() const { return quantizeBPM_; }
-    void setQuantizeBPM(double bpm) { quantizeBPM_ = bpm; }
     double quantizeBeats() const { return quantizeBeats_; }
-    void setQuantizeBeats(double beats) { quantizeBeats_ = beats; }
     float duckAmount() const { return duckAmount_; }
-    void setDuckAmount(float residual) { duckAmount_ = residual; }
+    EngineTransport transport() const;
+    /// Takes the transport's values: the master goes to both bus mixers on every call (and notifies); a
+    /// change of the pause goes to every busy slot's player (isPausedChanged), of the duck or its level to
+    /// every sounding voice (duckingChanged for the switch); the rest are read by the next fire.
+    void applyTransport(const EngineTransport& transport);
 
     // The graphs, pools and formats (slot access for the store's stop-all and pause commands).
     audio::AudioGraphEngine& broadcast() const { return *broadcast_; }
@@ -325,13 +316,16 @@ public:
     // Fades, ducking and stopping (AudioEngineFades.cpp)
     // =====================================================================================================
     bool ducking() const { return ducking_; }
-    void setDucking(bool on);
     void fadeOut(const Uuid& slotId, double duration);
     void fadeInSlot(const SlotPtr& slot, float target, double duration);
-    void applyDuck();
     void hardStop(Slot& slot, bool engineIsMonitor);
     /// Hard-stops every busy slot of one pool (pool order), publishing after each.
     void hardStopPool(bool monitorPool);
+    /// Hard-stops every busy voice (the house pool first), clears the pause and publishes.
+    void stopAllVoices();
+    /// Fades every busy voice out over `seconds`, clears the pause and publishes. Paused voices are silent:
+    /// fading them would mean resuming them first, so then every voice stops at once (stopAllVoices).
+    void fadeAllBusy(double seconds);
     /// Fires still reading their file when everything is stopped never start: a Stop must not be
     /// followed by the sound it stopped.
     void dropPendingFires() { ++fireEpoch_; }
@@ -466,6 +460,13 @@ signals:
     void underrunsChanged(); // streamUnderruns, deviceUnderruns, and each voice's in `voices`
 
 private:
+    /// Bus mixers' output volume: master x bus gain.
+    void applyMaster();
+    /// Pauses (or resumes) every busy slot's player and sets the flag; notifies on every call.
+    void setPaused(bool paused);
+    /// Every sounding voice, not fading, at its ducked or its own level.
+    void applyDuck();
+
     // Observable setters: every assignment notifies.
     void setLastFireNote(std::optional<std::string> note);
     void setLastRoutingError(std::optional<std::string> error);

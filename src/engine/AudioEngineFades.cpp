@@ -69,11 +69,6 @@ void AudioEngine::fadeInSlot(const SlotPtr& slot, float target, double duration)
     });
 }
 
-void AudioEngine::setDucking(bool on) {
-    ducking_ = on;
-    emit duckingChanged();
-}
-
 void AudioEngine::applyDuck() {
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
@@ -112,6 +107,25 @@ void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
 void AudioEngine::hardStopPool(bool monitorPool) {
     for (const auto& slot : monitorPool ? mSlots_ : bSlots_)
         if (slot->busy) hardStop(*slot, monitorPool);
+}
+
+void AudioEngine::stopAllVoices() {
+    hardStopPool(false);
+    hardStopPool(true);
+    setPaused(false);
+    publishVoices();
+}
+
+void AudioEngine::fadeAllBusy(double seconds) {
+    if (isPaused_) {
+        stopAllVoices();
+        return;
+    }
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool)
+            if (slot->busy) fadeOut(slot->id, seconds);
+    setPaused(false);
+    publishVoices();
 }
 
 } // namespace qv

@@ -100,11 +100,7 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             const double fade = std::max(fadeOutDefault_ > 0 ? fadeOutDefault_ : 0.8, 0.05);
             fadeOut(busy.back()->id, fade);
         } else {
-            for (const auto& slot : busy)
-                hardStop(*slot, slot->onMonitor);
-            isPaused_ = false;
-            emit isPausedChanged();
-            publishVoices();
+            stopAllVoices();
         }
     }
 

@@ -85,12 +85,8 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     files_->ensureWorkingBoardSelection();
     files_->healTruncatedStockMarks();
 
-    // The master volume starts at TransportModes::kStartMasterVolume on both sides.
     if (engine_->decodedAudioCache().size() > 0) engine_->decodedAudioCache().clear();
-    engine_->setMasterVolume(TransportModes::kStartMasterVolume);
-    engine_->applyMaster();
-    engine_->setFadeInDefault(1.0);
-    engine_->setFadeOutDefault(1.0);
+    playback_->modes().startLevels();
 
     document_->loadShowOptions();
     // After the options named the stage surfaces: screens beyond the list get theirs.

@@ -338,7 +338,7 @@ TEST(PlaybackMenu, ResetPageSilencesBothEnginesAtOnceEndsThePauseAndStartsThePla
     MenuRig m;
     AppStore& store = m.store();
     makePlayingShow(m);
-    store.engine().setPaused(true);
+    store.playback().modes().togglePause();
     store.playback().setPlaylistIndex(3);
     m.rig.advance(0.05);
     m.command("Playback", "Reset Page")->trigger();
@@ -351,7 +351,7 @@ TEST(PlaybackMenu, ResetPageSilencesBothEnginesAtOnceEndsThePauseAndStartsThePla
             EXPECT_FALSE(slot->busy);
 
     // What the device plays from the next block on: silence.
-    store.engine().setPaused(false);
+    if (store.engine().isPaused()) store.playback().modes().togglePause();
     m.rig.hardware->clearCapture();
     m.rig.advance(0.2);
     float peak = 0;

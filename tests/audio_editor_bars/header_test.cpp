@@ -69,7 +69,7 @@ TEST_F(AudioEditorHeaderBar, TheStatusLineFollowsTheEditor) {
 TEST_F(AudioEditorHeaderBar, UndoIsTheStoresAndDisabledWithNothingToUndo) {
     EXPECT_FALSE(bar->undoButton()->isEnabled());
     const MiniDawSession before = state->session();
-    store->document().registerMiniDawUndo("Audio Editor · place clip", before);
+    state->recordUndo("Audio Editor · place clip", before);
     editSession([](MiniDawSession& s) { s.name = "After"; });
     settle();
     EXPECT_TRUE(bar->undoButton()->isEnabled());
@@ -100,7 +100,7 @@ TEST_F(AudioEditorHeaderBar, CloseStoresTheMixInTheShowAndClosesTheEditor) {
 }
 
 TEST_F(AudioEditorHeaderBar, Renders) {
-    store->document().registerMiniDawUndo("Audio Editor · import 3 files", state->session());
+    state->recordUndo("Audio Editor · import 3 files", state->session());
     state->statusLocal = "Placed 3 · media warming…";
     state->touch();
     settle();

@@ -111,9 +111,9 @@ struct AudioEditorKeys : CommandsRig {
         preview->stop();
         preview->setPlayhead(0);
         // Two steps, one undone: both undo and redo have work.
-        document().registerMiniDawUndo("Audio Editor · one", state->session());
+        state->recordUndo("Audio Editor · one", state->session());
         rig.advance(1);
-        document().registerMiniDawUndo("Audio Editor · two", state->session());
+        state->recordUndo("Audio Editor · two", state->session());
         document().undo();
 
         if (c.setup != Setup::none && c.setup != Setup::range) {

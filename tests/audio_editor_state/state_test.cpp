@@ -185,7 +185,7 @@ TEST(AudioEditorState, UndoRestoresTheMixAndKeepsOnlyASelectionThatStillExists) 
     auto& state = rig.make();
     state.appear();
     const auto edit = [&](const std::string& name, double start) {
-        rig.store->document().registerMiniDawUndo("Audio Editor · add " + name, state.session());
+        state.recordUndo("Audio Editor · add " + name, state.session());
         MiniDawSession s = state.session();
         MiniDawClip c = EditorRig::clip(name, start, 1);
         s.tracks[0].clips.push_back(c);

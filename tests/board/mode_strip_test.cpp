@@ -180,7 +180,7 @@ TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
     EXPECT_EQ(strip.cell(ModePillID::fadeIn)->pill->toolTip(),
               "MODE: when lit, every cue fades in (2.0s). Long-press to customize strip. Right-click for times.");
 
-    store().engine().setFadeOutDefault(1.2);
+    store().playback().modes().setFadeDefault(false, 1.2);
     std::unique_ptr<QMenu> fadeOut(strip.pillContextMenu(ModePillID::fadeOut));
     for (QAction* a : fadeOut->actions())
         EXPECT_FALSE(a->text().startsWith("✓")) << "1.2 s is not on the list";
@@ -204,7 +204,7 @@ TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
     fireUntilSounding(pads[0]);
     fireUntilSounding(pads[1]);
     ASSERT_EQ(store().engine().voices().size(), 2u);
-    store().engine().setFadeOutDefault(0.2);
+    store().playback().modes().setFadeDefault(false, 0.2);
     strip.fadeActiveNow();
     EXPECT_EQ(store().shell().statusMessage(), "Fading active…");
     rig.advance(0.6);

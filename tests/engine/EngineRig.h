@@ -108,10 +108,19 @@ inline SoundButton pad(const std::string& path, std::string title = "Pad") {
     return b;
 }
 
+/// Hands the engine transport values as the store's transport does: the whole record, edited.
+template <class Edit> void applyTransport(AudioEngine& e, Edit edit) {
+    EngineTransport t = e.transport();
+    edit(t);
+    e.applyTransport(t);
+}
+
 /// Unity gain from a pad to the device: master 1, no normalisation.
 inline void unity(AudioEngine& e) {
-    e.setMasterVolume(1.0f);
-    e.setVolumeNormalization(false);
+    applyTransport(e, [](EngineTransport& t) {
+        t.masterVolume = 1.0f;
+        t.volumeNormalization = false;
+    });
 }
 
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.

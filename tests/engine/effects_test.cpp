@@ -120,9 +120,11 @@ TEST(EngineEffects, TheVolumeLawGivesThePlayerLevel) {
           Case{0.5f, 1.6f, false, false, false, 0, 0.5f, 0.5f}, Case{1, 1, true, false, false, 0, 1, 1},
           Case{1, 0.8f, false, true, false, 0, 0.8f, 0.8f * 0.35f},
           Case{1, 0.8f, false, true, true, 1.5f, 0.8f, 0.8f}}) {
-        e.setMasterVolume(c.master);
-        e.setVolumeNormalization(c.normalize);
-        e.setDucking(c.ducking);
+        applyTransport(e, [&c](EngineTransport& t) {
+            t.masterVolume = c.master;
+            t.volumeNormalization = c.normalize;
+            t.ducking = c.ducking;
+        });
         CueEffects fx;
         fx.volume = c.cue;
         fx.duckOn = c.duckOn;

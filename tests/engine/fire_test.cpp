@@ -169,11 +169,11 @@ TEST_F(FireTest, APausedVoiceFadesOutAtTheEndOfItsAudioNotOfTheClock) {
     rig.engine->play(b, false, std::nullopt, std::nullopt, [&](const Uuid&) { ++ended; });
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
     rig.advance(0.3);
-    rig.engine->setPaused(true);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.paused = true; });
     rig.advance(1.0); // past its nominal end
     EXPECT_TRUE(rig.engine->isButtonPlaying(b.id));
     EXPECT_EQ(ended, 0);
-    rig.engine->setPaused(false);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.paused = false; });
     rig.advance(1.0);
     const auto out = rig.channel(0);
     const double resumed = 1.3; // 0.3 s of its audio played before the pause
@@ -194,11 +194,9 @@ TEST_F(FireTest, DuckingLowersEveryVoiceToItsResidualAndReleasesBack) {
     fire(rig, global, true);
     fire(rig, own, true);
     rig.advance(0.1);
-    rig.engine->setDucking(true);
-    rig.engine->applyDuck();
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.ducking = true; });
     rig.advance(0.2);
-    rig.engine->setDucking(false);
-    rig.engine->applyDuck();
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.ducking = false; });
     rig.advance(0.2);
     const auto left = rig.channel(0), right = rig.channel(1);
     EXPECT_NEAR(levelAt(left, 0.05), 0.5, 1e-6);
@@ -214,8 +212,10 @@ TEST_F(FireTest, ACrossFadeOverlapsTheOutgoingFadeWithTheIncomingVoice) {
     fire(rig, b); // decode both once, then start over from the cache
     fire(rig, a);
     rig.advance(0.1);
-    rig.engine->setCrossFade(true);
-    rig.engine->setFadeOutDefault(0.4);
+    applyTransport(*rig.engine, [](EngineTransport& t) {
+        t.crossFade = true;
+        t.fadeOutDefault = 0.4;
+    });
     rig.hardware->clearCapture();
     rig.engine->play(b, false);
     EXPECT_TRUE(rig.engine->isButtonPlaying(a.id)); // fading, still listed
@@ -240,9 +240,11 @@ TEST_F(FireTest, AQuantizedMultiPlayStartLandsOnTheBeatGridOfTheOldestVoice) {
     fire(rig, a);
     rig.advance(0.3);
     fire(rig, c, true); // unquantized: from the next block, 0.3 s in
-    rig.engine->setQuantizeStack(true);
-    rig.engine->setQuantizeBPM(120);
-    rig.engine->setQuantizeBeats(1); // a 0.5 s grid
+    applyTransport(*rig.engine, [](EngineTransport& t) {
+        t.quantizeStack = true;
+        t.quantizeBPM = 120;
+        t.quantizeBeats = 1; // a 0.5 s grid
+    });
     rig.advance(0.1);
     // Measured at the start of the last block rendered: each advance ends in a short block (0.1 s is 18
     // whole blocks and 192 frames), so the last one starts at 0.4 s less 192 frames.

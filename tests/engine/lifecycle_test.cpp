@@ -44,13 +44,13 @@ TEST(EngineLifecycle, MasterVolumeDrivesBothBusMixersAtOnce) {
     EngineRig rig;
     int notified = 0;
     QObject::connect(rig.engine.get(), &AudioEngine::masterVolumeChanged, [&] { ++notified; });
-    rig.engine->setMasterVolume(0);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.masterVolume = 0; });
     EXPECT_FLOAT_EQ(rig.engine->bBus()->outputVolume(), 0.0f);
     EXPECT_FLOAT_EQ(rig.engine->mBus()->outputVolume(), 0.0f);
-    rig.engine->setMasterVolume(0);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.masterVolume = 0; });
     EXPECT_EQ(notified, 2); // every assignment notifies
     rig.engine->setBusGains({{AudioBusId::broadcast, 0.5f}});
-    rig.engine->setMasterVolume(0.8f);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.masterVolume = 0.8f; });
     EXPECT_FLOAT_EQ(rig.engine->bBus()->outputVolume(), 0.4f);
     EXPECT_FLOAT_EQ(rig.engine->mBus()->outputVolume(), 0.8f);
 }
@@ -132,12 +132,12 @@ TEST(EngineLifecycle, HousekeepingReclaimsAVoiceWhoseEndNeverRanButNotWhilePause
     rig.advance(0.5);
     EXPECT_TRUE(rig.engine->isButtonPlaying(once.id)); // no reclaim while publication is suppressed
     rig.engine->setSuppressUIPublish(false);
-    rig.engine->setPaused(true);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.paused = true; });
     EXPECT_FALSE(rig.engine->isPlaying()); // listed, but not playing
     EXPECT_EQ(rig.engine->voices().size(), 2u);
     rig.advance(0.5);
     EXPECT_TRUE(rig.engine->isButtonPlaying(once.id)); // nor while paused
-    rig.engine->setPaused(false);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.paused = false; });
     slot.player->stop();
     rig.advance(0.25); // the next pass finds it stopped and long past its end
     EXPECT_FALSE(rig.engine->isButtonPlaying(once.id));

@@ -72,8 +72,10 @@ TEST(EngineRenderThread, AShowsWorthOfVoicesRendersWithoutAllocating) {
     rig.hardware->clearCapture();
 
     expectQuietRender(0.5, "steady playback");
-    rig.engine->setDucking(true);
-    rig.engine->setMasterVolume(0.5f);
+    applyTransport(*rig.engine, [](EngineTransport& t) {
+        t.ducking = true;
+        t.masterVolume = 0.5f;
+    });
     auto live = pads[1];
     live.effects.eq[4].gainDB = -6;
     live.effects.reverb = 0.8f;

@@ -14,7 +14,7 @@ TEST(EngineVoices, TheListFollowsPoolOrderAndEveryChangeIsPublished) {
     monitorPad.effects.outputBus = CueOutputBus::monitor;
     auto housePad = pad(path, "House");
     housePad.effects.outputBus = CueOutputBus::dsm; // the house engine, even in monitor mode
-    rig.engine->setMonitorMode(true);
+    applyTransport(*rig.engine, [](EngineTransport& t) { t.monitorMode = true; });
     int published = 0;
     QObject::connect(rig.engine.get(), &AudioEngine::voicesChanged, [&] { ++published; });
 
@@ -51,7 +51,9 @@ TEST(EngineVoices, ADelayedStartReadsZeroUntilItSoundsAndAPastEndReadsFull) {
     rig.engine->play(first, true);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(first.id); }));
     rig.advance(0.3);
-    rig.engine->setQuantizeStack(true); // 120 BPM, one beat: the next point is about 0.2 s away
+    applyTransport(*rig.engine, [](EngineTransport& t) {
+        t.quantizeStack = true;
+    }); // 120 BPM, one beat: the next point is about 0.2 s away
     rig.engine->play(second, true);
     ASSERT_TRUE(rig.engine->isButtonPlaying(second.id));
     EXPECT_EQ(rig.engine->elapsed(second.id), 0.0);

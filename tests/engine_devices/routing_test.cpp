@@ -209,7 +209,7 @@ TEST(EngineRouting, ReactivationReappliesTheMasterAsItStands) {
         SCOPED_TRACE(c.master);
         EngineRig rig;
         AudioEngine& e = *rig.engine;
-        e.setMasterVolume(c.master);
+        applyTransport(e, [&c](EngineTransport& t) { t.masterVolume = c.master; });
         e.setBusGains({{AudioBusId::broadcast, c.broadcastGain}, {AudioBusId::monitor, c.monitorGain}});
         e.bBus()->setOutputVolume(0);
         e.mBus()->setOutputVolume(0);

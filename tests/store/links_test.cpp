@@ -79,7 +79,9 @@ TEST(StoreLinks, TheMasterLevelIsMirroredWithoutLoopingBack) {
     test::StoreRig rig;
     auto& store = rig.start();
     EXPECT_EQ(store.playback().modes().masterVolume(), 0.87f);
-    store.engine().setMasterVolume(0.5f);
+    EngineTransport transport = store.engine().transport();
+    transport.masterVolume = 0.5f;
+    store.engine().applyTransport(transport);
     rig.settle();
     EXPECT_EQ(store.playback().modes().masterVolume(), 0.5f);
     EXPECT_EQ(store.engine().masterVolume(), 0.5f);

@@ -319,7 +319,7 @@ class FireFadeIn : public Fire, public ::testing::WithParamInterface<FadeInCase>
 TEST_P(FireFadeIn, RampsOverTheChosenTime) {
     const auto& c = GetParam();
     if (c.pill) s->playback().modes().toggle(ModePillID::fadeIn);
-    s->engine().setFadeInDefault(c.engineDefault);
+    s->playback().modes().setFadeDefault(true, c.engineDefault);
     auto a = rig.cachedPad(0, "Alpha", 0.5f, 5);
     a = rig.editPad(0, [&](SoundButton& b) { b.effects.fadeIn = c.padFade; });
     s->playback().fire(a);

@@ -48,7 +48,7 @@ TEST_F(ModePills, MultiPlayAndCueSwitchTogether) {
 }
 
 TEST_F(ModePills, FadePillsRaiseAShortDefaultAndAutoFadeDrivesFadeOut) {
-    s->engine().setFadeOutDefault(0.02);
+    s->playback().modes().setFadeDefault(false, 0.02);
     s->playback().modes().toggle(ModePillID::fadeOut);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out mode · 1.0s");
     EXPECT_DOUBLE_EQ(s->engine().fadeOutDefault(), 1.0);
@@ -67,7 +67,7 @@ TEST_F(ModePills, FadePillsRaiseAShortDefaultAndAutoFadeDrivesFadeOut) {
     EXPECT_FALSE(lit("Fade Out")) << "Auto Fade takes Fade Out with it, even one lit by hand";
     EXPECT_FALSE(s->engine().autoFade());
 
-    s->engine().setFadeInDefault(0);
+    s->playback().modes().setFadeDefault(true, 0);
     s->playback().modes().toggle(ModePillID::fadeIn);
     EXPECT_EQ(s->shell().statusMessage(), "Fade In mode · 1.0s");
     s->playback().modes().toggle(ModePillID::fadeIn);
@@ -76,7 +76,7 @@ TEST_F(ModePills, FadePillsRaiseAShortDefaultAndAutoFadeDrivesFadeOut) {
 
 TEST_F(ModePills, DuckLowersBedsAndReportsTheFraction) {
     const auto bed = rig.cachedPad(0, "Bed", 0.5f, 5);
-    s->engine().setDuckAmount(0.355f);
+    s->playback().modes().setDuckAmount(0.355f);
     s->playback().fire(bed);
     rig.advance(0.1);
     s->playback().modes().toggle(ModePillID::duck);
@@ -143,7 +143,7 @@ TEST_F(ModePills, StopAllFadesOverTheDefaultAndClearsTheRunningStates) {
     s->playback().fire(a);
     s->playback().setPlaylistActive(true);
     s->stacks().setStackRunning(true);
-    s->engine().setFadeOutDefault(0);
+    s->playback().modes().setFadeDefault(false, 0);
     rig.advance(0.1);
     rig.hardware->clearCapture();
     s->playback().stopAllSounds(true);

@@ -183,7 +183,7 @@ TEST_F(Keyboard, EscStopsEverythingEvenWhileTyping) {
     EXPECT_FALSE(s->engine().isPlaying()) << "the pending pre-wait was withdrawn";
 
     s->playback().fire(a);
-    s->engine().setFadeOutDefault(0.02);
+    s->playback().modes().setFadeDefault(false, 0.02);
     EXPECT_TRUE(s->playback().handleShowKey(key(Qt::Key_Escape)));
     EXPECT_EQ(s->shell().statusMessage(), "Fade Stop · 1.0s");
 }

@@ -383,7 +383,7 @@ TEST_F(StackGo, FadeStopOthersFadesEveryOtherVoiceButNotItsOwn) {
         step.fadeStopOthers = true;
         s->stacks().updateStackStep(step);
         s->stacks().setStackPlayhead(0);
-        s->engine().setFadeOutDefault(c.fadeOutDefault);
+        s->playback().modes().setFadeDefault(false, c.fadeOutDefault);
         rig.advance(0.1);
         rig.hardware->clearCapture();
         s->stacks().stackGo();

@@ -128,8 +128,8 @@ struct PlaybackRig : StoreRig {
         s = &start();
         s->playback().modes().setVolumeNorm(false);
         s->playback().modes().setMasterVolume(1.0f);
-        s->engine().setFadeInDefault(1.0);
-        s->engine().setFadeOutDefault(1.0);
+        s->playback().modes().setFadeDefault(true, 1.0);
+        s->playback().modes().setFadeDefault(false, 1.0);
         ShowSet show;
         show.name = "Test Show";
         show.gridColumns = kColumns;

@@ -81,6 +81,11 @@ public:
     // ---- Audio Editor session (document/ShowDocumentProperties.cpp)
     const MiniDawSession& miniDawSession() const { return *miniDawSession_; }
     void setMiniDawSession(MiniDawSession session);
+    /// The session the open Audio Editor shows and edits: its edits land here at once, miniDawSession and
+    /// the show take it after the editor's short debounce (ShowEditing::commitMiniDawSession).
+    const MiniDawSession& openMiniDawSession() const { return openMiniDawSession_; }
+    /// Replaced in place (references to it stay good); the editor runs its own change handling.
+    void setOpenMiniDawSession(MiniDawSession session) { openMiniDawSession_ = std::move(session); }
 
     // ---- Document history (document/ShowDocumentHistory.cpp)
     /// Call before changing the show. Same-key calls within 0.65 s are one step.
@@ -177,6 +182,7 @@ private:
     std::shared_ptr<const ShowSet> show_ = std::make_shared<const ShowSet>();
     std::shared_ptr<const MiniDawSession> miniDawSession_ =
         std::make_shared<const MiniDawSession>(MiniDawSession::blank(kBlankMiniDawName));
+    MiniDawSession openMiniDawSession_ = MiniDawSession::blank(kBlankMiniDawName);
 
     // ---- Status
     std::optional<std::filesystem::path> setURL_;

@@ -188,10 +188,7 @@ void ShowFiles::startRecoveryTimer() {
 }
 
 void ShowFiles::hardStopEverything() {
-    store_.engine().hardStopPool(false);
-    store_.engine().hardStopPool(true);
-    store_.engine().setPaused(false);
-    store_.engine().publishVoices();
+    store_.engine().stopAllVoices();
     store_.stacks().cancelSequenceTimers();
     store_.stacks().setStackRunning(false);
 }

@@ -168,7 +168,7 @@ void Playback::handleStackStepHotkey(const StackStep& step) {
         }
     }
     if (step.fadeStopOthers) store_.stacks().fadeOutOthersForStep();
-    if (!store_.engine().isPlaying()) store_.engine().setQuantizeBPM(StackStep::clampedBpm(step.bpm));
+    modes_->followStepTempo(step.bpm);
     fire(*pad, true);
     store_.shell().setStatusMessage("Hotkey · " + step.title);
 }

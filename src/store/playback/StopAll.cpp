@@ -15,17 +15,11 @@ void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
     AudioEngine& e = store_.engine();
     e.dropPendingFires();
-    if (fade && e.fadeOutDefault() < TransportModes::kMinDefaultFade) e.setFadeOutDefault(1.0);
-    // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
-    if (fade && !e.isPaused()) {
-        for (const bool monitor : {false, true})
-            for (const auto& slot : monitor ? e.mSlots() : e.bSlots())
-                if (slot->busy) e.fadeOut(slot->id, e.fadeOutDefault());
-    } else {
-        hardStopPad(std::nullopt);
-    }
-    e.setPaused(false);
-    e.publishVoices();
+    if (fade && modes_->fadeOutDefault() < TransportModes::kMinDefaultFade) modes_->setFadeDefault(false, 1.0);
+    if (fade)
+        e.fadeAllBusy(modes_->fadeOutDefault());
+    else
+        e.stopAllVoices();
     ++playlistGeneration_;
     setPlaylistActive(false);
     store_.stacks().setStackRunning(false);
@@ -37,9 +31,7 @@ void Playback::stopAllSounds(bool fade) {
 void Playback::hardStopVoices() {
     AudioEngine& e = store_.engine();
     e.dropPendingFires();
-    hardStopPad(std::nullopt);
-    e.setPaused(false);
-    e.publishVoices();
+    e.stopAllVoices();
     modes_->setPauseLit(false);
 }
 
@@ -49,9 +41,7 @@ void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
     AudioEngine& e = store_.engine();
     e.dropPendingFires();
-    hardStopPad(std::nullopt);
-    e.setPaused(false);
-    e.publishVoices();
+    e.stopAllVoices();
     setPlaylistIndex(0);
     store_.shell().setStatusMessage("Page reset");
 }

@@ -53,7 +53,6 @@ void TransportModes::flash(ModePillID pill) {
 void TransportModes::toggle(ModePillID pill) {
     auto flags = flags_;
     const auto flip = [&flags](ModePillID p) { light(flags, p, !flags.count(p)); };
-    AudioEngine& e = store_.engine();
     Playback& play = store_.playback();
     ShellState& shell = store_.shell();
 
@@ -76,31 +75,31 @@ void TransportModes::toggle(ModePillID pill) {
         return;
     case ModePillID::fadeIn: {
         flip(ModePillID::fadeIn);
-        if (e.fadeInDefault() < kMinDefaultFade) setFadeDefault(true, 1.0);
+        if (fadeInDefault_ < kMinDefaultFade) setFadeDefault(true, 1.0);
         const bool lit = flags.count(ModePillID::fadeIn) != 0;
         setFlags(std::move(flags));
-        shell.setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s" : "Fade In mode off");
+        shell.setStatusMessage(lit ? "Fade In mode · " + fixedText(fadeInDefault_, 1) + "s" : "Fade In mode off");
         return;
     }
     case ModePillID::fadeOut: {
         flip(ModePillID::fadeOut);
         const bool lit = flags.count(ModePillID::fadeOut) != 0;
-        e.setAutoFade(lit || autoFadeLit_);
-        if (e.fadeOutDefault() < kMinDefaultFade) setFadeDefault(false, 1.0);
+        autoFade_ = lit || autoFadeLit_;
+        handToEngine();
+        if (fadeOutDefault_ < kMinDefaultFade) setFadeDefault(false, 1.0);
         setFlags(std::move(flags));
-        shell.setStatusMessage(lit ? "Fade Out mode · " + fixedText(e.fadeOutDefault(), 1) + "s" : "Fade Out mode off");
+        shell.setStatusMessage(lit ? "Fade Out mode · " + fixedText(fadeOutDefault_, 1) + "s" : "Fade Out mode off");
         return;
     }
-    case ModePillID::crossFade: setEngineSwitch(EngineSwitch::crossFade, !e.crossFade()); return;
-    case ModePillID::loop: setEngineSwitch(EngineSwitch::loopGlobal, !e.loopGlobal()); return;
+    case ModePillID::crossFade: setEngineSwitch(EngineSwitch::crossFade, !crossFade_); return;
+    case ModePillID::loop: setEngineSwitch(EngineSwitch::loopGlobal, !loopGlobal_); return;
     case ModePillID::duck: {
-        const bool ducking = !e.ducking();
-        e.setDucking(ducking);
-        e.applyDuck();
-        light(flags, ModePillID::duck, ducking);
+        ducking_ = !ducking_;
+        handToEngine();
+        light(flags, ModePillID::duck, ducking_);
         setFlags(std::move(flags));
-        shell.setStatusMessage(ducking ? "Duck ON · beds @ " + std::to_string(int(e.duckAmount() * 100)) + "%"
-                                       : "Duck off");
+        shell.setStatusMessage(ducking_ ? "Duck ON · beds @ " + std::to_string(int(duckAmount_ * 100)) + "%"
+                                        : "Duck off");
         return;
     }
     case ModePillID::playlist: {
@@ -147,7 +146,7 @@ void TransportModes::toggle(ModePillID pill) {
 
 bool TransportModes::isOn(ModePillID pill) const {
     switch (pill) {
-    case ModePillID::duck: return store_.engine().ducking();
+    case ModePillID::duck: return ducking_;
     case ModePillID::multiPlay: return multiPlay_;
     case ModePillID::cue: return !multiPlay_;
     case ModePillID::keys: return store_.view().padKeyCommandsEnabled();
@@ -168,21 +167,20 @@ bool TransportModes::isOn(ModePillID pill) const {
 }
 
 void TransportModes::togglePause() {
-    AudioEngine& e = store_.engine();
-    const bool paused = !e.isPaused();
-    e.setPaused(paused);
+    const bool paused = !store_.engine().isPaused();
+    handToEngine(paused);
     setPauseLit(paused);
 }
 
 bool TransportModes::paused() const { return store_.engine().isPaused(); }
 
 void TransportModes::toggleAutoFade() {
-    AudioEngine& e = store_.engine();
     const bool lit = !autoFadeLit_;
     auto flags = flags_;
     light(flags, ModePillID::fadeOut, lit);
-    if (lit && e.fadeOutDefault() < kMinDefaultFade) setFadeDefault(false, 1.0);
-    e.setAutoFade(lit);
+    if (lit && fadeOutDefault_ < kMinDefaultFade) setFadeDefault(false, 1.0);
+    autoFade_ = lit;
+    handToEngine();
     // One change for both lamps, as the strip redraws once.
     autoFadeLit_ = lit;
     if (!assign(flags_, std::move(flags), &TransportModes::flagsChanged)) emit flagsChanged();

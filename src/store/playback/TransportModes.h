@@ -5,7 +5,8 @@
 // of Playback (`playback().modes()`); the fire operation reads these.
 //
 // Files (playback/): TransportModes.cpp (pills and their toggles), TransportModesSettings.cpp (persisted
-// settings, start-up reads), TransportModesLevels.cpp (fades, duck, engine switches, quantize, master).
+// settings, start-up reads), TransportModesLevels.cpp (fades, duck, engine switches, quantize, master, and
+// the one path by which the engine takes these values).
 #include <QObject>
 
 #include <memory>
@@ -117,6 +118,11 @@ public:
     void setMasterVolume(float value);
     /// The engine published its master level (never sent back to it).
     void masterPublished();
+    /// While nothing plays, the beat grid takes a stack step's tempo (clamped as a step's is); the stored
+    /// tempo is left as it is.
+    void followStepTempo(double bpm);
+    /// The start of the store: the master at kStartMasterVolume and 1 s default fades, in the engine too.
+    void startLevels();
 
 signals:
     void multiPlayChanged();
@@ -142,6 +148,9 @@ private:
     void flash(ModePillID pill);
     /// Lights or clears `pill` in `flags`.
     static void light(std::set<ModePillID>& flags, ModePillID pill, bool lit);
+    /// The one way these values reach the engine (TransportModesLevels.cpp). The pause is the engine's
+    /// once set, as its stops clear it: it goes over only when `pause` says so.
+    void handToEngine(std::optional<bool> pause = std::nullopt);
 
     bool multiPlay_ = true;
     bool quantizeStack_ = false;
@@ -160,6 +169,15 @@ private:
     bool fixMonoOnImport_ = true;
     std::shared_ptr<const ImagingPreset> imagingClipboard_;
     float masterVolume_ = kStartMasterVolume;
+    // Handed to the engine only.
+    double fadeInDefault_ = 1.0;
+    double fadeOutDefault_ = 1.0;
+    float duckAmount_ = 0.35f;
+    bool ducking_ = false;
+    bool crossFade_ = false;
+    bool autoFade_ = false;
+    bool loopGlobal_ = false;
+    double gridTempo_ = 120; // the stored tempo, or the last stack step's taken while nothing played
 };
 
 } // namespace qv

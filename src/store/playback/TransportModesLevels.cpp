@@ -1,9 +1,11 @@
 // The transport's levels and times: the default fades, the duck level, the engine's play switches the
-// strip mirrors as pills, and the master volume (the engine's own level taken over when it publishes).
+// strip mirrors as pills, and the master volume (the engine's own level taken over when it publishes). The
+// engine renders with a copy of these, handed over by handToEngine only.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "model/Quorvale.h"
 #include "store/AppStore.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/TransportModes.h"
@@ -11,15 +13,30 @@
 
 namespace qv {
 
-double TransportModes::fadeInDefault() const { return store_.engine().fadeInDefault(); }
-double TransportModes::fadeOutDefault() const { return store_.engine().fadeOutDefault(); }
+void TransportModes::handToEngine(std::optional<bool> pause) {
+    AudioEngine& e = store_.engine();
+    e.applyTransport({.masterVolume = masterVolume_,
+                      .paused = pause.value_or(e.isPaused()),
+                      .ducking = ducking_,
+                      .duckAmount = duckAmount_,
+                      .volumeNormalization = volumeNorm_,
+                      .monitorMode = monitorMode_,
+                      .fadeInDefault = fadeInDefault_,
+                      .fadeOutDefault = fadeOutDefault_,
+                      .crossFade = crossFade_,
+                      .autoFade = autoFade_,
+                      .loopGlobal = loopGlobal_,
+                      .quantizeStack = quantizeStack_,
+                      .quantizeBPM = gridTempo_,
+                      .quantizeBeats = quantizeGridBeats(quantizeGrid_)});
+}
+
+double TransportModes::fadeInDefault() const { return fadeInDefault_; }
+double TransportModes::fadeOutDefault() const { return fadeOutDefault_; }
 
 void TransportModes::setFadeDefault(bool fadeIn, double seconds) {
-    auto& e = store_.engine();
-    if (fadeIn)
-        e.setFadeInDefault(seconds);
-    else
-        e.setFadeOutDefault(seconds);
+    (fadeIn ? fadeInDefault_ : fadeOutDefault_) = seconds;
+    handToEngine();
     emit fadeDefaultsChanged();
 }
 
@@ -29,42 +46,43 @@ void TransportModes::chooseFadeDefault(bool fadeIn, double seconds) {
                                     "s");
 }
 
-float TransportModes::duckAmount() const { return store_.engine().duckAmount(); }
+float TransportModes::duckAmount() const { return duckAmount_; }
 
 void TransportModes::setDuckAmount(float residual) {
     if (std::isnan(residual)) return;
-    auto& e = store_.engine();
     const float clamped = std::clamp(residual, 0.0f, 1.0f);
-    if (clamped == e.duckAmount()) return;
-    e.setDuckAmount(clamped);
-    e.applyDuck();
+    if (clamped == duckAmount_) return;
+    // The engine puts the new level into effect on the sounding voices.
+    duckAmount_ = clamped;
+    handToEngine();
     emit duckAmountChanged();
 }
 
 bool TransportModes::engineSwitch(EngineSwitch which) const {
-    const AudioEngine& e = store_.engine();
     switch (which) {
-    case EngineSwitch::crossFade: return e.crossFade();
-    case EngineSwitch::autoFade: return e.autoFade();
-    case EngineSwitch::loopGlobal: return e.loopGlobal();
+    case EngineSwitch::crossFade: return crossFade_;
+    case EngineSwitch::autoFade: return autoFade_;
+    case EngineSwitch::loopGlobal: return loopGlobal_;
     }
     return false;
 }
 
 void TransportModes::setEngineSwitch(EngineSwitch which, bool on) {
-    AudioEngine& e = store_.engine();
-    // The engine fields announce nothing: the lit pills are what redraws the strip and the panes.
+    // The switches announce nothing: the lit pills are what redraws the strip and the panes.
     switch (which) {
     case EngineSwitch::crossFade:
-        e.setCrossFade(on);
+        crossFade_ = on;
+        handToEngine();
         setLit(ModePillID::crossFade, on);
         return;
     case EngineSwitch::autoFade:
-        e.setAutoFade(on);
+        autoFade_ = on;
+        handToEngine();
         assign(autoFadeLit_, on, &TransportModes::flagsChanged);
         return;
     case EngineSwitch::loopGlobal:
-        e.setLoopGlobal(on);
+        loopGlobal_ = on;
+        handToEngine();
         setLit(ModePillID::loop, on);
         return;
     }
@@ -74,14 +92,11 @@ void TransportModes::setMasterVolume(float value) {
     // A level from a remote request may be anything; one that is not a number changes nothing.
     if (!std::isfinite(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (store_.engine().masterVolume() != v) {
-        store_.engine().setMasterVolume(v);
-        store_.engine().applyMaster();
-    }
-    if (masterVolume_ != v) {
-        masterVolume_ = v;
-        emit masterVolumeChanged();
-    }
+    if (masterVolume_ == v && store_.engine().masterVolume() == v) return;
+    const bool changed = masterVolume_ != v;
+    masterVolume_ = v;
+    handToEngine();
+    if (changed) emit masterVolumeChanged();
 }
 
 void TransportModes::masterPublished() {
@@ -91,6 +106,20 @@ void TransportModes::masterPublished() {
         masterVolume_ = v;
         emit masterVolumeChanged();
     }
+}
+
+void TransportModes::followStepTempo(double bpm) {
+    if (store_.engine().isPlaying()) return;
+    gridTempo_ = StackStep::clampedBpm(bpm);
+    handToEngine();
+}
+
+void TransportModes::startLevels() {
+    setMasterVolume(kStartMasterVolume);
+    if (fadeInDefault_ == 1.0 && fadeOutDefault_ == 1.0) return;
+    fadeInDefault_ = fadeOutDefault_ = 1.0;
+    handToEngine();
+    emit fadeDefaultsChanged();
 }
 
 } // namespace qv

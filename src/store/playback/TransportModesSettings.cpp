@@ -2,7 +2,6 @@
 // start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h). The settings the
 // engine also uses are only written by their setters: the fields and the engine follow the Settings
 // service's change signal.
-#include "engine/AudioEngine.h"
 #include "model/ImagingPreset.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
@@ -62,25 +61,26 @@ void TransportModes::followEngineSettings() {
     };
     follow(setting::quantizeStack, [this](bool on) {
         assign(quantizeStack_, on, &TransportModes::quantizeStackChanged);
-        store_.engine().setQuantizeStack(on);
+        handToEngine();
     });
     follow(setting::quantizeBPM, [this](double bpm) {
         assign(quantizeBPM_, bpm, &TransportModes::quantizeBPMChanged);
-        store_.engine().setQuantizeBPM(bpm);
+        gridTempo_ = bpm;
+        handToEngine();
     });
     follow(setting::quantizeGrid, [this](const std::string& raw) {
         // An unknown grid name keeps the grid in use.
         if (auto grid = fromRawValue<QuantizeGrid>(raw))
             assign(quantizeGrid_, *grid, &TransportModes::quantizeGridChanged);
-        store_.engine().setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
+        handToEngine();
     });
     follow(setting::volumeNorm, [this](bool on) {
         assign(volumeNorm_, on, &TransportModes::volumeNormChanged);
-        store_.engine().setVolumeNormalization(on);
+        handToEngine();
     });
     follow(setting::monitorMode, [this](bool on) {
         assign(monitorMode_, on, &TransportModes::monitorModeChanged);
-        store_.engine().setMonitorMode(on);
+        handToEngine();
     });
 }
 

@@ -116,17 +116,9 @@ void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId
 }
 
 void CueStacks::fadeOutOthersForStep() {
-    AudioEngine& e = store_.engine();
-    const double d = std::max(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 0.8, 0.05);
-    // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
-    if (e.isPaused())
-        store_.playback().hardStopPad(std::nullopt);
-    else
-        for (const bool monitor : {false, true})
-            for (const auto& slot : monitor ? e.mSlots() : e.bSlots())
-                if (slot->busy) e.fadeOut(slot->id, d);
-    e.setPaused(false);
-    e.publishVoices();
+    // The stacks' own default fade; pending fires are left to start.
+    const double d = store_.playback().modes().fadeOutDefault();
+    store_.engine().fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
 }
 
 void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
@@ -150,7 +142,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
         return;
     }
     if (step.fadeStopOthers) fadeOutOthersForStep();
-    if (!store_.engine().isPlaying()) store_.engine().setQuantizeBPM(StackStep::clampedBpm(step.bpm));
+    store_.playback().modes().followStepTempo(step.bpm);
     store_.shell().setStatusMessage("GO · " + step.title);
 
     if (step.continueMode == StackContinueMode::afterEnd && reportsEnd(pad->kind, hasFile(*pad))) {
