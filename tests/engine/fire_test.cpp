@@ -1,5 +1,7 @@
 // Firing pads and listening to what reaches the device: first sample, marks, loops, fades, ducking,
 // cross-fades, quantized starts, stops, and the cache, decode and streaming paths.
+#include <QCoreApplication>
+
 #include "EngineRig.h"
 
 namespace qv::test {
@@ -91,6 +93,12 @@ TEST_F(FireTest, VoicesOfACachedFileShareItsBufferAndAnEnvelopeLeavesItUntouched
     const auto path = file("steps.wav", {steps, steps});
     rig.engine->prefetch({path});
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->bufferIfCached(path).has_value(); }));
+    // The prefetch's job and its result's watcher let go of their copies first: a job behind it on the
+    // serial queue has run, and the watcher's deferred delete is done.
+    bool behind = false;
+    rig.engine->decodedAudioCache().run([] {}, nullptr, [&behind] { behind = true; });
+    ASSERT_TRUE(rig.waitFor([&] { return behind; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto cached = rig.engine->bufferIfCached(path);
     const long holders = cached->buffer.use_count();
 
