@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <functional>
+
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -121,10 +123,11 @@ void WorkspaceFrame::wireHandle(SizeDragHandle* handle, bool left) {
             (left ? c.leftWidth : c.rightWidth) = *live;
             // Written while the live width still counts as a drag, so the centre lands at its new inset
             // at once (one layout) instead of sliding there along the rail curve.
-            // Through a local: GCC 12's -fsanitize=vptr reports a call through a member pointer read in the
-            // same expression as one on a null object.
+            // Through a local and std::invoke: GCC 12's -fsanitize=vptr reports a call through a member
+            // pointer read in the same expression as one on a null object, and its -Wmaybe-uninitialized
+            // takes a ".*" call of the local for one of an unset pointer.
             const auto setChrome = rails_.setChrome;
-            (view_.*setChrome)(c);
+            std::invoke(setChrome, view_, std::move(c));
             live.reset();
         }
         view_.endLayoutDrag();
