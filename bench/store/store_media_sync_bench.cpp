@@ -19,6 +19,8 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
@@ -80,21 +82,21 @@ void collectStall() {
     const fs::path project = rig.folder / "Bench" / "Bench.quorvale";
     fs::create_directories(project.parent_path());
     writeFileAtomically(project, *json::encodePretty(bench::showOnFiles(films)).text);
-    store.files().loadSet(project);
-    store.files().waitForLoad();
+    store.files().queue().loadSet(project);
+    store.files().queue().waitForLoad();
 
     rig.prompter->alertAnswers = {"Collect"};
     const auto stall = bench::measureMainThreadStall(
-        [&] { store.files().collectProjectMedia(); },
-        [&] { return store.files().collectProgress().active || store.files().saveRunning(); });
+        [&] { store.files().project().collectProjectMedia(); },
+        [&] { return store.files().project().collectProgress().active || store.files().queue().saveRunning(); });
     const std::string outcome = store.shell().statusMessage();
     // The collection ends with the project's save: the same save alone, its call against the whole of it.
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const auto t0 = Clock::now();
-    store.files().saveSet(std::nullopt, false);
+    store.files().queue().saveSet(std::nullopt, false);
     const double call = ms(Clock::now() - t0);
-    store.files().waitForSaves();
+    store.files().queue().waitForSaves();
     const double whole = ms(Clock::now() - t0);
     std::printf("collect: 1 GB in %.0f ms (the main thread used to wait through all of it) over %d loop turns (%s); "
                 "a save of the same project alone: %.2f ms on the main thread of %.2f ms in all\n",

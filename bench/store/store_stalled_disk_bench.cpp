@@ -23,6 +23,9 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
@@ -105,15 +108,18 @@ void containedSaveFromASlowDisk() {
         const fs::path project = rig.folder / "Cup" / "Cup.quorvale";
         fs::create_directories(project.parent_path());
         writeFileAtomically(project, *json::encodePretty(bench::showOnFiles({horn}, 2)).text);
-        store.files().loadSet(project);
-        store.files().waitForLoad();
+        store.files().queue().loadSet(project);
+        store.files().queue().waitForLoad();
         settleAway(rig);
         std::optional<test::StalledFiles> disk;
         if (stalled) disk.emplace(std::vector<fs::path>{rig.folder / "slow"}, test::StalledFiles::Calls::opens);
         figures[stalled] = worstStall(
-            rig, [&] { store.files().saveSet(std::nullopt, true); },
-            [&] { return !stalled && !store.files().saveRunning() && !store.files().collectProgress().active; });
-        store.files().cancelCollect();
+            rig, [&] { store.files().queue().saveSet(std::nullopt, true); },
+            [&] {
+                return !stalled && !store.files().queue().saveRunning() &&
+                       !store.files().project().collectProgress().active;
+            });
+        store.files().project().cancelCollect();
     }
     std::printf("contained save: worst main-thread stretch %.2f ms with the media's reads stalled, %.2f ms answering\n",
                 figures[1], figures[0]);
@@ -194,9 +200,9 @@ void openRecentWithADeadPath() {
             projects.push_back(rig.folder / (i == 3 ? "Share" : "Local") / ("Show " + std::to_string(i)) / "Show.quorvale");
             fs::create_directories(projects.back().parent_path());
             writeFileAtomically(projects.back(), "{}");
-            store.files().rememberRecent(projects.back());
+            store.files().recent().rememberRecent(projects.back());
         }
-        store.files().waitForRecentProjects();
+        store.files().recent().waitForRecentProjects();
         settleAway(rig);
         std::optional<test::StalledFiles> disk;
         if (stalled) disk.emplace(std::vector<fs::path>{rig.folder / "Share"});
@@ -204,9 +210,9 @@ void openRecentWithADeadPath() {
         figures[stalled] = worstStall(
             rig,
             [&] {
-                store.files().rememberRecent(projects.front());
-                store.files().readRecentProjects();
-                listed = store.files().recentProjectURLs().size(); // what the menu reads when it opens
+                store.files().recent().rememberRecent(projects.front());
+                store.files().recent().readRecentProjects();
+                listed = store.files().recent().recentProjectURLs().size(); // what the menu reads when it opens
             },
             [] { return false; }, 120);
         if (stalled) std::printf("open recent, one project on a stalled share: %zu listed\n", listed);

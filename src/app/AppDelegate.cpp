@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 #include <QApplication>

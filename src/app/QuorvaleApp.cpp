@@ -35,12 +35,13 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/sheets/ShellSheets.h"
+#include "shell/theme/QVFonts.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
-#include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/remote/RemoteHandler.h"
@@ -191,7 +192,7 @@ bool QuorvaleApp::start() {
                                              store_->shell().statusMessage());
     };
     if (const auto document = documentArgument())
-        store_->files().openDocumentAtLaunch(*document, [sayNotices] { sayNotices(true); });
+        store_->files().queue().openDocumentAtLaunch(*document, [sayNotices] { sayNotices(true); });
     else
         sayNotices(false);
     watchSoundServer();

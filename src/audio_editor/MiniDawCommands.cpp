@@ -13,6 +13,7 @@
 #include "store/editing/MiniDawPreview.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/PlaybackServices.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "store/editing/MiniDawPreview.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 #include <QCoreApplication>

@@ -11,6 +11,7 @@
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 #include <QMetaObject>

@@ -2,16 +2,17 @@
 
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/cue/TrimFadesPanel.h"
-#include "editors/studio/WaveformStudioView.h"
 #include "editors/cue/tabs/DynamicsTab.h"
 #include "editors/cue/tabs/FxTab.h"
 #include "editors/cue/tabs/ImageTab.h"
 #include "editors/cue/tabs/MidiTab.h"
 #include "editors/cue/tabs/VideoTab.h"
 #include "editors/eq/EQTab.h"
+#include "editors/studio/WaveformStudioView.h"
 #include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -31,7 +31,8 @@
 #include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
-#include "store/files/ShowFiles.h"
+#include "store/files/ProjectSave.h"
+#include "store/shell/Sheet.h"
 
 namespace qv {
 
@@ -174,12 +175,12 @@ const char* subtitle(SaveProjectPurpose purpose) {
 
 } // namespace
 
-ProjectSheet::ProjectSheet(ShowFiles& files, ViewServices& services, QWidget* parent)
-    : QWidget(parent), files_(files), services_(services) {
+ProjectSheet::ProjectSheet(ProjectSave& project, ViewServices& services, QWidget* parent)
+    : QWidget(parent), project_(project), services_(services) {
     setObjectName(QStringLiteral("ProjectSheet"));
     setFixedSize(kFrame);
     build();
-    connect(&files_, &ShowFiles::saveProjectModelChanged, this, &ProjectSheet::refresh);
+    connect(&project_, &ProjectSave::saveProjectModelChanged, this, &ProjectSheet::refresh);
     refresh();
     // Return and Escape are the sheet's buttons, taken before the dialog's own handling; a filter installed
     // later than the show's keymap runs first.
@@ -282,7 +283,7 @@ QWidget* ProjectSheet::buildBody() {
     name_->setPlaceholderText(QStringLiteral("Show name"));
     name_->setFont(QVFonts::system(13, QFont::Medium));
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { files_.setSaveProjectName(text.toStdString()); });
+            [this](const QString& text) { project_.setSaveProjectName(text.toStdString()); });
     nameBlock->addWidget(name_);
     column->addLayout(nameBlock);
 
@@ -308,7 +309,7 @@ QWidget* ProjectSheet::buildBody() {
     box->addSpacing(4);
     change_ = new QPushButton(QStringLiteral("Change\u2026"));
     change_->setAutoDefault(false);
-    connect(change_, &QPushButton::clicked, this, [this] { files_.pickSaveProjectLocation(); });
+    connect(change_, &QPushButton::clicked, this, [this] { project_.pickSaveProjectLocation(); });
     box->addWidget(change_);
     location->addWidget(locationBox_);
     auto* preview = new PreviewLabel;
@@ -354,7 +355,7 @@ QWidget* ProjectSheet::buildBody() {
         chip->setPressScale(0.97);
         chip->setLook(chipLook(false));
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(chip, &QVButton::clicked, this, [this, mode] { files_.setSaveProjectMediaMode(mode); });
+        connect(chip, &QVButton::clicked, this, [this, mode] { project_.setSaveProjectMediaMode(mode); });
         chips->addWidget(chip, 1);
         chips_[mode] = chip;
     }
@@ -371,7 +372,7 @@ QWidget* ProjectSheet::buildBody() {
     folderRow->setSpacing(2);
     createFolder_ = new QCheckBox(QStringLiteral("Create folder for this project"));
     createFolder_->setFont(QVFonts::system(12, QFont::Medium));
-    connect(createFolder_, &QCheckBox::clicked, this, [this](bool on) { files_.setSaveProjectCreateFolder(on); });
+    connect(createFolder_, &QCheckBox::clicked, this, [this](bool on) { project_.setSaveProjectCreateFolder(on); });
     folderRow->addWidget(createFolder_);
     auto* folderNote = textLabel(QStringLiteral("Makes \u201cName/Name.quorvale\u201d plus Media/ and Backups/ inside. "
                                                 "Rename or date the folder later for versions."),
@@ -383,7 +384,7 @@ QWidget* ProjectSheet::buildBody() {
 
     showOnNewBlank_ = new QCheckBox(QStringLiteral("Show when starting a new blank show"));
     showOnNewBlank_->setFont(QVFonts::system(12));
-    connect(showOnNewBlank_, &QCheckBox::clicked, this, [this](bool on) { files_.setSaveProjectShowOnNewBlank(on); });
+    connect(showOnNewBlank_, &QCheckBox::clicked, this, [this](bool on) { project_.setSaveProjectShowOnNewBlank(on); });
     column->addWidget(showOnNewBlank_);
 
     summaryBox_ = new Panel(kWellFill, 6);
@@ -429,21 +430,21 @@ QWidget* ProjectSheet::buildFooter() {
 
 void ProjectSheet::pressPrimary() {
     // The answer goes once; the store closes the sheet and drops its model a turn later.
-    if (!files_.saveProjectModel() || answered_) return;
-    const SaveProjectOptions options = files_.saveProjectModel()->options;
+    if (!project_.saveProjectModel() || answered_) return;
+    const SaveProjectOptions options = project_.saveProjectModel()->options;
     answered_ = true;
-    files_.finishSaveProject(SaveProjectSheetResult::saved(options));
+    project_.finishSaveProject(SaveProjectSheetResult::saved(options));
 }
 
 void ProjectSheet::pressSecondary() {
-    if (!files_.saveProjectModel() || answered_) return;
-    const bool newShow = files_.saveProjectModel()->purpose == SaveProjectPurpose::newShow;
+    if (!project_.saveProjectModel() || answered_) return;
+    const bool newShow = project_.saveProjectModel()->purpose == SaveProjectPurpose::newShow;
     answered_ = true;
-    files_.finishSaveProject(newShow ? SaveProjectSheetResult::skipped() : SaveProjectSheetResult::cancelled());
+    project_.finishSaveProject(newShow ? SaveProjectSheetResult::skipped() : SaveProjectSheetResult::cancelled());
 }
 
 void ProjectSheet::refresh() {
-    const auto& model = files_.saveProjectModel();
+    const auto& model = project_.saveProjectModel();
     // An answered sheet keeps showing its last state while it closes; without a model it shows nothing.
     if (answered_) return;
     content_->setVisible(model.has_value());

@@ -19,13 +19,13 @@ namespace qv {
 
 class ElidedLabel;
 class QVButton;
-class ShowFiles;
+class ProjectSave;
 class ViewServices;
 
 class ProjectSheet final : public QWidget {
     Q_OBJECT
 public:
-    ProjectSheet(ShowFiles& files, ViewServices& services, QWidget* parent = nullptr);
+    ProjectSheet(ProjectSave& project, ViewServices& services, QWidget* parent = nullptr);
     ~ProjectSheet() override;
 
     static constexpr QSize kFrame{480, 500};
@@ -80,7 +80,7 @@ private:
     void refreshPreview();
     void handleKey(int key);
 
-    ShowFiles& files_;
+    ProjectSave& project_;
     ViewServices& services_;
     std::optional<SaveProjectModel> shown_;
     bool answered_ = false;

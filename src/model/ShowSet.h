@@ -3,6 +3,7 @@
 // Editor session, notes, roster, line-up, scores, theme, library folders, new-page grid and play log.
 // A plain value: the store owns one, edits a copy and writes it back whole.
 #include "model/CueKind.h"
+#include "model/ListedButton.h"
 #include "model/MidiBinding.h"
 #include "model/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
@@ -61,11 +62,7 @@ struct ShowSet {
     /// Replaces the first pad with the given pad's id, whole; nothing changes when no pad matches.
     void updateButton(const SoundButton& button);
 
-    struct ListedButton {
-        std::string group; // board letter
-        std::string page;  // page name
-        SoundButton button;
-    };
+    using ListedButton = qv::ListedButton;
     /// Every pad of every page of every board, blank ones included.
     std::size_t padCount() const;
     /// Past kMaxPads: "12,000 pads, more than the 10,000 a show may hold"; nothing within it.

@@ -15,6 +15,7 @@
 #include "settings/panes/VideoLibraryParts.h"
 #include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
+#include "store/shell/Sheet.h"
 
 namespace qv {
 

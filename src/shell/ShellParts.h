@@ -11,7 +11,7 @@
 
 #include "model/WorkspaceMode.h"
 #include "shell/ShellWindow.h"
-#include "store/shell/ShellState.h"
+#include "store/shell/Sheet.h"
 
 class QWidget;
 
@@ -35,7 +35,7 @@ struct ShellParts {
     /// One entry per mode (the first one counts).
     std::vector<Workspace> workspaces;
     /// The content of a sheet dialog, by the flag that shows it.
-    std::map<ShellState::Sheet, Factory> sheets;
+    std::map<Sheet, Factory> sheets;
     /// The windows beside the main one, found by their type (the Stage menus reach StageOutputs; none:
     /// their items are disabled).
     std::vector<std::shared_ptr<ShellWindow>> windows;

@@ -27,7 +27,9 @@
 #include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -116,8 +118,8 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
         if (make) sheetContents[sheet] = [this, make](QWidget* parent) { return make(store_, parent); };
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
     sheets_->keepInSight(dock_);
-    importProgress_ = new ImportProgressDialog(store_.files(), this);
-    copyProgress_ = new CopyProgressDialog(store_.media(), store_.files(), store_.shell(), this);
+    importProgress_ = new ImportProgressDialog(store_.files().qlab(), this);
+    copyProgress_ = new CopyProgressDialog(store_.media(), store_.files().project(), store_.shell(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
     new KeyboardShellHooks(store_.view(), this);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/ShellParts.h"
-#include "store/shell/ShellState.h"
+#include "store/shell/Sheet.h"
 
 class QStackedWidget;
 class QDialog;
@@ -45,7 +45,7 @@ public:
     /// The body's context menu, as a secondary click opens it.
     QMenu* bodyContextMenu(QWidget* parent);
     /// The open dialog of a sheet, else nullptr.
-    QDialog* sheet(ShellState::Sheet sheet) const;
+    QDialog* sheet(Sheet sheet) const;
     class ShellSheets* sheets() const {
         return sheets_;
     }

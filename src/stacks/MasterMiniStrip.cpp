@@ -9,6 +9,7 @@
 #include "shell/ShellParts.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/widgets/LadderMeters.h"
 #include "shell/widgets/VolumeFader.h"
 #include "store/command/ShowCommand.h"
@@ -23,22 +24,16 @@ namespace qv::stacks {
 namespace {
 
 /// The waveform on its dark panel with a thin outline.
-class WavePanel : public QWidget {
+class WavePanel : public RoundedPanel {
 public:
-    WavePanel(RealWaveformView* wave, QWidget* parent) : QWidget(parent), wave_(wave) {
+    WavePanel(RealWaveformView* wave, QWidget* parent)
+        : RoundedPanel(QColor(10, 13, 20), withAlpha(QVChrome::border, 0.6), 4, parent), wave_(wave) {
         wave_->setParent(this);
         setObjectName("stack-wave-static");
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override { wave_->setGeometry(rect().adjusted(1, 1, -1, -1)); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(QVChrome::border, 0.6), 1));
-        p.setBrush(QColor(10, 13, 20));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
 
 private:
     RealWaveformView* wave_;
@@ -132,10 +127,7 @@ void MasterMiniStrip::showEvent(QShowEvent* e) {
 
 void MasterMiniStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(QVChrome::panel, 0.85));
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    paintRoundedPanel(p, QRectF(rect()), withAlpha(QVChrome::panel, 0.85), std::nullopt, 6);
 }
 
 } // namespace qv::stacks

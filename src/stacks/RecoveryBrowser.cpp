@@ -17,6 +17,8 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::stacks {
@@ -206,10 +208,10 @@ RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const Show
     column->addLayout(stack, 1);
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this, stack] { stack->setCurrentWidget(model_->rowCount() ? static_cast<QWidget*>(list_) : empty_); });
-    connect(&files_, &ShowFiles::recoveryEntriesChanged, this, [this] {
+    connect(&files_.restores(), &ShowRestores::recoveryEntriesChanged, this, [this] {
         read_ = true;
         showEmptyText();
-        model_->load(files_.recoveryEntries());
+        model_->load(files_.restores().recoveryEntries());
     });
     reload();
 }
@@ -223,7 +225,7 @@ void RecoveryBrowser::reload() {
                            .arg(ProjectDraft::recoveryKeepCount(settings_.store())));
     showEmptyText();
     // Read off the main thread: the snapshots of a large show take a while to read.
-    files_.readRecoveryEntries();
+    files_.restores().readRecoveryEntries();
 }
 
 void RecoveryBrowser::showEmptyText() {
@@ -239,7 +241,7 @@ void RecoveryBrowser::chooseEntry(int row) {
     const auto file = r->entry.url;
     // One question, which also asks about what sounds when something does.
     ShowFiles::LeaveAgreement agreed;
-    if (files_.confirmRecoveryRestore(agreed)) files_.restoreRecoveryFile(file, agreed);
+    if (files_.restores().confirmRecoveryRestore(agreed)) files_.restores().restoreRecoveryFile(file, agreed);
 }
 
 void RecoveryBrowser::paintEvent(QPaintEvent*) {

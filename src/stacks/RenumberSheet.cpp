@@ -13,6 +13,7 @@
 
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"

@@ -8,6 +8,7 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 

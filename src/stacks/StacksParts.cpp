@@ -4,6 +4,7 @@
 #include "stacks/RenumberSheet.h"
 #include "stacks/StacksWorkspace.h"
 #include "store/AppStore.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -20,7 +20,12 @@
 #include "store/core/EngineMiniDawPreview.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/media/MediaOps.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
@@ -125,9 +130,11 @@ engine::WorkItemPtr AppStore::after(double delay, std::function<void()> work) {
 
 void AppStore::deliverPostedEvents() {
     QCoreApplication::sendPostedEvents(this);
-    for (QObject* group :
-         std::initializer_list<QObject*>{files_.get(), document_.get(), shell_.get(), view_.get(), playback_.get(),
-                                         stacks_.get(), editing_.get(), media_.get(), clocks_.get(), patch_.get()})
+    // The files group's parts take their own hand-backs (the save queue's, the restores', the import's).
+    for (QObject* group : std::initializer_list<QObject*>{
+             files_.get(), &files_->queue(), &files_->project(), &files_->recent(), &files_->restores(),
+             &files_->qlab(), document_.get(), shell_.get(), view_.get(), playback_.get(), stacks_.get(),
+             editing_.get(), media_.get(), clocks_.get(), patch_.get()})
         QCoreApplication::sendPostedEvents(group);
 }
 

@@ -9,6 +9,7 @@
 #include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 
@@ -63,7 +64,7 @@ void AppStore::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
     // Quitting stops an import: its copies and probes end while the draft and the snapshot are written.
-    files().cancelQLabImport();
+    files().qlab().cancelQLabImport();
     files().flushDraftNow();
     files().writeRecoverySnapshot("quit");
     files().finishDraftWritesWithin(ShowFiles::kQuitWriteBound);

@@ -39,6 +39,7 @@
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/TestFiles.h"

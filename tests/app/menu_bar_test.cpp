@@ -15,9 +15,11 @@
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/RecentProjects.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/ShowOptionsEdit.h"
@@ -424,16 +426,16 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     QAction* recent = findCommand(file, "Open Recent");
     ASSERT_TRUE(recent);
     // The installed default show was remembered at start-up; without it the list is empty.
-    m.store().files().waitForRecentProjects();
+    m.store().files().recent().waitForRecentProjects();
     std::filesystem::remove(m.rig.workingDraftFolder() / std::string(ProjectDraft::recentFile));
-    m.store().files().readRecentProjects();
-    m.store().files().waitForRecentProjects();
+    m.store().files().recent().readRecentProjects();
+    m.store().files().recent().waitForRecentProjects();
     emit file->aboutToShow();
     EXPECT_FALSE(recent->isVisible());
     const auto project = m.rig.folder / "Recital.quorvale";
     std::ofstream(project) << "{}";
-    m.store().files().rememberRecent(project);
-    m.store().files().waitForRecentProjects();
+    m.store().files().recent().rememberRecent(project);
+    m.store().files().recent().waitForRecentProjects();
     emit file->aboutToShow();
     EXPECT_TRUE(recent->isVisible());
     ASSERT_EQ(recent->menu()->actions().size(), 1);
@@ -444,8 +446,8 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     std::filesystem::create_directories(m.rig.folder / "Encore");
     const auto twin = m.rig.folder / "Encore" / "Recital.quorvale";
     std::ofstream(twin) << "{}";
-    m.store().files().rememberRecent(twin);
-    m.store().files().waitForRecentProjects();
+    m.store().files().recent().rememberRecent(twin);
+    m.store().files().recent().waitForRecentProjects();
     emit file->aboutToShow();
     ASSERT_EQ(recent->menu()->actions().size(), 2);
     EXPECT_EQ(recent->menu()->actions()[0]->text(), "Recital.quorvale  \u00b7  Encore");
@@ -461,14 +463,14 @@ TEST(FileMenu, OpenRecentWithAProjectOnAShareThatStopsAnsweringOpensAtOnce) {
     const auto project = m.rig.folder / "Share" / "Gig" / "Gig.quorvale";
     std::filesystem::create_directories(project.parent_path());
     std::ofstream(project) << "{}";
-    m.store().files().rememberRecent(project);
-    m.store().files().waitForRecentProjects();
+    m.store().files().recent().rememberRecent(project);
+    m.store().files().recent().waitForRecentProjects();
     QMenu* file = m.menu("File");
     QAction* recent = findCommand(file, "Open Recent");
     ASSERT_TRUE(recent);
     {
         StalledFiles share({m.rig.folder / "Share"});
-        m.store().files().readRecentProjects(); // the list read again: its files are asked about again
+        m.store().files().recent().readRecentProjects(); // the list read again: its files are asked about again
         m.rig.waitForWrites();
         for (int i = 0; i < 2; ++i) {
             emit file->aboutToShow();

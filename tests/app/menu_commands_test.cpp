@@ -12,9 +12,14 @@
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/FakeQLabImporter.h"
@@ -60,7 +65,7 @@ const std::vector<Case>& cases() {
          },
          [](MenuRig& m) {
              // A show without a file asks where it goes; the panel proposes the show's name.
-             m.store().files().waitForSaves();
+             m.store().files().queue().waitForSaves();
              const auto file = m.rig.folder / "shows" / "Recital.quorvale";
              ASSERT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_EQ(m.rig.prompter->panelsShown[0].suggestedName, "Recital.quorvale");
@@ -72,7 +77,7 @@ const std::vector<Case>& cases() {
              makeDirty(m.store(), "Recital");
              m.store().document().editShow([](ShowSet& s) { s.notes = "second pass"; });
              m.command("File", "Save Project\u2026")->trigger();
-             m.store().files().waitForSaves();
+             m.store().files().queue().waitForSaves();
              EXPECT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_NE(storetest::readAll(file).find("second pass"), std::string::npos);
              EXPECT_FALSE(m.store().document().isDirty());
@@ -80,13 +85,13 @@ const std::vector<Case>& cases() {
         {"File", "Save Project As\u2026",
          [](MenuRig& m) { m.rig.prompter->saveAnswers.push_back(m.rig.folder / "shows" / "Encore.quorvale"); },
          [](MenuRig& m) {
-             m.store().files().waitForSaves();
+             m.store().files().queue().waitForSaves();
              const auto file = m.rig.folder / "shows" / "Encore.quorvale";
              ASSERT_TRUE(std::filesystem::exists(file));
              EXPECT_EQ(m.store().document().show().name, "Encore");
              EXPECT_EQ(m.store().document().setURL(), file);
-             m.store().files().waitForRecentProjects();
-             const auto recent = m.store().files().recentProjectURLs();
+             m.store().files().recent().waitForRecentProjects();
+             const auto recent = m.store().files().recent().recentProjectURLs();
              ASSERT_FALSE(recent.empty());
              EXPECT_EQ(recent.front(), file);
          }},
@@ -119,7 +124,7 @@ const std::vector<Case>& cases() {
              m.rig.prompter->openAnswers.push_back(file);
          },
          [](MenuRig& m) {
-             m.store().files().waitForLoad();
+             m.store().files().queue().waitForLoad();
              EXPECT_EQ(m.store().document().show().name, "Matinee");
              EXPECT_EQ(m.store().document().setURL(), m.rig.folder / "shows" / "Matinee.quorvale");
          }},
@@ -211,7 +216,7 @@ const std::vector<Case>& cases() {
              m.rig.prompter->alertAnswers.push_back("Restore");
          },
          [](MenuRig& m) {
-             m.store().files().waitForPreviousSessionRead(); // read on the writer queue
+             m.store().files().restores().waitForPreviousSessionRead(); // read on the writer queue
              EXPECT_EQ(m.store().document().show().name, "Before");
          }},
     };
@@ -240,7 +245,7 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     const auto file = m.rig.folder / "shows" / "Derby.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), file, false));
     store.files().newShow(false);
-    store.files().waitForRecentProjects();
+    store.files().recent().waitForRecentProjects();
     QMenu* fileMenu = m.menu("File");
     emit fileMenu->aboutToShow();
     QAction* recent = findCommand(fileMenu, "Open Recent");
@@ -248,7 +253,7 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     QAction* derby = findCommand(recent->menu(), "Derby.quorvale");
     ASSERT_TRUE(derby);
     derby->trigger();
-    store.files().waitForLoad();
+    store.files().queue().waitForLoad();
     EXPECT_EQ(store.document().show().name, "Derby");
     EXPECT_EQ(store.document().setURL(), file);
 }
@@ -284,7 +289,7 @@ TEST(MenuCommands, ImportQLabShowOpensTheImportPanelInBothMenuBarsAndWaitsWhileA
         EXPECT_FALSE(bar->isEnabled()) << "one import at a time";
         EXPECT_FALSE(window->isEnabled());
         importer.release();
-        store.files().waitForQLabImport();
+        store.files().qlab().waitForQLabImport();
         EXPECT_TRUE(bar->isEnabled());
         EXPECT_TRUE(window->isEnabled());
         EXPECT_EQ(store.document().show().name, "Gala Night");

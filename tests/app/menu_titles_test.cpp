@@ -21,6 +21,7 @@
 #include "stacks/StacksMenus.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/RecentProjects.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -79,7 +80,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     store.editing().clearPage(page);
     ASSERT_EQ(store.document().undoMenuTitle(), "Undo Clear page “Drums & Bass”");
     ASSERT_TRUE(test::saveAndWait(store.files(), r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
-    store.files().waitForRecentProjects();
+    store.files().recent().waitForRecentProjects();
     store.view().saveNewLayout("Pre & Post");
 
     QStringList shown;

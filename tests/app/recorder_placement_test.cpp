@@ -15,6 +15,7 @@
 #include "shell/dock/TransportDock.h"
 #include "shell/theme/QVButton.h"
 #include "shell/top/TopChromeBar.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {

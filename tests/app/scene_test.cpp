@@ -18,11 +18,12 @@
 #include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
-#include "shell/ShellRoot.h"
 #include "settings/SettingsParts.h"
+#include "shell/ShellRoot.h"
 #include "shell/sheets/ShellSheets.h"
 #include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/FakeQLabImporter.h"
@@ -182,14 +183,14 @@ TEST(Quit, DuringAWorkspaceImportTheImportIsCancelledAndNothingWaitsForTheImport
     r.qlabImporter = importer.function();
     r.start();
     importer.hold();
-    r.store().files().importQLabShow(r.folder / "Gala.qlab5");
+    r.store().files().qlab().importQLabShow(r.folder / "Gala.qlab5");
     importer.waitUntilHeld();
     QCoreApplication::processEvents();
     ASSERT_TRUE(r.window().importProgress()->isVisible());
     r.scene->terminate();
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
     r.store().applicationWillTerminate(); // what the application's aboutToQuit runs
-    EXPECT_FALSE(r.store().files().qlabImportRunning());
+    EXPECT_FALSE(r.store().files().qlab().qlabImportRunning());
     r.store().files().waitForDraftWrites();
     r.scene.reset(); // the importer is still held
     importer.release();
@@ -299,7 +300,7 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     ASSERT_TRUE(encoded.text);
     ASSERT_TRUE(writeFileAtomically(path, *encoded.text));
     r.start({"quorvales", path.string()});
-    r.scene->store().files().waitForLoad();
+    r.scene->store().files().queue().waitForLoad();
     EXPECT_EQ(r.scene->store().document().show().name, "Recital");
     EXPECT_EQ(r.scene->store().document().setURL(), path);
     EXPECT_FALSE(r.scene->store().document().isDirty());
@@ -313,14 +314,14 @@ TEST(Scene, ADocumentOnTheCommandLineOverItsOwnRestoredDraftKeepsTheDraftWithout
     const auto path = r.folder / "Recital.quorvale";
     ASSERT_TRUE(writeFileAtomically(path, *json::encodePretty(ShowSet::empty("Recital")).text));
     r.start({"quorvales", path.string()});
-    r.scene->store().files().waitForLoad();
+    r.scene->store().files().queue().waitForLoad();
     r.makeDirty();
     r.scene->store().files().flushDraftNow();
     r.scene->store().files().waitForDraftWrites();
     r.scene.reset();
 
     r.start({"quorvales", path.string()});
-    r.scene->store().files().waitForLoad();
+    r.scene->store().files().queue().waitForLoad();
     AppStore& store = r.scene->store();
     for (const auto& asked : r.prompter->alertsAsked)
         EXPECT_EQ(asked.title.find("Save changes"), std::string::npos) << asked.title;
@@ -336,7 +337,7 @@ TEST(Scene, ADocumentOnTheCommandLineOverItsOwnRestoredDraftKeepsTheDraftWithout
     r.scene.reset();
     r.prompter->alertAnswers = {"Don’t Save"};
     r.start({"quorvales", other.string()});
-    r.scene->store().files().waitForLoad();
+    r.scene->store().files().queue().waitForLoad();
     EXPECT_EQ(r.scene->store().document().show().name, "Encore");
     ASSERT_FALSE(r.prompter->alertsAsked.empty());
     EXPECT_EQ(r.prompter->alertsAsked.back().title, "Save changes before opening another show?");
@@ -350,7 +351,7 @@ TEST(Scene, TheStartNoticeStaysBeforeTheOutcomeOfTheDocumentOnTheCommandLine) {
     const auto path = r.folder / "Recital.quorvale";
     ASSERT_TRUE(writeFileAtomically(path, *json::encodePretty(ShowSet::empty("Recital")).text));
     r.start({"quorvales", path.string()});
-    r.scene->store().files().waitForLoad();
+    r.scene->store().files().queue().waitForLoad();
     const auto notice = r.scene->store().files().startNotice();
     ASSERT_TRUE(notice);
     EXPECT_EQ(r.scene->store().shell().statusMessage(), *notice + " · Loaded show “Recital” — Recital.quorvale");
@@ -361,7 +362,7 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     const auto bad = broken.folder / "Broken.quorvale";
     std::ofstream(bad) << "{ not json";
     broken.start({"quorvales", "--snapshot-quit", bad.string()});
-    broken.scene->store().files().waitForLoad();
+    broken.scene->store().files().queue().waitForLoad();
     EXPECT_EQ(broken.scene->store().document().show().name, "Game Day");
     EXPECT_EQ(broken.scene->store().shell().statusMessage().rfind("Load failed: ", 0), 0u)
         << broken.scene->store().shell().statusMessage();

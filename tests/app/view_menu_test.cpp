@@ -6,6 +6,7 @@
 #include "model/UIPrefs.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

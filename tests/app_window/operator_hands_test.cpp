@@ -14,12 +14,12 @@
 
 #include <future>
 
+#include "HeardOnSink.h"
 #include "audio_editor/views/AudioEditorParts.h"
 #include "board/modes/ModeStrip.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "help/views/HelpParts.h"
 #include "library/views/LibraryParts.h"
-#include "HeardOnSink.h"
 #include "operator/OperatorRig.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
@@ -34,10 +34,14 @@
 #include "stacks/StepText.h"
 #include "store/command/ShowCommand.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/playback/TransportModes.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::test::hands {
@@ -130,7 +134,7 @@ void openSheet(AppStore& store, Sheet sheet, const Uuid& pad) {
     switch (sheet) {
     case Sheet::showAEM: store.shell().openCueEditor(pad); break;
     case Sheet::showWaveformStudio: store.media().openWaveformStudio(pad); break;
-    case Sheet::showSaveProject: store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs); break;
+    case Sheet::showSaveProject: store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs); break;
     default: store.shell().setShown(sheet, true); break;
     }
 }
@@ -398,7 +402,7 @@ TEST_F(OperatorOnSink, TheLearnBannersCancelPressedTwiceNeverReachesTheFaderUnde
 TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeepsIt) {
     ASSERT_FALSE(store().document().isDirty());
     const std::string name = store().document().show().name;
-    const auto recent = store().files().recentProjectURLs();
+    const auto recent = store().files().recent().recentProjectURLs();
     ASSERT_FALSE(recent.empty());
     struct Case {
         const char* what;
@@ -422,7 +426,7 @@ TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeeps
                          if (item->data().toString().toStdString() == recent.front().string()) entry = item;
              if (!entry) return ::testing::AssertionFailure() << "no recent entry";
              entry->trigger();
-             store().files().waitForLoad();
+             store().files().queue().waitForLoad();
              return ::testing::AssertionSuccess();
          },
          "Stop and Open"},
@@ -458,7 +462,7 @@ TEST_F(OperatorOnSink, ReplacingTheShowWhileItSoundsAsksFirstAndKeepPlayingKeeps
 // leaves the show, its sound and the Cue Editor open on it; with a typed change in the editor, the editor's
 // question comes first, and once both let the show go the sound stops and the editor closes with its show.
 TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEditorGoesWithItsShow) {
-    const auto recent = store().files().recentProjectURLs();
+    const auto recent = store().files().recent().recentProjectURLs();
     ASSERT_FALSE(recent.empty());
     const std::string name = "“" + recent.front().stem().string() + "”";
     const std::string title = "1 cue is playing. Stop it and open " + name + "?";
@@ -471,15 +475,15 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
     // The open is started silent and its read held until the pad sounds.
     const auto openWhileAPadStarts = [&] {
         std::promise<void> disk;
-        store().files().setLoadReadHoldForTesting([read = disk.get_future().share()] { read.wait(); });
-        store().files().loadSet(recent.front());
+        store().files().queue().setLoadReadHoldForTesting([read = disk.get_future().share()] { read.wait(); });
+        store().files().queue().loadSet(recent.front());
         const std::size_t mark = recorder.frames();
         if (!store().engine().isButtonPlaying(loud.id)) store().perform(ShowCommand::fire(loud.id));
         const bool heard = heardFrom(mark);
         disk.set_value();
-        store().files().waitForLoad();
+        store().files().queue().waitForLoad();
         rig->settle();
-        store().files().setLoadReadHoldForTesting({});
+        store().files().queue().setLoadReadHoldForTesting({});
         return heard;
     };
 

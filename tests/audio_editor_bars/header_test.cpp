@@ -8,6 +8,7 @@
 
 #include "audio_editor/views/MiniDawHeaderBar.h"
 #include "shell/theme/ElidedLabel.h"
+#include "store/shell/Sheet.h"
 
 namespace qv::barstest {
 namespace {

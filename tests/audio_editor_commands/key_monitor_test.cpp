@@ -3,6 +3,7 @@
 #include "CommandsRig.h"
 
 #include "audio_editor/MiniDawKeyMonitor.h"
+#include "store/shell/Sheet.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,10 +3,12 @@
 #include "EditorRig.h"
 
 #include "engine/waveform/WaveformAnalyzer.h"
-#include "store/editing/MiniDawPreview.h"
-#include "store/media/MediaIntegrity.h"
 #include "model/json/JsonCodec.h"
+#include "store/editing/MiniDawPreview.h"
+#include "store/files/ShowFileQueue.h"
+#include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/shell/Sheet.h"
 #include "support/LoadAndWait.h"
 #include "support/TestFiles.h"
 
@@ -268,7 +270,7 @@ TEST(AudioEditorState, ClosingJustAfterAnEditCommitsAndPersistsIt) {
     ASSERT_TRUE(rig.store->document().show().miniDawSession);
     EXPECT_EQ(rig.store->document().show().miniDawSession->name, "Late edit");
     EXPECT_TRUE(rig.store->document().isDirty());
-    rig.store->files().waitForSaves(); // the sidecar is written on the save queue
+    rig.store->files().queue().waitForSaves(); // the sidecar is written on the save queue
     const auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(document, MediaIntegrity::resolvedPath);
     ASSERT_TRUE(sidecar) << "a saved project keeps the mix in its Audio Editor folder";
     EXPECT_EQ(sidecar->name, "Late edit");

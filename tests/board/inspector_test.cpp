@@ -15,7 +15,9 @@
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/QVButton.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowRestores.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -223,7 +225,7 @@ TEST_F(InspectorTest, NamesTypedForAShowThatIsReplacedAreNotKept) {
     QTest::keyClicks(inspector.titleField(), "Typed");
     ASSERT_EQ(store().document().show().button(pad.id)->title, "Typed");
 
-    store().files().restoreRecoveryFile(*store().files().lastRecoveryFile());
+    store().files().restores().restoreRecoveryFile(*store().files().lastRecoveryFile());
     rig.waitForWrites();
     ASSERT_EQ(store().document().show().button(pad.id)->title, pad.title);
     EXPECT_FALSE(inspector.renameOpen());

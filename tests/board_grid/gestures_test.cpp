@@ -10,6 +10,7 @@
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {

@@ -7,12 +7,13 @@
 
 #include <cmath>
 
+#include "CueEditorTest.h"
 #include "editors/cue/CueEditorModel.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "CueEditorTest.h"
 
 namespace qv {
 namespace {

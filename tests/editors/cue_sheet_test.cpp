@@ -20,6 +20,7 @@
 #include "shell/widgets/HorizontalVU.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "support/SaveAndWait.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"

@@ -16,6 +16,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/CutTexts.h"
 #include "support/GuiApp.h"

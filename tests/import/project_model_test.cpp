@@ -5,8 +5,9 @@
 
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/files/SaveProject.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/SaveProject.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "support/StoreRig.h"
@@ -102,65 +103,66 @@ TEST_F(SheetModelRig, EachControlRemembersItsDefaultAtOnceAndACancelKeepsIt) {
     struct Case {
         const char* what;
         std::string_view key;
-        std::function<void(ShowFiles&, bool)> set;
+        std::function<void(ProjectSave&, bool)> set;
         std::function<bool(const SaveProjectOptions&)> field;
         std::function<bool()> readBack;
     };
     const std::vector<Case> cases{
         {"media mode", UIPrefs::Key::defaultCopyMediaOnSave.name,
-         [](ShowFiles& f, bool on) {
+         [](ProjectSave& f, bool on) {
              f.setSaveProjectMediaMode(on ? ProjectMediaMode::contained : ProjectMediaMode::linked);
          },
          [](const SaveProjectOptions& o) { return o.mediaMode == ProjectMediaMode::contained; },
          [] { return UIPrefs::defaultCopyMediaOnSave(); }},
         {"project folder", UIPrefs::Key::defaultCreateProjectFolder.name,
-         [](ShowFiles& f, bool on) { f.setSaveProjectCreateFolder(on); },
+         [](ProjectSave& f, bool on) { f.setSaveProjectCreateFolder(on); },
          [](const SaveProjectOptions& o) { return o.createProjectFolder; },
          [] { return UIPrefs::defaultCreateProjectFolder(); }},
         {"show on new blank", UIPrefs::Key::showNewShowSetupPrompt.name,
-         [](ShowFiles& f, bool on) { f.setSaveProjectShowOnNewBlank(on); },
+         [](ProjectSave& f, bool on) { f.setSaveProjectShowOnNewBlank(on); },
          [](const SaveProjectOptions& o) { return o.showOnNewBlank; },
          [] { return UIPrefs::showNewShowSetupPrompt(); }},
     };
     for (const auto& c : cases) {
         for (const bool value : {false, true, false}) {
             SCOPED_TRACE(std::string(c.what) + (value ? " on" : " off"));
-            files().openSaveProjectSheet(SaveProjectPurpose::newShow);
+            files().project().openSaveProjectSheet(SaveProjectPurpose::newShow);
             int announced = 0;
-            auto link = QObject::connect(&files(), &ShowFiles::saveProjectModelChanged, [&] { ++announced; });
-            c.set(files(), value);
+            auto link =
+                QObject::connect(&files().project(), &ProjectSave::saveProjectModelChanged, [&] { ++announced; });
+            c.set(files().project(), value);
             QObject::disconnect(link);
             EXPECT_EQ(announced, 1);
-            EXPECT_EQ(c.field(files().saveProjectModel()->options), value);
+            EXPECT_EQ(c.field(files().project().saveProjectModel()->options), value);
             EXPECT_EQ(settings().boolValue(c.key), value) << "stored at once, as a Boolean";
-            files().finishSaveProject(SaveProjectSheetResult::cancelled());
+            files().project().finishSaveProject(SaveProjectSheetResult::cancelled());
             rig.settle();
             EXPECT_EQ(c.readBack(), value) << "kept after Cancel";
             // The next sheet starts from it.
-            files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
-            EXPECT_EQ(c.field(files().saveProjectModel()->options), value);
-            files().finishSaveProject(SaveProjectSheetResult::skipped());
+            files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+            EXPECT_EQ(c.field(files().project().saveProjectModel()->options), value);
+            files().project().finishSaveProject(SaveProjectSheetResult::skipped());
             rig.settle();
         }
     }
 }
 
 TEST_F(SheetModelRig, TheNameIsKeptAsTypedAndRememberedNowhere) {
-    files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
     const auto before = settings().keys();
-    files().setSaveProjectName("  Gala/Night ");
-    EXPECT_EQ(files().saveProjectModel()->options.projectName, "  Gala/Night ");
+    files().project().setSaveProjectName("  Gala/Night ");
+    EXPECT_EQ(files().project().saveProjectModel()->options.projectName, "  Gala/Night ");
     EXPECT_EQ(settings().keys(), before);
 }
 
 TEST_F(SheetModelRig, WithoutAnOpenSheetTheControlsChangeNothing) {
-    ASSERT_FALSE(files().saveProjectModel());
-    files().setSaveProjectMediaMode(ProjectMediaMode::linked);
-    files().setSaveProjectCreateFolder(false);
-    files().setSaveProjectShowOnNewBlank(false);
-    files().setSaveProjectParentDirectory(rig.folder / "elsewhere");
-    files().pickSaveProjectLocation();
-    EXPECT_FALSE(files().saveProjectModel());
+    ASSERT_FALSE(files().project().saveProjectModel());
+    files().project().setSaveProjectMediaMode(ProjectMediaMode::linked);
+    files().project().setSaveProjectCreateFolder(false);
+    files().project().setSaveProjectShowOnNewBlank(false);
+    files().project().setSaveProjectParentDirectory(rig.folder / "elsewhere");
+    files().project().pickSaveProjectLocation();
+    EXPECT_FALSE(files().project().saveProjectModel());
     EXPECT_FALSE(settings().boolValue(UIPrefs::Key::defaultCopyMediaOnSave.name));
     EXPECT_FALSE(settings().boolValue(UIPrefs::Key::defaultCreateProjectFolder.name));
     EXPECT_FALSE(settings().boolValue(UIPrefs::Key::showNewShowSetupPrompt.name));
@@ -172,31 +174,32 @@ TEST_F(SheetModelRig, TheChosenFolderIsStoredAsAPlainPathAndProposedNextTime) {
     const fs::path start = rig.folder / "documents" / "Quorvale";
     const fs::path chosen = rig.folder / "Shows";
     fs::create_directories(chosen);
-    files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
-    EXPECT_EQ(files().saveProjectModel()->options.parentDirectory, start);
+    files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    EXPECT_EQ(files().project().saveProjectModel()->options.parentDirectory, start);
 
     rig.prompter->openAnswers = {std::nullopt};
-    files().pickSaveProjectLocation();
+    files().project().pickSaveProjectLocation();
     ASSERT_EQ(rig.prompter->panelsShown.size(), 1u);
     const StoreFilePanel& panel = rig.prompter->panelsShown[0];
     EXPECT_TRUE(panel.foldersOnly);
     EXPECT_EQ(panel.directory, start) << "starts in the sheet's folder";
     EXPECT_EQ(panel.title, "Projects folder \u2014 new shows land here by default");
     EXPECT_EQ(panel.prompt, "Use This Folder");
-    EXPECT_EQ(files().saveProjectModel()->options.parentDirectory, start) << "a cancelled panel changes nothing";
+    EXPECT_EQ(files().project().saveProjectModel()->options.parentDirectory, start)
+        << "a cancelled panel changes nothing";
     EXPECT_FALSE(settings().stringValue(UIPrefs::Key::defaultProjectsDirectory.name));
 
     rig.prompter->openAnswers = {chosen};
-    files().pickSaveProjectLocation();
-    EXPECT_EQ(files().saveProjectModel()->options.parentDirectory, chosen);
+    files().project().pickSaveProjectLocation();
+    EXPECT_EQ(files().project().saveProjectModel()->options.parentDirectory, chosen);
     EXPECT_EQ(settings().stringValue(UIPrefs::Key::defaultProjectsDirectory.name), chosen.string())
         << "a plain path, no file:// scheme";
     EXPECT_EQ(settings().stringValue(UIPrefs::Key::defaultProjectsDirectory.name)->find("file:"), std::string::npos);
 
-    files().finishSaveProject(SaveProjectSheetResult::cancelled());
+    files().project().finishSaveProject(SaveProjectSheetResult::cancelled());
     rig.settle();
-    files().openSaveProjectSheet(SaveProjectPurpose::newShow);
-    EXPECT_EQ(files().saveProjectModel()->options.parentDirectory, chosen);
+    files().project().openSaveProjectSheet(SaveProjectPurpose::newShow);
+    EXPECT_EQ(files().project().saveProjectModel()->options.parentDirectory, chosen);
 }
 
 } // namespace

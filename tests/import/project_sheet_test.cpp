@@ -30,6 +30,8 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -132,7 +134,7 @@ struct SheetFixture : ::testing::Test {
         return dialog ? dialog->findChild<ProjectSheet*>() : nullptr;
     }
     ProjectSheet* open(SaveProjectPurpose purpose) {
-        files().openSaveProjectSheet(purpose);
+        files().project().openSaveProjectSheet(purpose);
         rig.settle();
         return shownSheet();
     }
@@ -201,7 +203,7 @@ TEST_F(SheetFixture, EachPurposeShowsItsOwnPartsFilledFromTheModel) {
         ASSERT_TRUE(sheet);
         ASSERT_FALSE(root->sheets()->isPlaceholder(Sheet::showSaveProject));
         EXPECT_EQ(sheet->size(), ProjectSheet::kFrame);
-        const SaveProjectModel model = *files().saveProjectModel();
+        const SaveProjectModel model = *files().project().saveProjectModel();
 
         EXPECT_EQ(sheet->headerSymbol(), c.symbol);
         EXPECT_EQ(sheet->titleLabel()->text(), c.title);
@@ -258,12 +260,12 @@ TEST_F(SheetFixture, TypingTheNameUpdatesThePreviewAtOnceAndAnEmptyNameIsUntitle
     rig.settings->setBool(UIPrefs::Key::defaultCopyMediaOnSave.name, true);
     ProjectSheet* sheet = open(SaveProjectPurpose::saveAs);
     ASSERT_TRUE(sheet);
-    const fs::path parent = files().saveProjectModel()->options.parentDirectory;
+    const fs::path parent = files().project().saveProjectModel()->options.parentDirectory;
     focusName(sheet);
     sheet->nameField()->selectAll();
     QTest::keyClicks(sheet->nameField(), "Gala/Night");
     rig.settle();
-    EXPECT_EQ(files().saveProjectModel()->options.projectName, "Gala/Night");
+    EXPECT_EQ(files().project().saveProjectModel()->options.projectName, "Gala/Night");
     EXPECT_EQ(sheet->nameField()->text(), "Gala/Night") << "the field keeps what is typed";
     EXPECT_EQ(sheet->previewLabel()->text().replace('\n', ' '),
               "Gala Night/  \u00b7  Gala Night.quorvale + Media/ + Backups/");
@@ -288,7 +290,7 @@ TEST_F(SheetFixture, TheChipsAndTheFolderOptionRememberTheirDefaultEvenWhenCance
         QTest::mouseClick(linked, Qt::LeftButton);
         rig.settle();
     }
-    EXPECT_EQ(files().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
+    EXPECT_EQ(files().project().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
     EXPECT_NE(sheet->modeDescriptionLabel()->text(), containedText);
     EXPECT_EQ(sheet->modeDescriptionLabel()->text(),
               "Leave files where they are (app Demo Sounds or your drive). Project stores paths only.");
@@ -300,7 +302,7 @@ TEST_F(SheetFixture, TheChipsAndTheFolderOptionRememberTheirDefaultEvenWhenCance
     savePng(*root->sheet(Sheet::showSaveProject), "project_sheet_linked");
 
     tick(sheet->createFolderBox());
-    EXPECT_FALSE(files().saveProjectModel()->options.createProjectFolder);
+    EXPECT_FALSE(files().project().saveProjectModel()->options.createProjectFolder);
     EXPECT_FALSE(sheet->previewLabel()->text().contains(QStringLiteral("\u00b7")));
 
     press(sheet, Qt::Key_Escape);
@@ -318,7 +320,7 @@ TEST_F(SheetFixture, SaveAndStartWritesTheProjectWhereThePreviewSays) {
     rig.settle();
     ProjectSheet* sheet = shownSheet();
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(files().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
+    ASSERT_EQ(files().project().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
 
     rig.prompter->openAnswers = {shows};
     QTest::mouseClick(sheet->changeButton(), Qt::LeftButton);
@@ -335,7 +337,7 @@ TEST_F(SheetFixture, SaveAndStartWritesTheProjectWhereThePreviewSays) {
     savePng(*root->sheet(Sheet::showSaveProject), "project_sheet_new_show_named");
 
     press(sheet, Qt::Key_Return);
-    files().waitForSaves();
+    files().queue().waitForSaves();
     EXPECT_TRUE(fs::is_regular_file(document));
     EXPECT_TRUE(fs::is_directory(shows / "Gala Night" / "Media"));
     EXPECT_TRUE(fs::is_directory(shows / "Gala Night" / "Backups"));
@@ -345,7 +347,7 @@ TEST_F(SheetFixture, SaveAndStartWritesTheProjectWhereThePreviewSays) {
     EXPECT_EQ(SettingsStore::standard().stringValue(UIPrefs::Key::defaultProjectsDirectory.name), shows.string());
     EXPECT_FALSE(root->sheet(Sheet::showSaveProject));
     rig.settle();
-    EXPECT_FALSE(files().saveProjectModel());
+    EXPECT_FALSE(files().project().saveProjectModel());
 }
 
 TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
@@ -382,15 +384,15 @@ TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
         focusName(sheet);
         sheet->nameField()->selectAll();
         QTest::keyClicks(sheet->nameField(), QString::fromStdString(name));
-        const fs::path target = files().saveProjectModel()->options.projectURL();
+        const fs::path target = files().project().saveProjectModel()->options.projectURL();
         press(sheet, c.key);
-        files().waitForSaves();
+        files().queue().waitForSaves();
         EXPECT_EQ(!store().shell().isShown(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(!root->sheet(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(fs::exists(target), c.writes) << target;
         EXPECT_EQ(store().stacks().stackPlayhead(), playhead) << "the show behind the sheet does not GO";
         if (!c.closes) {
-            EXPECT_TRUE(files().saveProjectModel()) << "Escape leaves a new show's sheet as it is";
+            EXPECT_TRUE(files().project().saveProjectModel()) << "Escape leaves a new show's sheet as it is";
             QTest::mouseClick(shownSheet()->secondaryButton(), Qt::LeftButton);
             rig.settle();
             EXPECT_EQ(store().shell().statusMessage(), "Blank show ready \u00b7 save anytime with Ctrl+S");
@@ -463,7 +465,7 @@ TEST_F(SheetFixture, FileNewBlankShowOpensTheSheetAndSaveGoesThroughIt) {
     rig.settle();
     ProjectSheet* sheet = shownSheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(files().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
+    EXPECT_EQ(files().project().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
     EXPECT_TRUE(rig.prompter->panelsShown.empty());
 }
 

@@ -11,10 +11,13 @@
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/StoreRig.h"
@@ -47,8 +50,8 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     AppStore& store = rig.start();
     rig.prompter->openAnswers = {workspace.parent_path()}; // the folder, as an operator may pick it
     rig.prompter->alertAnswers = {"Don’t Save"};
-    store.files().presentImportQLabPanel();
-    store.files().waitForQLabImport();
+    store.files().qlab().presentImportQLabPanel();
+    store.files().qlab().waitForQLabImport();
     rig.settle();
 
     EXPECT_EQ(store.shell().statusMessage(),
@@ -77,7 +80,7 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].id, gone->id);
     int inventoryMissing = 0;
-    for (const auto& entry : store.files().projectMediaInventoryWork()())
+    for (const auto& entry : store.files().project().projectMediaInventoryWork()())
         inventoryMissing += entry.status == ProjectPackage::MediaStatus::missing;
     EXPECT_EQ(inventoryMissing, 1) << "Media Sync's count";
 }
@@ -112,7 +115,7 @@ TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns
     };
     const auto pads = padIds();
     const auto previous = ProjectDraft::previousSessionName();
-    store.files().importQLabShow(workspace);
+    store.files().qlab().importQLabShow(workspace);
     reached.get_future().wait();
 
     // The main thread is free: a pad fires and Stop stops it while the importer works.
@@ -128,10 +131,10 @@ TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns
         rig.advance(0.02);
         return !store.engine().isButtonPlaying(pad.id);
     }));
-    EXPECT_TRUE(store.files().qlabImportRunning());
+    EXPECT_TRUE(store.files().qlab().qlabImportRunning());
 
-    store.files().cancelQLabImport();
-    store.files().waitForQLabImport();
+    store.files().qlab().cancelQLabImport();
+    store.files().qlab().waitForQLabImport();
     rig.waitForWrites();
     EXPECT_EQ(store.document().show().name, showName);
     EXPECT_EQ(padIds(), pads);
@@ -159,8 +162,8 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     };
     AppStore& store = rig.start();
     const auto show = store.document().sharedShow();
-    store.files().importQLabShow(workspace);
-    store.files().waitForQLabImport();
+    store.files().qlab().importQLabShow(workspace);
+    store.files().qlab().waitForQLabImport();
 
     const std::string why =
         "The workspace has 9,841 cues, more than the 9,840 a show may hold: nothing was imported.";

@@ -14,6 +14,7 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 
 namespace qv::libviewtest {
 namespace {

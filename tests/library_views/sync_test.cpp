@@ -20,6 +20,7 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/widgets/SegmentedPicker.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/view/ViewPrefs.h"
 #include "support/LoadAndWait.h"
@@ -51,8 +52,8 @@ protected:
         ASSERT_EQ(store->document().setURL(), project);
     }
     std::unique_ptr<MediaSyncView> makeView() {
-        auto v =
-            std::make_unique<MediaSyncView>(store->files(), store->document(), store->media(), store->shell(), *store);
+        auto v = std::make_unique<MediaSyncView>(store->files().project(), store->document(), store->media(),
+                                                 store->shell(), *store);
         v->resize(820, 560);
         v->show();
         v->waitForInventory(); // the counts come in from off the main thread
@@ -182,7 +183,7 @@ TEST_F(MediaSync, ALargeShowIsCountedOffTheMainThreadAndOnlyRowsOnScreenCarryBut
         pads[i].filePath = "/gone/pad" + std::to_string(i) + ".wav";
     }
     store->document().setShow(std::move(s));
-    MediaSyncView v(store->files(), store->document(), store->media(), store->shell(), *store);
+    MediaSyncView v(store->files().project(), store->document(), store->media(), store->shell(), *store);
     v.resize(820, 560);
     v.show();
     EXPECT_EQ(v.pill(0)->text(), "… missing") << "counted on the main thread";
@@ -227,7 +228,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     // Collect, after the question: the outside file is copied and the list follows.
     rig.prompter->alertAnswers = {"Collect"};
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
-    store->files().waitForCollect();
+    store->files().project().waitForCollect();
     v->waitForInventory();
     EXPECT_TRUE(fs::exists(project.parent_path() / "Media" / "other.wav"));
     EXPECT_EQ(v->pill(1)->text(), "0 external");
@@ -235,7 +236,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     // Again, with only the missing file left: nothing is copied, nothing breaks.
     ASSERT_TRUE(v->collectButton()->isEnabled());
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
-    store->files().waitForCollect();
+    store->files().project().waitForCollect();
     v->waitForInventory();
     EXPECT_EQ(v->pill(0)->text(), "1 missing");
     EXPECT_EQ(v->pill(2)->text(), "2 in project");
@@ -289,7 +290,7 @@ TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
     // The copies may already have said which file they are at by the time the question's turn ends.
     const QString label = v->taskLabel()->text();
     EXPECT_TRUE(label == "Collecting media into Media/…" || label.startsWith("Copying “ext.wav”")) << label.toStdString();
-    store->files().waitForCollect();
+    store->files().project().waitForCollect();
     v->waitForInventory();
     EXPECT_FALSE(v->taskRow()->isVisible());
     EXPECT_EQ(v->pill(1)->text(), "0 external");

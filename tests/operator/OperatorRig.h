@@ -27,11 +27,15 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "editors/EditorsParts.h"
 #include "engine/AudioEngine.h"
+#include "import/ImportParts.h"
 #include "model/ViewChrome.h"
 #include "model/json/JsonCodec.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "platform/core/AtomicFile.h"
+#include "recorder/views/RecorderParts.h"
+#include "settings/SettingsParts.h"
 #include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
@@ -41,14 +45,11 @@
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
-#include "import/ImportParts.h"
-#include "recorder/views/RecorderParts.h"
-#include "settings/SettingsParts.h"
-#include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
 #include "store/demo/DemoFactory.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/view/ViewPrefs.h"
@@ -112,7 +113,7 @@ public:
         started_ = scene_->start();
         if (!started_) return;
         // The show named on the command line is read off the main thread: in place before the first press.
-        if (sound) scene_->store().files().waitForLoad();
+        if (sound) scene_->store().files().queue().waitForLoad();
         if (size == WindowSize::operators) window().resize(1440, 900);
         window().activateWindow();
         started_ = QTest::qWaitForWindowExposed(&window()) && QTest::qWaitForWindowActive(&window());

@@ -7,14 +7,15 @@
 #include <QPushButton>
 
 #include "OperatorRig.h"
-#include "shell/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/AudioEngine.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/theme/QVButton.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/TopChromeBar.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv::test {

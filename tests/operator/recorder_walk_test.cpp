@@ -13,6 +13,7 @@
 #include "recorder/views/RecorderStrip.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "shell/dock/TransportDock.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/ScopedEnv.h"
 #include "support/TestFiles.h"

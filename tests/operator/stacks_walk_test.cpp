@@ -16,6 +16,7 @@
 #include "stacks/StepListView.h"
 #include "stacks/ToolStrip.h"
 #include "store/document/ShowDocument.h"
+#include "store/shell/Sheet.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -23,6 +23,7 @@
 #include "shell/top/AudioPatchWindowHost.h"
 #include "stage/outputs/StageOutputsParts.h"
 #include "store/core/LiveSound.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {

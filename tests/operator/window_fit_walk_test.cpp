@@ -25,8 +25,10 @@
 #include "stacks/GoStrip.h"
 #include "stage/outputs/StageOutputsParts.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 
 namespace qv::test {
 namespace {
@@ -315,7 +317,7 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
             if (which == Sheet::showAEM)
                 shell.openCueEditor(pad.id, false);
             else if (which == Sheet::showSaveProject)
-                store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+                store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
             else {
                 if (which == Sheet::showWaveformStudio) shell.setWaveformStudioButton(pad);
                 shell.setShown(which, true);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "HeldDisk.h"
+#include "RecorderTestSupport.h"
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
 #include "recorder/RecorderService.h"
@@ -28,14 +30,13 @@
 #include "recorder/views/RecorderWaveformMonitor.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "recorder_capture/CaptureTestSupport.h"
-#include "HeldDisk.h"
-#include "RecorderTestSupport.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"

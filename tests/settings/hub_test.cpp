@@ -15,6 +15,7 @@
 #include "settings/SettingsParts.h"
 #include "shell/PlaceholderPanel.h"
 #include "store/core/SettingKeys.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {

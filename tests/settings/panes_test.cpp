@@ -21,8 +21,10 @@
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -260,8 +262,8 @@ TEST_F(PanesTest, GeneralProjectsFolderAndPreviewGoThroughTheStore) {
     ASSERT_EQ(stored(UIPrefs::Key::showNewShowSetupPrompt), false);
     QTest::mouseClick(p.previewSetupButton(), Qt::LeftButton);
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showSaveProject));
-    ASSERT_TRUE(store().files().saveProjectModel());
-    EXPECT_EQ(store().files().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
+    ASSERT_TRUE(store().files().project().saveProjectModel());
+    EXPECT_EQ(store().files().project().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
 }
 
 // ---- Stacks ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/EventLoop.h"

@@ -25,6 +25,7 @@
 #include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/ShowOptionsEdit.h"
 

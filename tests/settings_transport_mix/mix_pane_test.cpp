@@ -18,6 +18,7 @@
 #include "settings/panes/MixPane.h"
 #include "store/command/ShowCommand.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

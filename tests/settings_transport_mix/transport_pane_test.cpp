@@ -22,6 +22,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/LitPills.h"

@@ -17,8 +17,10 @@
 #include "shell/widgets/SettingsCard.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
 
@@ -99,11 +101,11 @@ TEST_F(MediaLibraryPaneTest, TheDefaultsAreStoredAtOnceAndTheNextProjectSheetFol
     EXPECT_EQ(rig.settings->value(UIPrefs::Key::defaultCopyMediaOnSave.name), SettingsValue(false));
     click("mediaProjectFolder");
     EXPECT_FALSE(UIPrefs::defaultCreateProjectFolder());
-    store().files().openSaveProjectSheet(SaveProjectPurpose::newShow);
-    ASSERT_TRUE(store().files().saveProjectModel().has_value());
-    EXPECT_EQ(store().files().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
-    EXPECT_FALSE(store().files().saveProjectModel()->options.createProjectFolder);
-    store().files().finishSaveProject(SaveProjectSheetResult{});
+    store().files().project().openSaveProjectSheet(SaveProjectPurpose::newShow);
+    ASSERT_TRUE(store().files().project().saveProjectModel().has_value());
+    EXPECT_EQ(store().files().project().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
+    EXPECT_FALSE(store().files().project().saveProjectModel()->options.createProjectFolder);
+    store().files().project().finishSaveProject(SaveProjectSheetResult{});
 
     chooseMode(0);
     chooseMode(0);
@@ -184,7 +186,7 @@ TEST_F(MediaLibraryPaneTest, CollectAsksFirstAndCopiesExternalMediaIntoTheProjec
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
     // The copies run off the main thread; their progress and Cancel are on the Media Sync sheet.
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMissingMedia));
-    store().files().waitForCollect();
+    store().files().project().waitForCollect();
     const auto collected = store().document().show().button(pad.id)->filePath.value_or("");
     EXPECT_NE(collected, *pad.filePath);
     EXPECT_NE(collected.find("Media"), std::string::npos) << collected;

@@ -6,6 +6,7 @@
 #include "settings/SettingsParts.h"
 #include "settings/panes/MediaLibraryPane.h"
 #include "settings/panes/VideoPane.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {

@@ -12,6 +12,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

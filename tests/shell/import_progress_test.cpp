@@ -12,6 +12,7 @@
 #include "shell/ShellRoot.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/shell/ShellState.h"
 #include "support/FakeQLabImporter.h"
 
@@ -30,7 +31,7 @@ struct ImportProgressTest : test::ShellFixture {
     /// Starts an import that the importer holds, with the window up.
     QDialog* startHeldImport(ShellRoot& root) {
         importer.hold();
-        store().files().importQLabShow(rig.folder / "Gala.qlab5");
+        store().files().qlab().importQLabShow(rig.folder / "Gala.qlab5");
         importer.waitUntilHeld();
         settle();
         return root.importProgress();
@@ -95,7 +96,7 @@ TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
         press(root, Qt::Key_Escape);
         EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(store().files().qlabImportRunning());
+        EXPECT_TRUE(store().files().qlab().qlabImportRunning());
         // The fade runs out, so the next round's import finds the show silent and asks nothing.
         // The clock is driven here: nothing else need arrive in the event loop while the fade runs out.
         for (int i = 0; i < 200 && store().engine().isPlaying(); ++i)
@@ -107,7 +108,7 @@ TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
         QObject::connect(&store().shell(), &ShellState::statusMessageChanged, dialog,
                          [&] { upWhenSaid = dialog->isVisible(); });
         importer.release();
-        store().files().waitForQLabImport();
+        store().files().qlab().waitForQLabImport();
         settle();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(upWhenSaid);
@@ -136,10 +137,10 @@ TEST_F(ImportProgressTest, CancelEscapeAndClosingTheDialogEachCancelTheImport) {
         c.act(*dialog);
         settle();
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_FALSE(store().files().qlabImportRunning());
+        EXPECT_FALSE(store().files().qlab().qlabImportRunning());
         EXPECT_EQ(store().shell().statusMessage(), "QLab import cancelled · the show is as it was");
         EXPECT_TRUE(importer.waitUntilLeft()) << "the importer was told to stop";
-        store().files().waitForQLabImport();
+        store().files().qlab().waitForQLabImport();
         settle();
         EXPECT_EQ(store().document().sharedShow(), show);
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ShellTestSupport.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

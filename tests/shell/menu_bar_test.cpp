@@ -10,6 +10,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/RecentProjects.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -63,10 +64,10 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
     });
     store().document().resetHistory();
     // The installed demo show is a recent project of a fresh start; this show has none.
-    store().files().waitForRecentProjects();
+    store().files().recent().waitForRecentProjects();
     std::filesystem::remove(rig.workingDraftFolder() / ProjectDraft::recentFile);
-    store().files().readRecentProjects();
-    store().files().waitForRecentProjects();
+    store().files().recent().readRecentProjects();
+    store().files().recent().waitForRecentProjects();
     using V = std::vector<QString>;
     EXPECT_EQ(menu(0),
               (V{item("New Blank Show", true), item("New Demo Show", true), "-", item("Open Project…", true),

@@ -13,6 +13,7 @@
 #include "shell/panels/UndoHistoryPanel.h"
 #include "shell/theme/TimeText.h"
 #include "store/document/ShowDocument.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -21,7 +21,9 @@
 #include "stacks/RenumberSheet.h"
 #include "stacks/StepInspector.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowRestores.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -209,8 +211,8 @@ TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
     QTest::keyClicks(number, "Q99");
     ASSERT_TRUE(number->hasFocus());
 
-    store().files().restoreRecoveryFile(*store().files().lastRecoveryFile());
-    store().files().waitForRecoveryRestore();
+    store().files().restores().restoreRecoveryFile(*store().files().lastRecoveryFile());
+    store().files().restores().waitForRecoveryRestore();
     settle();
     ASSERT_EQ(live(1).id, step.id);
     EXPECT_EQ(live(1).title, step.title);

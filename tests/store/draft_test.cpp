@@ -17,6 +17,7 @@
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/shell/ShellState.h"
 #include "support/HeldDraftWriter.h"
@@ -230,8 +231,8 @@ TEST(StoreDraft, RestoringASnapshotMakesItTheDirtyShowWithAnEmptyHistory) {
     rename(store, "After");
     store.document().setSetURL(rig.folder / "Other Project.quorvale"); // another project is open
 
-    store.files().restoreRecoveryFile(*file);
-    store.files().waitForRecoveryRestore();
+    store.files().restores().restoreRecoveryFile(*file);
+    store.files().restores().waitForRecoveryRestore();
     rig.waitForWrites();
     EXPECT_EQ(store.document().show().name, "Before");
     EXPECT_TRUE(store.document().isDirty());
@@ -254,8 +255,8 @@ TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
     rename(store, "Kept");
     const auto bad = rig.folder / "recovery-bad.quorvale.json";
     ASSERT_TRUE(writeFileAtomically(bad, "{\"meta\": 1}"));
-    store.files().restoreRecoveryFile(bad);
-    store.files().waitForRecoveryRestore();
+    store.files().restores().restoreRecoveryFile(bad);
+    store.files().restores().waitForRecoveryRestore();
     EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: meta: expected an object, found a number");
     EXPECT_EQ(store.document().show().name, "Kept");
     EXPECT_TRUE(store.document().canUndo());
@@ -273,8 +274,8 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
     const auto listed = snapshots(rig);
     ASSERT_EQ(listed.size(), 3u);
     rename(store, "Current work"); // kept by the restore's own first snapshot
-    store.files().restoreRecoveryFile(listed.front());
-    store.files().waitForRecoveryRestore();
+    store.files().restores().restoreRecoveryFile(listed.front());
+    store.files().restores().waitForRecoveryRestore();
     rig.waitForWrites();
     const auto after = snapshots(rig);
     for (const auto& p : listed)

@@ -6,6 +6,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/history/DocumentHistory.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/StoreRig.h"
 

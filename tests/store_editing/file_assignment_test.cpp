@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "EditingRig.h"
-#include "platform/core/DetachedPool.h"
 #include "engine/AudioEngine.h"
 #include "platform/core/DetachedPool.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
 #include "support/Fifo.h"

@@ -6,9 +6,11 @@
 #include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/media/MediaOps.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -183,12 +185,12 @@ TEST(MiniDawSession, ClosingTheEditorCopiesItsClipsIntoTheProjectOffTheMainThrea
 
     const auto copy = project.parent_path() / "Audio Editor" / "vox.wav";
     {
-        test::HeldDraftWriter held(store.files().saveWriter());
+        test::HeldDraftWriter held(store.files().queue().saveWriter());
         store.editing().persistMiniDawSession(session, "close");
         EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy waits for the save queue";
         EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.at(0).filePath, vox.string());
     }
-    store.files().waitForSaves();
+    store.files().queue().waitForSaves();
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.at(0).filePath, copy.string());
     ASSERT_TRUE(store.document().show().miniDawSession);

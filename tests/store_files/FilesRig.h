@@ -15,6 +15,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
@@ -53,8 +54,8 @@ inline void settleUntilSaid(AppStore& store, const std::string& text) {
 /// Turns the event loop until the open project sheet's media are counted.
 inline void settleUntilCounted(AppStore& store) {
     EXPECT_TRUE(test::settleUntil([&] {
-        const auto& model = store.files().saveProjectModel();
-        return model && model->mediaSummary != ShowFiles::kCountingMedia;
+        const auto& model = store.files().project().saveProjectModel();
+        return model && model->mediaSummary != ProjectSave::kCountingMedia;
     }));
 }
 

@@ -18,7 +18,11 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/shell/ShellState.h"
@@ -159,16 +163,16 @@ TEST(StoreOpen, HugeFilesAreRefusedByTheirSizeWithAStatusThatSaysSo) {
     EXPECT_EQ(store.document().sharedShow(), show);
 
     const auto recovery = test::writeSparseFile(rig.folder / "recovery-huge.quorvale.json", kHuge);
-    store.files().restoreRecoveryFile(recovery);
-    store.files().waitForRecoveryRestore();
+    store.files().restores().restoreRecoveryFile(recovery);
+    store.files().restores().waitForRecoveryRestore();
     EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file: recovery-huge.quorvale.json" + tooLarge);
     EXPECT_EQ(store.document().sharedShow(), show);
 
     test::writeSparseFile(rig.workingDraftFolder() / "previous-session.quorvale.json", kHuge);
     store.document().setIsDirty(false);
     rig.prompter->alertAnswers = {"Restore"};
-    EXPECT_TRUE(store.files().restorePreviousSession()) << "asked of the writer queue";
-    store.files().waitForPreviousSessionRead();
+    EXPECT_TRUE(store.files().restores().restorePreviousSession()) << "asked of the writer queue";
+    store.files().restores().waitForPreviousSessionRead();
     EXPECT_EQ(store.shell().statusMessage(),
               "Previous session not restored: previous-session.quorvale.json" + tooLarge);
     EXPECT_EQ(rig.prompter->alertsAsked.size(), 0u) << "nothing to ask about";
@@ -210,8 +214,8 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     p.rig.waitForWrites();
     EXPECT_EQ(ProjectDraft::previousSessionName(), "Tonight");
     EXPECT_EQ(snapshots(p.rig, "pre-load").size(), 1u);
-    store.files().waitForRecentProjects();
-    EXPECT_EQ(store.files().recentProjectURLs().front(), file);
+    store.files().recent().waitForRecentProjects();
+    EXPECT_EQ(store.files().recent().recentProjectURLs().front(), file);
 
     // Edits of the opened show are recorded again.
     rename(store, "Road Trip 2");
@@ -224,8 +228,8 @@ TEST(StoreOpen, TheOpenPanelAndTheCommandLineTakeTheSameRoad) {
     auto& store = rig.start();
     const auto file = writeShow(rig.folder / "Panel.quorvale", ShowSet::empty("Panel"));
     rig.prompter->openAnswers = {file};
-    store.files().presentOpenPanel();
-    store.files().waitForLoad();
+    store.files().queue().presentOpenPanel();
+    store.files().queue().waitForLoad();
     ASSERT_EQ(rig.prompter->panelsShown.size(), 1u);
     EXPECT_EQ(rig.prompter->panelsShown[0].title, "Open a Quorvales project (.quorvale)");
     EXPECT_EQ(rig.prompter->panelsShown[0].extensions, ShowDocumentFormat::openExtensions());
@@ -292,8 +296,8 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
               "folder · 3 missing — fix in Media Sync");
 
     // Nor does a collection copy them into the project.
-    EXPECT_TRUE(store.files().collectProjectMedia());
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
               "1 still missing — relink those pads first · 2 refused (not media or outside the project) — not "
               "collected: “../secret.wav: leads outside the project folder”, “../../../../../../../../etc/passwd: "
@@ -320,7 +324,7 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
     }
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
-    const std::string summary = ShowFiles::mediaSaveSummary(store.files().projectMediaInventoryWork()());
+    const std::string summary = ProjectSave::mediaSaveSummary(store.files().project().projectMediaInventoryWork()());
     EXPECT_NE(summary.find("\n5 unplayable"), std::string::npos) << summary;
 }
 
@@ -330,14 +334,14 @@ TEST(StoreOpen, TheMediaCountNeverHoldsTheLoadAndALateOneIsDropped) {
     test::StoreRig rig;
     auto& store = rig.start();
     HeldProbe disk;
-    store.files().setMediaProbeForTesting(disk.probe());
+    store.files().project().setMediaProbeForTesting(disk.probe());
     const auto first = rig.folder / "First";
     test::loadAndWait(store.files(), writeShow(first / "First.quorvale",
                                     showWithPads("First", {tone(first / "Media" / "a.wav").string(), "/gone/b.wav"})));
     EXPECT_EQ(store.document().show().name, "First") << "the load waited on the disk";
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “First” — First.quorvale");
 
-    store.files().setMediaProbeForTesting(MediaIntegrity::unplayableReason);
+    store.files().project().setMediaProbeForTesting(MediaIntegrity::unplayableReason);
     test::loadAndWait(store.files(), 
         writeShow(rig.folder / "Second" / "Second.quorvale", showWithPads("Second", {"/gone/c.wav"})));
     settleUntilSaid(store, "fix in Media Sync");
@@ -366,25 +370,25 @@ TEST(StoreOpen, AnOpenOnADiskThatStallsLeavesTheBoardLiveAndTheShowInPlace) {
 
     {
         HeldProbe disk;
-        store.files().setLoadReadHoldForTesting(disk.hold());
-        store.files().loadSet(stick("Next"));
+        store.files().queue().setLoadReadHoldForTesting(disk.hold());
+        store.files().queue().loadSet(stick("Next"));
         EXPECT_EQ(store.shell().statusMessage(), "Opening Next.quorvale…");
         expectBoardLive(store, pad);
         EXPECT_EQ(store.document().sharedShow(), show);
         disk.release();
-        store.files().waitForLoad();
+        store.files().queue().waitForLoad();
     }
     EXPECT_EQ(store.document().show().name, "Next");
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Next” — Next.quorvale");
-    rig.clock->advance(std::chrono::duration<double>(ShowFiles::kLoadAnswerBound).count() + 0.5);
+    rig.clock->advance(std::chrono::duration<double>(ShowFileQueue::kLoadAnswerBound).count() + 0.5);
     EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Next” — Next.quorvale") << "an open back in time is not "
                                                                                      "said to have failed";
 
     {
         HeldProbe first;
-        store.files().setLoadReadHoldForTesting(first.hold());
-        store.files().loadSet(stick("First"));
-        store.files().setLoadReadHoldForTesting({});
+        store.files().queue().setLoadReadHoldForTesting(first.hold());
+        store.files().queue().loadSet(stick("First"));
+        store.files().queue().setLoadReadHoldForTesting({});
         test::loadAndWait(store.files(), stick("Second"));
         EXPECT_EQ(store.document().show().name, "Second");
     }
@@ -396,9 +400,9 @@ TEST(StoreOpen, AnOpenOnADiskThatStallsLeavesTheBoardLiveAndTheShowInPlace) {
     const auto open = store.document().sharedShow();
     {
         HeldProbe disk;
-        store.files().setLoadReadHoldForTesting(disk.hold());
-        store.files().loadSet(stick("Late"));
-        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kLoadAnswerBound).count() + 0.5);
+        store.files().queue().setLoadReadHoldForTesting(disk.hold());
+        store.files().queue().loadSet(stick("Late"));
+        rig.clock->advance(std::chrono::duration<double>(ShowFileQueue::kLoadAnswerBound).count() + 0.5);
         EXPECT_EQ(store.shell().statusMessage(),
                   "Load failed: the disk of " + (rig.folder / "Stick").string() + " did not answer");
         EXPECT_EQ(store.document().sharedShow(), open);
@@ -410,8 +414,8 @@ TEST(StoreOpen, AnOpenOnADiskThatStallsLeavesTheBoardLiveAndTheShowInPlace) {
               "Load failed: the disk of " + (rig.folder / "Stick").string() + " did not answer");
 
     HeldProbe hung;
-    store.files().setLoadReadHoldForTesting(hung.hold());
-    store.files().loadSet(stick("Never"));
+    store.files().queue().setLoadReadHoldForTesting(hung.hold());
+    store.files().queue().loadSet(stick("Never"));
     rig.store.reset(); // returns with the read still held
 }
 
@@ -442,7 +446,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), first, true));
-    store.files().waitForCollect(); // the copies run after the file is written
+    store.files().project().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · Media 2 file(s) copied");
     EXPECT_EQ(padPaths(readShow(first)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
     EXPECT_EQ(padPaths(store.document().show())[0], (first.parent_path() / "Media" / "horn.wav").string())
@@ -479,7 +483,7 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         const auto horn = tone(rig.folder / "library" / "horn.wav").string();
         test::loadAndWait(store.files(), writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
         ASSERT_TRUE(test::saveAsAndWait(store.files(), project, true));
-        store.files().waitForCollect();
+        store.files().project().waitForCollect();
         rename(store, "Cup Final");
         const auto showPaths = padPaths(store.document().show());
         const auto savedAt = store.document().lastSavedAt();
@@ -532,8 +536,8 @@ TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
 
     std::optional<bool> saved;
     {
-        test::HeldDraftWriter held(store.files().saveWriter());
-        ASSERT_TRUE(store.files().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; }));
+        test::HeldDraftWriter held(store.files().queue().saveWriter());
+        ASSERT_TRUE(store.files().queue().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; }));
         EXPECT_EQ(store.shell().statusMessage(), "Saving Stick.quorvale…");
         expectBoardLive(store, pad);
         // The drafts in the local data folder do not wait for the stick.
@@ -545,7 +549,7 @@ TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
         EXPECT_TRUE(store.document().isDirty());
         EXPECT_EQ(readShow(project).name, "Stick") << "nothing is said saved before it is";
     }
-    store.files().waitForSaves();
+    store.files().queue().waitForSaves();
     EXPECT_EQ(saved, true);
     EXPECT_EQ(readShow(project).name, "Stick Final") << "the copy taken when the save began";
     EXPECT_TRUE(store.document().isDirty()) << "the edit made during the save is not in the file";
@@ -554,12 +558,12 @@ TEST(StoreSave, ASaveOnADiskThatStallsLeavesTheBoardLiveAndIsSaidWhenWritten) {
     // A second save asked for while one runs is written after it.
     std::vector<std::string> order;
     {
-        test::HeldDraftWriter held(store.files().saveWriter());
-        store.files().saveSet(std::nullopt, false, [&](bool) { order.push_back("first"); });
+        test::HeldDraftWriter held(store.files().queue().saveWriter());
+        store.files().queue().saveSet(std::nullopt, false, [&](bool) { order.push_back("first"); });
         rename(store, "Last");
-        store.files().saveSet(std::nullopt, false, [&](bool) { order.push_back("second"); });
+        store.files().queue().saveSet(std::nullopt, false, [&](bool) { order.push_back("second"); });
     }
-    store.files().waitForSaves();
+    store.files().queue().waitForSaves();
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(readShow(project).name, "Last");
     EXPECT_FALSE(store.document().isDirty());
@@ -575,15 +579,15 @@ TEST(StoreSave, ADiskThatDoesNotAnswerIsSaidAndTheShowStaysDirty) {
     rename(store, "Net Late");
     std::optional<bool> saved;
     {
-        test::HeldDraftWriter held(store.files().saveWriter());
-        store.files().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; });
-        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kSaveAnswerBound).count() + 0.5);
+        test::HeldDraftWriter held(store.files().queue().saveWriter());
+        store.files().queue().saveSet(std::nullopt, false, [&](bool ok) { saved = ok; });
+        rig.clock->advance(std::chrono::duration<double>(ShowFileQueue::kSaveAnswerBound).count() + 0.5);
         EXPECT_EQ(saved, false);
         EXPECT_EQ(store.shell().statusMessage(),
                   "Save failed: the disk of " + project.parent_path().string() + " did not answer");
         EXPECT_TRUE(store.document().isDirty());
     }
-    store.files().waitForSaves();
+    store.files().queue().waitForSaves();
     EXPECT_EQ(saved, false) << "told once";
     EXPECT_EQ(store.shell().statusMessage(), "Saved Net.quorvale");
     EXPECT_FALSE(store.document().isDirty());
@@ -694,11 +698,11 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
             test::ReadOnlyFolder folder(project.parent_path());
             ASSERT_EQ(folder.error(), "");
             if (c.fromSheet) {
-                store.files().presentSavePanel();
-                auto options = store.files().saveProjectModel()->options;
+                store.files().project().presentSavePanel();
+                auto options = store.files().project().saveProjectModel()->options;
                 options.mediaMode = ProjectMediaMode::linked;
-                store.files().finishSaveProject(SaveProjectSheetResult::saved(options));
-                store.files().waitForSaves();
+                store.files().project().finishSaveProject(SaveProjectSheetResult::saved(options));
+                store.files().queue().waitForSaves();
                 saved = !store.document().isDirty();
             } else {
                 saved = test::saveAndWait(store.files(), std::nullopt, c.copyMedia);

@@ -11,9 +11,12 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -67,8 +70,8 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Save As…", "Don’t Save", "Cancel"}));
         EXPECT_EQ(store.document().show().name, "Scratch");
         EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
-        ASSERT_TRUE(store.files().saveProjectModel().has_value());
-        EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
+        ASSERT_TRUE(store.files().project().saveProjectModel().has_value());
+        EXPECT_EQ(store.files().project().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
     }
     {
         SCOPED_TRACE("saved: Save writes the file, then the new show comes");
@@ -82,7 +85,7 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         rig.prompter->alertAnswers = {"Save"};
         store.files().newShow(false);
         EXPECT_EQ(store.document().show().name, "Kept") << "the show is replaced only once its save is written";
-        store.files().waitForSaves();
+        store.files().queue().waitForSaves();
         EXPECT_EQ(rig.prompter->alertsAsked.at(0).buttons[0], "Save");
         EXPECT_EQ(store.document().show().name, "Untitled Show");
         EXPECT_EQ(readShow(file).name, "Kept");
@@ -108,9 +111,9 @@ TEST(StoreNewShow, ABlankShowOpensTheProjectSheetWhenTheSettingAsks) {
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject)) << "after the current event, not during it";
     rig.settle();
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
-    EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
+    EXPECT_EQ(store.files().project().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
 
-    store.files().finishSaveProject(SaveProjectSheetResult::cancelled());
+    store.files().project().finishSaveProject(SaveProjectSheetResult::cancelled());
     store.files().newShow(true);
     rig.settle();
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject)) << "never for the demo";

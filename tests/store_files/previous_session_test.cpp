@@ -7,7 +7,10 @@
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/HeldDraftWriter.h"
@@ -21,9 +24,9 @@ TEST(StorePreviousSession, WithoutOneNothingChanges) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto show = store.document().sharedShow();
-    EXPECT_FALSE(store.files().hasPreviousSession());
-    EXPECT_TRUE(store.files().restorePreviousSession());
-    store.files().waitForPreviousSessionRead();
+    EXPECT_FALSE(store.files().restores().hasPreviousSession());
+    EXPECT_TRUE(store.files().restores().restorePreviousSession());
+    store.files().restores().waitForPreviousSessionRead();
     EXPECT_EQ(store.shell().statusMessage(), "No previous session stored yet — use Save As… to keep future work");
     EXPECT_EQ(store.document().sharedShow(), show);
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
@@ -38,7 +41,7 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     store.files().newShow(false);
     ASSERT_EQ(store.document().show().name, "Untitled Show");
     rig.waitForWrites();
-    EXPECT_TRUE(store.files().hasPreviousSession()) << "learnt from the writer queue, for the menus";
+    EXPECT_TRUE(store.files().restores().hasPreviousSession()) << "learnt from the writer queue, for the menus";
 
     playBed(rig);
     store.stacks().setStackRunning(true);
@@ -46,9 +49,9 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
 
     // The bed that plays is asked about first.
     rig.prompter->alertAnswers = {"Stop and Restore", "Restore"};
-    ASSERT_TRUE(store.files().restorePreviousSession());
+    ASSERT_TRUE(store.files().restores().restorePreviousSession());
     EXPECT_EQ(store.document().show().name, "Untitled Show") << "nothing changes before the read is back";
-    store.files().waitForPreviousSessionRead();
+    store.files().restores().waitForPreviousSessionRead();
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "1 cue is playing. Stop it and restore “First”?");
     const auto& alert = rig.prompter->alertsAsked.back();
@@ -64,8 +67,8 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     EXPECT_TRUE(store.engine().voices().empty());
 
     rig.prompter->alertAnswers = {"Restore"};
-    ASSERT_TRUE(store.files().restorePreviousSession());
-    store.files().waitForPreviousSessionRead();
+    ASSERT_TRUE(store.files().restores().restorePreviousSession());
+    store.files().restores().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "Untitled Show");
     EXPECT_FALSE(store.document().setURL().has_value());
 }
@@ -79,9 +82,9 @@ TEST(StorePreviousSession, ADraftFolderThatDoesNotAnswerIsSaidAndNothingIsSwappe
     const auto show = store.document().sharedShow();
     {
         test::HeldDraftWriter held(store.files().draftWriter());
-        EXPECT_TRUE(store.files().restorePreviousSession());
-        EXPECT_FALSE(store.files().restorePreviousSession()) << "one read at a time";
-        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kRestoreWaitBound).count() + 0.1);
+        EXPECT_TRUE(store.files().restores().restorePreviousSession());
+        EXPECT_FALSE(store.files().restores().restorePreviousSession()) << "one read at a time";
+        rig.clock->advance(std::chrono::duration<double>(ShowRestores::kRestoreWaitBound).count() + 0.1);
         EXPECT_EQ(store.shell().statusMessage(), "Previous session not restored: the draft folder " +
                                                      ProjectDraft::workingDraftDir().string() + " did not answer");
         EXPECT_EQ(store.document().sharedShow(), show);
@@ -91,8 +94,8 @@ TEST(StorePreviousSession, ADraftFolderThatDoesNotAnswerIsSaidAndNothingIsSwappe
     EXPECT_EQ(store.document().sharedShow(), show) << "the late answer is dropped";
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     rig.prompter->alertAnswers = {"Restore"};
-    EXPECT_TRUE(store.files().restorePreviousSession()) << "once the folder answers";
-    store.files().waitForPreviousSessionRead();
+    EXPECT_TRUE(store.files().restores().restorePreviousSession()) << "once the folder answers";
+    store.files().restores().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "First");
 }
 
@@ -105,8 +108,8 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
     rename(store, "  ");
 
     rig.prompter->alertAnswers = {"Save As… and Restore"};
-    EXPECT_TRUE(store.files().restorePreviousSession());
-    store.files().waitForPreviousSessionRead();
+    EXPECT_TRUE(store.files().restores().restorePreviousSession());
+    store.files().restores().waitForPreviousSessionRead();
     ASSERT_FALSE(rig.prompter->alertsAsked.empty());
     auto alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.message, "This replaces the current show “Untitled Show” with “Game Day”.\n\nYou have unsaved "
@@ -122,14 +125,14 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
     std::filesystem::remove_all(file.parent_path());
     writeText(file.parent_path(), "a file where the folder was");
     rig.prompter->alertAnswers = {"Save and Restore"};
-    EXPECT_TRUE(store.files().restorePreviousSession());
-    store.files().waitForPreviousSessionRead();
-    store.files().waitForSaves();
+    EXPECT_TRUE(store.files().restores().restorePreviousSession());
+    store.files().restores().waitForPreviousSessionRead();
+    store.files().queue().waitForSaves();
     EXPECT_EQ(store.document().show().name, "Saved again");
     EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u);
 
     rig.prompter->alertAnswers = {"Don’t Save and Restore"};
-    EXPECT_TRUE(store.files().restorePreviousSession());
-    store.files().waitForPreviousSessionRead();
+    EXPECT_TRUE(store.files().restores().restorePreviousSession());
+    store.files().restores().waitForPreviousSessionRead();
     EXPECT_EQ(store.document().show().name, "Game Day");
 }

@@ -7,16 +7,19 @@
 #include <chrono>
 
 #include "FilesRig.h"
-#include "store/media/MediaOps.h"
-#include "support/StalledFiles.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "support/LoadAndWait.h"
 #include "support/SaveAndWait.h"
+#include "support/StalledFiles.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -27,9 +30,9 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     const auto json = writeShow(rig.folder / "loose" / "Warmup.json", ShowSet::empty("Warmup"));
     test::loadAndWait(store.files(), json);
 
-    store.files().presentSavePanel();
+    store.files().project().presentSavePanel();
     settleUntilCounted(store);
-    auto model = *store.files().saveProjectModel();
+    auto model = *store.files().project().saveProjectModel();
     EXPECT_EQ(model.purpose, SaveProjectPurpose::save);
     EXPECT_EQ(model.options.projectName, "Warmup");
     EXPECT_EQ(model.options.parentDirectory, json.parent_path());
@@ -38,21 +41,21 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     EXPECT_EQ(model.mediaSummary, "No audio on pads yet — add cues anytime.");
 
     // Confirmed as proposed: the same JSON file is written again, without a replace question.
-    store.files().finishSaveProject(SaveProjectSheetResult::saved(model.options));
+    store.files().project().finishSaveProject(SaveProjectSheetResult::saved(model.options));
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     EXPECT_EQ(store.document().setURL(), json);
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
-    EXPECT_TRUE(store.files().saveProjectModel().has_value()) << "kept while the sheet closes";
+    EXPECT_TRUE(store.files().project().saveProjectModel().has_value()) << "kept while the sheet closes";
     rig.settle();
-    EXPECT_FALSE(store.files().saveProjectModel().has_value());
-    store.files().waitForCollect(); // the copies run after the file is written
+    EXPECT_FALSE(store.files().project().saveProjectModel().has_value());
+    store.files().project().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 file(s) copied");
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), inOwnFolder, false));
-    store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
-    EXPECT_EQ(store.files().saveProjectModel()->options.parentDirectory, rig.folder / "projects");
-    EXPECT_FALSE(store.files().saveProjectModel()->linkedPath.has_value());
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    EXPECT_EQ(store.files().project().saveProjectModel()->options.parentDirectory, rig.folder / "projects");
+    EXPECT_FALSE(store.files().project().saveProjectModel()->linkedPath.has_value());
 }
 
 TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherProject) {
@@ -65,14 +68,14 @@ TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherP
     rig.settle();
     ASSERT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
 
-    SaveProjectOptions o = store.files().saveProjectModel()->options;
+    SaveProjectOptions o = store.files().project().saveProjectModel()->options;
     o.projectName = "Rival";
     o.parentDirectory = parent;
     o.createProjectFolder = true;
     o.mediaMode = ProjectMediaMode::linked;
     o.showOnNewBlank = false;
     rig.prompter->alertAnswers = {"Cancel"};
-    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().project().finishSaveProject(SaveProjectSheetResult::saved(o));
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Replace existing project?");
     EXPECT_EQ(readShow(other).name, "Rival") << "nothing written on Cancel";
@@ -87,21 +90,21 @@ TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherP
 
     // A name that would climb out of the chosen folder stays inside it.
     o.projectName = "../Escape";
-    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
-    store.files().waitForSaves();
+    store.files().project().finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().queue().waitForSaves();
     EXPECT_EQ(store.document().setURL(), parent / ".. Escape" / ".. Escape.quorvale");
     EXPECT_EQ(store.shell().statusMessage(), "Project saved · media stays linked on your library drive");
 
     // The setting of the new-show sheet changes only with a new-show sheet.
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, true);
-    store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
     o.showOnNewBlank = false;
     o.projectName = "Escape 2";
-    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().project().finishSaveProject(SaveProjectSheetResult::saved(o));
     EXPECT_EQ(settings.boolValue(UIPrefs::Key::showNewShowSetupPrompt), true);
 
-    store.files().openSaveProjectSheet(SaveProjectPurpose::newShow);
-    store.files().finishSaveProject(SaveProjectSheetResult::skipped());
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::newShow);
+    store.files().project().finishSaveProject(SaveProjectSheetResult::skipped());
     EXPECT_EQ(store.shell().statusMessage(), "Blank show ready · save anytime with Ctrl+S");
 }
 
@@ -116,10 +119,10 @@ TEST(StoreProjectSheet, TheMediaSummaryCountsEachKindOfMedia) {
     test::loadAndWait(store.files(), 
         writeShow(project, showWithPads("Summary", {stock, inside, outside, "/gone/nowhere-71.wav"})));
 
-    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
-    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary, ShowFiles::kCountingMedia);
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::save);
+    EXPECT_EQ(store.files().project().saveProjectModel()->mediaSummary, ProjectSave::kCountingMedia);
     settleUntilCounted(store);
-    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary,
+    EXPECT_EQ(store.files().project().saveProjectModel()->mediaSummary,
               "4 pads with audio\n"
               "1 use built-in Demo Sounds — they always play. Contained copies them into this project’s Media/; "
               "Linked leaves them in the app library.\n"
@@ -138,38 +141,39 @@ TEST(StoreProjectSheet, ACountHeldByTheDiskLeavesTheSheetAnswering) {
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Held", {outside, "/gone/nowhere-72.wav"})));
     settleUntilSaid(store, "fix in Media Sync");
     HeldProbe disk;
-    store.files().setMediaProbeForTesting(disk.probe());
+    store.files().project().setMediaProbeForTesting(disk.probe());
 
-    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::save);
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(1);
     ASSERT_TRUE(test::settleUntil([&] { return ticks >= 5; })) << "the main thread stopped answering";
-    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary, ShowFiles::kCountingMedia);
-    store.files().setSaveProjectMediaMode(ProjectMediaMode::linked);
-    EXPECT_EQ(store.files().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
+    EXPECT_EQ(store.files().project().saveProjectModel()->mediaSummary, ProjectSave::kCountingMedia);
+    store.files().project().setSaveProjectMediaMode(ProjectMediaMode::linked);
+    EXPECT_EQ(store.files().project().saveProjectModel()->options.mediaMode, ProjectMediaMode::linked);
 
     // Opened again while the first count hangs: the second answers once the disk does.
-    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::save);
     disk.release();
     settleUntilCounted(store);
-    EXPECT_EQ(store.files().saveProjectModel()->mediaSummary,
+    EXPECT_EQ(store.files().project().saveProjectModel()->mediaSummary,
               "2 pads with audio\n"
               "1 from your drive/library — Contained copies those into Media/; Linked keeps paths only.\n"
               "1 missing — fix in Media Sync");
 
     // Answered while held: the file is saved, and the count's late answer opens no model again.
     HeldProbe again;
-    store.files().setMediaProbeForTesting(again.probe());
-    store.files().openSaveProjectSheet(SaveProjectPurpose::save);
-    store.files().finishSaveProject(SaveProjectSheetResult::saved(store.files().saveProjectModel()->options));
+    store.files().project().setMediaProbeForTesting(again.probe());
+    store.files().project().openSaveProjectSheet(SaveProjectPurpose::save);
+    store.files().project().finishSaveProject(
+        SaveProjectSheetResult::saved(store.files().project().saveProjectModel()->options));
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
     rig.settle();
     again.release();
     test::settleEvents(5);
-    EXPECT_FALSE(store.files().saveProjectModel().has_value());
+    EXPECT_FALSE(store.files().project().saveProjectModel().has_value());
 }
 
 TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved) {
@@ -182,15 +186,15 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Collect", {a, b, a})));
 
     rig.prompter->alertAnswers = {"Cancel"};
-    EXPECT_TRUE(store.files().collectProjectMedia()) << "the count of outside files starts";
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia()) << "the count of outside files starts";
+    store.files().project().waitForCollect();
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Collect media into project?");
-    EXPECT_FALSE(store.files().collectProgress().active);
+    EXPECT_FALSE(store.files().project().collectProgress().active);
     EXPECT_FALSE(std::filesystem::exists(project.parent_path() / "Media" / "a.wav"));
 
     rig.prompter->alertAnswers = {"Collect"};
-    EXPECT_TRUE(store.files().collectProjectMedia());
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().waitForCollect();
     const auto& alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.title, "Collect media into project?");
     EXPECT_EQ(alert.message.rfind("Copy 2 external file(s) into:\n" + (project.parent_path() / "Media").string(), 0),
@@ -202,8 +206,8 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
 
     // Everything already inside: nothing is saved, and the pads keep playable absolute paths.
     const std::string bytes = readText(project);
-    EXPECT_TRUE(store.files().collectProjectMedia());
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(readText(project), bytes);
     for (const auto& p : padPaths(store.document().show()))
@@ -218,18 +222,18 @@ TEST(StoreCollectMedia, TheCountBeforeTheQuestionRunsOffTheMainThreadAndCanBeCan
     const auto project = rig.folder / "Count" / "Count.quorvale";
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Count", {tone(rig.folder / "nas" / "a.wav").string()})));
     HeldProbe disk;
-    store.files().setMediaProbeForTesting(disk.probe());
+    store.files().project().setMediaProbeForTesting(disk.probe());
     const std::size_t asked = rig.prompter->alertsAsked.size();
 
-    ASSERT_TRUE(store.files().collectProjectMedia());
-    EXPECT_EQ(store.files().collectProgress().active, true);
-    EXPECT_EQ(store.files().collectProgress().label, ShowFiles::kCountingMedia);
+    ASSERT_TRUE(store.files().project().collectProjectMedia());
+    EXPECT_EQ(store.files().project().collectProgress().active, true);
+    EXPECT_EQ(store.files().project().collectProgress().label, ProjectSave::kCountingMedia);
     test::settleEvents(5);
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked) << "asked before the count was in";
-    store.files().cancelCollect();
+    store.files().project().cancelCollect();
     disk.release();
-    store.files().waitForCollect();
-    EXPECT_FALSE(store.files().collectProgress().active);
+    store.files().project().waitForCollect();
+    EXPECT_FALSE(store.files().project().collectProgress().active);
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
     EXPECT_EQ(store.shell().statusMessage(),
               "Collection cancelled · 0 missing · 0 file(s) copied · 0 already in project · 1 pad(s) left as they were");
@@ -248,8 +252,8 @@ TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
 
     rig.prompter->alertAnswers = {"Collect"};
-    EXPECT_TRUE(store.files().collectProjectMedia());
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
               "Collection incomplete · 1 missing · 1 file(s) copied · 0 already in project · 1 refused (not media or outside "
               "the project) — not collected: “id_ed25519.wav: not an audio or video file”");
@@ -274,18 +278,18 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
     };
     const auto project = rig.folder / "Big" / "Big.quorvale";
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Big", bigFiles("drive"))));
-    auto collecting = [&] { return store.files().collectProgress().active; };
+    auto collecting = [&] { return store.files().project().collectProgress().active; };
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ticks += collecting(); });
     timer.start(1);
 
     rig.prompter->alertAnswers = {"Collect"};
-    ASSERT_TRUE(store.files().collectProjectMedia());
+    ASSERT_TRUE(store.files().project().collectProjectMedia());
     ASSERT_TRUE(collecting()) << "the copies run on after the command returns";
     for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60); collecting();)
         if (std::chrono::steady_clock::now() < giveUp) QCoreApplication::processEvents();
-    store.files().waitForSaves(); // the collection's closing save
+    store.files().queue().waitForSaves(); // the collection's closing save
     EXPECT_GT(ticks, 0) << "the main thread's timer kept firing during the copies";
     EXPECT_EQ(store.shell().statusMessage(), "Collected 3 file(s) · 0 already in project · 0 missing");
     EXPECT_EQ(names(project.parent_path() / "Media"),
@@ -295,9 +299,9 @@ TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheSh
     test::loadAndWait(store.files(), writeShow(other, showWithPads("Other", bigFiles("drive2"))));
     const ShowSet before = store.document().show();
     rig.prompter->alertAnswers = {"Collect"};
-    ASSERT_TRUE(store.files().collectProjectMedia());
-    store.files().cancelCollect();
-    store.files().waitForCollect();
+    ASSERT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().cancelCollect();
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
               "Collection cancelled · 0 missing · 0 file(s) copied · 0 already in project · 3 pad(s) left as they were");
     EXPECT_EQ(store.document().show(), before);
@@ -310,16 +314,16 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
     store.files().newShow(false);
     rig.prompter->alertAnswers = {"Save Project As…"};
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_FALSE(store.files().project().collectProjectMedia());
     EXPECT_EQ(store.shell().statusMessage(), "Save the project first, then collect media into its Media folder");
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "No project file yet");
-    EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
+    EXPECT_EQ(store.files().project().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
 
-    store.files().revealProjectMediaFolder();
+    store.files().project().revealProjectMediaFolder();
     EXPECT_TRUE(rig.prompter->revealed.empty());
     ASSERT_TRUE(test::saveAsAndWait(store.files(), rig.folder / "Shown" / "Shown.quorvale", false));
     std::filesystem::remove_all(rig.folder / "Shown" / "Media");
-    store.files().revealProjectMediaFolder();
+    store.files().project().revealProjectMediaFolder();
     EXPECT_EQ(rig.prompter->revealed, (std::vector<std::filesystem::path>{rig.folder / "Shown" / "Media"}));
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "Shown" / "Media"));
 }
@@ -335,10 +339,10 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn})) << "written before any copy";
-    EXPECT_TRUE(store.files().collectProgress().active) << "copied inside the save";
+    EXPECT_TRUE(store.files().project().collectProgress().active) << "copied inside the save";
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · collecting media into Media/…");
     EXPECT_FALSE(store.document().isDirty());
-    store.files().waitForCollect();
+    store.files().project().waitForCollect();
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav"}));
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 file(s) copied");
     EXPECT_FALSE(store.document().isDirty());
@@ -358,10 +362,10 @@ TEST(StoreCollectMedia, AContainedSaveFromADiskThatStopsAnsweringLeavesTheMainTh
     test::StalledFiles slow({rig.folder / "slow"}, test::StalledFiles::Calls::opens);
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
     EXPECT_TRUE(test::settleUntil([&] { return slow.stalledCalls() > 0; })) << "the copy reaches the disk";
-    EXPECT_TRUE(store.files().collectProgress().active);
+    EXPECT_TRUE(store.files().project().collectProgress().active);
     rig.advance(1.0); // the draft, the board's file checks, time passing: nothing of the slow disk here
     EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{horn}));
-    store.files().cancelCollect();
+    store.files().project().cancelCollect();
     EXPECT_TRUE(slow.mainThreadPaths().empty()) << slow.mainThreadPaths().front();
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn}));
 }
@@ -381,7 +385,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {other, upper, same})));
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
-    store.files().waitForCollect(); // the copies run after the file is written
+    store.files().project().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 file(s) copied, 1 already in project");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
     EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
@@ -392,10 +396,10 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
 
     // Collected once: later saves and collections find every file in place and copy nothing.
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
-    store.files().waitForCollect();
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 file(s) copied, 3 already in project");
-    EXPECT_TRUE(store.files().collectProjectMedia());
-    store.files().waitForCollect();
+    EXPECT_TRUE(store.files().project().collectProjectMedia());
+    store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
 }
@@ -430,7 +434,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
         {"Pad 4", "../../etc/passwd", S::missing, std::nullopt, true},
         {"Screen loop", "(no path)", S::missing, std::nullopt, false},
     };
-    auto rows = store.files().projectMediaInventoryWork()();
+    auto rows = store.files().project().projectMediaInventoryWork()();
     ASSERT_EQ(rows.size(), expected.size());
     const std::string page =
         store.document().show().groups[0].letter + " / " + store.document().show().groups[0].pages[0].name;
@@ -449,9 +453,9 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
 
     // After a collection the outside file is listed in the project; the missing ones stay missing.
     rig.prompter->alertAnswers = {"Collect"};
-    store.files().collectProjectMedia();
-    store.files().waitForCollect();
-    rows = store.files().projectMediaInventoryWork()();
+    store.files().project().collectProjectMedia();
+    store.files().project().waitForCollect();
+    rows = store.files().project().projectMediaInventoryWork()();
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows[1].status, S::inProject);
     EXPECT_EQ(rows[1].resolvedPath, (project.parent_path() / "Media" / "outside.wav").string());

@@ -11,7 +11,9 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/QLabImport.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/FakeQLabImporter.h"
@@ -78,7 +80,7 @@ TEST(StoreQLabImport, ThePanelTakesOneFileOrFolderOfAnyKindAndACancelledPanelImp
     FakeImporter importer;
     ImportRig r(importer);
     r.rig.prompter->openAnswers = {std::nullopt};
-    r.store().files().presentImportQLabPanel();
+    r.store().files().qlab().presentImportQLabPanel();
     ASSERT_EQ(r.rig.prompter->panelsShown.size(), 1u);
     const auto& panel = r.rig.prompter->panelsShown[0];
     EXPECT_EQ(panel.title, "Import a QLab workspace (.qlab5 / .qlab4) or project folder with audio/");
@@ -86,13 +88,13 @@ TEST(StoreQLabImport, ThePanelTakesOneFileOrFolderOfAnyKindAndACancelledPanelImp
     EXPECT_TRUE(panel.allowFolders);
     EXPECT_FALSE(panel.foldersOnly);
     EXPECT_TRUE(panel.extensions.empty()) << "a workspace file without its extension is offered too";
-    EXPECT_FALSE(r.store().files().qlabImportRunning());
+    EXPECT_FALSE(r.store().files().qlab().qlabImportRunning());
     EXPECT_EQ(importer.calls(), 0u);
 
     const fs::path bare = r.rig.folder / "workspace-without-extension";
     r.rig.prompter->openAnswers = {bare};
-    r.store().files().presentImportQLabPanel();
-    r.store().files().waitForQLabImport();
+    r.store().files().qlab().presentImportQLabPanel();
+    r.store().files().qlab().waitForQLabImport();
     ASSERT_EQ(importer.calls(), 1u);
     EXPECT_EQ(importer.state->picked[0], bare);
     EXPECT_NE(importer.state->thread, std::this_thread::get_id()) << "the importer runs off the main thread";
@@ -103,13 +105,13 @@ TEST(StoreQLabImport, DecliningTheLeaveQuestionImportsNothingAndWritesNoSnapshot
     ImportRig r(importer);
     rename(r.store(), "Busy");
     r.rig.prompter->alertAnswers = {"Cancel"};
-    r.store().files().importQLabShow(r.workspace());
-    r.store().files().waitForQLabImport();
+    r.store().files().qlab().importQLabShow(r.workspace());
+    r.store().files().qlab().waitForQLabImport();
 
     ASSERT_EQ(r.rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(r.rig.prompter->alertsAsked[0].title, "Save changes before importing a QLab show?");
     EXPECT_EQ(importer.calls(), 0u);
-    EXPECT_FALSE(r.store().files().qlabImportRunning());
+    EXPECT_FALSE(r.store().files().qlab().qlabImportRunning());
     EXPECT_EQ(r.store().document().show().name, "Busy");
     EXPECT_TRUE(r.store().document().isDirty());
     EXPECT_EQ(r.previousSession(), "Earlier");
@@ -144,8 +146,8 @@ TEST(StoreQLabImport, AFailedImportSaysWhyAndLeavesShowPlaybackAndPreviousSessio
         const auto stackId = store.stacks().activeStackId();
         store.stacks().setStackRunning(true);
 
-        store.files().importQLabShow(r.workspace());
-        store.files().waitForQLabImport();
+        store.files().qlab().importQLabShow(r.workspace());
+        store.files().qlab().waitForQLabImport();
 
         EXPECT_EQ(store.shell().statusMessage(), "QLab import failed: " + c.description);
         ASSERT_EQ(r.rig.prompter->alertsAsked.size(), 1u);
@@ -163,7 +165,7 @@ TEST(StoreQLabImport, AFailedImportSaysWhyAndLeavesShowPlaybackAndPreviousSessio
         r.rig.waitForWrites();
         EXPECT_EQ(snapshots(r.rig, "pre-qlab-import").size(), 1u) << "written before the import was tried";
         EXPECT_EQ(r.previousSession(), "Earlier") << "the real previous session stays";
-        EXPECT_FALSE(store.files().qlabImportRunning());
+        EXPECT_FALSE(store.files().qlab().qlabImportRunning());
     }
 }
 
@@ -177,8 +179,8 @@ TEST(StoreQLabImport, TheSafetyCopiesBeforeAnImportAreWrittenByTheWriterNotTheMa
     store.document().editShow([](ShowSet& s) { s.name = "Current, changed"; });
     test::HeldDraftWriter held(store.files().draftWriter(), true);
 
-    store.files().importQLabShow(r.workspace());
-    store.files().waitForQLabImport();
+    store.files().qlab().importQLabShow(r.workspace());
+    store.files().qlab().waitForQLabImport();
     EXPECT_EQ(store.document().show().name, "Gala Night") << "the import went through while the writer was held";
     EXPECT_TRUE(snapshots(r.rig, "pre-qlab-import").empty()) << "written on the main thread";
 
@@ -196,8 +198,8 @@ TEST(StoreQLabImport, AShowLetGoAtTheLeaveQuestionIsStillUnsavedWhenTheImportFai
     ImportRig r(importer);
     rename(r.store(), "Busy");
     r.rig.prompter->alertAnswers = {"Don’t Save"};
-    r.store().files().importQLabShow(r.workspace());
-    r.store().files().waitForQLabImport();
+    r.store().files().qlab().importQLabShow(r.workspace());
+    r.store().files().qlab().waitForQLabImport();
     EXPECT_EQ(r.store().document().show().name, "Busy");
     EXPECT_TRUE(r.store().document().isDirty()) << "quitting must still ask to save it";
     EXPECT_TRUE(r.store().document().canUndo());
@@ -249,8 +251,8 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         playBed(r.rig);
         store.stacks().setStackPlayhead(3);
 
-        store.files().importQLabShow(r.workspace());
-        store.files().waitForQLabImport();
+        store.files().qlab().importQLabShow(r.workspace());
+        store.files().qlab().waitForQLabImport();
 
         EXPECT_TRUE(store.engine().voices().empty()) << "playback stopped";
         EXPECT_FALSE(store.stacks().stackRunning());
@@ -284,8 +286,8 @@ TEST(StoreQLabImport, AnImportedShowWithoutStacksGetsOneThatStartsAtItsTop) {
     store.stacks().setSelectedStackStepId(Uuid::random());
     store.stacks().setStackPlayhead(2);
 
-    store.files().importQLabShow(r.workspace());
-    store.files().waitForQLabImport();
+    store.files().qlab().importQLabShow(r.workspace());
+    store.files().qlab().waitForQLabImport();
 
     ASSERT_TRUE(store.document().show().stacks.has_value());
     ASSERT_EQ(store.document().show().stacks->size(), 1u);
@@ -302,25 +304,25 @@ TEST(StoreQLabImport, TheShowStaysWhileTheImporterRunsAndASecondRequestDoesNothi
     ImportRig r(importer);
     auto& store = r.store();
     int flagChanges = 0;
-    QObject::connect(&store.files(), &ShowFiles::qlabImportRunningChanged, [&] { ++flagChanges; });
+    QObject::connect(&store.files().qlab(), &WorkspaceImport::qlabImportRunningChanged, [&] { ++flagChanges; });
 
     importer.hold();
-    store.files().importQLabShow(r.workspace());
+    store.files().qlab().importQLabShow(r.workspace());
     importer.waitUntilHeld();
-    EXPECT_TRUE(store.files().qlabImportRunning());
+    EXPECT_TRUE(store.files().qlab().qlabImportRunning());
     EXPECT_EQ(flagChanges, 1);
     r.rig.settle();
     EXPECT_EQ(store.document().show().name, "Current") << "nothing changes before the outcome is back";
 
     r.rig.prompter->openAnswers = {r.rig.folder / "Other.qlab5"};
-    store.files().presentImportQLabPanel();
-    store.files().importQLabShow(r.rig.folder / "Other.qlab5");
+    store.files().qlab().presentImportQLabPanel();
+    store.files().qlab().importQLabShow(r.rig.folder / "Other.qlab5");
     EXPECT_TRUE(r.rig.prompter->panelsShown.empty());
     EXPECT_EQ(r.rig.prompter->openAnswers.size(), 1u);
 
     importer.release();
-    store.files().waitForQLabImport();
-    EXPECT_FALSE(store.files().qlabImportRunning());
+    store.files().qlab().waitForQLabImport();
+    EXPECT_FALSE(store.files().qlab().qlabImportRunning());
     EXPECT_EQ(flagChanges, 2);
     EXPECT_EQ(importer.calls(), 1u);
     EXPECT_EQ(importer.state->picked[0], r.workspace());
@@ -332,7 +334,7 @@ TEST(StoreQLabImport, TheStoreCanGoWhileTheImporterStillRuns) {
     importer.state->outcome = importedResult();
     ImportRig r(importer);
     importer.hold();
-    r.store().files().importQLabShow(r.workspace());
+    r.store().files().qlab().importQLabShow(r.workspace());
     importer.waitUntilHeld();
     r.store().files().waitForDraftWrites();
     {
@@ -355,16 +357,16 @@ TEST(StoreQLabImport, ACancelledImportLeavesTheShowAndThePreviousSessionAsTheyWe
         rename(store, "Busy");
         r.rig.prompter->alertAnswers = {"Don’t Save"};
         importer.hold();
-        store.files().importQLabShow(r.workspace());
+        store.files().qlab().importQLabShow(r.workspace());
         importer.waitUntilHeld();
         const auto show = store.document().sharedShow();
 
-        store.files().cancelQLabImport();
-        EXPECT_FALSE(store.files().qlabImportRunning()) << "at once, without waiting for the importer";
+        store.files().qlab().cancelQLabImport();
+        EXPECT_FALSE(store.files().qlab().qlabImportRunning()) << "at once, without waiting for the importer";
         EXPECT_EQ(store.shell().statusMessage(), "QLab import cancelled · the show is as it was");
         if (!heeds) importer.release();
         EXPECT_TRUE(importer.waitUntilLeft()) << "the importer was told to stop";
-        store.files().waitForQLabImport();
+        store.files().qlab().waitForQLabImport();
         r.rig.settle();
 
         EXPECT_EQ(store.document().sharedShow(), show) << "its outcome, whatever it is, changes nothing";
@@ -375,8 +377,8 @@ TEST(StoreQLabImport, ACancelledImportLeavesTheShowAndThePreviousSessionAsTheyWe
         // The next import runs as any other.
         importer.release();
         r.rig.prompter->alertAnswers = {"Don’t Save"};
-        store.files().importQLabShow(r.workspace());
-        store.files().waitForQLabImport();
+        store.files().qlab().importQLabShow(r.workspace());
+        store.files().qlab().waitForQLabImport();
         EXPECT_EQ(store.document().show().name, "Gala Night");
     }
 }
@@ -388,14 +390,14 @@ TEST(StoreQLabImport, AnotherShowPutInPlaceWhileTheImporterRunsEndsTheImport) {
     ImportRig r(importer);
     auto& store = r.store();
     importer.hold();
-    store.files().importQLabShow(r.workspace());
+    store.files().qlab().importQLabShow(r.workspace());
     importer.waitUntilHeld();
     store.files().newShow(false);
     const auto blank = store.document().show().name;
-    EXPECT_FALSE(store.files().qlabImportRunning());
+    EXPECT_FALSE(store.files().qlab().qlabImportRunning());
     importer.release();
     EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
-    store.files().waitForQLabImport();
+    store.files().qlab().waitForQLabImport();
     r.rig.settle();
     EXPECT_EQ(store.document().show().name, blank) << "the import's outcome does not replace the new show";
 }
@@ -405,7 +407,7 @@ TEST(StoreQLabImport, TheStoreGoesWithoutWaitingForAnImporterThatDoesNotReturn) 
     importer.state->heedsCancel = false;
     ImportRig r(importer);
     importer.hold();
-    r.store().files().importQLabShow(r.workspace());
+    r.store().files().qlab().importQLabShow(r.workspace());
     importer.waitUntilHeld();
     r.store().files().waitForDraftWrites();
     r.rig.store.reset(); // a quit: the importer is still held
@@ -416,12 +418,12 @@ TEST(StoreQLabImport, TheStoreGoesWithoutWaitingForAnImporterThatDoesNotReturn) 
 TEST(StoreQLabImport, WithoutAnImporterNothingIsOffered) {
     test::StoreRig rig;
     auto& store = rig.start();
-    EXPECT_FALSE(store.files().canImportQLab());
+    EXPECT_FALSE(store.files().qlab().canImportQLab());
     rig.prompter->openAnswers = {rig.folder / "Gala.qlab5"};
-    store.files().presentImportQLabPanel();
-    store.files().importQLabShow(rig.folder / "Gala.qlab5");
+    store.files().qlab().presentImportQLabPanel();
+    store.files().qlab().importQLabShow(rig.folder / "Gala.qlab5");
     EXPECT_TRUE(rig.prompter->panelsShown.empty());
-    EXPECT_FALSE(store.files().qlabImportRunning());
+    EXPECT_FALSE(store.files().qlab().qlabImportRunning());
     rig.waitForWrites();
     EXPECT_TRUE(snapshots(rig, "pre-qlab-import").empty());
 }

@@ -13,11 +13,16 @@
 #include "platform/core/AtomicFile.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
-#include "store/stacks/CueStacks.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/FakeQLabImporter.h"
 #include "support/HeldDraftWriter.h"
 #include "support/LoadAndWait.h"
@@ -52,13 +57,13 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
         {"restoring the previous session",
          [](test::PlaybackRig& rig) {
              rig.prompter->alertAnswers = {"Restore"};
-             ASSERT_TRUE(rig.s->files().restorePreviousSession());
-             rig.s->files().waitForPreviousSessionRead();
+             ASSERT_TRUE(rig.s->files().restores().restorePreviousSession());
+             rig.s->files().restores().waitForPreviousSessionRead();
          }},
         {"importing a QLab workspace",
          [](test::PlaybackRig& rig) {
-             rig.s->files().importQLabShow(rig.folder / "Next.qlab5");
-             rig.s->files().waitForQLabImport();
+             rig.s->files().qlab().importQLabShow(rig.folder / "Next.qlab5");
+             rig.s->files().qlab().waitForQLabImport();
              ASSERT_EQ(rig.s->document().show().name, "Imported");
          }},
     };
@@ -116,21 +121,21 @@ TEST(StoreShowReplacement, WhileSomethingSoundsEveryReplacementAsksFirstAndKeepP
         {"restoring the previous session", "restore “Previous”?", "Stop and Restore",
          "Kept playing: “Previous” was not restored",
          [](test::PlaybackRig& rig) {
-             rig.s->files().restorePreviousSession();
-             rig.s->files().waitForPreviousSessionRead(); // read on the writer queue
+             rig.s->files().restores().restorePreviousSession();
+             rig.s->files().restores().waitForPreviousSessionRead(); // read on the writer queue
          },
          "Previous", Case::saveAfter},
         {"restoring a recovery snapshot", "restore this recovery file?", "Stop and Restore",
          "Kept playing: the recovery file was not restored",
          [](test::PlaybackRig& rig) {
-             rig.s->files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
-             rig.s->files().waitForRecoveryRestore();
+             rig.s->files().restores().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
+             rig.s->files().restores().waitForRecoveryRestore();
          },
          "Snapshot", Case::noSave},
         {"importing a QLab workspace", "import “Next”?", "Stop and Import", "Kept playing: “Next” was not imported",
          [](test::PlaybackRig& rig) {
-             rig.s->files().importQLabShow(rig.folder / "Next.qlab5");
-             rig.s->files().waitForQLabImport();
+             rig.s->files().qlab().importQLabShow(rig.folder / "Next.qlab5");
+             rig.s->files().qlab().waitForQLabImport();
          },
          "Imported"},
     };
@@ -221,41 +226,63 @@ TEST(StoreShowReplacement, ACueFiredWhileTheReplacementIsOnItsWayIsAskedAboutWhe
         bool dirtyAfterKeep; // the show is unsaved once kept: its Don't Save is taken back
     };
     const std::vector<Route> routes = {
-        {"importing a QLab workspace", "bring in “Next”?", "Stop and Import", "Kept playing: “Next” was not imported",
-         "Imported", {"Don’t Save"}, {},
+        {"importing a QLab workspace",
+         "bring in “Next”?",
+         "Stop and Import",
+         "Kept playing: “Next” was not imported",
+         "Imported",
+         {"Don’t Save"},
+         {},
          [](Held& h) {
              h.importer.hold();
-             h.rig.s->files().importQLabShow(h.rig.folder / "Next.qlab5");
+             h.rig.s->files().qlab().importQLabShow(h.rig.folder / "Next.qlab5");
              h.importer.waitUntilHeld();
          },
          [](Held& h) {
              h.importer.release();
-             h.rig.s->files().waitForQLabImport();
+             h.rig.s->files().qlab().waitForQLabImport();
          },
-         true, true, true},
-        {"opening a file", "open “Next”?", "Stop and Open", "Kept playing: “Next” was not opened", "Next", {}, {},
+         true,
+         true,
+         true},
+        {"opening a file",
+         "open “Next”?",
+         "Stop and Open",
+         "Kept playing: “Next” was not opened",
+         "Next",
+         {},
+         {},
          [](Held& h) {
              h.read = std::make_unique<HeldProbe>();
-             h.rig.s->files().setLoadReadHoldForTesting(h.read->hold());
-             h.rig.s->files().loadSet(writeShow(h.rig.folder / "Next.quorvale", ShowSet::empty("Next")));
+             h.rig.s->files().queue().setLoadReadHoldForTesting(h.read->hold());
+             h.rig.s->files().queue().loadSet(writeShow(h.rig.folder / "Next.quorvale", ShowSet::empty("Next")));
          },
          [](Held& h) {
              h.read->release();
-             h.rig.s->files().waitForLoad();
+             h.rig.s->files().queue().waitForLoad();
          },
-         false, false, false},
-        {"restoring the previous session after its save", "restore “Previous”?", "Stop and Restore",
-         "Kept playing: “Previous” was not restored", "Previous", {}, {"Save and Restore"},
+         false,
+         false,
+         false},
+        {"restoring the previous session after its save",
+         "restore “Previous”?",
+         "Stop and Restore",
+         "Kept playing: “Previous” was not restored",
+         "Previous",
+         {},
+         {"Save and Restore"},
          [](Held& h) {
-             h.save = std::make_unique<test::HeldDraftWriter>(h.rig.s->files().saveWriter());
-             h.rig.s->files().restorePreviousSession();
-             h.rig.s->files().waitForPreviousSessionRead(); // its questions come once it is read
+             h.save = std::make_unique<test::HeldDraftWriter>(h.rig.s->files().queue().saveWriter());
+             h.rig.s->files().restores().restorePreviousSession();
+             h.rig.s->files().restores().waitForPreviousSessionRead(); // its questions come once it is read
          },
          [](Held& h) {
              h.save->release();
-             h.rig.s->files().waitForSaves();
+             h.rig.s->files().queue().waitForSaves();
          },
-         true, true, false},
+         true,
+         true,
+         false},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.what);
@@ -349,7 +376,7 @@ TEST(StoreShowReplacement, AnotherShowClosesTheSheetsOfTheOneItReplacesAfterThei
     const auto openSheets = [&] {
         for (const Sheet s : closing)
             if (s != Sheet::showSaveProject) store.shell().setShown(s, true);
-        store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+        store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
         for (const Sheet s : staying)
             store.shell().setShown(s, true);
         if (!store.playback().midiLearn().midiLearnWaiting()) store.playback().midiLearn().toggleGlobalMidiLearn();
@@ -366,18 +393,18 @@ TEST(StoreShowReplacement, AnotherShowClosesTheSheetsOfTheOneItReplacesAfterThei
         {"restoring the previous session", "Kept editing: “Next” was not restored",
          [&] {
              rig.prompter->alertAnswers = {"Restore"};
-             store.files().restorePreviousSession();
-             store.files().waitForPreviousSessionRead();
+             store.files().restores().restorePreviousSession();
+             store.files().restores().waitForPreviousSessionRead();
          }},
         {"restoring a recovery snapshot", "Kept editing: the recovery file was not restored",
          [&] {
-             store.files().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
-             store.files().waitForRecoveryRestore();
+             store.files().restores().restoreRecoveryFile(rig.folder / "snapshot.quorvale.json");
+             store.files().restores().waitForRecoveryRestore();
          }},
         {"importing a QLab workspace", "Kept editing: “Next” was not imported",
          [&] {
-             store.files().importQLabShow(rig.folder / "Next.qlab5");
-             store.files().waitForQLabImport();
+             store.files().qlab().importQLabShow(rig.folder / "Next.qlab5");
+             store.files().qlab().waitForQLabImport();
          }},
     };
     for (const Route& r : routes) {

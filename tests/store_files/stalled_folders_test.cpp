@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "FilesRig.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
+#include "store/files/ShowRestores.h"
 #include "store/media/MediaChecks.h"
 #include "store/persistence/ProjectDraft.h"
 #include "support/LoadAndWait.h"
@@ -26,30 +29,30 @@ TEST(StalledFolders, ARecentProjectOnAShareThatStopsAnsweringHoldsNothingUp) {
     auto& store = rig.start();
     const auto onShare = writeShow(rig.folder / "Share" / "Gig" / "Gig.quorvale", ShowSet::empty("Gig"));
     test::loadAndWait(store.files(), onShare);
-    store.files().waitForRecentProjects();
-    ASSERT_EQ(store.files().recentProjectURLs().front(), onShare);
+    store.files().recent().waitForRecentProjects();
+    ASSERT_EQ(store.files().recent().recentProjectURLs().front(), onShare);
     const auto local = writeShow(rig.folder / "Local" / "Local.quorvale", ShowSet::empty("Local"));
     {
         test::StalledFiles share({rig.folder / "Share"});
-        store.files().rememberRecent(local);
+        store.files().recent().rememberRecent(local);
         store.files().draftWriter().waitUntilIdle(); // the list's writer never reaches the share
         rig.settle();
         rig.clock->advance(std::chrono::duration<double>(MediaChecks::kDeadline).count() + 0.1);
-        const auto recent = store.files().recentProjectURLs();
+        const auto recent = store.files().recent().recentProjectURLs();
         ASSERT_FALSE(recent.empty());
         EXPECT_EQ(recent.front(), local);
         EXPECT_TRUE(lists(recent, onShare)) << "a share that does not answer keeps its project listed";
         EXPECT_TRUE(share.mainThreadPaths().empty()) << share.mainThreadPaths().front();
     }
-    store.files().waitForRecentProjects();
+    store.files().recent().waitForRecentProjects();
 
     // A project found gone leaves the menu, and the list file at the next remember.
     fs::remove(onShare);
-    store.files().readRecentProjects();
-    store.files().waitForRecentProjects();
-    EXPECT_FALSE(lists(store.files().recentProjectURLs(), onShare));
-    store.files().rememberRecent(local);
-    store.files().waitForRecentProjects();
+    store.files().recent().readRecentProjects();
+    store.files().recent().waitForRecentProjects();
+    EXPECT_FALSE(lists(store.files().recent().recentProjectURLs(), onShare));
+    store.files().recent().rememberRecent(local);
+    store.files().recent().waitForRecentProjects();
     const auto stored = ProjectDraft::recentList();
     EXPECT_EQ(std::count(stored.begin(), stored.end(), onShare.string()), 0);
 }
@@ -66,14 +69,14 @@ TEST(StalledFolders, ARestoreFromADraftFolderThatStopsAnsweringIsSaidAndChangesN
     const auto show = store.document().sharedShow();
     {
         test::StalledFiles disk({ProjectDraft::workingDraftPath()});
-        store.files().restoreRecoveryFile(*file);
-        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kLoadAnswerBound).count() + 0.1);
+        store.files().restores().restoreRecoveryFile(*file);
+        rig.clock->advance(std::chrono::duration<double>(ShowFileQueue::kLoadAnswerBound).count() + 0.1);
         EXPECT_EQ(store.shell().statusMessage(), "Recovery file not restored: the draft folder " +
                                                      ProjectDraft::workingDraftPath().string() + " did not answer");
         EXPECT_EQ(store.document().sharedShow(), show);
 
-        EXPECT_TRUE(store.files().restorePreviousSession());
-        rig.clock->advance(std::chrono::duration<double>(ShowFiles::kRestoreWaitBound).count() + 0.1);
+        EXPECT_TRUE(store.files().restores().restorePreviousSession());
+        rig.clock->advance(std::chrono::duration<double>(ShowRestores::kRestoreWaitBound).count() + 0.1);
         EXPECT_EQ(store.shell().statusMessage(), "Previous session not restored: the draft folder " +
                                                      ProjectDraft::workingDraftPath().string() + " did not answer");
         EXPECT_EQ(store.document().sharedShow(), show);

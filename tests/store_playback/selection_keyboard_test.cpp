@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

@@ -3,18 +3,19 @@
 // and wait for its outcome, for tests that check the show right after asking for it.
 #include <filesystem>
 
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 
 namespace qv::test {
 
 inline void loadAndWait(ShowFiles& files, const std::filesystem::path& file) {
-    files.loadSet(file);
-    files.waitForLoad();
+    files.queue().loadSet(file);
+    files.queue().waitForLoad();
 }
 
 inline void openAndWait(ShowFiles& files, const std::filesystem::path& path) {
-    files.openDocument(path);
-    files.waitForLoad();
+    files.queue().openDocument(path);
+    files.queue().waitForLoad();
 }
 
 } // namespace qv::test

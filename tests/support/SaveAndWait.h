@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 
 namespace qv::test {
@@ -11,15 +12,15 @@ namespace qv::test {
 /// True when the file was written.
 inline bool saveAndWait(ShowFiles& files, std::optional<std::filesystem::path> url, bool copyMedia) {
     bool saved = false;
-    if (!files.saveSet(std::move(url), copyMedia, [&saved](bool ok) { saved = ok; })) return false;
-    files.waitForSaves();
+    if (!files.queue().saveSet(std::move(url), copyMedia, [&saved](bool ok) { saved = ok; })) return false;
+    files.queue().waitForSaves();
     return saved;
 }
 
 inline bool saveAsAndWait(ShowFiles& files, const std::filesystem::path& url, bool copyMedia) {
     bool saved = false;
-    if (!files.saveSetAs(url, copyMedia, [&saved](bool ok) { saved = ok; })) return false;
-    files.waitForSaves();
+    if (!files.queue().saveSetAs(url, copyMedia, [&saved](bool ok) { saved = ok; })) return false;
+    files.queue().waitForSaves();
     return saved;
 }
 

@@ -20,6 +20,7 @@
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/editing/MiniDawPreview.h"
+#include "store/shell/Sheet.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -3,14 +3,15 @@
 #include "audio_editor/AudioEditorWindowFit.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/MiniDawWarmUps.h"
+#include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawBounceSheet.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "shell/ShowKeymap.h"
 #include "shell/panels/UndoHistoryPanel.h"
-#include "audio_editor/views/EditorColors.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/MiniDawPreview.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 #include <QApplication>

@@ -20,6 +20,7 @@
 #include "model/json/JsonFwd.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
@@ -178,10 +179,7 @@ void BusRow::rename(const QString& typed) {
 
 void BusRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kRowStroke, 1));
-    p.setBrush(kRowFill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintRoundedPanel(p, QRectF(rect()), kRowFill, kRowStroke, 8);
 }
 
 BusRow* busRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent) {

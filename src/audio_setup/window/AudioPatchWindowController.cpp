@@ -10,6 +10,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/patch/AudioPatch.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -19,6 +19,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/VolumeFader.h"
 #include "store/document/ShowDocument.h"
@@ -33,18 +34,9 @@ const QColor kMuteRed(224, 69, 69);
 QString stripText(const std::string& s) { return QString::fromStdString(s); }
 
 /// The rounded card panel behind a bus's controls.
-class BusCardPanel final : public QWidget {
+class BusCardPanel final : public RoundedPanel {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(toQColor(QVColor::border), 1));
-        p.setBrush(toQColor(QVColor::panelElevated));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
+    BusCardPanel() : RoundedPanel(toQColor(QVColor::panelElevated), toQColor(QVColor::border), 6) {}
 };
 
 /// The card's mini switch: a capsule whose knob slides to the right while on.

@@ -17,6 +17,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/LadderMeters.h"
 #include "store/clocks/Clocks.h"
@@ -254,10 +255,7 @@ void StageHero::onVoicesChanged() {
 void StageHero::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QVChrome::bg); // the centre stage's ground around the rounded panel
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withAlpha(QVChrome::border, 0.85), 1));
-    p.setBrush(QVChrome::panel);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintRoundedPanel(p, QRectF(rect()), QVChrome::panel, withAlpha(QVChrome::border, 0.85), 12);
 }
 
 void StageHero::refresh() {

@@ -19,6 +19,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/HorizontalVU.h"
 #include "shell/widgets/SegmentedPicker.h"
@@ -65,18 +66,9 @@ QVButton* bordered(const QString& title, QWidget* parent, bool prominent = false
 }
 
 /// The header's slate ground.
-class HeaderBar : public QWidget {
+class HeaderBar : public RoundedPanel {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kHeaderGround);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
+    explicit HeaderBar(QWidget* parent) : RoundedPanel(kHeaderGround, std::nullopt, 6, parent) {}
 };
 
 /// The title of the box a tab page is framed in; none for the pages that bring their own boxes.

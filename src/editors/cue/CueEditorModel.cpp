@@ -15,6 +15,7 @@
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -20,6 +20,7 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/ProfessionalFader.h"
 
@@ -132,11 +133,7 @@ QString EditorGroupBox::title() const { return title_->text(); }
 
 void EditorGroupBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(EditorColors::boxOutline, 1));
-    p.setBrush(EditorColors::boxGround);
-    p.drawRoundedRect(r, 6, 6);
+    paintRoundedPanel(p, QRectF(rect()), EditorColors::boxGround, EditorColors::boxOutline, 6);
 }
 
 EditorGroupBox* groupBox(const QString& title, QWidget* content, QWidget* parent) {

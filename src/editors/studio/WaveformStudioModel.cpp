@@ -10,6 +10,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -2,11 +2,12 @@
 
 #include "help/views/HelpWikiView.h"
 #include "store/AppStore.h"
+#include "store/shell/Sheet.h"
 
 namespace qv {
 
 void addHelpParts(ShellParts& parts) {
-    parts.sheets[ShellState::Sheet::showHelp] = [](AppStore& store, QWidget* parent) -> QWidget* {
+    parts.sheets[Sheet::showHelp] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new HelpWikiView(store.shell(), parent);
     };
 }

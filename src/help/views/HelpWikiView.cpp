@@ -18,6 +18,7 @@
 #include "help/views/HelpWidgets.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -35,6 +35,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::libraryviews {

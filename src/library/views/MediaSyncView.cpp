@@ -30,8 +30,9 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
+#include "store/files/ProjectSave.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::libraryviews {
@@ -171,9 +172,9 @@ std::vector<std::size_t> MediaSyncView::filterEntries(const std::vector<ProjectP
     return out;
 }
 
-MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell,
+MediaSyncView::MediaSyncView(ProjectSave& project, ShowDocument& document, MediaOps& media, ShellState& shell,
                              ViewServices& services, QWidget* parent)
-    : QWidget(parent), files_(files), document_(document), media_(media), shell_(shell), services_(services),
+    : QWidget(parent), project_(project), document_(document), media_(media), shell_(shell), services_(services),
       inventory_(std::make_unique<BackgroundTask>(this)) {
     setObjectName("MediaSyncView");
     setMinimumSize(720, 480);
@@ -195,7 +196,7 @@ MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps&
     connect(&document_, &ShowDocument::showChanged, this, [this] { refreshOnce_.request(); });
     connect(&document_, &ShowDocument::setURLChanged, this, [this] { refreshOnce_.request(); });
     connect(&media_, &MediaOps::folderRelinkProgressChanged, this, &MediaSyncView::syncTask);
-    connect(&files_, &ShowFiles::collectProgressChanged, this, &MediaSyncView::syncTask);
+    connect(&project_, &ProjectSave::collectProgressChanged, this, &MediaSyncView::syncTask);
     syncTask();
     refresh();
 }
@@ -263,9 +264,9 @@ QWidget* MediaSyncView::buildToolbar() {
     collect_ = new QPushButton(ShellIcons::icon("tray.and.arrow.down", QColor(Qt::white), 14),
                                QStringLiteral("Collect into Media\u2026"));
     makeProminent(collect_);
-    connect(collect_, &QPushButton::clicked, this, [this] { (void)files_.collectProjectMedia(); });
+    connect(collect_, &QPushButton::clicked, this, [this] { (void)project_.collectProjectMedia(); });
     revealMedia_ = symbolButton(QStringLiteral("Reveal Media"), "finder");
-    connect(revealMedia_, &QPushButton::clicked, this, [this] { files_.revealProjectMediaFolder(); });
+    connect(revealMedia_, &QPushButton::clicked, this, [this] { project_.revealProjectMediaFolder(); });
     for (QPushButton* b : {relinkFolder_, scanLibrary_, revealMedia_})
         b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
     for (QPushButton* b : {relinkFolder_, scanLibrary_, collect_, revealMedia_}) {
@@ -300,7 +301,7 @@ QWidget* MediaSyncView::buildTaskRow() {
     taskCancel_->setAutoDefault(false);
     connect(taskCancel_, &QPushButton::clicked, this, [this] {
         media_.cancelFolderRelink();
-        files_.cancelCollect();
+        project_.cancelCollect();
         taskLabel_->setText(QStringLiteral("Cancelling\u2026"));
         taskCancel_->setEnabled(false);
     });
@@ -311,7 +312,7 @@ QWidget* MediaSyncView::buildTaskRow() {
 
 void MediaSyncView::syncTask() {
     const TaskProgress& relink = media_.folderRelinkProgress();
-    const TaskProgress& collect = files_.collectProgress();
+    const TaskProgress& collect = project_.collectProgress();
     const TaskProgress& task = relink.active ? relink : collect;
     if (!task.active) {
         taskRow_->setVisible(false);
@@ -467,7 +468,7 @@ void MediaSyncView::refresh() {
     // The comparison with the last inventory and the counts are made on the worker: the main thread's turn
     // when they are back costs little more than what the screen shows, whatever the number of pads.
     inventory_->start(
-        [this, work = files_.projectMediaInventoryWork(), previous = entries_](const TaskControl&) {
+        [this, work = project_.projectMediaInventoryWork(), previous = entries_](const TaskControl&) {
             auto entries = std::make_shared<const std::vector<ProjectPackage::MediaEntry>>(work());
             // Unchanged: the rows on screen stay as they are (the new copy goes here, not on the main thread).
             if (previous && *previous == *entries) entries = previous;
@@ -518,7 +519,7 @@ void MediaSyncView::showEntries() {
             counts_.external > 0 ? toQColor(QVColor::footerChip) : muted());
     setPill(pills_[2], QString::number(counts_.inProject) + QStringLiteral(" in project"), toQColor(QVColor::playlist));
 
-    const bool busy = media_.folderRelinkProgress().active || files_.collectProgress().active;
+    const bool busy = media_.folderRelinkProgress().active || project_.collectProgress().active;
     relinkFolder_->setEnabled(counts_.missing > 0 && !busy);
     collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0) && !busy);
 

@@ -36,7 +36,7 @@ class MediaOps;
 class SegmentedPicker;
 class ShellState;
 class ShowDocument;
-class ShowFiles;
+class ProjectSave;
 class ViewServices;
 
 namespace libraryviews {
@@ -62,8 +62,8 @@ public:
     static std::vector<std::size_t> filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
                                                   Filter filter);
 
-    MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell, ViewServices& services,
-                  QWidget* parent = nullptr);
+    MediaSyncView(ProjectSave& project, ShowDocument& document, MediaOps& media, ShellState& shell,
+                  ViewServices& services, QWidget* parent = nullptr);
     ~MediaSyncView() override;
 
     Filter filter() const { return filter_; }
@@ -115,7 +115,7 @@ private:
     void placeRowActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    ShowFiles& files_;
+    ProjectSave& project_;
     ShowDocument& document_;
     MediaOps& media_;
     ShellState& shell_;

@@ -45,7 +45,7 @@ RecorderPanel::RecorderPanel(recorder::SystemAudioRecorder& recorder, QWidget* p
     header->addLayout(right);
     column->addLayout(header);
 
-    well_ = new RoundedPanel(7, tone(QVColor::meterWell), tone(QVColor::border, 0.85), this);
+    well_ = new RoundedPanel(tone(QVColor::meterWell), tone(QVColor::border, 0.85), 7, this);
     well_->setObjectName("recorder.meterWell");
     auto* wellRow = new QHBoxLayout(well_);
     wellRow->setContentsMargins(9, 9, 9, 9);

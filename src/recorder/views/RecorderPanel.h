@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 
 namespace qv {
+
+class RoundedPanel;
 class InstrumentLadderMeters;
 }
 
@@ -20,7 +22,6 @@ namespace qv::recorderviews {
 
 class RecorderGainRow;
 class RecorderWaveformMonitor;
-class RoundedPanel;
 
 class RecorderPanel final : public QWidget {
     Q_OBJECT

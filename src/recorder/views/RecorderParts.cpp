@@ -3,11 +3,12 @@
 #include "recorder/RecorderService.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "store/AppStore.h"
+#include "store/shell/Sheet.h"
 
 namespace qv {
 
 void addRecorderParts(ShellParts& parts) {
-    parts.sheets[ShellState::Sheet::showSystemAudioRecorder] = [](AppStore& store, QWidget* parent) -> QWidget* {
+    parts.sheets[Sheet::showSystemAudioRecorder] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new recorderviews::SystemAudioRecorderView(store.recorder().open(), store.editing(), store.shell(),
                                                           store, parent);
     };

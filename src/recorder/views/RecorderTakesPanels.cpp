@@ -58,7 +58,7 @@ QIcon auditionIcon(bool playing) {
 } // namespace
 
 RecorderOutputFolderPanel::RecorderOutputFolderPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
-    : RoundedPanel(8, tone(QVColor::panelElevated), tone(QVColor::border), parent), recorder_(recorder) {
+    : RoundedPanel(tone(QVColor::panelElevated), tone(QVColor::border), 8, parent), recorder_(recorder) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
@@ -90,7 +90,7 @@ void RecorderOutputFolderPanel::sync() {
 }
 
 RecorderTakesPanel::RecorderTakesPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
-    : RoundedPanel(8, tone(QVColor::panelElevated), tone(QVColor::border), parent), recorder_(recorder) {
+    : RoundedPanel(tone(QVColor::panelElevated), tone(QVColor::border), 8, parent), recorder_(recorder) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);

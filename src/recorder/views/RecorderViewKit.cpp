@@ -22,7 +22,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
 }
 
 QWidget* formatTile(const QString& label, const QString& value, QWidget* parent) {
-    auto* tile = new RoundedPanel(5, tone(QVColor::meterWell, 0.55), Qt::transparent, parent);
+    auto* tile = new RoundedPanel(tone(QVColor::meterWell, 0.55), QColor(Qt::transparent), 5, parent);
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(3);
@@ -49,28 +49,6 @@ QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* p
     b->setToolTip(toolTip);
     b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 7px; }"));
     return b;
-}
-
-RoundedPanel::RoundedPanel(double radius, const QColor& fill, const QColor& outline, QWidget* parent)
-    : QWidget(parent), radius_(radius), fill_(fill), outline_(outline) {}
-
-void RoundedPanel::setOutline(const QColor& outline) {
-    if (outline == outline_) return;
-    outline_ = outline;
-    update();
-}
-
-void RoundedPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The outline's centre sits half a point inside, so the whole line shows.
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (outline_.alpha() > 0)
-        p.setPen(QPen(outline_, 1));
-    else
-        p.setPen(Qt::NoPen);
-    p.setBrush(fill_);
-    p.drawRoundedRect(box, radius_, radius_);
 }
 
 QPushButton* recordButton(QWidget* parent) {

@@ -10,6 +10,7 @@
 
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ThemedWidgets.h"
 
 class QLabel;
@@ -34,22 +35,5 @@ QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* p
 QPushButton* recordButton(QWidget* parent);
 /// Shows the phase on a record button: "Stop" while recording, else "Record", with its symbol and tip.
 void showRecordPhase(QPushButton* button, bool recording);
-
-/// A rounded rectangle filled and outlined behind its children (the panels and the meter well).
-class RoundedPanel : public QWidget {
-    Q_OBJECT
-public:
-    RoundedPanel(double radius, const QColor& fill, const QColor& outline, QWidget* parent = nullptr);
-    void setOutline(const QColor& outline);
-    const QColor& outline() const { return outline_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    double radius_;
-    QColor fill_;
-    QColor outline_;
-};
 
 } // namespace qv::recorderviews

@@ -17,6 +17,7 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
@@ -177,7 +178,7 @@ void GeneralPane::connectActions() {
     bindKey(setupPrompt_, UIPrefs::Key::showNewShowSetupPrompt);
     connect(changeFolder_, &QPushButton::clicked, this, &GeneralPane::chooseProjectsFolder);
     connect(previewSetup_, &QPushButton::clicked, this,
-            [this] { g_.files.openSaveProjectSheet(SaveProjectPurpose::newShow); });
+            [this] { g_.files.project().openSaveProjectSheet(SaveProjectPurpose::newShow); });
     connect(theme_, &SettingsChoice::chosen, this, [this](int index) {
         const auto& themes = BoardTheme::all();
         if (index >= 0 && std::size_t(index) < themes.size())

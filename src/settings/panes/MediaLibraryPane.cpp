@@ -12,8 +12,10 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -73,7 +75,7 @@ void MediaLibraryPane::buildProjectCard() {
         settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });
     collect_ = settingsButton("Collect into Media\u2026", QStringLiteral("mediaCollect"), [this] {
         // Its progress and Cancel are on the Media Sync sheet.
-        if (g_.files.collectProjectMedia()) openSheet(true);
+        if (g_.files.project().collectProjectMedia()) openSheet(true);
     });
     card->addLayout(settingsButtonRow({sync, collect_}));
 }

@@ -20,6 +20,7 @@
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

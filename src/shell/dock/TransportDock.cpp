@@ -27,6 +27,7 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

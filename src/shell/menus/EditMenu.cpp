@@ -6,6 +6,7 @@
 
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {

@@ -1,6 +1,7 @@
 // File: new, open, import, media sync, save, the previous session, recovery, recent projects, quit.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {

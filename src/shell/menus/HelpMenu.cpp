@@ -2,6 +2,7 @@
 #include <QAction>
 
 #include "shell/menus/MenuBar.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {

@@ -20,9 +20,11 @@
 
 #include "shell/KeyboardShortcuts.h"
 #include "shell/top/StageOutputs.h"
-#include "store/shell/ShellState.h"
+#include "store/shell/Sheet.h"
 
 namespace qv {
+
+class ShellState;
 class AudioPatch;
 class Clocks;
 class CueStacks;
@@ -53,7 +55,7 @@ struct MenuServices {
     ViewServices* viewServices = nullptr;
     /// Whether a window shows the sheet or panel behind a store flag. A command that only raises a flag
     /// that nothing shows is disabled. Empty: the flags the main window's sheets follow.
-    std::function<bool(ShellState::Sheet)> presents;
+    std::function<bool(Sheet)> presents;
     /// The application's quit path (which asks before quitting with unsaved changes).
     std::function<void()> quit;
     /// The operator's update check; none: "Check for Updates…" is pending.
@@ -64,7 +66,7 @@ struct MenuServices {
     /// for the project file (a show that has one is saved there at once).
     bool projectSheet = false;
 
-    bool shows(ShellState::Sheet sheet) const;
+    bool shows(Sheet sheet) const;
 };
 
 /// The services of the main window: the groups of `store` and what its `parts` offer (the quit path is the
@@ -84,7 +86,7 @@ template <class Store, class Parts> MenuServices menuServices(Store& store, cons
     services.patch = &store.patch();
     services.viewServices = &store;
     services.stage = parts.template window<StageOutputs>();
-    services.projectSheet = parts.sheets.count(ShellState::Sheet::showSaveProject) != 0;
+    services.projectSheet = parts.sheets.count(Sheet::showSaveProject) != 0;
     return services;
 }
 
@@ -142,7 +144,7 @@ QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& short
 /// A command that opens a sheet or panel: `run`, or else raising the sheet's flag. Enabled while a window
 /// shows that sheet; pending while none does.
 QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
-                         ShellState::Sheet sheet, std::function<void()> run = {});
+                         Sheet sheet, std::function<void()> run = {});
 /// An item that shows an on/off value in its title (checkLabel) and, chosen, calls `set` with the
 /// inverse of the value it shows; without `set` it is pending. `sync` refreshes the value.
 QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,

@@ -14,10 +14,16 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/patch/AudioPatch.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {
@@ -42,7 +48,7 @@ struct Behaviour {
 void saveThroughPanel(const ShowDocument& document, ShowFiles& files, ViewServices& app, bool saveAs) {
     const bool copyMedia = UIPrefs::defaultCopyMediaOnSave();
     if (!saveAs && document.setURL()) {
-        files.saveSet(std::nullopt, copyMedia);
+        files.queue().saveSet(std::nullopt, copyMedia);
         return;
     }
     StoreFilePanel panel;
@@ -52,7 +58,7 @@ void saveThroughPanel(const ShowDocument& document, ShowFiles& files, ViewServic
     panel.suggestedName = (name.empty() ? std::string(ShowDocumentFormat::untitledShowName) : name) + "." +
                           std::string(ShowDocumentFormat::documentExtension);
     panel.extensions = {std::string(ShowDocumentFormat::documentExtension)};
-    if (auto file = app.prompter().saveFile(panel)) files.saveSetAs(*file, copyMedia);
+    if (auto file = app.prompter().saveFile(panel)) files.queue().saveSetAs(*file, copyMedia);
 }
 
 template <class Run> void withSelectedPad(const Playback& playback, Run run) {
@@ -67,32 +73,32 @@ Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
     switch (command) {
     case SharedCommand::newBlankShow: return {[files] { files->newShow(false); }};
     case SharedCommand::newDemoShow: return {[files] { files->newShow(true); }};
-    case SharedCommand::openProject: return {[files] { files->presentOpenPanel(); }};
+    case SharedCommand::openProject: return {[files] { files->queue().presentOpenPanel(); }};
     case SharedCommand::importQLabShow: {
-        Behaviour how{[files] { files->presentImportQLabPanel(); },
-                      [files] { return !files->qlabImportRunning(); },
+        Behaviour how{[files] { files->qlab().presentImportQLabPanel(); },
+                      [files] { return !files->qlab().qlabImportRunning(); },
                       {},
-                      {{*files, &ShowFiles::qlabImportRunningChanged}}};
-        how.pending = !files->canImportQLab();
+                      {{files->qlab(), &WorkspaceImport::qlabImportRunningChanged}}};
+        how.pending = !files->qlab().canImportQLab();
         return how;
     }
     case SharedCommand::saveProject:
         return {[document, files, app, sheet] {
-            sheet ? void(files->presentSavePanel()) : saveThroughPanel(*document, *files, *app, false);
+            sheet ? void(files->project().presentSavePanel()) : saveThroughPanel(*document, *files, *app, false);
         }};
     case SharedCommand::saveProjectAs:
         return {[document, files, app, sheet] {
             if (sheet)
-                files->openSaveProjectSheet(SaveProjectPurpose::saveAs);
+                files->project().openSaveProjectSheet(SaveProjectPurpose::saveAs);
             else
                 saveThroughPanel(*document, *files, *app, true);
         }};
     case SharedCommand::restorePreviousSession:
         // As last found on the store's writer queue: the menu never asks the disk.
-        return {[files] { files->restorePreviousSession(); },
-                [files] { return files->hasPreviousSession(); },
+        return {[files] { files->restores().restorePreviousSession(); },
+                [files] { return files->restores().hasPreviousSession(); },
                 {},
-                {{*files, &ShowFiles::previousSessionChanged}}};
+                {{files->restores(), &ShowRestores::previousSessionChanged}}};
     case SharedCommand::saveRecoverySnapshot: return {[files] { files->writeRecoverySnapshot("manual"); }};
     default: return {};
     }
@@ -305,7 +311,7 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
                 recent->removeAction(a);
                 a->deleteLater();
             }
-            const auto paths = files->recentProjectURLs();
+            const auto paths = files->recent().recentProjectURLs();
             for (const auto& file : paths) {
                 // Two projects of one name (the demo sits in two folders) are told apart by their folder.
                 QString title = QString::fromStdString(file.filename().string());
@@ -315,13 +321,14 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
                 QAction* item = addMenuItem(recent, title);
                 item->setData(QString::fromStdString(file.string()));
                 item->setToolTip(QString::fromStdString(file.string()));
-                QObject::connect(item, &QAction::triggered, recent, [files, file] { files->loadSet(file); });
+                QObject::connect(item, &QAction::triggered, recent, [files, file] { files->queue().loadSet(file); });
             }
             const bool any = !recent->isEmpty();
             if (rule) rule->setVisible(any);
             recent->menuAction()->setVisible(any);
         },
-        {{*services.document, &ShowDocument::setURLChanged}, {*files, &ShowFiles::recentProjectsChanged}});
+        {{*services.document, &ShowDocument::setURLChanged},
+         {files->recent(), &RecentProjects::recentProjectsChanged}});
     return recent;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/menus/MenuText.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/ViewServices.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 

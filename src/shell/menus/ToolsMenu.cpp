@@ -1,7 +1,8 @@
 // Tools: the editors, the recorder, the media library, the play log and the companion host.
-#include "shell/menus/MenuBar.h"
 #include "model/SettingsPane.h"
+#include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {

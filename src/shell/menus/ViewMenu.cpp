@@ -8,6 +8,7 @@
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
 #include "store/clocks/Clocks.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "shell/ShowKeymap.h"
+#include "shell/menus/MenuText.h"
 #include "shell/midi/MidiCueListModel.h"
 #include "shell/midi/MidiCueRowDelegate.h"
-#include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -28,6 +28,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 

@@ -10,8 +10,9 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/files/ShowFiles.h"
+#include "store/files/ProjectSave.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -23,8 +24,8 @@ constexpr int kSteps = 1000;
 
 } // namespace
 
-CopyProgressDialog::CopyProgressDialog(MediaOps& media, ShowFiles& files, const ShellState& shell, QWidget* window)
-    : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), media_(media), files_(files),
+CopyProgressDialog::CopyProgressDialog(MediaOps& media, ProjectSave& project, const ShellState& shell, QWidget* window)
+    : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), media_(media), project_(project),
       shell_(shell) {
     setObjectName(QStringLiteral("copyProgress"));
     setWindowTitle(QStringLiteral("Copying Media"));
@@ -53,19 +54,19 @@ CopyProgressDialog::CopyProgressDialog(MediaOps& media, ShowFiles& files, const 
     column->addLayout(buttons);
 
     connect(&media_, &MediaOps::libraryCopyProgressChanged, this, &CopyProgressDialog::sync);
-    connect(&files_, &ShowFiles::collectProgressChanged, this, &CopyProgressDialog::sync);
+    connect(&project_, &ProjectSave::collectProgressChanged, this, &CopyProgressDialog::sync);
     connect(&shell_, &ShellState::shownChanged, this, &CopyProgressDialog::sync);
     sync();
 }
 
 bool CopyProgressDialog::showsCollect() const {
-    return !media_.libraryCopyProgress().active && files_.collectProgress().active &&
+    return !media_.libraryCopyProgress().active && project_.collectProgress().active &&
            !shell_.isShown(ShellState::Sheet::showMissingMedia);
 }
 
 void CopyProgressDialog::sync() {
     const TaskProgress& copy = media_.libraryCopyProgress();
-    const TaskProgress* shown = copy.active ? &copy : showsCollect() ? &files_.collectProgress() : nullptr;
+    const TaskProgress* shown = copy.active ? &copy : showsCollect() ? &project_.collectProgress() : nullptr;
     if (!shown) {
         hide();
         return;
@@ -84,7 +85,7 @@ void CopyProgressDialog::cancel() {
     if (media_.libraryCopyProgress().active)
         media_.cancelLibraryCopy();
     else if (showsCollect())
-        files_.cancelCollect();
+        project_.cancelCollect();
 }
 
 void CopyProgressDialog::reject() {

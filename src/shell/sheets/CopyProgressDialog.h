@@ -15,12 +15,12 @@ namespace qv {
 
 class MediaOps;
 class ShellState;
-class ShowFiles;
+class ProjectSave;
 
 class CopyProgressDialog final : public QDialog {
     Q_OBJECT
 public:
-    CopyProgressDialog(MediaOps& media, ShowFiles& files, const ShellState& shell, QWidget* window);
+    CopyProgressDialog(MediaOps& media, ProjectSave& project, const ShellState& shell, QWidget* window);
 
     /// Cancels the copy shown (Escape, Cancel).
     void reject() override;
@@ -38,7 +38,7 @@ private:
     void cancel();
 
     MediaOps& media_;
-    ShowFiles& files_;
+    ProjectSave& project_;
     const ShellState& shell_;
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;

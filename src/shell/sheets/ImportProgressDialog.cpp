@@ -17,7 +17,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 
 namespace qv {
 
@@ -97,8 +97,8 @@ private:
 
 } // namespace
 
-ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
-    : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), files_(files) {
+ImportProgressDialog::ImportProgressDialog(WorkspaceImport& import, QWidget* window)
+    : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), import_(import) {
     setObjectName(QStringLiteral("importProgress"));
     setWindowTitle(QStringLiteral("Import QLab Show"));
     // The main window keeps the keyboard and the mouse: the show goes on while the import runs.
@@ -123,8 +123,8 @@ ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
     buttons->addWidget(cancel);
     column->addLayout(buttons);
 
-    connect(&files_, &ShowFiles::qlabImportRunningChanged, this, &ImportProgressDialog::sync);
-    connect(&files_, &ShowFiles::qlabImportProgressChanged, this, &ImportProgressDialog::showProgress);
+    connect(&import_, &WorkspaceImport::qlabImportRunningChanged, this, &ImportProgressDialog::sync);
+    connect(&import_, &WorkspaceImport::qlabImportProgressChanged, this, &ImportProgressDialog::showProgress);
     showProgress();
     sync();
 }
@@ -138,14 +138,14 @@ QString ImportProgressDialog::progressText(const TaskProgress& progress) {
 }
 
 void ImportProgressDialog::showProgress() {
-    const TaskProgress& progress = files_.qlabImportProgress();
+    const TaskProgress& progress = import_.qlabImportProgress();
     static_cast<ImportBar*>(bar_)->setSteps(progress.done, progress.total);
     // One line, whatever the file is called: the dialog keeps its size while the import goes on.
     note_->setText(note_->fontMetrics().elidedText(progressText(progress), Qt::ElideMiddle, kNoteWidth));
 }
 
 void ImportProgressDialog::sync() {
-    if (files_.qlabImportRunning()) {
+    if (import_.qlabImportRunning()) {
         adjustSize();
         show();
         raise();
@@ -156,14 +156,14 @@ void ImportProgressDialog::sync() {
 
 void ImportProgressDialog::reject() {
     // The store's flag going off hides the dialog.
-    if (files_.qlabImportRunning())
-        files_.cancelQLabImport();
+    if (import_.qlabImportRunning())
+        import_.cancelQLabImport();
     else
         QDialog::reject();
 }
 
 void ImportProgressDialog::closeEvent(QCloseEvent* event) {
-    files_.cancelQLabImport();
+    import_.cancelQLabImport();
     QDialog::closeEvent(event);
 }
 

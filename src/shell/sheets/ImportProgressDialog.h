@@ -17,13 +17,13 @@ class QProgressBar;
 
 namespace qv {
 
-class ShowFiles;
+class WorkspaceImport;
 
 class ImportProgressDialog final : public QDialog {
     Q_OBJECT
 public:
     /// Follows `files`' import flag: shown over `window` while it is on.
-    ImportProgressDialog(ShowFiles& files, QWidget* window);
+    ImportProgressDialog(WorkspaceImport& import, QWidget* window);
 
     /// Cancels the running import (Escape, Cancel).
     void reject() override;
@@ -41,7 +41,7 @@ private:
     void sync();
     void showProgress();
 
-    ShowFiles& files_;
+    WorkspaceImport& import_;
     QProgressBar* bar_ = nullptr;
     QLabel* note_ = nullptr;
 };

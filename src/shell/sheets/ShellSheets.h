@@ -19,13 +19,15 @@
 #include <optional>
 #include <vector>
 
-#include "store/shell/ShellState.h"
+#include "store/shell/Sheet.h"
 
 class QAction;
 class QDialog;
 class QWidget;
 
 namespace qv {
+
+class ShellState;
 
 class ShowDocument;
 class ViewPrefs;
@@ -34,7 +36,7 @@ class ShellSheets : public QObject {
     Q_OBJECT
 public:
     struct SheetEntry {
-        ShellState::Sheet sheet;
+        Sheet sheet;
         const char* title;       // the dialog's title and the placeholder's heading
         const char* description; // what the placeholder says the sheet will do
         QSize frame;             // the dialog's size
@@ -47,18 +49,18 @@ public:
 
     /// The content other folders build for their sheets, by the flag that shows it (the window's parts,
     /// given the store where the window is put together).
-    using Contents = std::map<ShellState::Sheet, std::function<QWidget*(QWidget* parent)>>;
+    using Contents = std::map<Sheet, std::function<QWidget*(QWidget* parent)>>;
 
     ShellSheets(ShellState& shell, ShowDocument& document, ViewPrefs& view, Contents contents, QWidget* window);
     ~ShellSheets() override;
 
     /// The open dialog of a sheet, else nullptr.
-    QDialog* dialog(ShellState::Sheet sheet) const;
+    QDialog* dialog(Sheet sheet) const;
     /// The piece of the window no sheet over the board lies on (the transport dock, with Stop): sheets open
     /// above it, lowered to the room there as far as their content allows.
     void keepInSight(QWidget* piece) { kept_ = piece; }
     /// True when the sheet is presented with the placeholder content.
-    bool isPlaceholder(ShellState::Sheet sheet) const;
+    bool isPlaceholder(Sheet sheet) const;
 
     /// Where a window beside the board that folds goes: beside the main window (`mainFrame`, its outer
     /// frame) where the screen's `room` holds the whole window; else as the strip, of at least that size,
@@ -76,7 +78,7 @@ public:
 private:
     /// Opens or closes each sheet to match the store.
     void sync();
-    bool wanted(ShellState::Sheet sheet) const;
+    bool wanted(Sheet sheet) const;
     void open(const SheetEntry& entry);
     void placeBesideBoard(QDialog* dialog) const;
     /// A window that folds: placed and formed by the rule, or in the form the operator asked for (the
@@ -97,7 +99,7 @@ private:
     };
     Band bandAboveDock() const;
     static int fitIntoBand(QDialog* dialog, const Band& band);
-    void close(ShellState::Sheet sheet);
+    void close(Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
 
     ShellState& shell_;
@@ -106,8 +108,8 @@ private:
     Contents contents_;
     QWidget* window_;
     QPointer<QWidget> kept_;
-    std::map<ShellState::Sheet, QPointer<QDialog>> open_;
-    std::map<ShellState::Sheet, bool> placeholder_;
+    std::map<Sheet, QPointer<QDialog>> open_;
+    std::map<Sheet, bool> placeholder_;
     bool closingFromStore_ = false;
     QList<QPointer<QAction>> everySheet_;
 };

@@ -8,6 +8,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/media/MediaOps.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

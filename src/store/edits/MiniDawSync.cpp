@@ -7,8 +7,10 @@
 #include "store/editing/EditingSupport.h"
 #include "store/editing/MiniDawCompare.h"
 #include "store/edits/ShowEditing.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -77,7 +79,7 @@ void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::strin
     const bool changed = sessionChangedAgainst(store_.document().show().miniDawSession, s);
     // The clips' copies into the project and the sidecar are written on the save queue; the session takes
     // the copies' paths once they are in.
-    if (changed || sessionHasAudio(s)) store_.files().collectMiniDawMediaInBackground(s);
+    if (changed || sessionHasAudio(s)) store_.files().queue().collectMiniDawMediaInBackground(s);
     store_.document().setMiniDawSession(s);
     if (changed) {
         s.modifiedAt = store_.clock().now();

@@ -4,28 +4,34 @@
 
 #include "platform/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/media/MediaChecks.h"
 #include "store/persistence/ProjectDraft.h"
 
 namespace qv {
 
 ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(store, settings),
-      defaultShow_(demoFactory_, [this](const std::filesystem::path& document) { rememberRecent(document); }),
-      draftWriter_(std::make_unique<DraftWriter>()), saveWriter_(std::make_unique<DraftWriter>()),
-      qlabImporter_(std::move(qlabImporter)) {
-    learnPreviousSession();
-    readRecentProjects();
+    : StoreGroup(store, settings), queue_(std::make_unique<ShowFileQueue>(store, *this)),
+      project_(std::make_unique<ProjectSave>(store, settings, *this)),
+      recent_(std::make_unique<RecentProjects>(store, settings, *this)),
+      restores_(std::make_unique<ShowRestores>(store, settings, *this)),
+      qlab_(std::make_unique<WorkspaceImport>(store, settings, *this, std::move(qlabImporter))),
+      defaultShow_(demoFactory_, [this](const std::filesystem::path& document) { recent_->rememberRecent(document); }),
+      draftWriter_(std::make_unique<DraftWriter>()) {
+    restores_->learnPreviousSession();
+    recent_->readRecentProjects();
 }
 ShowFiles::~ShowFiles() {
-    // A running importer is cancelled; its outcome, should it still come, goes nowhere.
-    letGoOfQLabImport();
+    qlab_.reset(); // a running importer is cancelled; its outcome, should it still come, goes nowhere
     draftTimer_.reset();
     recoveryTimer_.reset();
-    loadAnswerWatch_.reset(); // an open still reading is dropped with its task
-    saveWriter_.reset();      // finishes the saves already asked for (unless quitting gave up on them)
-    draftWriter_.reset();     // finishes the writes already asked for
-    collect_.reset();         // a collection in flight is cancelled, not waited for
+    queue_.reset();       // drops an open still reading, finishes the saves already asked for
+    draftWriter_.reset(); // finishes the writes already asked for
+    project_.reset();     // a collection in flight is cancelled, not waited for
 }
 
 } // namespace qv

@@ -1,7 +1,6 @@
 // The working draft and the recovery snapshots. The main thread takes the show (shared, immutable) and a
 // small metadata record; encoding and writing run on the writer queue, so an autosave never stalls the
-// show. Restoring a snapshot reads and decodes it on the writer queue too; the show is put in place once
-// it is back.
+// show.
 #include <cstdio>
 #include <filesystem>
 
@@ -17,6 +16,7 @@
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
@@ -68,6 +68,19 @@ void ShowFiles::flushDraftNow() {
     });
 }
 
+void ShowFiles::onDraftWriter(std::function<std::function<void()>()> work) {
+    QPointer<ShowFiles> self(this);
+    draftWriter_->post([self, work = std::move(work)] {
+        auto finish = work();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, finish = std::move(finish)] {
+                if (self && finish) finish();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void ShowFiles::scheduleDraftAutosave() {
     if (draftTimer_) draftTimer_->cancel();
     draftTimer_ = store_.clock().after(kDraftDebounce, [this] {
@@ -77,7 +90,7 @@ void ShowFiles::scheduleDraftAutosave() {
 }
 
 void ShowFiles::waitForDraftWrites() {
-    waitForSaves(); // a save's end flushes the draft
+    queue_->waitForSaves(); // a save's end flushes the draft
     draftWriter_->waitUntilIdle();
     // Hand-backs of the writes (snapshot times, status) queued for the main thread land now.
     store_.deliverPostedEvents();
@@ -86,7 +99,7 @@ void ShowFiles::waitForDraftWrites() {
 bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
     // The project saves first (a stick may hold them), then the drafts in the local data folder, each
     // within the bound.
-    const bool saved = saveWriter_->finishWithin(bound);
+    const bool saved = queue_->saveWriter().finishWithin(bound);
     if (!saved)
         std::printf("Quitting before the project was saved: the disk did not answer within %.1f s\n",
                     double(bound.count()) / 1000.0);
@@ -159,16 +172,6 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
         });
 }
 
-void ShowFiles::readRecoveryEntries() {
-    onDraftWriter([this] {
-        auto entries = std::make_shared<std::vector<ProjectDraft::RecoveryEntry>>(ProjectDraft::listRecoveryEntries());
-        return [this, entries] {
-            recoveryEntries_ = std::move(*entries);
-            emit recoveryEntriesChanged();
-        };
-    });
-}
-
 void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
     const Date now = store_.clock().now();
     const int keep = ProjectDraft::recoveryKeepCount(settings().store());
@@ -191,104 +194,6 @@ void ShowFiles::hardStopEverything() {
     store_.engine().stopAllVoices();
     store_.stacks().cancelSequenceTimers();
     store_.stacks().setStackRunning(false);
-}
-
-namespace {
-
-constexpr const char* kRestoreWhat =
-    "Current work is snapshotted first. Restore replaces the board + stacks with this dated recovery file.";
-
-ShowFiles::Replacement recoveryReplacement() {
-    return {"restoring a recovery snapshot", "restore this recovery file", "Stop and Restore",
-            "the recovery file was not restored", kRestoreWhat};
-}
-
-} // namespace
-
-bool ShowFiles::confirmRecoveryRestore(LeaveAgreement& agreed) {
-    const Replacement replacement = recoveryReplacement();
-    if (!sheetsLetGo(replacement)) return false;
-    // One question: while something sounds, the sound's, which says what the restore does too.
-    if (!store_.engine().voices().empty()) return confirmStopSound(replacement, agreed);
-    StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
-    return store_.prompter().alert(alert) == 0;
-}
-
-/// One read of a recovery file, shared with the writer queue.
-struct ShowFiles::RecoveryRead {
-    std::optional<ProjectDraft::Bundle> bundle;
-    std::string why; // why the file was refused
-    engine::WorkItemPtr watch;
-};
-
-void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file, const LeaveAgreement& agreed) {
-    // Read and decoded on the writer queue, after the snapshots asked for before; a newer restore drops the
-    // answer of the one still reading, and one that does not come within kLoadAnswerBound is said.
-    auto read = std::make_shared<RecoveryRead>();
-    recoveryRead_ = read;
-    onDraftWriter([this, read, file, agreed] {
-        read->bundle = ProjectDraft::readBundleFile(file, &read->why);
-        return [this, read, file, agreed] {
-            if (recoveryRead_ != read) return;
-            recoveryRead_.reset();
-            read->watch.reset();
-            if (!read->bundle) {
-                store_.shell().setStatusMessage("Could not read recovery file: " + read->why);
-                return;
-            }
-            // What sounds, or was typed, that was not agreed to before the read is asked about now.
-            if (!mayReplaceNow(recoveryReplacement(), agreed)) return;
-            installRecovery(file, std::move(*read->bundle));
-        };
-    });
-    // The watch holds the read weakly: the read holds the watch.
-    const std::weak_ptr<RecoveryRead> watched = read;
-    read->watch = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, watched] {
-        if (!recoveryRead_ || recoveryRead_ != watched.lock()) return;
-        recoveryRead_.reset();
-        store_.shell().setStatusMessage("Recovery file not restored: the draft folder " +
-                                        ProjectDraft::workingDraftPath().string() + " did not answer");
-    });
-}
-
-void ShowFiles::waitForRecoveryRestore() {
-    if (!recoveryRead_) return;
-    draftWriter_->waitUntilIdle();
-    store_.deliverPostedEvents();
-}
-
-void ShowFiles::installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle restored) {
-    auto bundle = std::make_optional(std::move(restored));
-    flushDraftNow();
-    // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
-    // listed snapshots the operator may want to go back to next.
-    writeRecoverySnapshot("pre-restore", 1);
-    stashDraftAndStop();
-
-    showReplaced();
-    ++showsInstalled_; // a save still on its way belongs to the show set aside
-    store_.document().setSuppressDirty(true);
-    store_.document().setShow(std::move(bundle->show));
-    // A snapshot of a show that was never saved must not inherit the open project as its save target.
-    if (bundle->meta.projectPath)
-        store_.document().setSetURL(std::filesystem::path(*bundle->meta.projectPath));
-    else
-        store_.document().setSetURL(std::nullopt);
-    store_.document().setIsDirty(true);
-    store_.document().setLastSavedAt(bundle->meta.lastSavedAt);
-    store_.document().setSuppressDirty(false);
-
-    applySessionUI(bundle->meta.session);
-    store_.document().adoptOptionsFromShow();
-    ensureStacksExist();
-    store_.document().resetHistory();
-    flushDraftNow();
-    writeRecoverySnapshot("post-restore", 2);
-    store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false);
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage("Restored recovery · " +
-                                    bundle->meta.recoveryLabel.value_or(file.filename().string()));
 }
 
 } // namespace qv

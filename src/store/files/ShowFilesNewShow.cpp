@@ -14,11 +14,17 @@
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -54,17 +60,17 @@ void ShowFiles::setAsideCurrentShow(const std::optional<std::string>& snapshotRe
 
 void ShowFiles::stashDraftAndStop() {
     // A show put in place while an import runs ends the import: its outcome would replace that show too.
-    cancelQLabImport();
+    qlab_->cancelQLabImport();
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
-    learnPreviousSession();
+    restores_->learnPreviousSession();
     hardStopEverything();
 }
 
 void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url, bool dirty,
                                        std::optional<Date> lastSaved) {
     showReplaced();
-    ++showsInstalled_;
+    queue_->showInstalled();
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(show));
     store_.document().setSetURL(std::move(url));
@@ -75,8 +81,8 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
 }
 
 void ShowFiles::showReplaced() {
-    if (saveProjectModel_ && store_.shell().isShown(ShellState::Sheet::showSaveProject))
-        finishSaveProject(SaveProjectSheetResult::cancelled());
+    if (project_->saveProjectModel() && store_.shell().isShown(ShellState::Sheet::showSaveProject))
+        project_->finishSaveProject(SaveProjectSheetResult::cancelled());
     store_.shell().closeSheetsOfShow();
     if (store_.playback().midiLearn().midiLearnWaiting()) store_.playback().midiLearn().clearMidiLearn();
 }
@@ -154,12 +160,12 @@ bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()
     switch (answer) {
     case 0:
         if (!store_.document().setURL()) {
-            openSaveProjectSheet(SaveProjectPurpose::saveAs);
+            project_->openSaveProjectSheet(SaveProjectPurpose::saveAs);
             return false;
         }
         // The show is replaced only once its save is on disk: what asked runs again then (and asks again
         // if the show was edited meanwhile). A save that fails leaves everything as it is.
-        saveSet(std::nullopt, copyMedia, [retry = std::move(retry)](bool saved) {
+        queue_->saveSet(std::nullopt, copyMedia, [retry = std::move(retry)](bool saved) {
             if (saved) retry();
         });
         return false;
@@ -204,7 +210,7 @@ void ShowFiles::newShow(bool demo) {
         // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
         installReplacementShow(std::move(show), DefaultShow::documentPath(), false, store_.clock().now());
-        rememberRecent(DefaultShow::documentPath());
+        recent_->rememberRecent(DefaultShow::documentPath());
     } else {
         ShowSet show = ShowSet::empty(std::string(ShowDocumentFormat::untitledShowName));
         show.themeId = UIPrefs::defaultThemeId();
@@ -231,14 +237,13 @@ void ShowFiles::newShow(bool demo) {
 
     if (!demo && UIPrefs::showNewShowSetupPrompt())
         QMetaObject::invokeMethod(
-            this, [this] { openSaveProjectSheet(SaveProjectPurpose::newShow); }, Qt::QueuedConnection);
+            this, [this] { project_->openSaveProjectSheet(SaveProjectPurpose::newShow); }, Qt::QueuedConnection);
 }
 
 bool ShowFiles::confirmSaveBeforeQuit() {
     flushDraftNow();
     // A save still on its way (Ctrl+S just before quitting) may be all the show needs.
-    saveWriter_->waitUntilIdleFor(kQuitWriteBound);
-    finishSaves();
+    queue_->finishSavesWithin(kQuitWriteBound);
     if (!store_.document().isDirty()) return true;
     const std::string name = nameOrUntitled(store_.document().show().name);
     StoreAlert alert;
@@ -261,7 +266,8 @@ bool ShowFiles::confirmSaveBeforeQuit() {
         return true;
     default: return false;
     }
-    if (store_.document().setURL()) return saveBeforeQuit(std::nullopt);
+    if (store_.document().setURL())
+        return queue_->saveAndWait(std::nullopt, UIPrefs::defaultCopyMediaOnSave(), kQuitWriteBound);
 
     // No sheet while quitting: the project goes to the default projects folder under the show's name.
     SaveProjectOptions options;
@@ -271,27 +277,8 @@ bool ShowFiles::confirmSaveBeforeQuit() {
     const fs::path target = options.projectURL();
     const std::string safeName = ProjectPackage::sanitizedName(store_.document().show().name);
     if (store_.document().show().name != safeName) store_.document().editShow([&](ShowSet& s) { s.name = safeName; });
-    if (!confirmReplaceProject(target)) return false;
-    return saveBeforeQuit(target);
-}
-
-bool ShowFiles::saveBeforeQuit(const std::optional<fs::path>& target) {
-    // Quitting is the one place the main thread waits on the disk, and only so long: past the bound the
-    // quit is called off and the status says the disk did not answer.
-    bool saved = false;
-    const auto done = [&saved](bool ok) { saved = ok; };
-    const bool started = target ? saveSetAs(*target, UIPrefs::defaultCopyMediaOnSave(), done)
-                                : saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave(), done);
-    if (!started) return false;
-    const auto job = saves_.back();
-    if (!saveWriter_->waitUntilIdleFor(kQuitWriteBound)) {
-        finishSaves();
-        job->done = nullptr; // `saved` goes with this call
-        sayDiskNotAnswering(*job);
-        return false;
-    }
-    finishSaves();
-    return saved;
+    if (!project_->confirmReplaceProject(target)) return false;
+    return queue_->saveAndWait(target, UIPrefs::defaultCopyMediaOnSave(), kQuitWriteBound);
 }
 
 } // namespace qv

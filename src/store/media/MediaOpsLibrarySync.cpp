@@ -18,6 +18,7 @@
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

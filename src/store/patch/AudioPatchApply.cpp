@@ -13,6 +13,7 @@
 #include "store/editing/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

@@ -19,6 +19,7 @@
 #include "model/ShowSet.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
+#include "store/persistence/DraftRecords.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +36,7 @@ class SettingsStore;
 class ProjectDraft {
 public:
     /// Written into every meta record, whatever the program's own version.
-    static constexpr std::string_view appVersion = "0.2";
+    static constexpr std::string_view appVersion = kDraftAppVersion;
 
     static constexpr std::string_view workingDraftFolder = "WorkingDraft";
     static constexpr std::string_view recoveryFolder = "Recovery";
@@ -45,74 +46,12 @@ public:
     static constexpr std::string_view previousMetaFile = "previous-session-meta.json";
     static constexpr std::string_view recentFile = "recent-projects.json";
 
-    /// The interface selection that brings a restored show back where the operator left it.
-    /// Every field is optional when read.
-    struct SessionUI {
-        std::optional<std::string> workspaceMode; // "board" or "stacks"
-        std::optional<std::string> activeStackId; // upper-case UUID text
-        std::optional<std::int64_t> stackPlayhead;
-        std::optional<std::string> selectedStackStepId; // UUID text
-        std::optional<std::string> selectedButtonId;    // UUID text
-        std::optional<std::int64_t> selectedGroupIndex;
-        std::optional<std::int64_t> selectedPageIndex;
-
-        /// The record a draft flush writes: workspace "stacks" or "board", the ids as UUID text (absent
-        /// when absent), the playhead, the show's board index and that board's page index (0 when the
-        /// board index names no board). Pure; any thread.
-        static SessionUI capture(const ShowSet& show, bool stacksWorkspace, const std::optional<Uuid>& activeStackId,
-                                 std::int64_t stackPlayhead, const std::optional<Uuid>& selectedStackStepId,
-                                 const std::optional<Uuid>& selectedButtonId);
-
-        friend bool operator==(const SessionUI&, const SessionUI&) = default;
-    };
-
-    /// The record about a draft, snapshot or previous session.
-    struct Meta {
-        std::optional<std::string> projectPath; // the show document itself; absent without one
-        std::string projectName;
-        bool isDirty = false;
-        Date lastDraftAt;
-        std::optional<Date> lastSavedAt;
-        std::string appVersion{ProjectDraft::appVersion};
-        std::optional<SessionUI> session;
-        std::optional<std::string> recoveryLabel; // snapshots only
-
-        /// The meta record of a flush or snapshot of `show` at `now` (no recovery label). Any thread.
-        static Meta of(const ShowSet& show, const std::optional<std::filesystem::path>& projectPath, bool isDirty,
-                       std::optional<Date> lastSavedAt, std::optional<SessionUI> session, Date now);
-
-        friend bool operator==(const Meta&, const Meta&) = default;
-    };
-
-    /// The content of a working-draft, previous-session or recovery file.
-    struct Bundle {
-        Meta meta;
-        ShowSet show;
-        friend bool operator==(const Bundle&, const Bundle&) = default;
-    };
-
-    /// What the loaders hand the store to install.
-    struct RestoreResult {
-        ShowSet show;
-        std::optional<std::filesystem::path> setURL;
-        bool isDirty = false;
-        std::optional<Date> lastSavedAt;
-        std::string message;
-        std::optional<SessionUI> session;
-    };
-
-    /// One readable snapshot, as the recovery browser lists it.
-    struct RecoveryEntry {
-        std::filesystem::path url;
-        Date date;         // the file's modification date, else the snapshot's lastDraftAt
-        std::string label; // recoveryLabel, else the file name without its last extension
-        std::string projectName;
-        bool isDirty = false;
-        std::int64_t stackSteps = 0;
-
-        std::string id() const { return url.string(); }
-        friend bool operator==(const RecoveryEntry&, const RecoveryEntry&) = default;
-    };
+    // The records of the draft files (store/persistence/DraftRecords.h).
+    using SessionUI = DraftSessionUI;
+    using Meta = DraftMeta;
+    using Bundle = DraftBundle;
+    using RestoreResult = DraftRestoreResult;
+    using RecoveryEntry = qv::RecoveryEntry;
 
     // ---- JSON (pure; any thread) --------------------------------------------------------------
 
@@ -258,18 +197,3 @@ public:
 };
 
 } // namespace qv
-
-template <> struct qv::json::Codec<qv::ProjectDraft::SessionUI> {
-    static qv::ProjectDraft::SessionUI decode(const Json& j, const Path& p);
-    static void write(Writer& out, const qv::ProjectDraft::SessionUI& v);
-};
-
-template <> struct qv::json::Codec<qv::ProjectDraft::Meta> {
-    static qv::ProjectDraft::Meta decode(const Json& j, const Path& p);
-    static void write(Writer& out, const qv::ProjectDraft::Meta& v);
-};
-
-template <> struct qv::json::Codec<qv::ProjectDraft::Bundle> {
-    static qv::ProjectDraft::Bundle decode(const Json& j, const Path& p);
-    static void write(Writer& out, const qv::ProjectDraft::Bundle& v);
-};

@@ -7,13 +7,12 @@
 
 namespace qv {
 
-ProjectDraft::SessionUI ProjectDraft::SessionUI::capture(const ShowSet& show, bool stacksWorkspace,
-                                                         const std::optional<Uuid>& activeStackId,
-                                                         std::int64_t stackPlayhead,
-                                                         const std::optional<Uuid>& selectedStackStepId,
-                                                         const std::optional<Uuid>& selectedButtonId) {
+DraftSessionUI DraftSessionUI::capture(const ShowSet& show, bool stacksWorkspace,
+                                       const std::optional<Uuid>& activeStackId, std::int64_t stackPlayhead,
+                                       const std::optional<Uuid>& selectedStackStepId,
+                                       const std::optional<Uuid>& selectedButtonId) {
     auto text = [](const std::optional<Uuid>& id) { return id ? std::optional(id->string()) : std::nullopt; };
-    SessionUI s;
+    DraftSessionUI s;
     s.workspaceMode = stacksWorkspace ? "stacks" : "board";
     s.activeStackId = text(activeStackId);
     s.stackPlayhead = stackPlayhead;
@@ -26,10 +25,9 @@ ProjectDraft::SessionUI ProjectDraft::SessionUI::capture(const ShowSet& show, bo
     return s;
 }
 
-ProjectDraft::Meta ProjectDraft::Meta::of(const ShowSet& show, const std::optional<std::filesystem::path>& projectPath,
-                                          bool isDirty, std::optional<Date> lastSavedAt,
-                                          std::optional<SessionUI> session, Date now) {
-    Meta m;
+DraftMeta DraftMeta::of(const ShowSet& show, const std::optional<std::filesystem::path>& projectPath, bool isDirty,
+                        std::optional<Date> lastSavedAt, std::optional<DraftSessionUI> session, Date now) {
+    DraftMeta m;
     if (projectPath) m.projectPath = projectPath->string();
     m.projectName = show.name;
     m.isDirty = isDirty;

@@ -1,6 +1,6 @@
 #pragma once
 // ShellState: the shell's own state. The status line, the sheets, windows and panels shown (the Sheet
-// enumeration), the pad open in the cue effects editor, the waveform studio's pad, the help
+// enumeration, shell/Sheet.h), the pad open in the cue effects editor, the waveform studio's pad, the help
 // article, the settings hub's pane, and the board search (text, focus requests, quick tab, hits).
 //
 // Files: shell/ShellStateProperties.cpp (setters, status), shell/ShellSearch.cpp (the board search),
@@ -8,23 +8,23 @@
 #include <QObject>
 #include <QPointer>
 
-#include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/SettingsPane.h"
-#include "model/ShowSet.h"
+#include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
 
 namespace qv {
+
+struct ListedButton;
+enum class Sheet : int; // store/shell/Sheet.h
 
 class ShellState final : public StoreGroup {
     Q_OBJECT
@@ -52,28 +52,7 @@ public:
     void setEditingButton(std::optional<SoundButton> button);
 
     // ---- Sheets, windows and panels shown (shell/ShellStateProperties.cpp)
-    /// Each case is named as the flag it stands for ("showAEM": the cue effects editor is shown).
-    enum class Sheet {
-        showAEM,
-        showWaveformStudio,
-        showThemes,
-        showLog,
-        showLibrary,
-        showSetup,
-        showNewShowSetup,
-        showSaveProject,
-        showMiniDaw,
-        showSystemAudioRecorder,
-        showHelp,
-        showLayoutManager,
-        showMidiMap,
-        showUndoHistory,
-        showRecoveryBrowser,
-        showMissingMedia,
-        showAudioPatch,
-        stackRenumberSheet,
-    };
-    Q_ENUM(Sheet)
+    using Sheet = qv::Sheet;
     /// True while the sheet, window or panel is shown.
     bool isShown(Sheet sheet) const { return shown_.count(sheet) != 0; }
     void setShown(Sheet sheet, bool shown);
@@ -107,7 +86,7 @@ public:
     void lapseStatusMessage();
 
     // ---- Board search (shell/ShellSearch.cpp)
-    std::vector<ShowSet::ListedButton> searchHits() const;
+    std::vector<ListedButton> searchHits() const;
     void focusBoardSearch();
     /// Return in the search field: the first hit becomes the selected pad ("Selected · <title>"); no hit
     /// changes nothing.
@@ -128,7 +107,7 @@ signals:
     void boardSearchFocusedChanged();
     void quickTabChanged();
     void editingButtonChanged();
-    void shownChanged(qv::ShellState::Sheet sheet);
+    void shownChanged(qv::Sheet sheet);
     void waveformStudioButtonChanged();
     void helpArticleIdChanged();
     void statusMessageChanged();

@@ -2,6 +2,7 @@
 // the help article and the status line.
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

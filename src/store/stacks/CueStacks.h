@@ -2,13 +2,10 @@
 // CueStacks: the cue stacks. The active stack, playhead, selected step, running state, show mode, the
 // cue-number edit and the filter; GO and sequencing with pre-waits and continue modes (cancelSequenceTimers
 // cancels every pending one), standby, stack management, step editing, numbering and adding, the step move
-// mode and the stacks-to-board spill.
-//
-// Files: stacks/StackSequencing.cpp (with cancelSequenceTimers), stacks/StackManagement.cpp,
-// stacks/StackStepEditing.cpp, stacks/StackNumbering.cpp, stacks/StackStepAdding.cpp,
-// stacks/StackMoveMode.cpp, stacks/StacksSpill.cpp, stacks/CueStacksProperties.cpp (setters, show mode).
-// On the border: armMidiLearnCommand stays with the stack GO it learns; stackShowMode is a stored
-// interface preference kept with the stacks that use it.
+// mode and the stacks-to-board spill. Files: stacks/StackSequencing.cpp, stacks/StackManagement.cpp,
+// stacks/StackStepEditing.cpp, stacks/StackNumbering.cpp, stacks/StackStepAdding.cpp, stacks/StackMoveMode.cpp,
+// stacks/StacksSpill.cpp, stacks/CueStacksProperties.cpp (setters, show mode). On the border: armMidiLearnCommand
+// stays with the stack GO it learns; stackShowMode is a stored interface preference kept with the stacks.
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -17,14 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/ShowSet.h"
-#include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"

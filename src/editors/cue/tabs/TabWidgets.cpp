@@ -9,6 +9,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv {
 
@@ -20,10 +21,7 @@ TabCard::TabCard(QWidget* parent) : QWidget(parent) {
 
 void TabCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(toQColor(QVColor::panel));
-    p.drawRoundedRect(QRectF(rect()), 4, 4);
+    paintRoundedPanel(p, QRectF(rect()), toQColor(QVColor::panel), std::nullopt, 4);
 }
 
 QVButton* miniButton(const QString& title, QWidget* parent) {

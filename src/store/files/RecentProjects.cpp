@@ -1,7 +1,9 @@
 // The recent projects: the list on disk is read and written on the writer queue, and whether each of its
 // files is still there is asked off the main thread, so opening the File menu never waits on a share that
 // stopped answering.
+#include "store/files/RecentProjects.h"
 #include "store/AppStore.h"
+#include "store/core/DraftWriter.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaFiles.h"
@@ -13,7 +15,12 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> ShowFiles::recentProjectURLs() const {
+RecentProjects::RecentProjects(AppStore& store, Settings& settings, ShowFiles& files)
+    : StoreGroup(store, settings), files_(files) {}
+
+RecentProjects::~RecentProjects() = default;
+
+std::vector<fs::path> RecentProjects::recentProjectURLs() const {
     std::vector<fs::path> out;
     for (const auto& path : recentList_) {
         if (out.size() >= ProjectDraft::recentMenuLimit) break;
@@ -24,26 +31,26 @@ std::vector<fs::path> ShowFiles::recentProjectURLs() const {
     return out;
 }
 
-void ShowFiles::rememberRecent(const fs::path& document) {
+void RecentProjects::rememberRecent(const fs::path& document) {
     std::set<std::string> gone;
     for (const auto& path : recentList_)
         if (const auto state = recentChecks_ ? recentChecks_->known(path) : std::nullopt; state && !state->regular)
             gone.insert(path);
-    onDraftWriter([this, document, gone] {
+    files_.onDraftWriter([this, document, gone] {
         ProjectDraft::rememberRecent(document, [&gone](const std::string& path) { return gone.count(path) > 0; });
         auto list = std::make_shared<std::vector<std::string>>(ProjectDraft::recentList());
         return [this, list] { takeRecentList(std::move(*list)); };
     });
 }
 
-void ShowFiles::readRecentProjects() {
-    onDraftWriter([this] {
+void RecentProjects::readRecentProjects() {
+    files_.onDraftWriter([this] {
         auto list = std::make_shared<std::vector<std::string>>(ProjectDraft::recentList());
         return [this, list] { takeRecentList(std::move(*list)); };
     });
 }
 
-void ShowFiles::takeRecentList(std::vector<std::string> list) {
+void RecentProjects::takeRecentList(std::vector<std::string> list) {
     recentList_ = std::move(list);
     if (!recentChecks_) {
         // A project file is there or it is not: nothing of it is read.
@@ -56,8 +63,8 @@ void ShowFiles::takeRecentList(std::vector<std::string> list) {
     emit recentProjectsChanged();
 }
 
-void ShowFiles::waitForRecentProjects() {
-    draftWriter_->waitUntilIdle();
+void RecentProjects::waitForRecentProjects() {
+    files_.draftWriter().waitUntilIdle();
     store_.deliverPostedEvents();
     if (recentChecks_) recentChecks_->waitForLateAnswers();
     store_.deliverPostedEvents();

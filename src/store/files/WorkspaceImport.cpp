@@ -19,7 +19,9 @@
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/playback/Playback.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -27,13 +29,13 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-struct ShowFiles::QLabImportJob {
+struct WorkspaceImport::QLabImportJob {
     std::atomic<bool> cancel{false};
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     /// Where the outcome goes; cleared under the mutex when the group lets go of the job.
-    ShowFiles* owner = nullptr;
+    WorkspaceImport* owner = nullptr;
     /// The importer's latest progress, and whether a call to hand it over is on its way to the main thread:
     /// however fast the cues go by, one call at a time is queued.
     TaskProgress progress;
@@ -75,7 +77,14 @@ std::string importedStatus(const QLabImporter::Result& r) {
 
 } // namespace
 
-void ShowFiles::presentImportQLabPanel() {
+WorkspaceImport::WorkspaceImport(AppStore& store, Settings& settings, ShowFiles& files,
+                                 QLabImporter::ImportFunction qlabImporter)
+    : StoreGroup(store, settings), files_(files), qlabImporter_(std::move(qlabImporter)) {}
+
+// A running importer is cancelled; its outcome, should it still come, goes nowhere.
+WorkspaceImport::~WorkspaceImport() { letGoOfQLabImport(); }
+
+void WorkspaceImport::presentImportQLabPanel() {
     if (!canImportQLab() || qlabImportRunning_) return;
     StoreFilePanel panel;
     panel.title = "Import a QLab workspace (.qlab5 / .qlab4) or project folder with audio/";
@@ -86,13 +95,15 @@ void ShowFiles::presentImportQLabPanel() {
     if (auto chosen = store_.prompter().openFile(panel)) importQLabShow(*chosen);
 }
 
-void ShowFiles::importQLabShow(const fs::path& picked) {
+void WorkspaceImport::importQLabShow(const fs::path& picked) {
     if (!canImportQLab() || qlabImportRunning_) return;
     const std::string name = "“" + picked.stem().string() + "”";
-    const Replacement replacement{"importing a QLab show", "import " + name, "Stop and Import",
-                                  name + " was not imported"};
+    const ShowReplacement replacement{"importing a QLab show", "import " + name, "Stop and Import",
+                                      name + " was not imported"};
     LeaveAgreement agreed;
-    if (!confirmLeaveCurrentShow(replacement, [this, picked] { importQLabShow(picked); }, agreed)) return;
+    if (!files_.confirmLeaveCurrentShow(
+            replacement, [this, picked] { importQLabShow(picked); }, agreed))
+        return;
     // Asked again when the imported show comes in: the show plays on while the importer runs. "Don't Save"
     // let the show go as clean; should it stay after all, it is still unsaved.
     qlabAgreement_ = std::move(agreed);
@@ -100,8 +111,8 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     qlabReplacement_.replacing = "bring in " + name;
     qlabReplacement_.detail = "The import of " + name + " has finished.";
 
-    flushDraftNow();
-    writeRecoverySnapshot("pre-qlab-import");
+    files_.flushDraftNow();
+    files_.writeRecoverySnapshot("pre-qlab-import");
 
     auto job = std::make_shared<QLabImportJob>();
     job->owner = this;
@@ -133,15 +144,15 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     });
 }
 
-void ShowFiles::cancelQLabImport() {
+void WorkspaceImport::cancelQLabImport() {
     if (!qlabImportRunning_ || !qlabJob_) return;
     qlabJob_->cancel.store(true);
     setQLabImportRunning(false);
-    takeBackLetGo(std::exchange(qlabAgreement_, {}));
+    files_.takeBackLetGo(std::exchange(qlabAgreement_, {}));
     store_.shell().setStatusMessage("QLab import cancelled · the show is as it was");
 }
 
-void ShowFiles::waitForQLabImport() {
+void WorkspaceImport::waitForQLabImport() {
     if (!qlabJob_) return;
     {
         std::unique_lock lock(qlabJob_->mutex);
@@ -150,7 +161,7 @@ void ShowFiles::waitForQLabImport() {
     QCoreApplication::sendPostedEvents(this);
 }
 
-void ShowFiles::letGoOfQLabImport() {
+void WorkspaceImport::letGoOfQLabImport() {
     if (!qlabJob_) return;
     qlabJob_->cancel.store(true);
     std::unique_lock lock(qlabJob_->mutex);
@@ -158,16 +169,16 @@ void ShowFiles::letGoOfQLabImport() {
     qlabJob_->owner = nullptr;
 }
 
-void ShowFiles::setQLabImportRunning(bool running) {
+void WorkspaceImport::setQLabImportRunning(bool running) {
     if (!running) setQLabImportProgress({});
-    assign(qlabImportRunning_, running, &ShowFiles::qlabImportRunningChanged);
+    assign(qlabImportRunning_, running, &WorkspaceImport::qlabImportRunningChanged);
 }
 
-void ShowFiles::setQLabImportProgress(TaskProgress progress) {
-    assign(qlabImportProgress_, std::move(progress), &ShowFiles::qlabImportProgressChanged);
+void WorkspaceImport::setQLabImportProgress(TaskProgress progress) {
+    assign(qlabImportProgress_, std::move(progress), &WorkspaceImport::qlabImportProgressChanged);
 }
 
-void ShowFiles::takeQLabImportProgress(const std::shared_ptr<QLabImportJob>& job) {
+void WorkspaceImport::takeQLabImportProgress(const std::shared_ptr<QLabImportJob>& job) {
     TaskProgress latest;
     {
         std::lock_guard lock(job->mutex);
@@ -178,14 +189,14 @@ void ShowFiles::takeQLabImportProgress(const std::shared_ptr<QLabImportJob>& job
     if (job == qlabJob_ && qlabImportRunning_ && !job->cancel.load()) setQLabImportProgress(std::move(latest));
 }
 
-void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome) {
+void WorkspaceImport::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome) {
     // A cancelled import was already undone; its outcome, whatever it is, changes nothing.
     if (job != qlabJob_ || job->cancel.load()) return;
     // The progress goes before anything else is said, so the failure's alert is not under it.
     setQLabImportRunning(false);
     const LeaveAgreement agreed = std::exchange(qlabAgreement_, {});
     if (auto* failure = std::get_if<QLabImporter::Failure>(&outcome)) {
-        takeBackLetGo(agreed);
+        files_.takeBackLetGo(agreed);
         store_.shell().setStatusMessage("QLab import failed: " + failure->description);
         StoreAlert alert;
         alert.style = StoreAlert::Style::warning;
@@ -196,16 +207,16 @@ void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLab
         return;
     }
     // A cue fired while the importer ran was never agreed to: asked now, Keep Playing drops the import.
-    if (!mayReplaceNow(qlabReplacement_, agreed)) return;
+    if (!files_.mayReplaceNow(qlabReplacement_, agreed)) return;
     installImportedShow(std::get<QLabImporter::Result>(std::move(outcome)));
 }
 
-void ShowFiles::installImportedShow(QLabImporter::Result result) {
+void WorkspaceImport::installImportedShow(QLabImporter::Result result) {
     // The draft may have moved on while the importer ran: the stash takes the show being replaced as it is.
-    flushDraftNow();
-    stashDraftAndStop();
-    installReplacementShow(std::move(result.show), std::nullopt, true, std::nullopt);
-    ensureStacksExist();
+    files_.flushDraftNow();
+    files_.stashDraftAndStop();
+    files_.installReplacementShow(std::move(result.show), std::nullopt, true, std::nullopt);
+    files_.ensureStacksExist();
 
     const auto& stacks = store_.document().show().stacks;
     const Quorvale* first = stacks && !stacks->empty() ? &stacks->front() : nullptr;
@@ -214,7 +225,7 @@ void ShowFiles::installImportedShow(QLabImporter::Result result) {
                                                                           : std::nullopt);
     store_.stacks().setStackPlayhead(0);
 
-    flushDraftNow();
+    files_.flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(importedStatus(result));

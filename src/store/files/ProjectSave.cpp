@@ -14,9 +14,12 @@
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -49,7 +52,12 @@ std::string megabytes(std::int64_t bytes) { return std::to_string((bytes + 500'0
 
 } // namespace
 
-bool ShowFiles::confirmReplaceProject(const fs::path& target) {
+ProjectSave::ProjectSave(AppStore& store, Settings& settings, ShowFiles& files)
+    : StoreGroup(store, settings), files_(files) {}
+
+ProjectSave::~ProjectSave() = default; // a collection in flight is cancelled, not waited for
+
+bool ProjectSave::confirmReplaceProject(const fs::path& target) {
     if (store_.document().setURL() && samePath(*store_.document().setURL(), target)) return true;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) return true;
@@ -60,7 +68,7 @@ bool ShowFiles::confirmReplaceProject(const fs::path& target) {
     return store_.prompter().alert(alert) == 0;
 }
 
-void ShowFiles::openSaveProjectSheet(SaveProjectPurpose purpose) {
+void ProjectSave::openSaveProjectSheet(SaveProjectPurpose purpose) {
     SaveProjectOptions o;
     o.projectName = trimmingWhitespace(store_.document().show().name).empty()
                         ? std::string(ShowDocumentFormat::untitledShowName)
@@ -93,7 +101,7 @@ void ShowFiles::openSaveProjectSheet(SaveProjectPurpose purpose) {
     if (purpose != SaveProjectPurpose::newShow) countSaveSheetMedia();
 }
 
-void ShowFiles::countSaveSheetMedia() {
+void ProjectSave::countSaveSheetMedia() {
     // The inventory asks the disk about every pad's file: thousands of pads, or a mount that stopped
     // answering, must not hold the sheet. A sheet opened again drops this count's answer.
     saveSheetCount_ = std::make_unique<BackgroundTask>(this);
@@ -110,41 +118,41 @@ void ShowFiles::countSaveSheetMedia() {
         {});
 }
 
-void ShowFiles::setSaveProjectName(const std::string& name) {
+void ProjectSave::setSaveProjectName(const std::string& name) {
     if (!saveProjectModel_ || saveProjectModel_->options.projectName == name) return;
     saveProjectModel_->options.projectName = name;
     emit saveProjectModelChanged();
 }
 
-void ShowFiles::setSaveProjectMediaMode(ProjectMediaMode mode) {
+void ProjectSave::setSaveProjectMediaMode(ProjectMediaMode mode) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.mediaMode = mode;
     emit saveProjectModelChanged();
     settings().set(UIPrefs::Key::defaultCopyMediaOnSave, mode == ProjectMediaMode::contained);
 }
 
-void ShowFiles::setSaveProjectCreateFolder(bool on) {
+void ProjectSave::setSaveProjectCreateFolder(bool on) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.createProjectFolder = on;
     emit saveProjectModelChanged();
     settings().set(UIPrefs::Key::defaultCreateProjectFolder, on);
 }
 
-void ShowFiles::setSaveProjectShowOnNewBlank(bool on) {
+void ProjectSave::setSaveProjectShowOnNewBlank(bool on) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.showOnNewBlank = on;
     emit saveProjectModelChanged();
     settings().set(UIPrefs::Key::showNewShowSetupPrompt, on);
 }
 
-void ShowFiles::setSaveProjectParentDirectory(const fs::path& folder) {
+void ProjectSave::setSaveProjectParentDirectory(const fs::path& folder) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.parentDirectory = folder;
     emit saveProjectModelChanged();
     settings().set(UIPrefs::Key::defaultProjectsDirectory, folder.string());
 }
 
-void ShowFiles::pickSaveProjectLocation() {
+void ProjectSave::pickSaveProjectLocation() {
     if (!saveProjectModel_) return;
     StoreFilePanel panel;
     panel.title = "Projects folder — new shows land here by default";
@@ -156,7 +164,7 @@ void ShowFiles::pickSaveProjectLocation() {
     if (chosen && !chosen->empty()) setSaveProjectParentDirectory(*chosen);
 }
 
-std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMediaInventoryWork() const {
+std::function<std::vector<ProjectPackage::MediaEntry>()> ProjectSave::projectMediaInventoryWork() const {
     // The show is shared and immutable: the work holds it as it is now without copying it. One search for
     // the whole pass: a show of thousands of missing files walks the search roots once.
     return [show = store_.document().sharedShow(), url = store_.document().setURL(), probe = mediaProbe_] {
@@ -164,7 +172,7 @@ std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMedia
     };
 }
 
-std::string ShowFiles::mediaSaveSummary(const std::vector<ProjectPackage::MediaEntry>& entries) {
+std::string ProjectSave::mediaSaveSummary(const std::vector<ProjectPackage::MediaEntry>& entries) {
     if (entries.empty()) return "No audio on pads yet — add cues anytime.";
     int demo = 0, inProject = 0, missing = 0, external = 0, unplayable = 0;
     for (const auto& e : entries) {
@@ -190,11 +198,11 @@ std::string ShowFiles::mediaSaveSummary(const std::vector<ProjectPackage::MediaE
     return text;
 }
 
-void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
+void ProjectSave::finishSaveProject(const SaveProjectSheetResult& result) {
     const SaveProjectPurpose purpose = saveProjectModel_ ? saveProjectModel_->purpose : SaveProjectPurpose::saveAs;
     store_.shell().setShown(ShellState::Sheet::showSaveProject, false);
     // The closing sheet still reads its model during this turn of the event loop.
-    QPointer<ShowFiles> self(this);
+    QPointer<ProjectSave> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -238,12 +246,12 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
                                                 : "Project saved · media stays linked on your library drive");
     };
     if (sameFile)
-        saveSet(target, contained, done);
+        files_.queue().saveSet(target, contained, done);
     else
-        saveSetAs(target, contained, done);
+        files_.queue().saveSetAs(target, contained, done);
 }
 
-bool ShowFiles::collectProjectMedia() {
+bool ProjectSave::collectProjectMedia() {
     if (!store_.document().setURL()) {
         store_.shell().setStatusMessage("Save the project first, then collect media into its Media folder");
         StoreAlert alert;
@@ -268,7 +276,8 @@ bool ShowFiles::collectProjectMedia() {
             // Files, not pads: pads that share a file share its one copy.
             std::set<std::string> files;
             for (const auto& e : work())
-                if (e.status == ProjectPackage::MediaStatus::external) files.insert(e.resolvedPath.value_or(e.storedPath));
+                if (e.status == ProjectPackage::MediaStatus::external)
+                    files.insert(e.resolvedPath.value_or(e.storedPath));
             const int external = int(files.size());
             return BackgroundTask::Finish([this, document, external] { collectCounted(document, external); });
         },
@@ -276,7 +285,7 @@ bool ShowFiles::collectProjectMedia() {
     return true;
 }
 
-void ShowFiles::collectCounted(const fs::path& document, int external) {
+void ProjectSave::collectCounted(const fs::path& document, int external) {
     if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
         setCollectProgress({}); // another show came in meanwhile
         return;
@@ -302,7 +311,7 @@ void ShowFiles::collectCounted(const fs::path& document, int external) {
     startCollect(document, external, false);
 }
 
-void ShowFiles::startCollect(const fs::path& document, int external, bool saving, bool cancelled) {
+void ProjectSave::startCollect(const fs::path& document, int external, bool saving, bool cancelled) {
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
     const std::string label = "Collecting media into Media/…";
     setCollectProgress({true, label, 0, 0});
@@ -331,8 +340,8 @@ void ShowFiles::startCollect(const fs::path& document, int external, bool saving
         });
 }
 
-void ShowFiles::finishCollect(const fs::path& document, int external, bool saving, const ShowSet& before,
-                              const ShowSet& collected, const ProjectPackage::CollectResult& result) {
+void ProjectSave::finishCollect(const fs::path& document, int external, bool saving, const ShowSet& before,
+                                const ShowSet& collected, const ProjectPackage::CollectResult& result) {
     setCollectProgress({});
     if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
         // Another show came in meanwhile: it is neither changed nor saved over the collected project.
@@ -360,7 +369,7 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
         if (changes.empty()) {
             if (!quiet || saysTheSave) report();
         } else {
-            saveSet(document, false, [report](bool written) {
+            files_.queue().saveSet(document, false, [report](bool written) {
                 if (written) report();
             });
         }
@@ -387,7 +396,7 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
     store_.document().setShow(std::move(show));
     store_.document().markShowChanged();
     // The closing save runs on the save queue; the collection's outcome is said once the file holds it.
-    saveSet(document, false, [this, external, result](bool saved) {
+    files_.queue().saveSet(document, false, [this, external, result](bool saved) {
         if (!saved) return;
         if (!result.complete())
             store_.shell().setStatusMessage(incompleteCollection(result));
@@ -402,26 +411,31 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
     });
 }
 
-void ShowFiles::setCollectProgress(TaskProgress progress) {
-    assign(collectProgress_, std::move(progress), &ShowFiles::collectProgressChanged);
+void ProjectSave::setCollectProgress(TaskProgress progress) {
+    assign(collectProgress_, std::move(progress), &ProjectSave::collectProgressChanged);
 }
 
-void ShowFiles::cancelCollect() {
+void ProjectSave::cancelCollect() {
     if (collect_) collect_->cancel();
 }
 
-void ShowFiles::waitForCollect() {
-    waitForSaves(); // a save's end starts its collection
+void ProjectSave::waitForCollect() {
+    files_.queue().waitForSaves(); // a save's end starts its collection
     if (collect_) collect_->waitForFinish();
-    waitForSaves(); // the collection's closing save
+    files_.queue().waitForSaves(); // the collection's closing save
 }
 
-void ShowFiles::revealProjectMediaFolder() {
+void ProjectSave::revealProjectMediaFolder() {
     if (!store_.document().setURL()) return;
     const fs::path media = ProjectPackage::mediaFolder(*store_.document().setURL());
     std::error_code ec;
     fs::create_directories(media, ec);
     store_.prompter().reveal(media);
+}
+
+bool ProjectSave::presentSavePanel() {
+    openSaveProjectSheet(store_.document().setURL() ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
+    return false;
 }
 
 } // namespace qv

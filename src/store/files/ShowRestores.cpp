@@ -13,8 +13,9 @@
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/MediaIntegrity.h"
 #include "store/files/ShowFiles.h"
+#include "store/files/ShowRestores.h"
+#include "store/media/MediaIntegrity.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr const char* kNoPreviousSession = "No previous session stored yet — use Save As… to keep future work";
 
-ShowFiles::Replacement previousSessionReplacement(const std::string& label) {
+ShowReplacement previousSessionReplacement(const std::string& label) {
     return {"restoring the previous session", "restore " + label, "Stop and Restore", label + " was not restored"};
 }
 
@@ -37,45 +38,37 @@ std::string previousSessionLabel(const std::string& name) {
 } // namespace
 
 /// One read of the previous session, shared with the writer queue.
-struct ShowFiles::PreviousRead {
+struct ShowRestores::PreviousRead {
     std::optional<ProjectDraft::RestoreResult> loaded;
-    std::string why; // why a previous session on disk was refused (its size)
+    std::string why;                 // why a previous session on disk was refused (its size)
     std::optional<std::string> name; // the stashed show's name, from its meta file
     engine::WorkItemPtr watch;
 };
 
-void ShowFiles::onDraftWriter(std::function<std::function<void()>()> work) {
-    QPointer<ShowFiles> self(this);
-    draftWriter_->post([self, work = std::move(work)] {
-        auto finish = work();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, finish = std::move(finish)] {
-                if (self && finish) finish();
-            },
-            Qt::QueuedConnection);
-    });
-}
+ShowRestores::ShowRestores(AppStore& store, Settings& settings, ShowFiles& files)
+    : StoreGroup(store, settings), files_(files) {}
 
-void ShowFiles::learnPreviousSession() {
-    onDraftWriter([this] {
+ShowRestores::~ShowRestores() = default;
+
+void ShowRestores::learnPreviousSession() {
+    files_.onDraftWriter([this] {
         const bool has = ProjectDraft::hasPreviousSession();
-        return [this, has] { assign(previousSession_, has, &ShowFiles::previousSessionChanged); };
+        return [this, has] { assign(previousSession_, has, &ShowRestores::previousSessionChanged); };
     });
 }
 
-bool ShowFiles::restorePreviousSession() {
+bool ShowRestores::restorePreviousSession() {
     if (previousRead_) return false; // the read asked for is still on its way
     auto read = std::make_shared<PreviousRead>();
     previousRead_ = read;
     // Behind the stash an earlier replacement may still have on its way.
-    onDraftWriter([this, read] {
+    files_.onDraftWriter([this, read] {
         read->loaded = ProjectDraft::loadPreviousSession(&read->why);
         if (read->loaded) {
             read->name = ProjectDraft::previousSessionName();
             // Moved media are found again here, so putting the show in place asks the disk nothing.
             MediaIntegrity::healShowPaths(read->loaded->show, read->loaded->setURL
-                                                                  ? projectLookupFor(*read->loaded->setURL)
+                                                                  ? ShowFiles::projectLookupFor(*read->loaded->setURL)
                                                                   : MediaIntegrity::ProjectLookup{});
         }
         return [this, read] {
@@ -95,15 +88,15 @@ bool ShowFiles::restorePreviousSession() {
     return true;
 }
 
-void ShowFiles::waitForPreviousSessionRead() {
+void ShowRestores::waitForPreviousSessionRead() {
     if (!previousRead_) return;
-    draftWriter_->waitUntilIdle();
+    files_.draftWriter().waitUntilIdle();
     store_.deliverPostedEvents();
 }
 
-void ShowFiles::previousSessionRead(PreviousRead& read) {
+void ShowRestores::previousSessionRead(PreviousRead& read) {
     read.watch.reset();
-    assign(previousSession_, read.loaded.has_value(), &ShowFiles::previousSessionChanged);
+    assign(previousSession_, read.loaded.has_value(), &ShowRestores::previousSessionChanged);
     if (!read.loaded) {
         store_.shell().setStatusMessage(read.why.empty() ? std::string(kNoPreviousSession)
                                                          : "Previous session not restored: " + read.why);
@@ -116,29 +109,29 @@ void ShowFiles::previousSessionRead(PreviousRead& read) {
     installPreviousSession(std::move(*loaded), label, agreed);
 }
 
-void ShowFiles::installPreviousSession(ProjectDraft::RestoreResult loaded, const std::string& label,
-                                       const LeaveAgreement& agreed) {
+void ShowRestores::installPreviousSession(ProjectDraft::RestoreResult loaded, const std::string& label,
+                                          const LeaveAgreement& agreed) {
     // A cue fired, or a sheet's change typed, while a save asked for ran is asked about now.
-    if (!mayReplaceNow(previousSessionReplacement(label), agreed)) return;
+    if (!files_.mayReplaceNow(previousSessionReplacement(label), agreed)) return;
     // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
     // the show being replaced and is cancelled with the voices.
-    setAsideCurrentShow(std::nullopt);
-    installReplacementShow(std::move(loaded.show), std::move(loaded.setURL), loaded.isDirty, loaded.lastSavedAt);
-    applySessionUI(loaded.session);
-    ensureStacksExist();
-    flushDraftNow();
+    files_.setAsideCurrentShow(std::nullopt);
+    files_.installReplacementShow(std::move(loaded.show), std::move(loaded.setURL), loaded.isDirty, loaded.lastSavedAt);
+    files_.applySessionUI(loaded.session);
+    files_.ensureStacksExist();
+    files_.flushDraftNow();
     store_.playback().prefetchCurrentPage();
     store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(loaded.message);
 }
 
-bool ShowFiles::confirmRestorePreviousSession(const std::string& label,
-                                              const std::shared_ptr<ProjectDraft::RestoreResult>& loaded,
-                                              LeaveAgreement& agreed) {
-    const Replacement replacement = previousSessionReplacement(label);
+bool ShowRestores::confirmRestorePreviousSession(const std::string& label,
+                                                 const std::shared_ptr<ProjectDraft::RestoreResult>& loaded,
+                                                 LeaveAgreement& agreed) {
+    const ShowReplacement replacement = previousSessionReplacement(label);
     // The sheets and the sound first: once saved, the restore goes on without asking again (unless a cue
     // started or a sheet was edited meanwhile).
-    if (!sheetsLetGo(replacement) || !confirmStopSound(replacement, agreed)) return false;
+    if (!files_.sheetsLetGo(replacement) || !files_.confirmStopSound(replacement, agreed)) return false;
     std::string current = trimmingWhitespace(store_.document().show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 
@@ -159,7 +152,7 @@ bool ShowFiles::confirmRestorePreviousSession(const std::string& label,
         agreed.unsavedLetGo = true;
         agreed.savedAt = store_.document().lastSavedAt();
     }
-    return actOnSaveAnswer(answer, false, [this, loaded, label, agreed] {
+    return files_.actOnSaveAnswer(answer, false, [this, loaded, label, agreed] {
         if (store_.document().isDirty())
             restorePreviousSession();
         else

@@ -1,11 +1,6 @@
-// Show documents on disk: the open panel, opening a file as the current show, saving the show (with its
-// Audio Editor session and, when asked, its media) into a project, and the recent projects.
-//
-// Opening reads and decodes the whole file off the main thread before anything of the current show is
-// touched, so a file that cannot be opened, or a disk that stops answering, during a show neither
-// silences it nor replaces the previous session. Saving encodes a copy of the show with the project's
-// relative paths; the live show keeps its absolute paths whatever happens to the write, which replaces
-// the old file in one step.
+// The save queue: a save encodes a copy of the show with the project's relative paths; the live show keeps
+// its absolute paths whatever happens to the write, which replaces the old file in one step. The Audio
+// Editor's session goes with it, and, when asked, the show's media are collected into the project after.
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -26,6 +21,9 @@
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
@@ -38,31 +36,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string plural(int n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
-
-/// The show in a document file, or nothing with the reason in `error`. Only a regular file is read, so
-/// a device or a pipe named like a show never blocks the interface.
-std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error) {
-    std::error_code ec;
-    const auto status = fs::status(file, ec);
-    if (ec || !fs::exists(status)) {
-        error = "no file at " + file.string();
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = file.filename().string() + " is not a file";
-        return std::nullopt;
-    }
-    std::string bytes;
-    if (!readWholeFile(file, bytes, &error)) return std::nullopt;
-    auto decoded = json::decodeText<ShowSet>(bytes);
-    if (!decoded) {
-        error = file.filename().string() + " cannot be opened as a show (" + decoded.error + ")";
-        return std::nullopt;
-    }
-    return std::move(*decoded.value);
-}
 
 int clipCount(const MiniDawSession& session) {
     int n = 0;
@@ -98,168 +71,6 @@ MiniDawSession sessionToSave(const MiniDawSession& live, const std::optional<Min
     if (clipCount(*chosen) < clipCount(*inShow)) chosen = &*inShow;
     return *chosen;
 }
-
-} // namespace
-
-/// A show document as read off the main thread: the show with its paths resolved and its Audio Editor
-/// session, or the reason it cannot be opened.
-struct ShowFiles::LoadedDocument {
-    std::optional<ShowSet> show;
-    std::string error;
-    ProjectPackage::PathReport paths;
-    int healed = 0; // pads whose missing file was found where the program keeps media
-    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
-};
-
-ShowFiles::LoadedDocument ShowFiles::readDocument(const fs::path& file, const ProjectPackage::MediaResolver& resolve) {
-    LoadedDocument read;
-    read.show = readShowDocument(file, read.error);
-    if (!read.show) return read;
-    ProjectPackage::removeLeftoverTemporaries(file); // what a save cut short by a kill left beside it
-    read.paths = ProjectPackage::absolutizePathsAfterLoad(*read.show, file, resolve);
-    if (!read.show->miniDawSession)
-        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
-            read.show->miniDawSession = std::move(*sidecar);
-    // Moved media are found again here too, so putting the show in place asks the disk nothing.
-    read.healed = MediaIntegrity::healShowPaths(*read.show, projectLookupFor(file));
-    return read;
-}
-
-void ShowFiles::presentOpenPanel() {
-    StoreFilePanel panel;
-    panel.title = "Open a Quorvales project (.quorvale)";
-    panel.extensions = ShowDocumentFormat::openExtensions();
-    panel.directory =
-        store_.document().setURL() ? store_.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
-    if (auto chosen = store_.prompter().openFile(panel)) openDocument(*chosen);
-}
-
-void ShowFiles::openDocument(const fs::path& path, std::function<void()> said) {
-    std::error_code ec;
-    const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
-    if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
-        store_.shell().setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
-        if (said) said();
-        return;
-    }
-    loadSet(file.lexically_normal(), std::move(said));
-}
-
-void ShowFiles::openDocumentAtLaunch(const fs::path& path, std::function<void()> said) {
-    // Compared as written (absolute, normal), without asking the disk: the start must not wait on it.
-    std::error_code ec;
-    const fs::path file = (path.is_absolute() ? path : fs::absolute(path, ec)).lexically_normal();
-    const auto& open = store_.document().setURL();
-    if (store_.document().isDirty() && open && open->lexically_normal() == file) {
-        store_.shell().setStatusMessage("Kept the unsaved changes to “" + file.filename().string() +
-                                        "” from the last session");
-        if (said) said();
-        return;
-    }
-    openDocument(path, std::move(said));
-}
-
-void ShowFiles::loadSet(const fs::path& file, std::function<void()> said) {
-    // The read, the paths' look-ups and the sidecar may wait on a disk that stopped answering: they run
-    // off the main thread. A new read drops the answer of the one before.
-    loadAnswerWatch_.reset();
-    load_ = std::make_unique<BackgroundTask>(this);
-    const std::string before = store_.shell().statusMessage();
-    store_.shell().setStatusMessage("Opening " + file.filename().string() + "…");
-    load_->start(
-        [this, file, said, before, hold = loadReadHold_,
-         resolve = MediaIntegrity::resolverForOnePass()](const TaskControl&) {
-            if (hold) hold();
-            auto read = std::make_shared<LoadedDocument>();
-            try {
-                *read = readDocument(file, resolve);
-            } catch (const std::bad_alloc&) {
-                // Said as what it is, rather than left to the answer's time-out.
-                read->show.reset();
-                read->error = file.filename().string() + " is too large to read into memory";
-            }
-            return BackgroundTask::Finish([this, file, said, before, read] {
-                loadAnswerWatch_.reset();
-                installLoadedDocument(file, std::move(*read), said, before);
-            });
-        },
-        {});
-    loadAnswerWatch_ = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, file, said] {
-        // The late answer is dropped with its task; the show open stays.
-        loadAnswerWatch_.reset();
-        load_.reset();
-        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() + " did not answer");
-        if (said) said();
-    });
-}
-
-void ShowFiles::installLoadedDocument(const fs::path& file, LoadedDocument read, const std::function<void()>& said,
-                                      const std::string& before) {
-    if (!read.show) {
-        store_.shell().setStatusMessage("Load failed: " + read.error);
-        if (said) said();
-        return;
-    }
-    const std::string name = "“" + file.stem().string() + "”";
-    const Replacement replacement{"opening another show", "open " + name, "Stop and Open", name + " was not opened"};
-    LeaveAgreement agreed;
-    if (!confirmLeaveCurrentShow(replacement, [this, file, said] { loadSet(file, said); }, agreed) ||
-        !mayReplaceNow(replacement, agreed)) {
-        // Cancelled (a save asked for, or a question answered to keep the show, says its own status): the
-        // status the open found comes back.
-        if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
-            store_.shell().setStatusMessage(before);
-        if (said) said();
-        return;
-    }
-
-    setAsideCurrentShow("pre-load");
-    installReplacementShow(std::move(*read.show), file, false, store_.clock().now());
-
-    store_.document().adoptOptionsFromShow();
-    applyWorkspaceFromShowOrDefault();
-    const int relinked = read.paths.relinked + read.healed;
-    ensureWorkingBoardSelection();
-    hydrateMiniDawFromShow(true);
-    rememberRecent(file);
-    flushDraftNow();
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-
-    std::string status = relinked == 0
-                             ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()
-                             : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
-    if (!read.paths.refused.empty())
-        status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
-    const std::string tail =
-        read.sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + read.sidecarError;
-    store_.shell().setStatusMessage(status + tail);
-    if (said) said();
-    // The project's own view of its media: a path that leads outside the project counts as missing, and a
-    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too. It
-    // asks the disk about every pad's file, so it runs off the main thread and joins the status when back,
-    // unless something newer was said meanwhile.
-    loadCount_ = std::make_unique<BackgroundTask>(this);
-    loadCount_->start(
-        [this, status, tail, work = projectMediaInventoryWork()](const TaskControl&) {
-            int missing = 0, unplayable = 0;
-            for (const auto& e : work()) {
-                missing += e.status == ProjectPackage::MediaStatus::missing;
-                unplayable += e.unplayable.has_value();
-            }
-            return BackgroundTask::Finish([this, status, tail, missing, unplayable] {
-                if ((missing == 0 && unplayable == 0) || store_.shell().statusMessage() != status + tail) return;
-                std::string media = " · ";
-                if (missing > 0) media += std::to_string(missing) + " missing";
-                if (missing > 0 && unplayable > 0) media += " · ";
-                if (unplayable > 0) media += std::to_string(unplayable) + " unplayable";
-                store_.shell().setStatusMessage(status + media + " — fix in Media Sync" + tail);
-            });
-        },
-        {});
-}
-
-namespace {
 
 /// What a save writes, taken on the main thread, and what the save queue brings back. Written by the
 /// queue's thread until `finished`, read on the main thread after.
@@ -338,7 +149,7 @@ void takeClipPaths(ShowDocument& document, const std::map<std::string, std::stri
 } // namespace
 
 /// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
-struct ShowFiles::SaveJob {
+struct ShowFileQueue::SaveJob {
     std::shared_ptr<SaveWork> work;
     bool copyMedia = false;
     SaveDone done;
@@ -348,7 +159,7 @@ struct ShowFiles::SaveJob {
     bool toldNotAnswering = false;
 };
 
-bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
+bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
     const auto targetOr = url ? url : store_.document().setURL();
     if (!targetOr) {
         store_.shell().setStatusMessage("Use Save As… to choose a project file");
@@ -379,7 +190,7 @@ bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone do
     });
     saves_.push_back(job);
     store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
-    QPointer<ShowFiles> self(this);
+    QPointer<ShowFileQueue> self(this);
     saveWriter_->post([self, work = job->work] {
         writeProject(*work);
         work->finished = true;
@@ -393,7 +204,7 @@ bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone do
     return true;
 }
 
-void ShowFiles::finishSaves() {
+void ShowFileQueue::finishSaves() {
     while (!saves_.empty() && saves_.front()->work->finished) {
         const auto job = saves_.front();
         saves_.pop_front();
@@ -402,13 +213,13 @@ void ShowFiles::finishSaves() {
     }
 }
 
-void ShowFiles::finishSave(SaveJob& job) {
+void ShowFileQueue::finishSave(SaveJob& job) {
     const SaveWork& work = *job.work;
     const std::string name = work.target.filename().string();
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
         if (work.error.empty())
-            rememberRecent(work.target);
+            files_.recent().rememberRecent(work.target);
         else
             store_.shell().setStatusMessage("Save failed: " + work.error);
         return;
@@ -424,19 +235,19 @@ void ShowFiles::finishSave(SaveJob& job) {
     store_.document().setSetURL(work.target);
     if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
     store_.document().setLastSavedAt(store_.clock().now());
-    rememberRecent(work.target);
-    flushDraftNow();
+    files_.recent().rememberRecent(work.target);
+    files_.flushDraftNow();
     // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
     // is written with the paths as they are, and the file is written again when they are in.
     std::string note;
-    const bool collect = job.copyMedia && !collectProgress_.active;
+    const bool collect = job.copyMedia && !files_.project().collectProgress().active;
     if (job.copyMedia) note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
     store_.shell().setStatusMessage("Saved " + name + note);
-    if (collect) startCollect(work.target, 0, true);
+    if (collect) files_.project().startCollect(work.target, 0, true);
     if (job.done && !job.toldNotAnswering) job.done(true);
 }
 
-void ShowFiles::sayDiskNotAnswering(SaveJob& job) {
+void ShowFileQueue::sayDiskNotAnswering(SaveJob& job) {
     if (job.work->finished || job.toldNotAnswering) return;
     job.toldNotAnswering = true;
     // What waits on the outcome gives up now; the write goes on and says its outcome when it comes.
@@ -445,20 +256,16 @@ void ShowFiles::sayDiskNotAnswering(SaveJob& job) {
                                     " did not answer");
 }
 
-void ShowFiles::waitForLoad() {
-    if (load_) load_->waitForFinish();
-}
-
-void ShowFiles::waitForSaves() {
+void ShowFileQueue::waitForSaves() {
     saveWriter_->waitUntilIdle();
     store_.deliverPostedEvents(); // the Audio Editor's collected paths
     finishSaves();
 }
 
-void ShowFiles::collectMiniDawMediaInBackground(const MiniDawSession& session) {
+void ShowFileQueue::collectMiniDawMediaInBackground(const MiniDawSession& session) {
     const auto document = store_.document().setURL();
     if (!document) return;
-    QPointer<ShowFiles> self(this);
+    QPointer<ShowFileQueue> self(this);
     saveWriter_->post([self, document = *document, session] {
         ProjectPackage::ensureProjectScaffold(document);
         auto collected = session;
@@ -476,16 +283,34 @@ void ShowFiles::collectMiniDawMediaInBackground(const MiniDawSession& session) {
     });
 }
 
-bool ShowFiles::saveSetAs(const fs::path& url, bool copyMedia, SaveDone done) {
+bool ShowFileQueue::saveSetAs(const fs::path& url, bool copyMedia, SaveDone done) {
     const std::string name = url.stem().string();
     if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
     return saveSet(url, copyMedia, std::move(done));
 }
 
-bool ShowFiles::presentSavePanel() {
-    openSaveProjectSheet(store_.document().setURL() ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
-    return false;
+void ShowFileQueue::finishSavesWithin(std::chrono::milliseconds bound) {
+    saveWriter_->waitUntilIdleFor(bound);
+    finishSaves();
 }
 
+bool ShowFileQueue::saveAndWait(const std::optional<fs::path>& target, bool copyMedia,
+                                std::chrono::milliseconds bound) {
+    // Quitting is the one place the main thread waits on the disk, and only so long: past the bound the
+    // quit is called off and the status says the disk did not answer.
+    bool saved = false;
+    const auto done = [&saved](bool ok) { saved = ok; };
+    const bool started = target ? saveSetAs(*target, copyMedia, done) : saveSet(std::nullopt, copyMedia, done);
+    if (!started) return false;
+    const auto job = saves_.back();
+    if (!saveWriter_->waitUntilIdleFor(bound)) {
+        finishSaves();
+        job->done = nullptr; // `saved` goes with this call
+        sayDiskNotAnswering(*job);
+        return false;
+    }
+    finishSaves();
+    return saved;
+}
 
 } // namespace qv

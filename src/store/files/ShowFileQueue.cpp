@@ -1,0 +1,240 @@
+// The open queue: a show document is read and decoded off the main thread before anything of the current
+// show is touched, so a file that cannot be opened, or a disk that stops answering, during a show neither
+// silences it nor replaces the previous session.
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <new>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "engine/AudioEngine.h"
+#include "model/UIPrefs.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/BackgroundTask.h"
+#include "platform/core/IoFailure.h"
+#include "store/AppStore.h"
+#include "store/core/DraftWriter.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/CollectNotes.h"
+#include "store/files/ProjectSave.h"
+#include "store/files/RecentProjects.h"
+#include "store/files/ShowFileQueue.h"
+#include "store/files/ShowFiles.h"
+#include "store/persistence/ProjectPackage.h"
+#include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string plural(int n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+/// The show in a document file, or nothing with the reason in `error`. Only a regular file is read, so
+/// a device or a pipe named like a show never blocks the interface.
+std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) {
+        error = "no file at " + file.string();
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = file.filename().string() + " is not a file";
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (!readWholeFile(file, bytes, &error)) return std::nullopt;
+    auto decoded = json::decodeText<ShowSet>(bytes);
+    if (!decoded) {
+        error = file.filename().string() + " cannot be opened as a show (" + decoded.error + ")";
+        return std::nullopt;
+    }
+    return std::move(*decoded.value);
+}
+
+} // namespace
+
+ShowFileQueue::ShowFileQueue(AppStore& store, ShowFiles& files)
+    : store_(store), files_(files), saveWriter_(std::make_unique<DraftWriter>()) {}
+
+ShowFileQueue::~ShowFileQueue() {
+    loadAnswerWatch_.reset(); // an open still reading is dropped with its task
+    saveWriter_.reset();      // finishes the saves already asked for (unless quitting gave up on them)
+}
+
+/// A show document as read off the main thread: the show with its paths resolved and its Audio Editor
+/// session, or the reason it cannot be opened.
+struct ShowFileQueue::LoadedDocument {
+    std::optional<ShowSet> show;
+    std::string error;
+    ProjectPackage::PathReport paths;
+    int healed = 0;           // pads whose missing file was found where the program keeps media
+    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
+};
+
+ShowFileQueue::LoadedDocument ShowFileQueue::readDocument(const fs::path& file,
+                                                          const ProjectPackage::MediaResolver& resolve) {
+    LoadedDocument read;
+    read.show = readShowDocument(file, read.error);
+    if (!read.show) return read;
+    ProjectPackage::removeLeftoverTemporaries(file); // what a save cut short by a kill left beside it
+    read.paths = ProjectPackage::absolutizePathsAfterLoad(*read.show, file, resolve);
+    if (!read.show->miniDawSession)
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
+            read.show->miniDawSession = std::move(*sidecar);
+    // Moved media are found again here too, so putting the show in place asks the disk nothing.
+    read.healed = MediaIntegrity::healShowPaths(*read.show, ShowFiles::projectLookupFor(file));
+    return read;
+}
+
+void ShowFileQueue::presentOpenPanel() {
+    StoreFilePanel panel;
+    panel.title = "Open a Quorvales project (.quorvale)";
+    panel.extensions = ShowDocumentFormat::openExtensions();
+    panel.directory =
+        store_.document().setURL() ? store_.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
+    if (auto chosen = store_.prompter().openFile(panel)) openDocument(*chosen);
+}
+
+void ShowFileQueue::openDocument(const fs::path& path, std::function<void()> said) {
+    std::error_code ec;
+    const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
+        store_.shell().setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
+        if (said) said();
+        return;
+    }
+    loadSet(file.lexically_normal(), std::move(said));
+}
+
+void ShowFileQueue::openDocumentAtLaunch(const fs::path& path, std::function<void()> said) {
+    // Compared as written (absolute, normal), without asking the disk: the start must not wait on it.
+    std::error_code ec;
+    const fs::path file = (path.is_absolute() ? path : fs::absolute(path, ec)).lexically_normal();
+    const auto& open = store_.document().setURL();
+    if (store_.document().isDirty() && open && open->lexically_normal() == file) {
+        store_.shell().setStatusMessage("Kept the unsaved changes to “" + file.filename().string() +
+                                        "” from the last session");
+        if (said) said();
+        return;
+    }
+    openDocument(path, std::move(said));
+}
+
+void ShowFileQueue::loadSet(const fs::path& file, std::function<void()> said) {
+    // The read, the paths' look-ups and the sidecar may wait on a disk that stopped answering: they run
+    // off the main thread. A new read drops the answer of the one before.
+    loadAnswerWatch_.reset();
+    load_ = std::make_unique<BackgroundTask>(this);
+    const std::string before = store_.shell().statusMessage();
+    store_.shell().setStatusMessage("Opening " + file.filename().string() + "…");
+    load_->start(
+        [this, file, said, before, hold = loadReadHold_,
+         resolve = MediaIntegrity::resolverForOnePass()](const TaskControl&) {
+            if (hold) hold();
+            auto read = std::make_shared<LoadedDocument>();
+            try {
+                *read = readDocument(file, resolve);
+            } catch (const std::bad_alloc&) {
+                // Said as what it is, rather than left to the answer's time-out.
+                read->show.reset();
+                read->error = file.filename().string() + " is too large to read into memory";
+            }
+            return BackgroundTask::Finish([this, file, said, before, read] {
+                loadAnswerWatch_.reset();
+                installLoadedDocument(file, std::move(*read), said, before);
+            });
+        },
+        {});
+    loadAnswerWatch_ = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, file, said] {
+        // The late answer is dropped with its task; the show open stays.
+        loadAnswerWatch_.reset();
+        load_.reset();
+        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() + " did not answer");
+        if (said) said();
+    });
+}
+
+void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument read, const std::function<void()>& said,
+                                          const std::string& before) {
+    if (!read.show) {
+        store_.shell().setStatusMessage("Load failed: " + read.error);
+        if (said) said();
+        return;
+    }
+    const std::string name = "“" + file.stem().string() + "”";
+    const ShowFiles::Replacement replacement{"opening another show", "open " + name, "Stop and Open",
+                                             name + " was not opened"};
+    ShowFiles::LeaveAgreement agreed;
+    if (!files_.confirmLeaveCurrentShow(
+            replacement, [this, file, said] { loadSet(file, said); }, agreed) ||
+        !files_.mayReplaceNow(replacement, agreed)) {
+        // Cancelled (a save asked for, or a question answered to keep the show, says its own status): the
+        // status the open found comes back.
+        if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
+            store_.shell().setStatusMessage(before);
+        if (said) said();
+        return;
+    }
+
+    files_.setAsideCurrentShow("pre-load");
+    files_.installReplacementShow(std::move(*read.show), file, false, store_.clock().now());
+
+    store_.document().adoptOptionsFromShow();
+    files_.applyWorkspaceFromShowOrDefault();
+    const int relinked = read.paths.relinked + read.healed;
+    files_.ensureWorkingBoardSelection();
+    files_.hydrateMiniDawFromShow(true);
+    files_.recent().rememberRecent(file);
+    files_.flushDraftNow();
+    store_.playback().prefetchCurrentPage();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
+
+    std::string status = relinked == 0
+                             ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()
+                             : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
+    if (!read.paths.refused.empty())
+        status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
+    const std::string tail =
+        read.sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + read.sidecarError;
+    store_.shell().setStatusMessage(status + tail);
+    if (said) said();
+    // The project's own view of its media: a path that leads outside the project counts as missing, and a
+    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too. It
+    // asks the disk about every pad's file, so it runs off the main thread and joins the status when back,
+    // unless something newer was said meanwhile.
+    loadCount_ = std::make_unique<BackgroundTask>(this);
+    loadCount_->start(
+        [this, status, tail, work = files_.project().projectMediaInventoryWork()](const TaskControl&) {
+            int missing = 0, unplayable = 0;
+            for (const auto& e : work()) {
+                missing += e.status == ProjectPackage::MediaStatus::missing;
+                unplayable += e.unplayable.has_value();
+            }
+            return BackgroundTask::Finish([this, status, tail, missing, unplayable] {
+                if ((missing == 0 && unplayable == 0) || store_.shell().statusMessage() != status + tail) return;
+                std::string media = " · ";
+                if (missing > 0) media += std::to_string(missing) + " missing";
+                if (missing > 0 && unplayable > 0) media += " · ";
+                if (unplayable > 0) media += std::to_string(unplayable) + " unplayable";
+                store_.shell().setStatusMessage(status + media + " — fix in Media Sync" + tail);
+            });
+        },
+        {});
+}
+
+void ShowFileQueue::waitForLoad() {
+    if (load_) load_->waitForFinish();
+}
+
+} // namespace qv
