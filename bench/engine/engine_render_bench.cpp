@@ -10,6 +10,10 @@
 //     hypervisor) shows in its longest piece.
 //  2. The same voices without rate and pitch: a time-pitch voice's cost on the device thread against a
 //     plain one's.
+//     The device threads (and the third one) ask for the real-time priority the sound backends give their
+//     device threads (SCHED_FIFO 70) where the system grants it. For every block over half the deadline
+//     the bench notes whether the thread took a page fault or was switched out during it, and whether
+//     the third thread had a long piece within the same millisecond: what the machine did, not the work.
 //  3. 12 voices of a streamed file with a rate and pitch of their own (shifted by the stream reader, as
 //     are live changes): the device thread's share, and the readers' share beside it.
 // Prints "figure NAME VALUE UNIT target TARGET".
@@ -19,7 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 #include "engine/EngineRig.h"
 #include "support/BenchTiming.h"
@@ -32,11 +41,29 @@ namespace {
 
 using qv::test::kRate;
 
+/// The priority the sound backends ask for on their device threads; false where it is refused.
+bool deviceThreadPriority() {
+    sched_param param{};
+    param.sched_priority = std::min(70, sched_get_priority_max(SCHED_FIFO));
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+/// A piece longer than half the deadline, and what the thread went through during it.
+struct LongPiece {
+    double start = 0; // steady-clock seconds
+    double seconds = 0;
+    bool faulted = false;  // a page fault on the thread
+    bool switched = false; // the thread was switched out
+};
+
 /// A thread at a device's pace: one piece of work per block, its processor time read around each.
 struct PacedThread {
     double cpu = 0;        // seconds of processor time in the pieces
     double worstBlock = 0; // the longest piece, seconds
     std::vector<double> pieces;
+    std::vector<LongPiece> longPieces; // over half the deadline; for `steady` a quarter of it over its shortest
+    bool realtime = false;
+    bool steady = false; // the same work every piece: a long one is what the machine added
 
     /// The piece below which 99.9 % of the pieces lie.
     double nearlyWorst() const {
@@ -53,20 +80,50 @@ struct PacedThread {
         const auto period = std::chrono::duration<double>(double(blockFrames) / kRate);
         const auto total = std::int64_t((seconds + warmUp) * kRate / blockFrames);
         const auto warm = std::int64_t(warmUp * kRate / blockFrames);
+        const double half = period.count() / 2;
+        double shortest = 1e9;
+        realtime = deviceThreadPriority();
         pieces.reserve(std::size_t(total));
+        longPieces.reserve(4096);
         auto next = std::chrono::steady_clock::now();
         for (std::int64_t b = 0; b < total; ++b) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
+            const auto start = std::chrono::steady_clock::now();
             const double t0 = bench::threadCpuSeconds();
             work(b * blockFrames);
             const double dt = bench::threadCpuSeconds() - t0;
+            getrusage(RUSAGE_THREAD, &after);
             if (b >= warm) {
                 cpu += dt;
                 worstBlock = std::max(worstBlock, dt);
                 pieces.push_back(dt);
+                shortest = std::min(shortest, dt);
+                if ((steady ? dt > shortest + half / 2 : dt > half) && longPieces.size() < longPieces.capacity())
+                    longPieces.push_back({std::chrono::duration<double>(start.time_since_epoch()).count(), dt,
+                                          after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt,
+                                          after.ru_nivcsw + after.ru_nvcsw > before.ru_nivcsw + before.ru_nvcsw});
             }
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(next);
         }
+    }
+};
+
+/// Of `device`'s long pieces: how many took a page fault, were switched out, or lay within a millisecond
+/// of a long piece of `machine`'s.
+struct LongPieceCauses {
+    long count = 0, faulted = 0, switched = 0, withMachine = 0;
+    LongPieceCauses& add(const PacedThread& device, const PacedThread& machine) {
+        for (const LongPiece& p : device.longPieces) {
+            ++count;
+            faulted += p.faulted;
+            switched += p.switched;
+            withMachine += std::any_of(machine.longPieces.begin(), machine.longPieces.end(), [&](const LongPiece& m) {
+                                           return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
+                                       });
+        }
+        return *this;
     }
 };
 
@@ -84,25 +141,51 @@ struct DeviceThread : PacedThread {
     }
 };
 
-/// The machine's own unsteadiness beside the device threads: the same piece of arithmetic every block
-/// (about a tenth of a 256-frame block's deadline), whose longest piece is what this machine adds to any
-/// block on its own (another process, the hypervisor).
+/// The machine's own unsteadiness beside the device threads: the same piece of arithmetic every block,
+/// sized to about a tenth of the block's deadline (what a device thread spends on a block here), whose
+/// longest piece is what this machine adds to a block of that length on its own (another process, the
+/// hypervisor taking the processor).
 struct ReferenceThread : PacedThread {
     void run(int blockFrames, double seconds, double warmUp) {
+        steady = true;
         std::vector<float> buffer(4096, 1.0f);
+        auto pass = [&] {
+            for (float& v : buffer)
+                v = v * 0.999f + 0.001f;
+        };
+        double quickest = 1e9;
+        for (int k = 0; k < 50; ++k) {
+            const double t0 = bench::threadCpuSeconds();
+            pass();
+            quickest = std::min(quickest, bench::threadCpuSeconds() - t0);
+        }
+        const int passes = std::max(1, int(0.1 * blockFrames / kRate / std::max(quickest, 1e-7)));
         pace(blockFrames, seconds, warmUp, [&](std::int64_t) {
-            for (int k = 0; k < 100; ++k)
-                for (float& v : buffer)
-                    v = v * 0.999f + 0.001f;
+            for (int k = 0; k < passes; ++k)
+                pass();
         });
         sink = buffer[7];
     }
     float sink = 0;
 };
 
+/// Jiffies the hypervisor took from this machine's processors ("steal") and all jiffies, from /proc/stat;
+/// zeros where it cannot be read.
+std::pair<double, double> stealAndTotal() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double v[8] = {};
+    if (!(stat >> cpu >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> v[6] >> v[7]) || cpu != "cpu") return {0, 0};
+    double total = 0;
+    for (double x : v)
+        total += x;
+    return {v[7], total};
+}
+
 struct Run {
     DeviceThread house, monitor;
     ReferenceThread reference;
+    double steal = 0; // the hypervisor's share of the processors' time during the run
     double readers = 0; // processor seconds of every other thread but the main one
     double seconds = 0;
 };
@@ -116,6 +199,7 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     run.seconds = seconds;
     constexpr double kWarmUp = 0.5;
     std::atomic<int> running{engines + 1};
+    const auto steal0 = stealAndTotal();
     const double process0 = bench::processCpuSeconds();
     const double main0 = bench::threadCpuSeconds();
     std::thread house([&] {
@@ -142,6 +226,8 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     monitor.join();
     reference.join();
     const double mainCpu = bench::threadCpuSeconds() - main0;
+    const auto steal1 = stealAndTotal();
+    if (steal1.second > steal0.second) run.steal = (steal1.first - steal0.first) / (steal1.second - steal0.second);
     // The render threads' warm-up is counted here too: a small overstatement of the readers.
     run.readers = std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu -
                                run.reference.cpu,
@@ -225,6 +311,15 @@ int main() {
                     run.house.over(deadline / 2) + run.monitor.over(deadline / 2),
                     run.reference.cpu / double(std::max<std::size_t>(run.reference.pieces.size(), 1)) * 1e6,
                     run.reference.worstBlock * 1e6, run.reference.over(deadline / 2));
+        LongPieceCauses causes;
+        causes.add(run.house, run.reference).add(run.monitor, run.reference);
+        std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
+                    "page fault, %ld were switched out, %ld lay within 1 ms of a piece of the machine's own arithmetic "
+                    "taking a quarter of the deadline longer than its shortest (%zu such pieces in the run); that "
+                    "arithmetic's longest piece %.3f of the deadline; the hypervisor took %.2f %% of the processors\n",
+                    run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
+                    causes.switched, causes.withMachine, run.reference.longPieces.size(),
+                    run.reference.worstBlock / deadline, run.steal * 100);
         return f;
     };
 

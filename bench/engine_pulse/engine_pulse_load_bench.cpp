@@ -216,15 +216,15 @@ int main(int argc, char** argv) {
     engine.hardStopPool(false);
     runEvents(0.2);
 
-    const std::uint64_t underruns =
-        engine.deviceUnderruns(false) - deviceBefore + engine.streamUnderruns(false) - streamBefore;
+    const std::uint64_t deviceUnderruns = engine.deviceUnderruns(false) - deviceBefore;
+    const std::uint64_t underruns = deviceUnderruns + engine.streamUnderruns(false) - streamBefore;
     const Gaps gaps = onset ? gapsIn(recording, *onset) : Gaps{1, seconds * 1000, seconds * 1000};
     const double recorded = recording.empty() || !onset ? 0 : double(recording[0].size() - *onset) / kRate;
     std::printf("%d voices of the full chain with a rate and pitch each, %u-frame device blocks, %.0f s with %u "
-                "busy threads on %u processors: %llu underruns, %ld gaps in %.1f s recorded (longest %.1f ms, "
+                "busy threads on %u processors: %llu underruns (%llu of the device), %ld gaps in %.1f s recorded (longest %.1f ms, "
                 "%.1f ms in all); a bare stream beside it: %llu underruns\n",
                 int(pads.size()), frames, seconds, busy, std::thread::hardware_concurrency(),
-                static_cast<unsigned long long>(underruns), gaps.count, recorded, gaps.longestMs, gaps.totalMs,
+                static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(deviceUnderruns), gaps.count, recorded, gaps.longestMs, gaps.totalMs,
                 static_cast<unsigned long long>(bareUnderruns));
     std::printf("figure pulse_underruns_under_load_%u_frames %llu count target <=0\n", frames,
                 static_cast<unsigned long long>(underruns));

@@ -153,3 +153,23 @@ TEST(DynamicsSettings, OnlyTheOfflineStripKeepsTheLimiterReleaseToAPadsRange) {
     };
     EXPECT_LT(realtime(5000), realtime(1000));
 }
+
+// The gate compares linear levels against its thresholds and takes the logarithm only near them; the
+// answer must be the logarithm's for every level, or a voice opens a sample earlier than it used to.
+TEST(DynamicsSettings, TheGateDecidesALinearLevelAsItsDecibelsWould) {
+    for (const float dB : {-83.0f, -80.0f, -61.7f, -43.3f, -40.0f, -6.02f, -3.0f, 0.0f}) {
+        const dsp::LevelThreshold t = dsp::LevelThreshold::make(dB);
+        std::vector<float> levels = {0.0f, 1e-13f, 1e-12f, 1.0f, 10.0f, INFINITY, NAN};
+        for (double x = 1e-13; x < 10; x *= 1.01)
+            levels.push_back(float(x));
+        // Every float from a little under the threshold's level to a little over it.
+        const float level = std::pow(10.0f, dB / 20.0f);
+        for (float x = level * (1 - 3e-4f); x < level * (1 + 3e-4f); x = std::nextafter(x, INFINITY))
+            levels.push_back(x);
+        for (const float x : levels)
+            if (t.reached(x) != (dsp::levelDB(x) >= dB)) {
+                ADD_FAILURE() << "threshold " << dB << " dB, level " << x;
+                break;
+            }
+    }
+}

@@ -53,7 +53,7 @@ void runDynamics(std::vector<float>& l, std::vector<float>& r, const CueEffects&
     if (s.gateOn) {
         dsp::GateState gate{s.gate.floorGain, false, 0};
         for (std::size_t i = 0; i < n; ++i) {
-            const float g = gate.step(dsp::levelDB(std::max(std::abs(l[i]), std::abs(r[i]))), s.gate);
+            const float g = gate.step(std::max(std::abs(l[i]), std::abs(r[i])), s.gate);
             l[i] *= g;
             r[i] *= g;
         }

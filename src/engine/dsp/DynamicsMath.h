@@ -14,6 +14,24 @@ namespace qv::dsp {
 /// dBFS of a linear level; -240 for anything below 1e-12 (silence).
 inline float levelDB(float level) { return level < 1e-12f ? -240.0f : 20.0f * std::log10(level); }
 
+/// Whether `levelDB(level) >= dB`, answered for most levels by a comparison: only a level within a hair
+/// of the threshold takes the logarithm, so the answer is the same as the logarithm's.
+struct LevelThreshold {
+    float dB = 0;
+    float below = 0; // every level under this is below dB
+    float above = 0; // every level from this on reaches dB
+
+    static LevelThreshold make(float dB) {
+        const double level = std::pow(10.0, double(dB) / 20.0);
+        return {dB, static_cast<float>(level * (1 - 1e-4)), static_cast<float>(level * (1 + 1e-4))};
+    }
+    bool reached(float level) const {
+        if (level >= above) return true;
+        if (level < below) return false;
+        return levelDB(level) >= dB;
+    }
+};
+
 /// 1 - exp(-1 / (seconds * rate)): the share of the distance a one-pole smoother covers per sample.
 inline float smoothingStep(double seconds, double rate) {
     return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
@@ -26,6 +44,7 @@ struct GateSettings {
     std::int64_t holdFrames = 0;
     float attackStep = 1;
     float releaseStep = 1;
+    LevelThreshold opens, staysOpen; // openDB and closeDB, for linear levels
 
     /// From clamped parameters at `rate` (at least 1).
     static GateSettings make(const DynamicsParams& p, double rate) {
@@ -38,6 +57,8 @@ struct GateSettings {
         s.holdFrames = hold < 1.0 ? 0 : static_cast<std::int64_t>(hold);
         s.attackStep = smoothingStep(p.gateAttackMs / 1000.0, srp);
         s.releaseStep = smoothingStep(p.gateReleaseMs / 1000.0, srp);
+        s.opens = LevelThreshold::make(s.openDB);
+        s.staysOpen = LevelThreshold::make(s.closeDB);
         return s;
     }
 };
@@ -47,11 +68,12 @@ struct GateState {
     bool open = false;
     std::int64_t holdLeft = 0;
 
-    /// Advances one sample at input level `inputDB`; returns the gain to apply.
-    float step(float inputDB, const GateSettings& s) {
+    /// Advances one sample at linear input level `level` (the logarithm only near a threshold: this runs
+    /// for every sample of every voice); returns the gain to apply.
+    float step(float level, const GateSettings& s) {
         float target;
         if (open) {
-            if (inputDB >= s.closeDB) {
+            if (s.staysOpen.reached(level)) {
                 holdLeft = s.holdFrames;
                 target = 1.0f;
             } else if (holdLeft < 1) {
@@ -61,7 +83,7 @@ struct GateState {
                 --holdLeft;
                 target = 1.0f;
             }
-        } else if (inputDB >= s.openDB) {
+        } else if (s.opens.reached(level)) {
             open = true;
             holdLeft = s.holdFrames;
             target = 1.0f;

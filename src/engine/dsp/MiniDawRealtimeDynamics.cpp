@@ -175,7 +175,7 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
         const float in = std::max(std::abs(l), std::abs(r));
         largestInput = std::max(largestInput, in);
         if (p.gateOn) {
-            const float g = s.gate.step(dsp::levelDB(in), gate);
+            const float g = s.gate.step(in, gate);
             l *= g;
             r *= g;
             opennessSum += std::clamp((g - gate.floorGain) / openSpan, 0.0f, 1.0f);

@@ -277,7 +277,7 @@ void applyChannelDynamics(const MiniDawDynamics& dyn, double R, std::vector<floa
         dsp::GateState st;
         st.gain = s.floorGain;
         for (std::size_t i = 0; i < left.size(); ++i) {
-            const float g = st.step(dsp::levelDB(std::max(std::abs(left[i]), std::abs(right[i]))), s);
+            const float g = st.step(std::max(std::abs(left[i]), std::abs(right[i])), s);
             left[i] *= g;
             right[i] *= g;
         }

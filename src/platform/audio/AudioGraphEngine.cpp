@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/audio/DenormalGuard.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/RenderPlan.h"
 #include "platform/audio/RenderThread.h"
@@ -434,6 +435,9 @@ std::optional<AudioTime> AudioGraphEngine::lastRenderTime() const {
 void AudioGraphEngine::render(float* const* channels, int channelCount, int frames, std::int64_t sampleTime) noexcept {
     if (frames <= 0) return;
     const RenderThread::Scope onRenderThread;
+    // Every stage's decays (envelopes, ramps, filters) may reach subnormal numbers, which cost a hundred
+    // times a normal multiply: flushed to zero for the whole block, not stage by stage.
+    const ScopedFlushDenormals flushDenormals;
     const std::int64_t time = clockBase_.load(std::memory_order_relaxed) + sampleTime;
     RenderPlan* plan = gate_.enter() ? plan_.load() : nullptr;
     if (!plan || frames > plan->maxFrames() || channelCount != plan->channels()) {

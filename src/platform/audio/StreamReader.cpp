@@ -15,10 +15,12 @@ constexpr auto kMinRest = std::chrono::milliseconds(2);
 constexpr auto kMaxRest = std::chrono::milliseconds(250);
 
 // Readers feed the device: on a machine busy with other work a reader at normal priority falls behind and
-// the device plays its empty ring as silence. Where the system grants it, a reader takes a real-time
-// priority below the device threads' (SCHED_FIFO 70); it rests between fills, so it takes the processor
-// only for what its streams play.
-constexpr int kReaderPriority = 20;
+// the device plays its empty ring as silence. Where the system grants it, a reader takes the lowest
+// real-time priority: above every thread at normal priority, below the device threads (SCHED_FIFO 70)
+// and the sound server's own (PulseAudio's at 5, PipeWire's higher), which a dozen readers shifting at
+// once would otherwise keep from the processors. A reader rests between fills, so it takes the
+// processor only for what its streams play, half a second ahead.
+constexpr int kReaderPriority = 1;
 
 void raiseReaderPriority() {
     sched_param param{};
