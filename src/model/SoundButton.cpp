@@ -60,11 +60,13 @@ SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
 }
 
 void Codec<SoundButton>::write(Writer& out, const SoundButton& v) {
+    std::optional<std::string> formed;
+    const std::optional<std::string>& filePath = out.mediaPath(v.filePath, formed);
     ObjectWriter w(out);
     w.set("id", v.id);
     w.set("title", v.title);
     w.set("subtitle", v.subtitle);
-    w.setOptional("filePath", v.filePath);
+    w.setOptional("filePath", filePath);
     w.set("duration", v.duration);
     w.set("markIn", v.markIn);
     w.setOptional("markOut", v.markOut);

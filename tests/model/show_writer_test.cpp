@@ -228,6 +228,37 @@ TEST(ShowWriter, WritesWhatTheTreeWriterWroteForTenThousandPadsWithEveryField) {
     expectSameText(everyFieldShow(200, 56), "a smaller generated show");
 }
 
+TEST(ShowWriter, APathFormWritesWhatTheTreeWriterWroteForAShowWithThosePathsInPlace) {
+    // A save's form: some paths change (one into a text that needs escapes), others are left as stored; the
+    // form is asked about pads with a path only, and the show it writes is not changed.
+    const json::PathForm form = [](const std::string& stored) -> std::optional<std::string> {
+        if (stored.empty()) ADD_FAILURE() << "asked about an empty path";
+        if (stored.size() % 3 == 0) return std::nullopt;
+        return stored.size() % 3 == 1 ? "Media/" + std::to_string(stored.size()) + ".wav" : "Media/\"quoted\".wav";
+    };
+    ShowSet show = everyFieldShow(200, 57);
+    show.groups[0].pages[0].buttons[0].filePath = "";
+    const ShowSet before = show;
+    const auto written = json::encodePretty(show, &form);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(show, before);
+    int formed = 0;
+    for (auto& group : show.groups)
+        for (auto& page : group.pages)
+            for (auto& pad : page.buttons)
+                if (pad.filePath && !pad.filePath->empty())
+                    if (auto text = form(*pad.filePath)) {
+                        pad.filePath = std::move(text);
+                        ++formed;
+                    }
+    EXPECT_GT(formed, 20);
+    const auto reference = domPretty(show);
+    EXPECT_TRUE(*written.text == reference) << firstDifference(*written.text, reference);
+    // An empty form is no form.
+    const json::PathForm none;
+    EXPECT_EQ(*json::encodePretty(before, &none).text, *json::encodePretty(before).text);
+}
+
 TEST(ShowWriter, EscapesTextAsTheTreeWriterDidWhereverTheCharacterStands) {
     // Every place in texts of up to 20 bytes, so that each part of the word-at-a-time scan meets each.
     for (const char c : {'"', '\\', '\n', '\x01', '\x1f', '\x7f', 'a'})

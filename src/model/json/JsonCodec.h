@@ -368,12 +368,15 @@ template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates 
     return decodeJson<T>(*j, dates);
 }
 
-/// Writes `v` as text in `style`, dates in the form `dates`: the text, or nothing with `error` saying why.
-template <class T> Encoded writeText(const T& v, Writer::Style style, DateStyle dates) {
+/// Writes `v` as text in `style`, dates in the form `dates`, media paths in the form `paths` (none: as
+/// stored): the text, or nothing with `error` saying why.
+template <class T>
+Encoded writeText(const T& v, Writer::Style style, DateStyle dates, const PathForm* paths = nullptr) {
     Encoded out;
     ScopedDateStyle scoped(dates);
     try {
         Writer w(style);
+        w.setPathForm(paths);
         Codec<T>::write(w, v);
         out.text = w.take();
     } catch (const EncodeError& e) {
@@ -382,8 +385,11 @@ template <class T> Encoded writeText(const T& v, Writer::Style style, DateStyle 
     return out;
 }
 
-/// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents).
-template <class T> Encoded encodePretty(const T& v) { return writeText(v, Writer::Style::pretty, DateStyle::iso8601); }
+/// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents), media paths in the
+/// form `paths` when given.
+template <class T> Encoded encodePretty(const T& v, const PathForm* paths = nullptr) {
+    return writeText(v, Writer::Style::pretty, DateStyle::iso8601, paths);
+}
 
 /// Compact, keys sorted, dates as seconds since 2001 (copies in the settings store).
 template <class T> Encoded encodeCompact(const T& v) {

@@ -6,12 +6,19 @@
 // (JsonCodec.h) is what sorts a record's keys. Any thread; one writer per document.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv::json {
+
+/// The form a document writes the media paths of its records in: the text to write instead of `stored`, or
+/// nothing to write it as stored. A save into a project gives the project's forms (relative for the files
+/// inside it) this way, while the show itself keeps its own.
+using PathForm = std::function<std::optional<std::string>(const std::string& stored)>;
 
 class Writer {
 public:
@@ -40,6 +47,16 @@ public:
     void number(float v);
     /// UTF-8 text (the caller has checked it), quoted, with the escapes JSON needs.
     void string(std::string_view v);
+
+    /// The form media paths are written in (not owned; it outlives the writing); none: as stored.
+    void setPathForm(const PathForm* form) { pathForm_ = form && *form ? form : nullptr; }
+    /// The path to write for a record's stored media path: the form's answer, else `stored` itself.
+    const std::optional<std::string>& mediaPath(const std::optional<std::string>& stored,
+                                                std::optional<std::string>& scratch) const {
+        if (!pathForm_ || !stored || stored->empty()) return stored;
+        scratch = (*pathForm_)(*stored);
+        return scratch ? scratch : stored;
+    }
 
     /// The text written so far, handed over; the writer is then empty.
     std::string take();
@@ -88,6 +105,7 @@ private:
     template <class Compute> void cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute);
 
     Style style_;
+    const PathForm* pathForm_ = nullptr;
     std::string buffer_;
     char* at_ = nullptr;
     char* end_ = nullptr;
