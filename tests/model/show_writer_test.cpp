@@ -296,4 +296,34 @@ TEST(ShowWriter, KeysGivenInAnyOrderAreWrittenSortedAndAKeyGivenTwiceOnceWithIts
     EXPECT_EQ(out.take(), R"({"a":1.0,"b":2.0,"c":3.0}{"a":1.0,"b":2.0,"c":3.0}{"a":"t","b":2.0,"c":3.0})");
 }
 
+TEST(ShowWriter, AKeyOutOfOrderAfterNestedValuesDropsWhatWasWrittenAndWritesTheObjectSorted) {
+    // Objects in an array, the second giving a map and an array before a key that sorts first: both forms
+    // read as the tree writer's dump of the same values.
+    const std::map<std::string, double> map{{"x", 1}, {"y", 2}};
+    const std::vector<double> list{1, 2};
+    const double a = 3, b = 4;
+    for (const auto style : {json::Writer::Style::pretty, json::Writer::Style::compact}) {
+        json::Writer out(style);
+        out.beginArray();
+        {
+            json::ObjectWriter w(out);
+            w.set("a", a);
+            w.set("b", b);
+            w.end();
+        }
+        {
+            json::ObjectWriter w(out);
+            w.set("m", map);
+            w.set("v", list);
+            w.set("a", a);
+            w.set("v", b);
+            w.end();
+        }
+        out.endArray();
+        const json::Json tree = json::Json::array(
+            {json::Json{{"a", a}, {"b", b}}, json::Json{{"a", a}, {"m", {{"x", 1.0}, {"y", 2.0}}}, {"v", b}}});
+        EXPECT_EQ(out.take(), style == json::Writer::Style::pretty ? json::dumpPretty(tree) : json::dumpCompact(tree));
+    }
+}
+
 } // namespace
