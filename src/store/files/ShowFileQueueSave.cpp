@@ -96,8 +96,8 @@ void writeProject(SaveWork& work) {
     ProjectPackage::ensureProjectScaffold(target);
     ProjectPackage::removeLeftoverTemporaries(target);
     // The pads are written in the project's path forms as they are encoded: the show is not copied for
-    // them. Only an Audio Editor session, whose clips the save collects, is taken into a copy (its pages
-    // stay shared).
+    // them. It is copied only when it holds an Audio Editor session, whose clips the save collects (the
+    // copy shares the show's pages).
     const ShowSet* show = work.show.get();
     std::optional<ShowSet> withSession;
     if (show->miniDawSession) {
