@@ -60,12 +60,12 @@ AudioBusChannel Codec<AudioBusChannel>::decode(const Json& j, const Path& p) {
 
 void Codec<AudioBusChannel>::write(Writer& out, const AudioBusChannel& v) {
     ObjectWriter w(out);
+    w.setOptional("deviceLabel", v.deviceLabel);
+    w.set("enabled", v.enabled);
     w.set("id", v.id);
+    w.set("muted", v.muted);
     w.set("name", v.name);
     w.set("volume", v.volume);
-    w.set("muted", v.muted);
-    w.set("enabled", v.enabled);
-    w.setOptional("deviceLabel", v.deviceLabel);
     w.end();
 }
 

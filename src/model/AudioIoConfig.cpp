@@ -108,8 +108,8 @@ void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) {
     w.set("bus", v.bus);
     w.setOptional("deviceId", v.deviceId);
     w.setOptional("deviceUID", v.deviceUID);
-    w.set("outputChannels", v.outputChannels);
     w.set("inputChannels", v.inputChannels);
+    w.set("outputChannels", v.outputChannels);
     w.end();
 }
 
@@ -130,14 +130,14 @@ AudioIoConfig Codec<AudioIoConfig>::decode(const Json& j, const Path& p) {
 
 void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) {
     ObjectWriter w(out);
+    w.set("bufferSamples", v.bufferSamples);
+    w.set("busMaps", v.busMaps);
+    w.set("exclusiveMode", v.exclusiveMode);
     w.set("preferredDriver", v.preferredDriver);
+    w.setOptional("primaryInputDeviceId", v.primaryInputDeviceId);
     w.setOptional("primaryOutputDeviceId", v.primaryOutputDeviceId);
     w.setOptional("primaryOutputDeviceUID", v.primaryOutputDeviceUID);
-    w.setOptional("primaryInputDeviceId", v.primaryInputDeviceId);
     w.set("sampleRate", v.sampleRate);
-    w.set("bufferSamples", v.bufferSamples);
-    w.set("exclusiveMode", v.exclusiveMode);
-    w.set("busMaps", v.busMaps);
     w.set("useAllDeviceChannels", v.useAllDeviceChannels);
     w.end();
 }
@@ -155,11 +155,11 @@ AudioPatchPreset Codec<AudioPatchPreset>::decode(const Json& j, const Path& p) {
 
 void Codec<AudioPatchPreset>::write(Writer& out, const AudioPatchPreset& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("io", v.io);
     w.set("buses", v.buses);
     w.set("createdAt", v.createdAt);
+    w.set("id", v.id);
+    w.set("io", v.io);
+    w.set("name", v.name);
     w.end();
 }
 

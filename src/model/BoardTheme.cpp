@@ -45,14 +45,14 @@ BoardTheme Codec<BoardTheme>::decode(const Json& j, const Path& p) {
 
 void Codec<BoardTheme>::write(Writer& out, const BoardTheme& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("name", v.name);
+    w.set("accent", v.accent);
     w.set("appBg", v.appBg);
-    w.set("panel", v.panel);
+    w.set("btnCue", v.btnCue);
     w.set("btnIdle", v.btnIdle);
     w.set("btnPlay", v.btnPlay);
-    w.set("btnCue", v.btnCue);
-    w.set("accent", v.accent);
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.set("panel", v.panel);
     w.end();
 }
 

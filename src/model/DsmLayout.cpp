@@ -78,20 +78,20 @@ DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(const Json& j, const Path& p) {
 void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) {
     ObjectWriter w(out);
     w.set("base", v.base);
-    w.set("showTimeOfDay", v.showTimeOfDay);
-    w.set("showProgress", v.showProgress);
+    w.set("clockPoints", v.clockPoints);
+    w.setOptional("clockY", v.clockY);
+    w.set("fillClock", v.fillClock);
+    w.setOptional("messageY", v.messageY);
+    w.setOptional("nextY", v.nextY);
+    w.set("showCustomText", v.showCustomText);
     w.set("showNext", v.showNext);
     w.set("showNotes", v.showNotes);
-    w.set("showCustomText", v.showCustomText);
+    w.set("showProgress", v.showProgress);
     w.set("showShotClock", v.showShotClock);
-    w.set("showStandby", v.showStandby);
     w.set("showStageTitle", v.showStageTitle);
-    w.setOptional("messageY", v.messageY);
-    w.setOptional("clockY", v.clockY);
+    w.set("showStandby", v.showStandby);
+    w.set("showTimeOfDay", v.showTimeOfDay);
     w.setOptional("titleY", v.titleY);
-    w.setOptional("nextY", v.nextY);
-    w.set("clockPoints", v.clockPoints);
-    w.set("fillClock", v.fillClock);
     w.end();
 }
 
@@ -117,8 +117,8 @@ DsmLookFavorite Codec<DsmLookFavorite>::decode(const Json& j, const Path& p) {
 void Codec<DsmLookFavorite>::write(Writer& out, const DsmLookFavorite& v) {
     ObjectWriter w(out);
     w.set("id", v.id);
-    w.set("name", v.name);
     w.set("look", v.look);
+    w.set("name", v.name);
     w.end();
 }
 

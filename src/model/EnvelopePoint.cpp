@@ -12,8 +12,8 @@ EnvelopePoint Codec<EnvelopePoint>::decode(const Json& j, const Path& p) {
 void Codec<EnvelopePoint>::write(Writer& out, const EnvelopePoint& v) {
     ObjectWriter w(out);
     w.set("id", v.id);
-    w.set("time", v.time);
     w.set("level", v.level);
+    w.set("time", v.time);
     w.end();
 }
 

@@ -128,9 +128,9 @@ PeriodPreset Codec<PeriodPreset>::decode(const Json& j, const Path& p) {
 
 void Codec<PeriodPreset>::write(Writer& out, const PeriodPreset& v) {
     ObjectWriter w(out);
+    w.set("durationSec", v.durationSec);
     w.set("id", v.id);
     w.set("label", v.label);
-    w.set("durationSec", v.durationSec);
     w.end();
 }
 

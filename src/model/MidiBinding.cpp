@@ -94,14 +94,14 @@ MidiBinding Codec<MidiBinding>::decode(const Json& j, const Path& p) {
 
 void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) {
     ObjectWriter w(out);
+    w.setOptional("inCC", v.inCC);
     w.set("inChannel", v.inChannel);
     w.setOptional("inNote", v.inNote);
-    w.setOptional("inCC", v.inCC);
     w.set("outChannel", v.outChannel);
     w.setOptional("outNote", v.outNote);
     w.set("outVelocity", v.outVelocity);
-    w.set("sendOnFire", v.sendOnFire);
     w.set("sendNoteOffOnStop", v.sendNoteOffOnStop);
+    w.set("sendOnFire", v.sendOnFire);
     w.end();
 }
 
@@ -122,11 +122,11 @@ MidiCommandBinding Codec<MidiCommandBinding>::decode(const Json& j, const Path& 
 
 void Codec<MidiCommandBinding>::write(Writer& out, const MidiCommandBinding& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
     w.set("command", v.command);
+    w.set("id", v.id);
+    w.setOptional("inCC", v.inCC);
     w.set("inChannel", v.inChannel);
     w.setOptional("inNote", v.inNote);
-    w.setOptional("inCC", v.inCC);
     w.set("outChannel", v.outChannel);
     w.setOptional("outNote", v.outNote);
     w.set("sendOnExecute", v.sendOnExecute);

@@ -196,17 +196,17 @@ MiniDawClip Codec<MiniDawClip>::decode(const Json& j, const Path& p) {
 
 void Codec<MiniDawClip>::write(Writer& out, const MiniDawClip& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("filePath", v.filePath);
-    w.set("name", v.name);
-    w.set("timelineStart", v.timelineStart);
-    w.set("sourceOffset", v.sourceOffset);
     w.set("duration", v.duration);
     w.set("fadeIn", v.fadeIn);
     w.set("fadeOut", v.fadeOut);
     w.set("fadeShape", v.fadeShape);
-    w.set("loop", v.loop);
+    w.set("filePath", v.filePath);
     w.set("gain", v.gain);
+    w.set("id", v.id);
+    w.set("loop", v.loop);
+    w.set("name", v.name);
+    w.set("sourceOffset", v.sourceOffset);
+    w.set("timelineStart", v.timelineStart);
     w.setOptional("volumeEnvelope", v.volumeEnvelope);
     w.end();
 }

@@ -70,8 +70,8 @@ MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
 
 void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) {
     ObjectWriter w(out);
-    w.set("gainsDB", v.gainsDB);
     w.set("enabled", v.enabled);
+    w.set("gainsDB", v.gainsDB);
     w.end();
 }
 
@@ -120,17 +120,17 @@ MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
 void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) {
     ObjectWriter w(out);
     w.set("channelMode", v.channelMode);
-    w.set("width", v.width);
+    w.set("dcRemove", v.dcRemove);
     w.set("delayMs", v.delayMs);
     w.set("gainL", v.gainL);
     w.set("gainR", v.gainR);
-    w.set("muteL", v.muteL);
-    w.set("muteR", v.muteR);
+    w.set("hpfHz", v.hpfHz);
     w.set("invertPhaseL", v.invertPhaseL);
     w.set("invertPhaseR", v.invertPhaseR);
-    w.set("dcRemove", v.dcRemove);
-    w.set("hpfHz", v.hpfHz);
     w.set("lpfHz", v.lpfHz);
+    w.set("muteL", v.muteL);
+    w.set("muteR", v.muteR);
+    w.set("width", v.width);
     w.end();
 }
 

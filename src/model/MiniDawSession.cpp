@@ -165,17 +165,17 @@ MiniDawTrack Codec<MiniDawTrack>::decode(const Json& j, const Path& p) {
 
 void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("clips", v.clips);
-    w.set("volume", v.volume);
     w.set("channelGainDB", v.channelGainDB);
-    w.set("pan", v.pan);
-    w.set("mute", v.mute);
-    w.set("solo", v.solo);
-    w.set("eq", v.eq);
+    w.set("clips", v.clips);
     w.set("dynamics", v.dynamics);
+    w.set("eq", v.eq);
+    w.set("id", v.id);
     w.set("imaging", v.imaging);
+    w.set("mute", v.mute);
+    w.set("name", v.name);
+    w.set("pan", v.pan);
+    w.set("solo", v.solo);
+    w.set("volume", v.volume);
     w.end();
 }
 
@@ -215,17 +215,17 @@ MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
 
 void Codec<MiniDawSession>::write(Writer& out, const MiniDawSession& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("tracks", v.tracks);
-    w.setOptional("fixedLength", v.fixedLength);
+    w.set("createdAt", v.createdAt);
+    w.setOptional("editedAt", v.editedAt);
     w.set("exportIn", v.exportIn);
     w.set("exportOut", v.exportOut);
     w.set("exportOutUserSet", v.exportOutUserSet);
-    w.set("sampleRate", v.sampleRate);
-    w.set("createdAt", v.createdAt);
+    w.setOptional("fixedLength", v.fixedLength);
+    w.set("id", v.id);
     w.set("modifiedAt", v.modifiedAt);
-    w.setOptional("editedAt", v.editedAt);
+    w.set("name", v.name);
+    w.set("sampleRate", v.sampleRate);
+    w.set("tracks", v.tracks);
     w.end();
 }
 

@@ -18,12 +18,12 @@ PlayLogEntry Codec<PlayLogEntry>::decode(const Json& j, const Path& p) {
 
 void Codec<PlayLogEntry>::write(Writer& out, const PlayLogEntry& v) {
     ObjectWriter w(out);
+    w.set("duration", v.duration);
+    w.set("groupLetter", v.groupLetter);
     w.set("id", v.id);
+    w.set("pageName", v.pageName);
     w.set("timestamp", v.timestamp);
     w.set("title", v.title);
-    w.set("pageName", v.pageName);
-    w.set("groupLetter", v.groupLetter);
-    w.set("duration", v.duration);
     w.end();
 }
 
@@ -40,8 +40,8 @@ RosterPlayer Codec<RosterPlayer>::decode(const Json& j, const Path& p) {
 void Codec<RosterPlayer>::write(Writer& out, const RosterPlayer& v) {
     ObjectWriter w(out);
     w.set("id", v.id);
-    w.set("number", v.number);
     w.set("name", v.name);
+    w.set("number", v.number);
     w.set("position", v.position);
     w.end();
 }

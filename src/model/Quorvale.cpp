@@ -62,20 +62,20 @@ StackStep Codec<StackStep>::decode(const Json& j, const Path& p) {
 
 void Codec<StackStep>::write(Writer& out, const StackStep& v) {
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.setOptional("buttonId", v.buttonId);
-    w.set("title", v.title);
-    w.set("preWait", v.preWait);
-    w.set("postWait", v.postWait);
-    w.set("continueMode", v.continueMode);
     w.set("armed", v.armed);
-    w.set("notes", v.notes);
-    w.setOptional("cueNumber", v.cueNumber);
-    w.setOptional("hotkey", v.hotkey);
-    w.set("flagged", v.flagged);
-    w.set("fadeStopOthers", v.fadeStopOthers);
-    w.set("secondTrigger", v.secondTrigger);
     w.set("bpm", v.bpm);
+    w.setOptional("buttonId", v.buttonId);
+    w.set("continueMode", v.continueMode);
+    w.setOptional("cueNumber", v.cueNumber);
+    w.set("fadeStopOthers", v.fadeStopOthers);
+    w.set("flagged", v.flagged);
+    w.setOptional("hotkey", v.hotkey);
+    w.set("id", v.id);
+    w.set("notes", v.notes);
+    w.set("postWait", v.postWait);
+    w.set("preWait", v.preWait);
+    w.set("secondTrigger", v.secondTrigger);
+    w.set("title", v.title);
     w.end();
 }
 
@@ -92,11 +92,11 @@ Quorvale Codec<Quorvale>::decode(const Json& j, const Path& p) {
 
 void Codec<Quorvale>::write(Writer& out, const Quorvale& v) {
     ObjectWriter w(out);
+    w.set("defaultContinueMode", v.defaultContinueMode);
     w.set("id", v.id);
     w.set("name", v.name);
-    w.set("steps", v.steps);
-    w.set("defaultContinueMode", v.defaultContinueMode);
     w.set("notes", v.notes);
+    w.set("steps", v.steps);
     w.end();
 }
 

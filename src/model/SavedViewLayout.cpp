@@ -31,10 +31,10 @@ WorkspaceChromeState Codec<WorkspaceChromeState>::decode(const Json& j, const Pa
 void Codec<WorkspaceChromeState>::write(Writer& out, const WorkspaceChromeState& v) {
     ObjectWriter w(out);
     w.set("leftOpen", v.leftOpen);
-    w.set("rightOpen", v.rightOpen);
-    w.set("stageFocus", v.stageFocus);
     w.set("leftWidth", v.leftWidth);
+    w.set("rightOpen", v.rightOpen);
     w.set("rightWidth", v.rightWidth);
+    w.set("stageFocus", v.stageFocus);
     w.end();
 }
 
@@ -75,20 +75,20 @@ ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(const Json& j, const Path& 
 
 void Codec<ViewLayoutSnapshot>::write(Writer& out, const ViewLayoutSnapshot& v) {
     ObjectWriter w(out);
-    w.set("chrome", v.chrome);
-    w.set("workspace", v.workspace);
     w.set("board", v.board);
-    w.set("stacks", v.stacks);
     w.set("boardHeroHeight", v.boardHeroHeight);
-    w.set("stackStripHeight", v.stackStripHeight);
-    w.set("showSubtitle", v.showSubtitle);
-    w.set("showDuration", v.showDuration);
-    w.set("showHotkey", v.showHotkey);
-    w.set("showEmptyTitles", v.showEmptyTitles);
-    w.set("padKeys", v.padKeys);
-    w.set("stackColumns", v.stackColumns);
+    w.set("chrome", v.chrome);
     w.set("heroGameClock", v.heroGameClock);
     w.set("heroShotClock", v.heroShotClock);
+    w.set("padKeys", v.padKeys);
+    w.set("showDuration", v.showDuration);
+    w.set("showEmptyTitles", v.showEmptyTitles);
+    w.set("showHotkey", v.showHotkey);
+    w.set("showSubtitle", v.showSubtitle);
+    w.set("stackColumns", v.stackColumns);
+    w.set("stackStripHeight", v.stackStripHeight);
+    w.set("stacks", v.stacks);
+    w.set("workspace", v.workspace);
     w.end();
 }
 
@@ -104,9 +104,9 @@ SavedViewLayout Codec<SavedViewLayout>::decode(const Json& j, const Path& p) {
 
 void Codec<SavedViewLayout>::write(Writer& out, const SavedViewLayout& v) {
     ObjectWriter w(out);
+    w.setOptional("factoryKey", v.factoryKey);
     w.set("id", v.id);
     w.set("name", v.name);
-    w.setOptional("factoryKey", v.factoryKey);
     w.set("snapshot", v.snapshot);
     w.end();
 }

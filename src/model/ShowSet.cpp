@@ -151,24 +151,24 @@ void Codec<ShowSet>::write(Writer& out, const ShowSet& s) {
     constexpr std::size_t kBytesPerPad = 5 << 10;
     out.expect(s.padCount() * kBytesPerPad + (std::size_t(64) << 10));
     ObjectWriter w(out);
-    w.set("name", s.name);
-    w.set("groups", s.groups);
-    w.set("selectedGroupIndex", s.selectedGroupIndex);
-    w.set("notes", s.notes);
-    w.set("roster", s.roster);
-    w.set("lineup", s.lineup);
-    w.set("homeScore", s.homeScore);
     w.set("awayScore", s.awayScore);
-    w.set("themeId", s.themeId);
-    w.set("libraryFolders", s.libraryFolders);
     w.set("gridColumns", s.gridColumns);
     w.set("gridRows", s.gridRows);
+    w.set("groups", s.groups);
+    w.set("homeScore", s.homeScore);
+    w.set("libraryFolders", s.libraryFolders);
+    w.set("lineup", s.lineup);
     w.set("log", s.log);
-    w.setOptional("stacks", s.stacks);
     w.setOptional("midiCommands", s.midiCommands);
-    w.setOptional("options", s.options);
-    w.setOptional("workspaceMode", s.workspaceMode);
     w.setOptional("miniDawSession", s.miniDawSession);
+    w.set("name", s.name);
+    w.set("notes", s.notes);
+    w.setOptional("options", s.options);
+    w.set("roster", s.roster);
+    w.set("selectedGroupIndex", s.selectedGroupIndex);
+    w.setOptional("stacks", s.stacks);
+    w.set("themeId", s.themeId);
+    w.setOptional("workspaceMode", s.workspaceMode);
     w.end();
 }
 

@@ -24,11 +24,11 @@ VideoCueOptions Codec<VideoCueOptions>::decode(const Json& j, const Path& p) {
 
 void Codec<VideoCueOptions>::write(Writer& out, const VideoCueOptions& v) {
     ObjectWriter w(out);
-    w.set("loop", v.loop);
-    w.setOptional("fit", v.fit);
     w.setOptional("endAction", v.endAction);
-    w.set("opacity", v.opacity);
     w.set("fadeInSec", v.fadeInSec);
+    w.setOptional("fit", v.fit);
+    w.set("loop", v.loop);
+    w.set("opacity", v.opacity);
     w.end();
 }
 
@@ -60,24 +60,26 @@ SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
 }
 
 void Codec<SoundButton>::write(Writer& out, const SoundButton& v) {
+    std::optional<std::string> formed;
+    const std::optional<std::string>& filePath = out.mediaPath(v.filePath, formed);
     ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("title", v.title);
-    w.set("subtitle", v.subtitle);
-    w.setOptional("filePath", v.filePath);
+    w.setOptional("colorOverride", v.colorOverride);
     w.set("duration", v.duration);
+    w.set("effects", v.effects);
+    w.setOptional("filePath", filePath);
+    w.setOptional("hotkey", v.hotkey);
+    w.set("id", v.id);
+    w.set("kind", v.kind);
+    w.set("loop", v.loop);
     w.set("markIn", v.markIn);
     w.setOptional("markOut", v.markOut);
-    w.setOptional("hotkey", v.hotkey);
-    w.set("kind", v.kind);
-    w.set("effects", v.effects);
-    w.set("loop", v.loop);
-    w.setOptional("stackSecondPress", v.stackSecondPress);
-    w.setOptional("colorOverride", v.colorOverride);
     w.setOptional("midi", v.midi);
-    w.setOptional("videoSurface", v.videoSurface);
+    w.setOptional("stackSecondPress", v.stackSecondPress);
+    w.set("subtitle", v.subtitle);
+    w.set("title", v.title);
     w.setOptional("videoFullscreen", v.videoFullscreen);
     w.setOptional("videoOptions", v.videoOptions);
+    w.setOptional("videoSurface", v.videoSurface);
     w.end();
 }
 

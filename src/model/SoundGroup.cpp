@@ -77,13 +77,13 @@ SoundPage Codec<SoundPage>::decode(const Json& j, const Path& p) {
 
 void Codec<SoundPage>::write(Writer& out, const SoundPage& v) {
     ObjectWriter w(out);
+    w.set("buttons", v.buttons);
+    w.set("columns", v.columns);
     w.set("id", v.id);
-    w.set("name", v.name);
     w.set("isPlaylist", v.isPlaylist);
     w.set("isSpecial", v.isSpecial);
-    w.set("columns", v.columns);
+    w.set("name", v.name);
     w.set("rows", v.rows);
-    w.set("buttons", v.buttons);
     w.end();
 }
 

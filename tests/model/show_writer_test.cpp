@@ -228,6 +228,37 @@ TEST(ShowWriter, WritesWhatTheTreeWriterWroteForTenThousandPadsWithEveryField) {
     expectSameText(everyFieldShow(200, 56), "a smaller generated show");
 }
 
+TEST(ShowWriter, APathFormWritesWhatTheTreeWriterWroteForAShowWithThosePathsInPlace) {
+    // A save's form: some paths change (one into a text that needs escapes), others are left as stored; the
+    // form is asked about pads with a path only, and the show it writes is not changed.
+    const json::PathForm form = [](const std::string& stored) -> std::optional<std::string> {
+        if (stored.empty()) ADD_FAILURE() << "asked about an empty path";
+        if (stored.size() % 3 == 0) return std::nullopt;
+        return stored.size() % 3 == 1 ? "Media/" + std::to_string(stored.size()) + ".wav" : "Media/\"quoted\".wav";
+    };
+    ShowSet show = everyFieldShow(200, 57);
+    show.groups[0].pages[0].buttons[0].filePath = "";
+    const ShowSet before = show;
+    const auto written = json::encodePretty(show, &form);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(show, before);
+    int formed = 0;
+    for (auto& group : show.groups)
+        for (auto& page : group.pages)
+            for (auto& pad : page.buttons)
+                if (pad.filePath && !pad.filePath->empty())
+                    if (auto text = form(*pad.filePath)) {
+                        pad.filePath = std::move(text);
+                        ++formed;
+                    }
+    EXPECT_GT(formed, 20);
+    const auto reference = domPretty(show);
+    EXPECT_TRUE(*written.text == reference) << firstDifference(*written.text, reference);
+    // An empty form is no form.
+    const json::PathForm none;
+    EXPECT_EQ(*json::encodePretty(before, &none).text, *json::encodePretty(before).text);
+}
+
 TEST(ShowWriter, EscapesTextAsTheTreeWriterDidWhereverTheCharacterStands) {
     // Every place in texts of up to 20 bytes, so that each part of the word-at-a-time scan meets each.
     for (const char c : {'"', '\\', '\n', '\x01', '\x1f', '\x7f', 'a'})
@@ -263,6 +294,36 @@ TEST(ShowWriter, KeysGivenInAnyOrderAreWrittenSortedAndAKeyGivenTwiceOnceWithIts
         w.end();
     }
     EXPECT_EQ(out.take(), R"({"a":1.0,"b":2.0,"c":3.0}{"a":1.0,"b":2.0,"c":3.0}{"a":"t","b":2.0,"c":3.0})");
+}
+
+TEST(ShowWriter, AKeyOutOfOrderAfterNestedValuesDropsWhatWasWrittenAndWritesTheObjectSorted) {
+    // Objects in an array, the second giving a map and an array before a key that sorts first: both forms
+    // read as the tree writer's dump of the same values.
+    const std::map<std::string, double> map{{"x", 1}, {"y", 2}};
+    const std::vector<double> list{1, 2};
+    const double a = 3, b = 4;
+    for (const auto style : {json::Writer::Style::pretty, json::Writer::Style::compact}) {
+        json::Writer out(style);
+        out.beginArray();
+        {
+            json::ObjectWriter w(out);
+            w.set("a", a);
+            w.set("b", b);
+            w.end();
+        }
+        {
+            json::ObjectWriter w(out);
+            w.set("m", map);
+            w.set("v", list);
+            w.set("a", a);
+            w.set("v", b);
+            w.end();
+        }
+        out.endArray();
+        const json::Json tree = json::Json::array(
+            {json::Json{{"a", a}, {"b", b}}, json::Json{{"a", a}, {"m", {{"x", 1.0}, {"y", 2.0}}}, {"v", b}}});
+        EXPECT_EQ(out.take(), style == json::Writer::Style::pretty ? json::dumpPretty(tree) : json::dumpCompact(tree));
+    }
 }
 
 } // namespace

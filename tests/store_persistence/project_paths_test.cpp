@@ -200,6 +200,50 @@ TEST_F(ProjectPathsTest, SaveWritesMediaFormsIntoACopyAndLoadMakesThemAbsolute) 
     EXPECT_EQ(report.missing, 1);
 }
 
+TEST_F(ProjectPathsTest, TheSavesPathFormWritesTheTextOfTheRelativizedCopy) {
+    // Every way a stored path meets the Media folder: the encoder given the save's form writes, byte for
+    // byte, what encoding the relativized copy writes, and the show is left as it was.
+    write(project.media("Crowd/roar.wav"), "roar");
+    write(project.media("plain.wav"), "plain");
+    write(project.media("found-by-name.wav"), "x");
+    write(project.folder / "Media Old" / "old.wav", "old");
+    write(root / "home" / "Music" / "walk.wav", "walk");
+    write(root / "home" / "Media" / "plain.wav", "not the project's");
+    fs::create_symlink(project.media("plain.wav"), outside.parent_path() / "link.wav");
+    const std::vector<std::optional<std::string>> paths = {
+        project.media("Crowd/roar.wav").string(),                           // in Media, below a folder
+        project.media("plain.wav").string() + "  ",                         // in Media, white space after
+        project.media("gone.wav").string(),                                 // in Media's place, missing
+        (project.folder / "Media Old" / "old.wav").string(),                // beside Media
+        "/old/laptop/Final/Media/found-by-name.wav",                        // missing, its name in Media
+        "/old/laptop/Final/Media/lost.wav",                                 // missing, not in Media either
+        (project.folder / "Media" / ".." / "Media" / "plain.wav").string(), // steps that stay inside
+        (outside.parent_path() / "link.wav").string(),                      // a link to a file in Media
+        "~/Music/walk.wav",
+        "~/Media/plain.wav",
+        "Media/plain.wav", // already relative
+        "Media/Crowd/../plain.wav",
+        "Media/lost.wav",
+        "../../etc/passwd", // refused
+        "",
+        std::nullopt,
+    };
+    ShowSet live = show("Final");
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        setPad(live, i, paths[i], i % 4 == 3 ? ButtonKind::placeholder : ButtonKind::sound);
+    const ShowSet before = live;
+    const json::PathForm form = P::padPathFormForSave(project.document);
+    const auto formed = json::encodePretty(live, &form);
+    const auto copied = json::encodePretty(P::relativizedForSave(live, project.document));
+    ASSERT_TRUE(formed && copied);
+    EXPECT_EQ(live, before);
+    EXPECT_EQ(*formed.text, *copied.text);
+    // The copy did change paths: the comparison is not between two untouched shows.
+    const ShowSet saved = P::relativizedForSave(live, project.document);
+    EXPECT_EQ(padPath(saved, 4), "Media/found-by-name.wav");
+    EXPECT_EQ(padPath(saved, 0), "Media/Crowd/roar.wav");
+}
+
 TEST_F(ProjectPathsTest, AProjectMovedElsewhereFindsItsMediaAndReportsRelinksAndRefusals) {
     write(project.media("Crowd/roar.wav"), "roar");
     write(project.media("found-by-name.wav"), "x");

@@ -43,10 +43,28 @@ std::unique_ptr<BinaryPlist> BinaryPlist::open(std::string bytes, int depthLimit
 }
 
 std::uint64_t BinaryPlist::number(std::size_t at, std::size_t size) const {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        v = (v << 8) | static_cast<unsigned char>(bytes_[at + i]);
-    return v;
+    // Big-endian; references and offsets are one, two or four bytes in every list of any size.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + at);
+    switch (size) {
+    case 1: return p[0];
+    case 2: return std::uint64_t(p[0]) << 8 | p[1];
+    case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
+    case 8: {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+    default: {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+    }
 }
 
 bool BinaryPlist::readTrailer() {

@@ -145,6 +145,9 @@ struct Table {
         for (std::uint64_t i = 0; i < n; ++i) {
             const std::string_view key = plist->text(plist->item(dict, i));
             const std::uint64_t value = plist->item(dict, i, true);
+            entries.emplace_back(key, value);
+            // Most keys are none of these, and part from them at the first byte.
+            if (key.empty() || (key[0] != 'C' && key[0] != 'N' && key[0] != '$')) continue;
             if (key == "CF$UID")
                 index.reference = value;
             else if (key == "NS.string")
@@ -157,7 +160,6 @@ struct Table {
                 index.data = value;
             else if (key == "$class")
                 index.cls = value;
-            entries.emplace_back(key, value);
         }
         return index;
     }

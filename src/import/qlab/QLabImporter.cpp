@@ -122,10 +122,13 @@ bool isOutside(const fs::path& file, const fs::path& folder) {
     return !persistence::isInside(real, realFolder);
 }
 
-// Nothing is at `path` (links followed): a path that names no file.
-bool namesNothing(const std::string& path) {
-    std::error_code ec;
-    return fs::status(path, ec).type() == fs::file_type::not_found;
+// `folder` / `name` as a path would join them.
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + name.size() + 1);
+    out.append(folder);
+    if (!out.empty() && out.back() != '/') out += '/';
+    return out.append(name);
 }
 
 // Where the file a cue names but that was not found (or was passed over as no audio or video) belongs: its
@@ -133,27 +136,25 @@ bool namesNothing(const std::string& path) {
 // (never a place outside the folder). Kept on the pad, so the show counts it missing like any other and a
 // relink can find it by its name. A place that holds something (a link to a device, a pipe or a file that
 // is no media) would make the pad point at it: the next place that holds nothing is taken instead, the
-// cache folder last.
+// cache folder last. The places are asked in turn, from the listings the media search made.
 std::optional<std::string> expectedMediaPath(const ImportedCue& cue, const fs::path& workspaceDir,
-                                             const fs::path& cacheDir) {
-    std::vector<std::string> places;
+                                             const fs::path& cacheDir, FolderListings& listings) {
     if (cue.fileRelative && !cue.fileRelative->empty() && cue.fileRelative->front() != '/') {
         const auto& relative = *cue.fileRelative;
         // Without "..", it cannot leave the folder: only such a path needs resolving.
+        std::optional<std::string> place;
         if (relative.find("..") == std::string::npos) {
-            places.push_back(workspaceDir.native() + "/" + relative);
+            place = workspaceDir.native() + "/" + relative;
         } else if (const auto inside = workspaceDir / relative; persistence::isInside(inside, workspaceDir)) {
-            places.push_back(persistence::normalized(inside).string());
+            place = persistence::normalized(inside).string();
         }
+        if (place && listings.namesNothing(*place)) return place;
     }
     auto name = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
     if (!name && cue.fileAbsolute) name = fileNameOf(*cue.fileAbsolute);
-    if (name) {
-        places.push_back((workspaceDir / "audio" / *name).string());
-        places.push_back((cacheDir / *name).string());
-    }
-    for (const auto& place : places)
-        if (namesNothing(place)) return place;
+    if (!name) return std::nullopt;
+    for (auto place : {joined(joined(workspaceDir.native(), "audio"), *name), joined(cacheDir.native(), *name)})
+        if (listings.namesNothing(place)) return place;
     return std::nullopt;
 }
 
@@ -298,10 +299,10 @@ fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& works
     return folder;
 }
 
-bool FolderListings::isFile(std::string_view whole) {
+const FolderListings::Map<bool>* FolderListings::listingOf(std::string_view whole, std::string_view& name) {
     const auto slash = whole.rfind('/');
-    const auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return isFileAt(fs::path(whole));
+    name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return nullptr;
     const auto folder =
         slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash);
     auto found = folders_.find(folder);
@@ -324,9 +325,22 @@ bool FolderListings::isFile(std::string_view whole) {
         }
         found = folders_.emplace(std::string(folder), std::move(listing)).first;
     }
-    if (!found->second) return isFileAt(fs::path(whole));
-    const auto entry = found->second->find(name);
-    return entry != found->second->end() && entry->second;
+    return found->second ? &*found->second : nullptr;
+}
+
+bool FolderListings::isFile(std::string_view whole) {
+    std::string_view name;
+    const auto* listing = listingOf(whole, name);
+    if (!listing) return isFileAt(fs::path(whole));
+    const auto entry = listing->find(name);
+    return entry != listing->end() && entry->second;
+}
+
+bool FolderListings::namesNothing(std::string_view whole) {
+    std::string_view name;
+    if (const auto* listing = listingOf(whole, name); listing && listing->find(name) == listing->end()) return true;
+    std::error_code ec;
+    return fs::status(fs::path(whole), ec).type() == fs::file_type::not_found;
 }
 
 MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
@@ -537,7 +551,7 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
                 if (found.outside) result.outsideCues.push_back(cue.name);
                 if (!entry.mediaPath) {
                     entry.missing = true;
-                    entry.mediaPath = expectedMediaPath(cue, workspaceDir, cacheDir);
+                    entry.mediaPath = expectedMediaPath(cue, workspaceDir, cacheDir, listings);
                     const auto missing = cue.fileRelative   ? *cue.fileRelative
                                          : cue.fileAbsolute ? *cue.fileAbsolute
                                                             : cue.name;

@@ -58,6 +58,8 @@ std::filesystem::path mediaCacheDirectory(const std::filesystem::path& cacheRoot
 class FolderListings {
 public:
     bool isFile(std::string_view path);
+    /// Whether nothing is at a path (links followed): only a name its folder's listing holds is asked about.
+    bool namesNothing(std::string_view path);
 
 private:
     struct Hash {
@@ -65,6 +67,9 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     template <class V> using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    /// The listing of the folder of `path` (`name` set to the rest); none when it could not be listed whole
+    /// or the rest names no entry ("", "." or "..").
+    const Map<bool>* listingOf(std::string_view path, std::string_view& name);
     // Entry name to "a regular file"; nothing when the folder could not be listed whole.
     Map<std::optional<Map<bool>>> folders_;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The dynamics' stored keys in the order they are written: one list for a pad's cue effects and an Audio
-// Editor channel, whose documents keep the same keys for the gate, the compressor and the limiter. Only
-// the make-up gain differs between them (each record writes its own key between the two lists).
+// The dynamics' stored keys: one list for a pad's cue effects and an Audio Editor channel, whose documents
+// keep the same keys for the gate, the compressor and the limiter. Only the make-up gain differs between
+// them (each record has its own key for it). A pad's effects, written for every pad of a show, give these
+// keys in key order among their others instead.
 #include "model/DynamicsParams.h"
 
 namespace qv::json {

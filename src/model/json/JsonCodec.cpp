@@ -187,7 +187,11 @@ const Json* ObjectReader::find(std::string_view key) const {
 }
 
 void ObjectWriter::end() {
-    out_.beginObject();
+    if (streaming_) {
+        out_.dropFields(first_);
+        out_.endObject();
+        return;
+    }
     std::size_t from = first_, to = out_.fieldCount();
     if (const auto* order = out_.sortedOrder(first_)) {
         // The fields in key order after the given ones: the values below add fields of their own.
@@ -198,7 +202,7 @@ void ObjectWriter::end() {
     }
     for (std::size_t i = from; i < to; ++i) {
         const Writer::Field f = out_.field(i);
-        out_.key(f.key);
+        out_.plainKey(f.key);
         try {
             f.write(out_, f.value);
         } catch (const EncodeError& e) {

@@ -170,7 +170,7 @@ template <> struct Codec<Uuid> {
     static Uuid decode(const Json& j, const Path& p);
     static void write(Writer& out, const Uuid& v) {
         const auto text = v.text();
-        out.string(std::string_view(text.data(), text.size()));
+        out.plainString(std::string_view(text.data(), text.size()));
     }
 };
 
@@ -185,7 +185,17 @@ template <StringEnum E> struct Codec<E> {
         if (auto v = fromRaw<E>(j.get_ref<const std::string&>())) return *v;
         failAt(p, "unknown value \"" + j.get<std::string>() + "\"");
     }
-    static void write(Writer& out, E v) { out.string(toRaw(v)); }
+    static void write(Writer& out, E v) {
+        static_assert(
+            [] {
+                for (const auto& [e, raw] : EnumStrings<E>::items)
+                    for (const char c : raw)
+                        if (needsEscape(c)) return false;
+                return true;
+            }(),
+            "a raw value is written without escapes");
+        out.plainString(toRaw(v));
+    }
 };
 
 /// An array of each element's form; an element's error names its index.
@@ -298,17 +308,29 @@ private:
 };
 
 /// Writes the object of one record: the record gives its fields in any order (the values by reference:
-/// they must live until end()), and end() writes them with their keys sorted, as the shows have always
+/// they must live until end()), and they are written with their keys sorted, as the shows have always
 /// been written. A key given twice is written once, with its last value. Encoding failures are reported
-/// with the key prefixed.
+/// with the key prefixed. Nothing else may be written to the writer until end().
 class ObjectWriter {
 public:
-    explicit ObjectWriter(Writer& out) : out_(out), first_(out.fieldCount()) {}
+    /// Opens the object: fields given in key order are written as they come; the first one out of order (or
+    /// given twice) drops what was written, and end() writes them all sorted.
+    explicit ObjectWriter(Writer& out) : out_(out), first_(out.fieldCount()) {
+        out_.beginObject();
+        mark_ = out_.written();
+    }
     ObjectWriter(const ObjectWriter&) = delete;
     ObjectWriter& operator=(const ObjectWriter&) = delete;
 
     template <class T> void set(std::string_view key, const T& v) {
         out_.addField(Writer::Field{key, &v, &writeField<T>});
+        if (!streaming_ || !inOrder(key)) return;
+        out_.plainKey(key);
+        try {
+            Codec<T>::write(out_, v);
+        } catch (const EncodeError& e) {
+            throw e.under(key);
+        }
     }
     /// A value that would be gone before end().
     template <class T> void set(std::string_view key, const T&& v) = delete;
@@ -324,8 +346,22 @@ private:
         Codec<T>::write(out, *static_cast<const T*>(v));
     }
 
+    /// Whether `key` comes after the keys written so far; if not, what was written is dropped.
+    bool inOrder(std::string_view key) {
+        if (out_.fieldCount() - 1 > first_ && !keyBefore(last_, key)) {
+            out_.rewindObject(mark_);
+            streaming_ = false;
+            return false;
+        }
+        last_ = key;
+        return true;
+    }
+
     Writer& out_;
     std::size_t first_;
+    std::size_t mark_ = 0;
+    std::string_view last_;
+    bool streaming_ = true;
 };
 
 // ---- whole documents ---------------------------------------------------------------------------
@@ -368,12 +404,15 @@ template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates 
     return decodeJson<T>(*j, dates);
 }
 
-/// Writes `v` as text in `style`, dates in the form `dates`: the text, or nothing with `error` saying why.
-template <class T> Encoded writeText(const T& v, Writer::Style style, DateStyle dates) {
+/// Writes `v` as text in `style`, dates in the form `dates`, media paths in the form `paths` (none: as
+/// stored): the text, or nothing with `error` saying why.
+template <class T>
+Encoded writeText(const T& v, Writer::Style style, DateStyle dates, const PathForm* paths = nullptr) {
     Encoded out;
     ScopedDateStyle scoped(dates);
     try {
         Writer w(style);
+        w.setPathForm(paths);
         Codec<T>::write(w, v);
         out.text = w.take();
     } catch (const EncodeError& e) {
@@ -382,8 +421,11 @@ template <class T> Encoded writeText(const T& v, Writer::Style style, DateStyle 
     return out;
 }
 
-/// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents).
-template <class T> Encoded encodePretty(const T& v) { return writeText(v, Writer::Style::pretty, DateStyle::iso8601); }
+/// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents), media paths in the
+/// form `paths` when given.
+template <class T> Encoded encodePretty(const T& v, const PathForm* paths = nullptr) {
+    return writeText(v, Writer::Style::pretty, DateStyle::iso8601, paths);
+}
 
 /// Compact, keys sorted, dates as seconds since 2001 (copies in the settings store).
 template <class T> Encoded encodeCompact(const T& v) {

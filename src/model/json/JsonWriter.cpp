@@ -30,12 +30,11 @@ constexpr std::size_t kFillAhead = std::size_t(64) << 10;
 // A reservation this large (a show of a few thousand pads) asks for huge pages.
 constexpr std::size_t kHugeFrom = std::size_t(8) << 20;
 
-// Which bytes of a string need an escape: the quote, the backslash and the control characters.
+// Which bytes of a string need an escape.
 constexpr std::array<bool, 256> kNeedsEscape = [] {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[static_cast<std::size_t>(c)] = true;
-    t['"'] = t['\\'] = true;
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = needsEscape(static_cast<char>(c));
     return t;
 }();
 
@@ -64,13 +63,6 @@ std::size_t plainRun(const unsigned char* p, std::size_t n) {
     while (i < n && !kNeedsEscape[p[i]])
         ++i;
     return i;
-}
-
-// Byte order, as the keys of a std::map<std::string, ...> go; most keys part at their first byte.
-inline bool keyBefore(std::string_view a, std::string_view b) {
-    if (!a.empty() && !b.empty() && a[0] != b[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
-    return a < b;
 }
 
 } // namespace
@@ -220,22 +212,25 @@ void Writer::endArray() {
 }
 
 void Writer::key(std::string_view k) {
+    const auto* text = reinterpret_cast<const unsigned char*>(k.data());
+    if (plainRun(text, k.size()) == k.size()) return plainKey(k);
     separator();
     afterKey_ = true;
-    const auto* text = reinterpret_cast<const unsigned char*>(k.data());
-    if (plainRun(text, k.size()) == k.size()) {
-        // The usual key, a name that needs no escape: put down in one go.
-        reserveMore(k.size() + 4);
-        put('"');
-        std::memcpy(at_, k.data(), k.size());
-        at_ += k.size();
-        put('"');
-        put(':');
-        if (style_ == Style::pretty) put(' ');
-        return;
-    }
     quoted(k);
     reserveMore(2);
+    put(':');
+    if (style_ == Style::pretty) put(' ');
+}
+
+void Writer::plainKey(std::string_view k) {
+    separator();
+    afterKey_ = true;
+    // Put down in one go.
+    reserveMore(k.size() + 4);
+    put('"');
+    std::memcpy(at_, k.data(), k.size());
+    at_ += k.size();
+    put('"');
     put(':');
     if (style_ == Style::pretty) put(' ');
 }
@@ -310,6 +305,15 @@ void Writer::number(float v) {
 void Writer::string(std::string_view v) {
     beforeValue();
     quoted(v);
+}
+
+void Writer::plainString(std::string_view v) {
+    beforeValue();
+    reserveMore(v.size() + 2);
+    put('"');
+    std::memcpy(at_, v.data(), v.size());
+    at_ += v.size();
+    put('"');
 }
 
 void Writer::quoted(std::string_view v) {

@@ -6,12 +6,29 @@
 // (JsonCodec.h) is what sorts a record's keys. Any thread; one writer per document.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv::json {
+
+/// Byte order, as the keys of a std::map<std::string, ...> go; most keys part at their first byte.
+inline bool keyBefore(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
+}
+
+/// Whether a byte needs an escape in a JSON text: the quote, the backslash and the control characters.
+constexpr bool needsEscape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
+
+/// The form a document writes the media paths of its records in: the text to write instead of `stored`, or
+/// nothing to write it as stored. A save into a project gives the project's forms (relative for the files
+/// inside it) this way, while the show itself keeps its own.
+using PathForm = std::function<std::optional<std::string>(const std::string& stored)>;
 
 class Writer {
 public:
@@ -27,6 +44,8 @@ public:
     void beginObject();
     /// A member's key (UTF-8 text); its value follows.
     void key(std::string_view k);
+    /// A key of the program's own (a record's field name), which needs no escape.
+    void plainKey(std::string_view k);
     void endObject();
     void beginArray();
     void endArray();
@@ -40,6 +59,28 @@ public:
     void number(float v);
     /// UTF-8 text (the caller has checked it), quoted, with the escapes JSON needs.
     void string(std::string_view v);
+    /// Text that needs no escape (a UUID, an enumeration's raw value), quoted.
+    void plainString(std::string_view v);
+
+    /// Bytes written so far: a place to go back to with rewindObject.
+    std::size_t written() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
+    /// Drops what was written since `mark`, taken just after beginObject(), of the object still open:
+    /// it is then empty again.
+    void rewindObject(std::size_t mark) {
+        at_ = buffer_.data() + mark;
+        open_.back().empty = true;
+        afterKey_ = false;
+    }
+
+    /// The form media paths are written in (not owned; it outlives the writing); none: as stored.
+    void setPathForm(const PathForm* form) { pathForm_ = form && *form ? form : nullptr; }
+    /// The path to write for a record's stored media path: the form's answer, else `stored` itself.
+    const std::optional<std::string>& mediaPath(const std::optional<std::string>& stored,
+                                                std::optional<std::string>& scratch) const {
+        if (!pathForm_ || !stored || stored->empty()) return stored;
+        scratch = (*pathForm_)(*stored);
+        return scratch ? scratch : stored;
+    }
 
     /// The text written so far, handed over; the writer is then empty.
     std::string take();
@@ -88,6 +129,7 @@ private:
     template <class Compute> void cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute);
 
     Style style_;
+    const PathForm* pathForm_ = nullptr;
     std::string buffer_;
     char* at_ = nullptr;
     char* end_ = nullptr;

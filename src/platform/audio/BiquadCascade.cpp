@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 namespace qv::audio {
 
@@ -68,16 +69,53 @@ __attribute__((target("avx2,fma"))) inline __m256d join(__m128d lo, __m128d hi) 
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
 }
 
+__attribute__((target("avx2,fma"), always_inline)) inline __m128d half(__m256d v, bool high) {
+    return high ? _mm256_extractf128_pd(v, 1) : _mm256_castpd256_pd128(v);
+}
+
+// Which sections of a step keep what they computed: all, those started (filling the stagger: section k
+// starts at step k) or those still running (draining it: section k is done after step frames - 1 + k).
+enum class Lanes { all, started, running };
+
+// One step of the pairs: section k takes sample t - k. From the top down, each pair reads the output of
+// the pair below before that is replaced: section 2i takes what section 2i - 1 gave (the pair below's high
+// lanes, or the new sample), section 2i + 1 what section 2i gave (this pair's low lanes). An output of a
+// section not running is taken by none that is.
+template <int Pairs, Lanes Keep>
+__attribute__((target("avx2,fma"), always_inline)) inline void step4(const Coefficients4* c, __m256d* s1, __m256d* s2,
+                                                                     __m256d* y, const __m256d* index, __m256d sample,
+                                                                     int t, int frames) {
+#pragma GCC unroll 8
+    for (int i = Pairs - 1; i >= 0; --i) {
+        const __m256d x = i > 0 ? _mm256_permute2f128_pd(y[i > 0 ? i - 1 : 0], y[i], 0x21)
+                                : _mm256_permute2f128_pd(sample, y[i], 0x20);
+        const __m256d o = _mm256_fmadd_pd(c[i].b0, x, s1[i]);
+        const __m256d n1 = _mm256_fnmadd_pd(c[i].a1, o, _mm256_fmadd_pd(c[i].b1, x, s2[i]));
+        const __m256d n2 = _mm256_fnmadd_pd(c[i].a2, o, _mm256_mul_pd(c[i].b2, x));
+        if constexpr (Keep == Lanes::all) {
+            s1[i] = n1;
+            s2[i] = n2;
+        } else {
+            const __m256d m = Keep == Lanes::started ? _mm256_cmp_pd(index[i], _mm256_set1_pd(t), _CMP_LE_OQ)
+                                                     : _mm256_cmp_pd(index[i], _mm256_set1_pd(t - frames), _CMP_GT_OQ);
+            s1[i] = _mm256_blendv_pd(s1[i], n1, m);
+            s2[i] = _mm256_blendv_pd(s2[i], n2, m);
+        }
+        y[i] = o;
+    }
+}
+
 // Two sections per vector (AVX2 and FMA): lanes [left k, right k, left k+1, right k+1], section k + 1 one
 // sample behind section k, the states and outputs of the `Pairs` pairs held in registers. An odd count
-// runs with one more section that passes its input through.
+// runs with one more section that passes its input through. The whole group over `frames` (more than
+// `count`) frames: the stagger fills and drains in the same steps, the sections not yet started (or already
+// done) computing on nothing and keeping their states.
 template <int Pairs, class In, class Out>
-__attribute__((target("avx2,fma"))) void staggered4(Section2* q, __m128d* latest, int count, In in, Out out,
-                                                    int from, int frames) noexcept {
+__attribute__((target("avx2,fma"))) void staggered4(Section2* q, int count, In in, Out out, int frames) noexcept {
     const Section2 through{_mm_set1_pd(1), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(),
                            _mm_setzero_pd(), _mm_setzero_pd()};
     Coefficients4 c[Pairs];
-    __m256d s1[Pairs], s2[Pairs], y[Pairs];
+    __m256d s1[Pairs], s2[Pairs], y[Pairs], index[Pairs];
 #pragma GCC unroll 8
     for (int i = 0; i < Pairs; ++i) {
         const Section2& a = q[2 * i];
@@ -85,56 +123,46 @@ __attribute__((target("avx2,fma"))) void staggered4(Section2* q, __m128d* latest
         c[i] = {join(a.b0, b.b0), join(a.b1, b.b1), join(a.b2, b.b2), join(a.a1, b.a1), join(a.a2, b.a2)};
         s1[i] = join(a.s1, b.s1);
         s2[i] = join(a.s2, b.s2);
-        y[i] = join(latest[2 * i], 2 * i + 1 < count ? latest[2 * i + 1] : _mm_setzero_pd());
+        y[i] = _mm256_setzero_pd();
+        index[i] = _mm256_setr_pd(2 * i, 2 * i, 2 * i + 1, 2 * i + 1);
     }
     const int last = count - 1;
     const bool lastIsHigh = (last & 1) != 0;
-    for (int t = from; t < frames; ++t) {
-        const __m256d sample = _mm256_castpd128_pd256(in.get(t));
-        // From the top down, each pair reading the output of the pair below before that is replaced:
-        // section 2i takes what section 2i - 1 gave (the pair below's high lanes, or the new sample),
-        // section 2i + 1 what section 2i gave (this pair's low lanes).
-#pragma GCC unroll 8
-        for (int i = Pairs - 1; i >= 0; --i) {
-            const __m256d x = i > 0 ? _mm256_permute2f128_pd(y[i > 0 ? i - 1 : 0], y[i], 0x21)
-                                    : _mm256_permute2f128_pd(sample, y[i], 0x20);
-            const __m256d o = _mm256_fmadd_pd(c[i].b0, x, s1[i]);
-            s1[i] = _mm256_fnmadd_pd(c[i].a1, o, _mm256_fmadd_pd(c[i].b1, x, s2[i]));
-            s2[i] = _mm256_fnmadd_pd(c[i].a2, o, _mm256_mul_pd(c[i].b2, x));
-            y[i] = o;
-        }
-        const __m256d top = y[Pairs - 1];
-        out.put(t - last, lastIsHigh ? _mm256_extractf128_pd(top, 1) : _mm256_castpd256_pd128(top));
+    for (int t = 0; t < last; ++t)
+        step4<Pairs, Lanes::started>(c, s1, s2, y, index, _mm256_castpd128_pd256(in.get(t)), t, frames);
+    for (int t = last; t < frames; ++t) {
+        step4<Pairs, Lanes::all>(c, s1, s2, y, index, _mm256_castpd128_pd256(in.get(t)), t, frames);
+        out.put(t - last, half(y[Pairs - 1], lastIsHigh));
+    }
+    for (int t = frames; t < frames + last; ++t) {
+        step4<Pairs, Lanes::running>(c, s1, s2, y, index, _mm256_setzero_pd(), t, frames);
+        out.put(t - last, half(y[Pairs - 1], lastIsHigh));
     }
 #pragma GCC unroll 8
     for (int i = 0; i < Pairs; ++i) {
         q[2 * i].s1 = _mm256_castpd256_pd128(s1[i]);
         q[2 * i].s2 = _mm256_castpd256_pd128(s2[i]);
-        latest[2 * i] = _mm256_castpd256_pd128(y[i]);
         if (2 * i + 1 < count) {
             q[2 * i + 1].s1 = _mm256_extractf128_pd(s1[i], 1);
             q[2 * i + 1].s2 = _mm256_extractf128_pd(s2[i], 1);
-            latest[2 * i + 1] = _mm256_extractf128_pd(y[i], 1);
         }
     }
 }
 
-template <class In, class Out>
-void staggered(Section2* q, __m128d* latest, int count, In in, Out out, int from, int frames) noexcept {
-    if (hasAvx2Fma()) {
-        switch ((count + 1) / 2) {
-        case 1: return staggered4<1>(q, latest, count, in, out, from, frames);
-        case 2: return staggered4<2>(q, latest, count, in, out, from, frames);
-        case 3: return staggered4<3>(q, latest, count, in, out, from, frames);
-        case 4: return staggered4<4>(q, latest, count, in, out, from, frames);
-        default: break;
-        }
+// The whole group with AVX2 and FMA; false where the processor has them not.
+template <class In, class Out> bool staggeredWide(Section2* q, int count, In in, Out out, int frames) noexcept {
+    if (!hasAvx2Fma()) return false;
+    switch ((count + 1) / 2) {
+    case 1: staggered4<1>(q, count, in, out, frames); return true;
+    case 2: staggered4<2>(q, count, in, out, frames); return true;
+    case 3: staggered4<3>(q, count, in, out, frames); return true;
+    case 4: staggered4<4>(q, count, in, out, frames); return true;
+    default: return false;
     }
-    staggered2(q, latest, count, in, out, from, frames);
 }
 
 // One group of `count` (at most kGroup) sections over `frames` frames from `in` to `out`, which may be the
-// same place: the stagger fills section by section, runs, and drains section by section.
+// same place: the stagger fills, runs and drains (without AVX2, filling and draining section by section).
 template <class In, class Out> void runGroup(Section2* q, int count, In in, Out out, int frames) noexcept {
     if (frames <= count) {
         // Too short for the stagger to fill: each sample up the whole group.
@@ -146,6 +174,7 @@ template <class In, class Out> void runGroup(Section2* q, int count, In in, Out 
         }
         return;
     }
+    if (staggeredWide(q, count, in, out, frames)) return;
     // Fill: section k takes samples 0 .. count-2-k, each fed by the section before it.
     alignas(16) __m128d latest[kGroup], pass[kGroup];
     for (int n = 0; n + 1 < count; ++n)
@@ -157,7 +186,7 @@ template <class In, class Out> void runGroup(Section2* q, int count, In in, Out 
     }
     latest[count - 1] = _mm_setzero_pd();
     const int last = count - 1;
-    staggered(q, latest, count, in, out, last, frames);
+    staggered2(q, latest, count, in, out, last, frames);
     // Drain: section k still owes samples frames-k .. frames-1, fed by what the section before it gave.
     for (int k = 1; k < count; ++k) {
         std::memmove(&pass[1], &pass[0], sizeof(__m128d) * static_cast<std::size_t>(k - 1));

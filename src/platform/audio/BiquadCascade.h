@@ -2,8 +2,9 @@
 // Second-order sections in series over a stereo block, computed in double: left and right in one vector,
 // and the sections staggered by one sample each, so that at every step all of them compute at once
 // instead of each waiting for the one before it (section k works on sample t - k while section 0 takes
-// sample t). The first and last few samples of a block, where the stagger fills and drains, run section
-// by section. On processors with AVX2 and FMA two sections share one vector.
+// sample t). On processors with AVX2 and FMA two sections share one vector, and the stagger fills and
+// drains in steps of the same kind, the sections outside their samples keeping their states; elsewhere the
+// first and last few samples of a block run section by section.
 //
 // Threads: audio thread (no allocation, no locks); any thread may call it on its own data.
 #include "platform/audio/BiquadDesign.h"

@@ -1,6 +1,7 @@
-// The save queue: a save encodes a copy of the show with the project's relative paths; the live show keeps
-// its absolute paths whatever happens to the write, which replaces the old file in one step. The Audio
-// Editor's session goes with it, and, when asked, the show's media are collected into the project after.
+// The save queue: a save encodes the show with the project's relative paths written in place of its own;
+// the live show keeps its absolute paths whatever happens to the write, which replaces the old file in one
+// step. The Audio Editor's session goes with it, and, when asked, the show's media are collected into the
+// project after.
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -94,16 +95,24 @@ void writeProject(SaveWork& work) {
     }
     ProjectPackage::ensureProjectScaffold(target);
     ProjectPackage::removeLeftoverTemporaries(target);
-    ShowSet show = *work.show;
-    if (show.miniDawSession) {
-        ProjectPackage::collectMiniDawMedia(target, *show.miniDawSession, MediaIntegrity::resolvedPath);
-        ProjectPackage::writeMiniDawSessionSidecar(*show.miniDawSession, target, MediaIntegrity::resolvedPath);
-        work.collected = show.miniDawSession;
+    // The pads are written in the project's path forms as they are encoded: the show is not copied for
+    // them. It is copied only when it holds an Audio Editor session, whose clips the save collects (the
+    // copy shares the show's pages).
+    const ShowSet* show = work.show.get();
+    std::optional<ShowSet> withSession;
+    if (show->miniDawSession) {
+        withSession = *show;
+        MiniDawSession& session = *withSession->miniDawSession;
+        ProjectPackage::collectMiniDawMedia(target, session, MediaIntegrity::resolvedPath);
+        ProjectPackage::writeMiniDawSessionSidecar(session, target, MediaIntegrity::resolvedPath);
+        work.collected = session;
+        ProjectPackage::relativizeMiniDawPaths(session, target);
+        show = &*withSession;
     }
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
-    ProjectPackage::relativizePathsForSave(show, target);
-    const auto encoded = json::encodePretty(show);
+    const json::PathForm paths = ProjectPackage::padPathFormForSave(target);
+    const auto encoded = json::encodePretty(*show, &paths);
     if (!encoded) {
         work.error = encoded.error;
         return;

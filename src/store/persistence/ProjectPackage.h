@@ -18,6 +18,7 @@
 // only on the values and paths it is given, and never throws.
 #include "model/MiniDawSession.h"
 #include "model/ShowSet.h"
+#include "model/json/JsonWriter.h"
 #include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 
@@ -112,6 +113,10 @@ public:
     /// stored. Meant for the copy that is encoded: see relativizedForSave.
     static PathReport relativizePathsForSave(ShowSet& show, const std::filesystem::path& document,
                                              const MediaResolver& search = {});
+    /// The form a save of `document` writes each pad path in, as relativizePathsForSave would put it in
+    /// place (without the media search): for the encoder, which writes it instead of the stored path, so the
+    /// show is neither copied nor changed. Lists the Media folder when made; blocking I/O as it is asked.
+    static json::PathForm padPathFormForSave(const std::filesystem::path& document);
     /// A copy of the show with the document's path forms, for encoding; the live show keeps its
     /// absolute paths whether or not the save then succeeds.
     static ShowSet relativizedForSave(const ShowSet& show, const std::filesystem::path& document,

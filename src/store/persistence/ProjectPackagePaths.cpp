@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace qv {
 
@@ -255,21 +257,59 @@ void noteUnresolved(const ProjectPackage::Resolution& r, const std::string& stor
 }
 } // namespace
 
+namespace {
+// The form a save writes one pad's stored path in: the "Media/" form when its file lies in the project's
+// Media folder; nothing (as stored) otherwise, with what was met counted into `report`.
+std::optional<std::string> savedForm(const std::string& stored, const fs::path& document, const fs::path& media,
+                                     const ProjectPackage::MediaResolver& search, ProjectPackage::PathReport& report) {
+    const auto r = ProjectPackage::resolve(stored, document, search);
+    if (!r) {
+        noteUnresolved(r, stored, report);
+        return std::nullopt;
+    }
+    if (!isInside(*r.path, media)) return std::nullopt;
+    auto rel = ProjectPackage::relativeMediaPath(*r.path, document);
+    if (rel == stored) return std::nullopt;
+    ++report.rewritten;
+    return rel;
+}
+
+// Every name in a folder, or nothing when it cannot be listed whole.
+std::optional<std::unordered_set<std::string>> namesIn(const fs::path& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec))
+        names.insert(it->path().filename().string());
+    if (ec) return std::nullopt;
+    return names;
+}
+} // namespace
+
 ProjectPackage::PathReport ProjectPackage::relativizePathsForSave(ShowSet& show, const fs::path& document,
                                                                   const MediaResolver& search) {
     PathReport report;
     const fs::path media = mediaFolder(document);
     eachPad(show, [&](SoundButton& b) {
-        const auto r = resolve(b.filePath, document, search);
-        if (!r) return noteUnresolved(r, *b.filePath, report);
-        if (!isInside(*r.path, media)) return;
-        if (auto rel = relativeMediaPath(*r.path, document); rel != *b.filePath) {
-            b.filePath = std::move(rel);
-            ++report.rewritten;
-        }
+        if (auto rel = savedForm(*b.filePath, document, media, search, report)) b.filePath = std::move(*rel);
     });
     if (show.miniDawSession) relativizeMiniDawPaths(*show.miniDawSession, document, search);
     return report;
+}
+
+json::PathForm ProjectPackage::padPathFormForSave(const fs::path& document) {
+    // Only a file in the Media folder changes form. An absolute path outside that folder whose name the
+    // folder does not hold stays as stored whether its file is there or not (a missing one would be looked
+    // for there by name): the folder is listed once instead of asking the disk about each such pad.
+    auto names = std::make_shared<const std::optional<std::unordered_set<std::string>>>(namesIn(mediaFolder(document)));
+    return [document, media = mediaFolder(document), names](const std::string& stored) -> std::optional<std::string> {
+        if (const auto s = storedPath(stored); *names && s && s->text[0] == '/' && !isInside(s->text, media)) {
+            const auto name = lookupName(s->text);
+            if (!name || !(*names)->contains(*name)) return std::nullopt;
+        }
+        PathReport unused;
+        return savedForm(stored, document, media, {}, unused);
+    };
 }
 
 ShowSet ProjectPackage::relativizedForSave(const ShowSet& show, const fs::path& document, const MediaResolver& search) {
