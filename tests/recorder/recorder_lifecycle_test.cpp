@@ -13,7 +13,7 @@
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"

@@ -24,7 +24,7 @@
 #include "platform/capture/SystemAudioCaptureWriter.h"
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/GuiApp.h"

@@ -20,8 +20,8 @@
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
-#include "recorder/RecorderService.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/RecorderService.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderParts.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"

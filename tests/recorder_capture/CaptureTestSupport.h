@@ -5,7 +5,7 @@
 #include "platform/audio_hw/CaptureDirectory.h"
 #include "platform/audio_hw/CaptureSource.h"
 #include "platform/capture/RecorderSources.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "support/CoreApp.h"
 #include "support/RealTimeWait.h"
 

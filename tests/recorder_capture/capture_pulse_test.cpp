@@ -13,7 +13,7 @@
 #include "pulse/OwnServer.h"
 #include "pulse/PulseTestSupport.h"
 #include "recorder/RecorderTestSupport.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "recorder/RecorderTakeListing.h"
+#include "store/recorder/RecorderTakeListing.h"
 
 #include "platform/core/OffMainThread.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QObject;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 namespace qv::recorder {
 

@@ -1,4 +1,4 @@
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/settings/Settings.h"
-#include "recorder/RecorderTakeListing.h"
+#include "store/recorder/RecorderTakeListing.h"
 
 namespace qv::recorder {
 

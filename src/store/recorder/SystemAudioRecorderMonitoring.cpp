@@ -8,8 +8,8 @@
 #include "platform/capture/SystemAudioCaptureWriter.h"
 #include "platform/capture/TakeAudition.h"
 #include "platform/capture/TakeFile.h"
-#include "recorder/RecorderLiveCapture.h"
-#include "recorder/RecorderTakeListing.h"
+#include "store/recorder/RecorderLiveCapture.h"
+#include "store/recorder/RecorderTakeListing.h"
 
 namespace qv::recorder {
 

@@ -15,7 +15,7 @@
 #include "platform/capture/SystemAudioCaptureWriter.h"
 #include "platform/capture/TakeAudition.h"
 #include "platform/capture/TakeFile.h"
-#include "recorder/RecorderLiveCapture.h"
+#include "store/recorder/RecorderLiveCapture.h"
 
 namespace qv::recorder {
 

@@ -7,7 +7,7 @@
 
 #include "platform/audio_hw/CaptureSource.h"
 #include "platform/capture/RecorderMeterOutput.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 namespace qv::recorder {
 

@@ -1,4 +1,4 @@
-#include "recorder/RecorderService.h"
+#include "store/recorder/RecorderService.h"
 
 #include <utility>
 
