@@ -3,7 +3,7 @@
 #include "EditorRig.h"
 
 #include "engine/waveform/WaveformAnalyzer.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/media/MediaIntegrity.h"
 #include "model/json/JsonCodec.h"
 #include "store/persistence/ProjectPackage.h"

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "store/editing/ImportWorker.h"
+#include "store/media/ImportWorker.h"
 #include "support/TestFiles.h"
 
 using namespace qv;

@@ -9,7 +9,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/ProfessionalFader.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

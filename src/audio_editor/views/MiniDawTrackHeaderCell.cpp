@@ -10,7 +10,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/ProfessionalFader.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -10,7 +10,7 @@
 #include "audio_editor/views/EditorColors.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/shell/ShellState.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "store/editing/MiniDawBounces.h"
+#include "store/media/MiniDawBounces.h"
 
 #include "engine/minidaw/MiniDawBounce.h"
 #include "engine/minidaw/MiniDawBounceExportLocation.h"

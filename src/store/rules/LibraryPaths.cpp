@@ -1,5 +1,5 @@
 // The library path rule and the library copy.
-#include "store/editing/LibraryPaths.h"
+#include "store/rules/LibraryPaths.h"
 
 #include <cerrno>
 #include <fstream>

@@ -1,5 +1,5 @@
 // Re-minted copies, the selection after a delete.
-#include "store/editing/BoardEdits.h"
+#include "store/rules/BoardEdits.h"
 
 #include <algorithm>
 

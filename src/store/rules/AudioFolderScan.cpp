@@ -1,5 +1,5 @@
 // Folder walks for the folder import and the cue-stack drop.
-#include "store/editing/AudioFolderScan.h"
+#include "store/rules/AudioFolderScan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Mode pills and the built-in operator layouts.
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 
 #include <algorithm>
 

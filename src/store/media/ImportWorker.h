@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "store/editing/AudioFolderScan.h"
-#include "store/editing/LibraryPaths.h"
+#include "store/rules/AudioFolderScan.h"
+#include "store/rules/LibraryPaths.h"
 
 namespace qv {
 class SerialQueue;

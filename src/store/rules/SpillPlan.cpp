@@ -1,5 +1,5 @@
 // The spill's plan, question and outcome texts.
-#include "store/editing/SpillPlan.h"
+#include "store/rules/SpillPlan.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Folder walks and file probes on the import worker.
-#include "store/editing/ImportWorker.h"
+#include "store/media/ImportWorker.h"
 
 #include <QMetaObject>
 

@@ -1,5 +1,5 @@
 // Audio Editor session comparisons.
-#include "store/editing/MiniDawCompare.h"
+#include "store/rules/MiniDawCompare.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Audio I/O patch rules: device resolution, apply tables, matrix and factory rules, health and lines.
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "engine/routing_policy/OutputDeviceResolver.h"
 
 #include <algorithm>
