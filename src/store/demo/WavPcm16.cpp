@@ -5,8 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "store/media/MediaFiles.h"
-
 namespace qv {
 
 namespace {
@@ -93,8 +91,8 @@ std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::u
 }
 
 std::optional<WavPcm16Info> readWholeWavPcm16Info(const std::filesystem::path& path) {
-    if (!isRegularFile(path)) return std::nullopt;
     std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) return std::nullopt;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size < kWavPcm16HeaderBytes) return std::nullopt;
     char h[kWavPcm16HeaderBytes];
