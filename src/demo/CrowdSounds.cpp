@@ -1,6 +1,6 @@
 // The crowd: roars, cheers, reactions, applause and clapping.
-#include "store/demo/sounds/Instruments.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/Instruments.h"
+#include "demo/StockSounds.h"
 
 namespace qv::synth {
 

@@ -1,4 +1,4 @@
-#include "store/demo/sounds/Synth.h"
+#include "demo/Synth.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "store/demo/WavPcm16.h"
+#include "demo/WavPcm16.h"
 
 #include <algorithm>
 #include <cmath>

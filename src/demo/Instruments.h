@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "store/demo/sounds/Synth.h"
+#include "demo/Synth.h"
 
 namespace qv::synth {
 

@@ -1,6 +1,6 @@
 // The ballpark organ, and the stingers and swells played by the band.
-#include "store/demo/sounds/Instruments.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/Instruments.h"
+#include "demo/StockSounds.h"
 
 namespace qv::synth {
 

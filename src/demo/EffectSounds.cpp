@@ -1,8 +1,8 @@
 // Horns, sirens, buzzers, whistles, bells and the bat crack.
 #include <array>
 
-#include "store/demo/sounds/Instruments.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/Instruments.h"
+#include "demo/StockSounds.h"
 
 namespace qv::synth {
 

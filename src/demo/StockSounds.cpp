@@ -1,9 +1,9 @@
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/StockSounds.h"
 
 #include <algorithm>
 
 #include "platform/audio/DenormalGuard.h"
-#include "store/demo/WavPcm16.h"
+#include "demo/WavPcm16.h"
 
 namespace qv::synth {
 

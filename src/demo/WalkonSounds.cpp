@@ -3,8 +3,8 @@
 // comping patterns, instruments) and a song (tempo, key, scale, chords, seed for the lead riff).
 #include <string_view>
 
-#include "store/demo/sounds/Instruments.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/Instruments.h"
+#include "demo/StockSounds.h"
 
 namespace qv::synth {
 

@@ -1,7 +1,7 @@
 // The band: organ, drums, basses, brass, guitar, keys, pads and leads.
 #include <string_view>
 
-#include "store/demo/sounds/Instruments.h"
+#include "demo/Instruments.h"
 
 namespace qv::synth {
 

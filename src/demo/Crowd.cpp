@@ -1,7 +1,7 @@
 // The crowd instruments and the horn.
 #include <string_view>
 
-#include "store/demo/sounds/Instruments.h"
+#include "demo/Instruments.h"
 
 namespace qv::synth {
 
