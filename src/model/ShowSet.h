@@ -4,7 +4,7 @@
 // A plain value: the store owns one, edits a copy and writes it back whole.
 #include "model/CueKind.h"
 #include "model/MidiBinding.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
 #include "model/Quorvale.h"
 #include "model/ShowOptions.h"

@@ -9,7 +9,7 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawClipBlock.h"
 #include "audio_editor/views/MiniDawWaveThumb.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 #include "support/Menus.h"

@@ -3,7 +3,7 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawTrackUpdates.h"
 #include "audio_editor/views/EditorGrabSlider.h"
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"

@@ -2,8 +2,8 @@
 // The Audio Editor's preview playback as the editor's views see it: its transport, its live mix and its
 // media warm-up. The store makes one per open editor (AppStore::makeMiniDawPreview); the views never
 // reach the engine behind it.
-#include "model/MiniDawProcessing.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 #include <QObject>
 

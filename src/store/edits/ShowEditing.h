@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"

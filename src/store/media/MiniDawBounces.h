@@ -14,7 +14,7 @@
 // Threads: bounceToFile and bounceIntoFolder block (a long range takes seconds) and run on any thread
 // but the audio thread; the Async forms run them on the thread pool. The folder memory uses the one
 // settings owner and belongs to the main thread.
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 #include <QFuture>
 

@@ -2,7 +2,7 @@
 // When an Audio Editor session counts as a change of the show's stored copy. Pure.
 #include <optional>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 namespace qv::editing {
 

@@ -1,4 +1,4 @@
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 
 #include "model/CueEffects.h"
 #include "model/json/DynamicsFields.h"

@@ -3,7 +3,7 @@
 // later, with a strip rebuild, with a preview restart), the fader and channel-gain laws with their
 // readouts, and the EQ presets and band edits. Nothing here touches the session, the preview or the
 // undo history; the editor's track updates apply these.
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 
 #include <array>
 #include <optional>

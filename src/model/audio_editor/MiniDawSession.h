@@ -1,8 +1,8 @@
 #pragma once
 // Everything of the Audio Editor that persists: a four-channel session with its clips, channel
 // settings, canvas length and export range. Held by the show and by a project's editor sidecar.
-#include "model/MiniDawClip.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 #include "model/json/JsonFwd.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"

@@ -1,4 +1,4 @@
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 
 #include <algorithm>
 #include <cmath>

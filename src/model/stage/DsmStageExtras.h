@@ -2,7 +2,7 @@
 // How the stage display (the downstage monitor) looks: its extra settings kept in the show
 // options, reusable looks (typography and placement of the message, cue title and clock), and the
 // enumerations whose raw values these records store. Unset fields mean the stage display's own value.
-#include "model/DsmVideo.h"
+#include "model/stage/DsmVideo.h"
 #include "model/json/JsonFwd.h"
 
 #include <optional>

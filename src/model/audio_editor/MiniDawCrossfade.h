@@ -3,9 +3,9 @@
 // channel that overlap while the earlier fades out and the later fades in. Everything here derives them
 // from the clips again on each call, resizes one from either edge and keeps one alive after a slide.
 // Times are seconds on the session timeline.
-#include "model/MiniDawClip.h"
-#include "model/MiniDawClipEdit.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>

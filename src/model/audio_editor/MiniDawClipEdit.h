@@ -3,8 +3,8 @@
 // slicing and cutting at a selection, finding and making a crossfade, and re-anchoring the head of
 // a crossfade's incoming clip. Times are seconds on the session timeline. Nothing here touches the
 // session or the undo history; the editor applies the results inside one undoable change.
-#include "model/MiniDawClip.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "model/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClip.h"
 
 #include "model/detail/EnvelopePoints.h"
 #include "model/detail/Finite.h"

@@ -2,7 +2,7 @@
 // The stage display's five built-in layouts, layout recipes, and the operator's saved layouts and
 // favourite looks. The two lists belong to this computer, not to the show: they live in the user
 // settings store under "qv.dsm.savedLayouts" and "qv.dsm.lookFavorites".
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmStageExtras.h"
 #include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"
 

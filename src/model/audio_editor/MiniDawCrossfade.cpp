@@ -1,4 +1,4 @@
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 
 #include <algorithm>
 #include <cmath>
