@@ -275,23 +275,4 @@ bool ShowFiles::confirmSaveBeforeQuit() {
     return saveBeforeQuit(target);
 }
 
-bool ShowFiles::saveBeforeQuit(const std::optional<fs::path>& target) {
-    // Quitting is the one place the main thread waits on the disk, and only so long: past the bound the
-    // quit is called off and the status says the disk did not answer.
-    bool saved = false;
-    const auto done = [&saved](bool ok) { saved = ok; };
-    const bool started = target ? saveSetAs(*target, UIPrefs::defaultCopyMediaOnSave(), done)
-                                : saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave(), done);
-    if (!started) return false;
-    const auto job = saves_.back();
-    if (!saveWriter_->waitUntilIdleFor(kQuitWriteBound)) {
-        finishSaves();
-        job->done = nullptr; // `saved` goes with this call
-        sayDiskNotAnswering(*job);
-        return false;
-    }
-    finishSaves();
-    return saved;
-}
-
 } // namespace qv
