@@ -45,7 +45,9 @@ inline fs::path swellingSine(const fs::path& path, double seconds, double hz = 3
 }
 
 /// Delivers queued results until `done` holds (worker threads answer in real time); false after 10 s.
-inline bool spinUntil(const std::function<bool()>& done) { return qv::test::settleUntil(done, 10000); }
+inline bool spinUntil(const std::function<bool()>& done) {
+    return qv::test::settleUntil(done, std::chrono::seconds(10));
+}
 
 struct EditorRig : test::AudioEditorRig {
     EditorRig() : test::AudioEditorRig(MiniDawSession::blank("Night Mix")) {

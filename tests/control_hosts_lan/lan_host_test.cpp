@@ -110,10 +110,13 @@ protected:
     void expectPeripheralsMade(int n) { EXPECT_EQ(ble->made, n); }
     Reply send(const std::string& bytes) { return split(exchange(host->boundPort(), bytes)); }
     /// Runs the event loop until `done` holds (the host's own events move it on).
-    bool until(const std::function<bool()>& done, double seconds = 5) { return waitInEventLoop(done, seconds); }
+    bool until(const std::function<bool()>& done, double seconds = 5) {
+        return settleUntil(done, std::chrono::duration<double>(seconds));
+    }
     void serveFor(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        waitInEventLoop([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
+        settleUntil([&] { return std::chrono::steady_clock::now() >= end; },
+                    std::chrono::duration<double>(seconds + 1));
     }
 
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();

@@ -9,8 +9,7 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
-#include "support/RealTimeWait.h"
-
+#include "support/EventLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +56,9 @@ protected:
     }
 
     /// Runs the main thread's events until `done` holds; false after `seconds`.
-    bool waitFor(const std::function<bool()>& done, double seconds = 15) { return waitInEventLoop(done, seconds); }
+    bool waitFor(const std::function<bool()>& done, double seconds = 15) {
+        return settleUntil(done, std::chrono::duration<double>(seconds));
+    }
 
     std::optional<std::uint32_t> listed(const std::string& uid) const {
         for (const auto& d : engine->detailedOutputDevices())

@@ -29,7 +29,7 @@ using library::MediaLibraryOptions;
 using library::MediaLibraryService;
 
 /// Runs the event loop until `ready` holds; false when it still does not after a hang guard of 30 s.
-template <class Pred> bool spinUntil(Pred ready) { return qv::test::settleUntil(ready, 30000); }
+template <class Pred> bool spinUntil(Pred ready) { return qv::test::settleUntil(ready, std::chrono::seconds(30)); }
 
 /// A mono 16-bit WAV of `seconds` at 8 kHz.
 inline fs::path wav(const fs::path& path, double seconds = 0.5) {

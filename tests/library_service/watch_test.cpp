@@ -154,7 +154,8 @@ TEST_F(KernelWatchTest, OtherFilesHiddenNamesAndUnwatchedRootsStartNoScan) {
     wav(watched / ".cache" / "x.wav");
     wav(unwatched / "three.wav");
     // Nothing may come of those within ten times the quiet time.
-    EXPECT_FALSE(qv::test::settleUntil([&] { return *s->lastScan() != last || s->isScanning(); }, 200));
+    EXPECT_FALSE(qv::test::settleUntil([&] { return *s->lastScan() != last || s->isScanning(); },
+                                       std::chrono::milliseconds(200)));
     EXPECT_EQ(s->trackList().size(), 2u);
     // A sound is taken, and with the scan it brings, the unwatched root's new one too.
     wav(watched / "last.wav");

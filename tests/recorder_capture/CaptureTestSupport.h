@@ -7,7 +7,7 @@
 #include "platform/capture/RecorderSources.h"
 #include "store/recorder/SystemAudioRecorder.h"
 #include "support/CoreApp.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,7 +26,7 @@ using qv::test::ensureCoreApp;
 /// Waits until `done` holds, turning the event loop; false after `guard` (a hang guard, not a timing
 /// check).
 inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
-    return qv::test::waitInEventLoop(done, std::chrono::duration<double>(guard).count());
+    return qv::test::settleUntil(done, guard);
 }
 
 class KeptCapture final : public audiohw::CaptureConsumer {
