@@ -21,7 +21,7 @@
 #include <unordered_set>
 
 #include "platform/core/OffMainThread.h"
-#include "store/rules/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 #include "store/media/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "store/rules/AudioFolderScan.h"
-#include "store/rules/LibraryPaths.h"
+#include "store/media/AudioFolderScan.h"
+#include "store/media/LibraryPaths.h"
 
 namespace qv {
 class SerialQueue;

@@ -16,7 +16,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 #include "store/rules/EditingSupport.h"
 #include "store/rules/SpillPlan.h"
 #include "store/edits/ShowEditing.h"

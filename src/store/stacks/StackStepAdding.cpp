@@ -13,7 +13,7 @@
 #include "store/edits/ShowEditing.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"

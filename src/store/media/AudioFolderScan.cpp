@@ -1,5 +1,5 @@
 // Folder walks for the folder import and the cue-stack drop.
-#include "store/rules/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The library path rule and the library copy.
-#include "store/rules/LibraryPaths.h"
+#include "store/media/LibraryPaths.h"
 
 #include <cerrno>
 #include <fstream>
