@@ -555,7 +555,7 @@ private:
     std::vector<VoiceInfo> voices_;
     std::unique_ptr<MasterMeters> meters_;
     bool suppressUIPublish_ = false;
-    // The transport values the render uses.
+    // The transport values the render uses, as the last applyTransport handed them over.
     float masterVolume_ = 0.87f;
     bool isPaused_ = false;
     bool ducking_ = false;
@@ -578,7 +578,7 @@ private:
     double lastDeviceEnumAt_ = 0;
     std::vector<AudioDeviceInfo> lastDeviceEnum_;
     int emptyDeviceStreak_ = 0;
-    // The playback modes and defaults as last handed to the engine.
+    // The playback modes and fade defaults, as the last applyTransport handed them over.
     bool volumeNormalization_ = true;
     bool monitorMode_ = false;
     double fadeInDefault_ = 1.0;
