@@ -3,7 +3,7 @@
 # "platform/audio_hw/..."): views read the sound through the store's LiveSound and change it through store
 # operations. The one exception is the engine's waveform view (engine/views/RealWaveformView.h), a
 # read-only widget that draws peaks it is given and links nothing of the engine. The recorder's model
-# (recorder/, outside its views) opens captures itself: it never goes through the engine.
+# (store/recorder/) opens captures itself: it never goes through the engine.
 # Views also reach the store through the groups they use, not the whole facade: only the composition
 # roots (the *Parts factories and the few roots named below) include store/AppStore.h. And the show's
 # options, the stage extras and the audio I/O change only through the store's named operations: nothing

@@ -221,7 +221,7 @@ int main() {
     double trickled = 1e9;
     {
         Trickle trickle(host.boundPort());
-        if (!waitInEventLoop([&] { return host.openConnections() >= 40; }, 10))
+        if (!settleUntil([&] { return host.openConnections() >= 40; }, std::chrono::seconds(10)))
             std::printf("the trickling peers did not reach the host\n");
         for (int round = 0; round < kRounds; ++round)
             trickled = std::min(trickled, perRequest(host.boundPort(), fire, kRequests));
@@ -230,7 +230,7 @@ int main() {
     double burstFailed = 100, baselineFailed = 100;
     {
         Trickle trickle(host.boundPort(), Trickle::From::alongside);
-        waitInEventLoop([&] { return host.openConnections() >= 40; }, 10);
+        settleUntil([&] { return host.openConnections() >= 40; }, std::chrono::seconds(10));
         burstFailed = burstFailedPercent(host.boundPort(), kBurstRequests);
     }
     {

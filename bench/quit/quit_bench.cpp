@@ -23,7 +23,7 @@
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/editing/MiniDawBounces.h"
+#include "store/media/MiniDawBounces.h"
 #include "store/media/MiniDawMedia.h"
 #include "store/persistence/ProjectDraft.h"
 #include "support/DummyEngineDrive.h"

@@ -10,7 +10,7 @@
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/StockSounds.h"
 #include "store/media/MediaIntegrity.h"
 #include "support/BenchTiming.h"
 #include "support/TestFiles.h"

@@ -29,7 +29,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
-#include "recorder/RecorderService.h"
+#include "store/recorder/RecorderService.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"

@@ -6,9 +6,9 @@
 // edge, y down from its top edge). Main thread only.
 #include "audio_editor/views/ClipCallbacks.h"
 #include "model/EnvelopePoint.h"
-#include "model/MiniDawClip.h"
-#include "model/MiniDawCrossfade.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 
 #include <QPointF>

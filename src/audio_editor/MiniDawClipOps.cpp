@@ -3,7 +3,7 @@
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/StatusText.h"
 #include "model/json/JsonFwd.h"
-#include "model/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
 #include "platform/core/Date.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"

@@ -5,7 +5,7 @@
 // the state and says what it did in `statusLocal`. Ids are taken by value: callers often pass one from the
 // session or selection that the edit replaces. Main thread only.
 #include "audio_editor/MiniDawEditorState.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 
 #include <functional>
 #include <optional>

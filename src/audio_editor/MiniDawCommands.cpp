@@ -10,7 +10,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/shell/Sheet.h"

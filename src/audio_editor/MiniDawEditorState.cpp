@@ -3,7 +3,7 @@
 #include "model/UIPrefs.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/Sheet.h"

@@ -4,9 +4,9 @@
 // the session to the store, and what it does when it opens and closes. The editor's widgets read these
 // fields and refresh on `changed`; its commands, zoom, ruler, bars and import write them. Main thread only.
 #include "audio_editor/EditorZoomGate.h"
-#include "model/MiniDawClip.h"
-#include "model/MiniDawClipEdit.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 #include "shell/frame/RefreshOnce.h"
 #include "store/core/EngineFwd.h"

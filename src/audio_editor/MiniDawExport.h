@@ -8,7 +8,7 @@
 // store's prompter, chooses to bounce without them; the result then names them. Main thread only; one
 // per editor state (`of`).
 #include "audio_editor/MiniDawEditorState.h"
-#include "store/editing/MiniDawBounces.h"
+#include "store/media/MiniDawBounces.h"
 
 #include <QFuture>
 #include <QObject>

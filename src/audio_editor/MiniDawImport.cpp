@@ -4,7 +4,7 @@
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"

@@ -3,7 +3,7 @@
 #include "audio_editor/MiniDawClipOps.h"
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/StatusText.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 #include "platform/core/Date.h"
 #include "store/document/ShowDocument.h"
 

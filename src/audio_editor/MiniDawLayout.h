@@ -2,7 +2,7 @@
 // The numbers of the editor's window: the timeline's columns and rows, the header cell's compact rule
 // and fader height, the drop time on a lane, the effective marks the ruler and lanes show, and the clip
 // files the warm-ups prepare. No widgets.
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "audio_editor/MiniDawZoom.h"
 #include "audio_editor/TimelineScroll.h"
 #include "model/UIPrefs.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

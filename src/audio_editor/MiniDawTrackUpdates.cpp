@@ -2,7 +2,7 @@
 
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QMetaObject>
 

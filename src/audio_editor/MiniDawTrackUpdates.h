@@ -5,7 +5,7 @@
 // presets and the preview restart after a change of the mix are built on it. One per editor state
 // (`of`), so a restart scheduled from the header and one from the strip are the same. Main thread only.
 #include "audio_editor/MiniDawEditorState.h"
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "store/core/EngineFwd.h"
 
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"

@@ -5,7 +5,7 @@
 #include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QCoreApplication>
 

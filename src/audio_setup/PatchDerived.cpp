@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 
 namespace qv::patch {
 

@@ -542,60 +542,71 @@ private:
     bool testToneWatch_ = false;
     std::shared_ptr<void> deviceNoteLink_; // the device-list listener's link to this engine; cut when it goes
 
-    // ---- state, in the order of the data model ----
-    float broadcastBusGain_ = 1;                            // 1
-    float monitorBusGain_ = 1;                              // 2
-    std::map<AudioBusId, std::vector<int>> busPhysicalMaps_{// 3
-                                                            {AudioBusId::broadcast, {0, 1}},
+    // ---- state ----
+    // Bus levels, and the device channels each bus plays to.
+    float broadcastBusGain_ = 1;
+    float monitorBusGain_ = 1;
+    std::map<AudioBusId, std::vector<int>> busPhysicalMaps_{{AudioBusId::broadcast, {0, 1}},
                                                             {AudioBusId::monitor, {0, 1}}};
-    std::map<AudioBusId, float> busGainTable_; // 4
-    int houseChannelCount_ = 2;                // 5
-    std::vector<VoiceInfo> voices_;            // 6
-    std::unique_ptr<MasterMeters> meters_;     // 7-13 and 56: levels, peak holds, spectrum, analyser switch, mailbox
-    bool suppressUIPublish_ = false;           // 14
-    float masterVolume_ = 0.87f;               // 15
-    bool isPaused_ = false;                    // 16
-    bool ducking_ = false;                     // 17
-    std::vector<OutputDevice> outputDevices_;  // 18
-    std::vector<AudioDeviceInfo> detailedOutputDevices_; // 19
-    std::vector<AudioDeviceInfo> detailedInputDevices_;  // 20
-    std::optional<std::uint32_t> broadcastDeviceID_;     // 21
-    std::optional<std::uint32_t> monitorDeviceID_;       // 22
-    std::optional<std::string> lastRoutingError_;        // 23
-    std::optional<std::string> lastFireNote_;            // 24
-    bool devicesBusy_ = false;                           // 25
-    bool deviceListenerInstalled_ = false;               // 26
-    std::function<void()> deviceChangeHandler_;          // 27
-    std::unique_ptr<SerialQueue> deviceNoteQueue_;       // 28
-    engine::WorkItemPtr deviceRefreshItem_;              // 29
-    std::int64_t deviceEnumGeneration_ = 0;              // 30
-    double lastDeviceEnumAt_ = 0;                        // 31
-    std::vector<AudioDeviceInfo> lastDeviceEnum_;        // 32
-    int emptyDeviceStreak_ = 0;                          // 33
-    bool volumeNormalization_ = true;                    // 34
-    bool monitorMode_ = false;                           // 35
-    double fadeInDefault_ = 1.0;                         // 36
-    double fadeOutDefault_ = 1.0;                        // 37
-    bool crossFade_ = false;                             // 38
-    bool autoFade_ = false;                              // 39
-    bool loopGlobal_ = false;                            // 40
-    bool quantizeStack_ = false;                         // 41
-    double quantizeBPM_ = 120;                           // 42
-    double quantizeBeats_ = 1;                           // 43
-    float duckAmount_ = 0.35f;                           // 44
-    std::unique_ptr<audio::AudioGraphEngine> broadcast_; // 45
-    std::unique_ptr<audio::AudioGraphEngine> monitor_;   // 46
-    std::shared_ptr<audio::MixerNode> bBus_;             // 47
-    std::shared_ptr<audio::MixerNode> mBus_;             // 48
-    Pool bSlots_;                                        // 49
-    Pool mSlots_;                                        // 50
-    std::optional<audio::AudioFormat> stereoFormat_;     // 52
-    std::optional<audio::AudioFormat> houseFormat_;      // 53
-    engine::WorkItemPtr meterTimer_;                     // 54
-    int housekeepTick_ = 0;                              // 55
-    std::unique_ptr<DecodedAudioCache> bufferCache_;     // 57-58: the map and its "quorvales.audio.cache" queue
+    std::map<AudioBusId, float> busGainTable_;
+    int houseChannelCount_ = 2;
+    // What the views are published: the voices sounding and the master meters (levels, peak holds,
+    // spectrum, the analyser switch, their mailbox); publication is held while a batch of changes lands.
+    std::vector<VoiceInfo> voices_;
+    std::unique_ptr<MasterMeters> meters_;
+    bool suppressUIPublish_ = false;
+    // The transport values the render uses, as the last applyTransport handed them over.
+    float masterVolume_ = 0.87f;
+    bool isPaused_ = false;
+    bool ducking_ = false;
+    // The devices: the lists, the ones the buses play on, what routing and the last fire reported, and
+    // the device-list refresh (listener, queue, the generation that drops a stale list, the retries when a
+    // list comes back empty).
+    std::vector<OutputDevice> outputDevices_;
+    std::vector<AudioDeviceInfo> detailedOutputDevices_;
+    std::vector<AudioDeviceInfo> detailedInputDevices_;
+    std::optional<std::uint32_t> broadcastDeviceID_;
+    std::optional<std::uint32_t> monitorDeviceID_;
+    std::optional<std::string> lastRoutingError_;
+    std::optional<std::string> lastFireNote_;
+    bool devicesBusy_ = false;
+    bool deviceListenerInstalled_ = false;
+    std::function<void()> deviceChangeHandler_;
+    std::unique_ptr<SerialQueue> deviceNoteQueue_;
+    engine::WorkItemPtr deviceRefreshItem_;
+    std::int64_t deviceEnumGeneration_ = 0;
+    double lastDeviceEnumAt_ = 0;
+    std::vector<AudioDeviceInfo> lastDeviceEnum_;
+    int emptyDeviceStreak_ = 0;
+    // The playback modes and fade defaults, as the last applyTransport handed them over.
+    bool volumeNormalization_ = true;
+    bool monitorMode_ = false;
+    double fadeInDefault_ = 1.0;
+    double fadeOutDefault_ = 1.0;
+    bool crossFade_ = false;
+    bool autoFade_ = false;
+    bool loopGlobal_ = false;
+    bool quantizeStack_ = false;
+    double quantizeBPM_ = 120;
+    double quantizeBeats_ = 1;
+    float duckAmount_ = 0.35f;
+    // The two graphs (house and monitor), their bus mixers and voice pools, and the formats they run at.
+    std::unique_ptr<audio::AudioGraphEngine> broadcast_;
+    std::unique_ptr<audio::AudioGraphEngine> monitor_;
+    std::shared_ptr<audio::MixerNode> bBus_;
+    std::shared_ptr<audio::MixerNode> mBus_;
+    Pool bSlots_;
+    Pool mSlots_;
+    std::optional<audio::AudioFormat> stereoFormat_;
+    std::optional<audio::AudioFormat> houseFormat_;
+    // The meter timer, which also does the housekeeping every sixth tick.
+    engine::WorkItemPtr meterTimer_;
+    int housekeepTick_ = 0;
+    // Decoded and streamed audio: the cache of decoded files (and its queue), how a stream opens its file,
+    // and the counts of streams and devices that fell behind.
+    std::unique_ptr<DecodedAudioCache> bufferCache_;
     StreamFileOpener openStreamFile_;
-    bool stretcherWarmed_ = false; // a prefetch has queued TimePitch::warmUp
+    bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};

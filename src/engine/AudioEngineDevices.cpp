@@ -54,7 +54,7 @@ std::vector<AudioDeviceInfo> AudioEngine::enumerateDevices(audiohw::AudioHardwar
         if (outs == 0 && ins == 0) continue;
         AudioDeviceInfo d;
         d.id = std::to_string(id);
-        d.uid = info->uid.empty() ? "coreaudio-id:" + d.id : info->uid;
+        d.uid = info->uid.empty() ? std::string(kServerIndexUidPrefix) + d.id : info->uid;
         d.name = info->name.empty() ? "Device " + d.id : info->name;
         d.driver = AudioDriverKind::soundServer;
         d.inputChannelCount = ins;

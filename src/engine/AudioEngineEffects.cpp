@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/MixerNode.h"

@@ -21,7 +21,7 @@
 #include <unordered_set>
 
 #include "platform/core/OffMainThread.h"
-#include "store/editing/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 #include "store/media/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
 

@@ -10,7 +10,7 @@
 #include "model/EnvelopePoint.h"
 #include "model/EqParams.h"
 #include "model/ImagingParams.h"
-#include "model/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClip.h"
 #include "model/json/JsonFwd.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "model/CueKind.h"
 #include "model/ListedButton.h"
 #include "model/MidiBinding.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
 #include "model/Quorvale.h"
 #include "model/ShowOptions.h"

@@ -3,7 +3,7 @@
 // to a pad by its id. A default-constructed pad is the blank pad every grid fill uses.
 #include "model/CueEffects.h"
 #include "model/CueKind.h"
-#include "model/DsmVideo.h"
+#include "model/stage/DsmVideo.h"
 #include "model/MidiBinding.h"
 #include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"

@@ -12,7 +12,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
-#include "recorder/RecorderService.h"
+#include "store/recorder/RecorderService.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"

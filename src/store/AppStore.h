@@ -8,12 +8,12 @@
 // Words the code uses:
 //   Quorvale        a numbered cue stack of steps (model/Quorvale.h); CueStacks runs them.
 //   MiniDaw*        the Audio Editor, the multitrack clip editor: its session, tracks and clips stored in
-//                   the show (model/MiniDaw*.h), its preview (store/editing/MiniDawPreview.h), its engine and
+//                   the show (model/audio_editor/), its preview (store/core/MiniDawPreview.h), its engine and
 //                   bounce (engine/minidaw/) and its window (audio_editor/).
 //   AEM             the Audio Effect Manager, the Cue Editor sheet of a pad's effects (editors/cue/; shown
 //                   while ShellState's sheet showAEM is).
 //   DSM             the downstage monitor: the stage screen facing the performers (stage message, cue light,
-//                   clocks; stage/dsm/, model/Dsm*.h), and the output bus of that name.
+//                   clocks; stage/dsm/, model/stage/), and the output bus of that name.
 //   house, monitor  the two audio engines: house (broadcast) on the primary output device, whose channels
 //                   every bus but the monitor's is patched to; monitor on the monitor device, for cues on
 //                   the monitor bus (and cues on the automatic bus while monitor mode is on).

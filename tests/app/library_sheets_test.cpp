@@ -8,7 +8,6 @@
 #include <QTreeView>
 
 #include <chrono>
-#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/QuorvaleApp.h"
@@ -21,6 +20,7 @@
 #include "shell/sheets/ShellSheets.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 namespace {
@@ -29,16 +29,6 @@ QMenu* topMenu(ShellRoot& window, const QString& title) {
     for (QAction* a : window.menuBar()->actions())
         if (a->menu() && a->text().remove('&') == title) return a->menu();
     return nullptr;
-}
-
-template <class Pred> bool spinFor(Pred ready) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 TEST(LibrarySheets, TheMenusOpenTheBrowserAndTheSyncSheetOfTheRunningProgram) {
@@ -64,7 +54,8 @@ TEST(LibrarySheets, TheMenusOpenTheBrowserAndTheSyncSheetOfTheRunningProgram) {
             r.prompter->openAnswers = {music};
             QTest::mouseClick(browser->addFolderButton(), Qt::LeftButton);
             auto& library = r.scene->library();
-            ASSERT_TRUE(spinFor([&] { return !library.isScanning() && library.trackList().size() == 1; }));
+            ASSERT_TRUE(settleUntil([&] { return !library.isScanning() && library.trackList().size() == 1; },
+                                    std::chrono::seconds(30)));
             QCoreApplication::processEvents();
             ASSERT_EQ(browser->trackModel()->rowCount(), 1);
             EXPECT_EQ(browser->countLabel()->text(), "1 tracks");

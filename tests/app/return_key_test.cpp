@@ -21,7 +21,6 @@
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
 #include "support/EventLoop.h"
-#include "support/RealTimeWait.h"
 
 namespace qv::test {
 namespace {
@@ -76,7 +75,7 @@ struct ReturnKeyRig : FullSceneRig {
         store().playback().stopAllSounds(false);
         store().stacks().stackResetPlayhead();
         // The stop reaches the render thread on its next block, which a loaded machine may run late.
-        EXPECT_TRUE(waitInEventLoop([&] { return !store().engine().isPlaying(); }, 2));
+        EXPECT_TRUE(settleUntil([&] { return !store().engine().isPlaying(); }, std::chrono::seconds(2)));
         settle();
     }
 };

@@ -44,8 +44,7 @@ inline fs::path swellingSine(const fs::path& path, double seconds, double hz = 3
     return path;
 }
 
-/// Delivers queued results until `done` holds (worker threads answer in real time); false after 10 s.
-inline bool spinUntil(const std::function<bool()>& done) { return qv::test::settleUntil(done, 10000); }
+using qv::test::settleUntil;
 
 struct EditorRig : test::AudioEditorRig {
     EditorRig() : test::AudioEditorRig(MiniDawSession::blank("Night Mix")) {

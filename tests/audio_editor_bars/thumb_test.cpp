@@ -197,7 +197,7 @@ TEST_F(ClipWaveThumb, OnlyTheLatestPathsPeaksAreAppliedWhateverOrderTheyArrive) 
             settle();
             live.answer(ib, ramp(b, 4096, 10));
         }
-        ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() && thumb.overviewPeaks()->path == b; }));
+        ASSERT_TRUE(settleUntil([&] { return thumb.overviewPeaks() && thumb.overviewPeaks()->path == b; }));
         settle();
         EXPECT_EQ(thumb.paintPeaks()->path, b);
     }
@@ -207,7 +207,7 @@ TEST_F(ClipWaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
     // A 1 s clip in a 10 s file at 400 px: the 4096-bucket overview gives 410 buckets for 600 wanted.
     thumb.setInputs({{}, "/a.wav", 4, 1, false, 400});
     live.answer(indexOf("/a.wav", false), ramp("/a.wav", 4096, 10));
-    ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.overviewPeaks() != nullptr; }));
     rig.advance(MiniDawWaveThumb::kDetailDebounce + 0.01);
     ASSERT_EQ(loadsFor("/a.wav", true), 1u);
     const auto& request = live.loads[indexOf("/a.wav", true)];
@@ -219,7 +219,7 @@ TEST_F(ClipWaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
     rig.advance(MiniDawWaveThumb::kDetailDebounce + 0.01);
     ASSERT_EQ(loadsFor("/a.wav", true), 2u);
     live.answer(indexOf("/a.wav", true), window("/a.wav", 1200, 10, 5.8, 7.2));
-    ASSERT_TRUE(spinUntil([&] { return thumb.detailPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.detailPeaks() != nullptr; }));
     const std::uint64_t generation = thumb.detailToken();
     for (std::size_t i = 0; i < live.loads.size(); ++i) // the older answer arrives last
         if (live.loads[i].window && live.loads[i].start == 3.8) live.answer(i, window("/a.wav", 1200, 10, 3.8, 5.2));
@@ -232,7 +232,7 @@ TEST_F(ClipWaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
 TEST_F(ClipWaveThumb, SmallWidthChangesScheduleNothingLargerOnesACheckAfterTheDebounce) {
     thumb.setInputs({{}, "/a.wav", 4, 1, false, 400});
     live.answer(indexOf("/a.wav", false), ramp("/a.wav", 4096, 10));
-    ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.overviewPeaks() != nullptr; }));
     rig.advance(MiniDawWaveThumb::kDetailDebounce + 0.01);
     const std::size_t checks = loadsFor("/a.wav", true);
     EXPECT_FALSE(thumb.detailCheckPending());
@@ -285,7 +285,7 @@ TEST_F(ClipWaveThumbSine, DrawsAGeneratedSineThroughTheStoresAnalyser) {
     thumb.setGeometry(10, 10, 480, 72);
     thumb.setInputs({{}, file.string(), 0, 4, false, 480});
     block.show();
-    ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.overviewPeaks() != nullptr; }));
     EXPECT_NEAR(thumb.fileDuration(), 4, 0.01);
     settle();
     const QImage image = test::savePng(block, "clip-thumbnail-sine").convertToFormat(QImage::Format_ARGB32);
@@ -321,10 +321,10 @@ TEST_F(ClipWaveThumbSine, ASecondOfALongFileGetsFinerPeaksAfterTheCheck) {
     thumb.resize(480, 72);
     thumb.setInputs({{}, file.string(), 60, 1, false, 480});
     thumb.show();
-    ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.overviewPeaks() != nullptr; }));
     EXPECT_FALSE(thumb.detailPeaks());
     rig.advance(MiniDawWaveThumb::kDetailDebounce + 0.01);
-    ASSERT_TRUE(spinUntil([&] { return thumb.detailPeaks() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return thumb.detailPeaks() != nullptr; }));
     EXPECT_NEAR(thumb.detailPeaks()->windowStart, 59.8, 0.01);
     EXPECT_NEAR(thumb.detailPeaks()->windowEnd, 61.2, 0.01);
     EXPECT_EQ(thumb.paintPeaks(), thumb.detailPeaks());

@@ -20,7 +20,7 @@
 #include "platform/audio/AudioFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawBounces.h"
+#include "store/media/MiniDawBounces.h"
 #include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/AudioEditorRig.h"

@@ -9,11 +9,11 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawClipBlock.h"
 #include "audio_editor/views/MiniDawWaveThumb.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/EventLoop.h"
 #include "support/Menus.h"
-#include "support/RealTimeWait.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"
 
@@ -440,7 +440,8 @@ TEST_F(ClipBlockTest, RenderedBlocks) {
 
     view.show();
     ASSERT_TRUE(
-        test::waitInEventLoop([&] { return first->waveThumb()->paintPeaks() && outBlock->waveThumb()->paintPeaks(); }));
+        test::settleUntil([&] { return first->waveThumb()->paintPeaks() && outBlock->waveThumb()->paintPeaks(); },
+                          std::chrono::seconds(15)));
     QCoreApplication::processEvents();
     const QImage image = test::savePng(view, "clip-blocks").convertToFormat(QImage::Format_ARGB32);
     // The selected block's outline is the now-playing green.

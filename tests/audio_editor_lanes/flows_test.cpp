@@ -5,7 +5,7 @@
 #include "audio_editor/views/ClipToolView.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "audio_editor/views/MiniDawWindow.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorWindow.h"

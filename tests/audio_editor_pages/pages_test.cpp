@@ -8,7 +8,7 @@
 #include "audio_editor/views/MiniDawDynamicsPage.h"
 #include "audio_editor/views/MiniDawImagingPage.h"
 #include "shell/widgets/SegmentedPicker.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -408,7 +408,7 @@ TEST(AudioEditorPagesLive, DragsSwitchesAndBypassChangeWhatThePreviewRenders) {
     rig.rig.advance(0.2);
     // The preview polls its meters on a timer of its own.
     ChannelDynamicsMeter* meter = dynamics->meter(MiniDawDynamicsPage::compressor);
-    EXPECT_TRUE(waitInEventLoop([&] { return meter->reading().grDB > 1; }));
+    EXPECT_TRUE(settleUntil([&] { return meter->reading().grDB > 1; }, std::chrono::seconds(15)));
     EXPECT_LT(rig.recentPeak(0), open * 0.2f);
 
     // Bypass: the whole record back to its defaults, heard at once.

@@ -3,8 +3,9 @@
 #include "EditorRig.h"
 
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "store/core/MiniDawPreview.h"
+#include "store/media/MediaIntegrity.h"
 #include "model/json/JsonCodec.h"
-#include "store/editing/MiniDawPreview.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"

@@ -5,7 +5,7 @@
 #include "audio_editor/views/EditorGrabSlider.h"
 #include "audio_editor/views/InstantControls.h"
 #include "audio_editor/views/MiniDawEqPage.h"
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "support/FaderPointer.h"

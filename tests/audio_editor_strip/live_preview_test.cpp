@@ -2,7 +2,7 @@
 // raised again change what is rendered within the restart delay (a quiet second channel keeps sounding).
 #include "StripRig.h"
 
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "support/AudioEditorRig.h"
 
 #include <gtest/gtest.h>

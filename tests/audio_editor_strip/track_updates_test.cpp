@@ -3,7 +3,7 @@
 // preset and band arithmetic under them.
 #include "StripRig.h"
 
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "support/ChannelValues.h"
 #include "support/FaderPointer.h"

@@ -23,8 +23,8 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
-#include "support/RealTimeWait.h"
 #include "support/SoundServerStore.h"
 #include "support/StoreRig.h"
 
@@ -57,7 +57,7 @@ struct DevicesOnPulse : ::testing::Test {
         pane->setAttribute(Qt::WA_DontShowOnScreen);
         pane->resize(700, 900);
         pane->show();
-        ASSERT_TRUE(waitInEventLoop([&] { return !store->live().devicesBusy(); }));
+        ASSERT_TRUE(settleUntil([&] { return !store->live().devicesBusy(); }, std::chrono::seconds(15)));
     }
     void TearDown() override {
         pane.reset();
@@ -86,15 +86,19 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     // Other tests load and unload sinks on the same server: while this store's devices settle the picker
     // is disabled, or the store refuses the choice ("Audio devices are still settling"); the operator
     // chooses again.
-    ASSERT_TRUE(waitInEventLoop([&] {
-        if (!pane->housePicker()->isEnabled()) return false;
-        chooseRow(pane->housePicker(), rowOf(pane->housePicker(), *eight));
-        return store->live().broadcastDeviceID() == eight;
-    })) << store->shell().statusMessage();
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            if (!pane->housePicker()->isEnabled()) return false;
+            chooseRow(pane->housePicker(), rowOf(pane->housePicker(), *eight));
+            return store->live().broadcastDeviceID() == eight;
+        },
+        std::chrono::seconds(15)))
+        << store->shell().statusMessage();
     EXPECT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, "qv_test_8ch");
     chooseRow(pane->bufferPicker(), pane->bufferPicker()->findText("1024 samples")); // headroom on a busy machine
     ASSERT_EQ(store->document().showOptions().io.bufferSamples, 1024);
-    ASSERT_TRUE(waitInEventLoop([&] { return pane->houseDetail()->text() == "8 output channels"; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return pane->houseDetail()->text() == "8 output channels"; }, std::chrono::seconds(15)));
 
     store->patch().togglePatchCell(AudioBusId::aux1, 4);
     store->patch().togglePatchCell(AudioBusId::aux1, 5);
@@ -111,7 +115,8 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
         return t ? t->sampleTime : std::int64_t(0);
     };
     const std::int64_t opened = rendered();
-    ASSERT_TRUE(waitInEventLoop([&] { return rendered() - opened >= 24000; })) << "the house stream never ran";
+    ASSERT_TRUE(settleUntil([&] { return rendered() - opened >= 24000; }, std::chrono::seconds(15)))
+        << "the house stream never ran";
 
     const auto layout = hw->sinkChannelMap(*eight);
     ASSERT_TRUE(layout);
@@ -121,7 +126,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     store->patch().sendBusTestTone(AudioBusId::aux1);
     EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
     std::optional<std::size_t> onset;
-    waitInEventLoop([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, 10);
+    settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, std::chrono::seconds(10));
     const auto data = recorder.finish();
     ASSERT_TRUE(onset) << "no tone on output 5 (" << audiohw::test::describeRecording(data) << ")";
 
@@ -138,18 +143,22 @@ TEST_F(DevicesOnPulse, ThePickersFollowASinkAndOneThatLeftWhileItsListWasOpenIsR
     std::string why;
     ASSERT_TRUE(sink.load(&why)) << why;
     std::optional<std::uint32_t> id;
-    ASSERT_TRUE(waitInEventLoop([&] {
-        id = deviceWithUid(sink.uid());
-        return id && rowOf(pane->housePicker(), *id) >= 0 && rowOf(pane->monitorPicker(), *id) >= 0 &&
-               pane->housePicker()->isEnabled();
-    })) << "the pickers never listed the loaded sink";
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            id = deviceWithUid(sink.uid());
+            return id && rowOf(pane->housePicker(), *id) >= 0 && rowOf(pane->monitorPicker(), *id) >= 0 &&
+                   pane->housePicker()->isEnabled();
+        },
+        std::chrono::seconds(15)))
+        << "the pickers never listed the loaded sink";
     const int row = rowOf(pane->housePicker(), *id);
     EXPECT_EQ(pane->housePicker()->itemText(row), "QV-Devices-Pane · 4 out");
 
     // The operator opens the list; the sink goes before they choose it.
     pane->housePicker()->showPopup();
     ASSERT_TRUE(sink.unload());
-    ASSERT_TRUE(waitInEventLoop([&] { return !deviceWithUid(sink.uid()) && !store->live().devicesBusy(); }))
+    ASSERT_TRUE(settleUntil([&] { return !deviceWithUid(sink.uid()) && !store->live().devicesBusy(); },
+                            std::chrono::seconds(15)))
         << "the engine never dropped the unloaded sink";
     ASSERT_EQ(pane->housePicker()->itemText(row), "QV-Devices-Pane · 4 out") << "the open list stays as seen";
     const auto io = store->document().showOptions().io;
@@ -159,9 +168,10 @@ TEST_F(DevicesOnPulse, ThePickersFollowASinkAndOneThatLeftWhileItsListWasOpenIsR
     EXPECT_EQ(store->shell().statusMessage(), "Output device is unavailable");
     EXPECT_EQ(store->document().showOptions().io, io);
     EXPECT_EQ(store->live().broadcastDeviceID(), house);
-    ASSERT_TRUE(waitInEventLoop([&] {
-        return rowOf(pane->housePicker(), *id) < 0 && rowOf(pane->monitorPicker(), *id) < 0;
-    })) << "the pickers still list the unloaded sink";
+    ASSERT_TRUE(
+        settleUntil([&] { return rowOf(pane->housePicker(), *id) < 0 && rowOf(pane->monitorPicker(), *id) < 0; },
+                    std::chrono::seconds(15)))
+        << "the pickers still list the unloaded sink";
 }
 
 } // namespace

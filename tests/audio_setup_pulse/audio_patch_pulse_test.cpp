@@ -19,7 +19,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/SoundServerStore.h"
 
@@ -60,7 +60,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     test::editShowOptions(store->document(), [](ShowOptions& o) { o.io.bufferSamples = 1024; });
     store->patch().selectBroadcastOutputDevice(*sinkId);
     ASSERT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, sink.uid());
-    ASSERT_TRUE(waitInEventLoop([&] { return engine.broadcastDeviceID() == sinkId; }));
+    ASSERT_TRUE(settleUntil([&] { return engine.broadcastDeviceID() == sinkId; }, std::chrono::seconds(15)));
     store->playback().modes().setMasterVolume(1.0f);
 
     pane = std::make_unique<AudioPatchSettings>(
@@ -74,7 +74,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     QApplication::processEvents();
     ASSERT_TRUE(pane->applyButton()->isVisible()) << "the picks wait for Apply";
     QTest::mouseClick(pane->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitInEventLoop([&] { return !store->patch().ioPatchDirty(); }));
+    ASSERT_TRUE(settleUntil([&] { return !store->patch().ioPatchDirty(); }, std::chrono::seconds(15)));
     ASSERT_EQ(store->shell().statusMessage(), "I/O applied · PatchDesk · 8 ch · 48000 Hz · buf 1024");
 
     MonitorRecorder recorder;
@@ -84,11 +84,12 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &error)) << error;
     // The sink settles its new recording first: a tone started at once was cut off after 0.1 s.
     const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    waitInEventLoop([&] { return std::chrono::steady_clock::now() > quiet; });
+    settleUntil([&] { return std::chrono::steady_clock::now() > quiet; }, std::chrono::seconds(15));
     QTest::mouseClick(aux1->toneButton(), Qt::LeftButton);
     EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
     std::optional<std::size_t> onset;
-    const bool sounded = waitInEventLoop([&] { return (onset = recorder.soundSoFar(4)).has_value(); });
+    const bool sounded =
+        settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, std::chrono::seconds(15));
     auto data = recorder.finish();
     ASSERT_TRUE(sounded) << "the tone never reached output 5: " << audiohw::test::describeRecording(data);
     ASSERT_EQ(data.size(), 8u);

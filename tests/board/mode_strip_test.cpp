@@ -13,7 +13,7 @@
 #include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"

@@ -19,8 +19,8 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
-#include "support/RealTimeWait.h"
 #include "support/SoundServerStore.h"
 #include "support/StoreRig.h"
 
@@ -94,7 +94,8 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &error)) << error;
 
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(0).center().toPoint());
-    ASSERT_TRUE(waitInEventLoop([&] { return engine.isButtonPlaying(padId); })) << "the click never started the pad";
+    ASSERT_TRUE(settleUntil([&] { return engine.isButtonPlaying(padId); }, std::chrono::seconds(15)))
+        << "the click never started the pad";
     const auto onset = recorder.waitForSound(0, std::chrono::seconds(10));
     auto data = recorder.finish();
     ASSERT_TRUE(onset) << "nothing reached the sink";

@@ -109,11 +109,10 @@ protected:
     /// How often the Bluetooth host made its peripheral.
     void expectPeripheralsMade(int n) { EXPECT_EQ(ble->made, n); }
     Reply send(const std::string& bytes) { return split(exchange(host->boundPort(), bytes)); }
-    /// Runs the event loop until `done` holds (the host's own events move it on).
-    bool until(const std::function<bool()>& done, double seconds = 5) { return waitInEventLoop(done, seconds); }
     void serveFor(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        waitInEventLoop([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
+        settleUntil([&] { return std::chrono::steady_clock::now() >= end; },
+                    std::chrono::duration<double>(seconds + 1));
     }
 
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
@@ -216,7 +215,7 @@ TEST_F(LanHostTest, AnEnabledHostWaitsForTheKeyringAndKeepsTheTokenItFinds) {
     EXPECT_FALSE(h.tokenKnown());
     EXPECT_FALSE(h.isListening()) << "no listener before the token is known";
     h.setPort(0);
-    ASSERT_TRUE(until([&] { return h.isListening(); }));
+    ASSERT_TRUE(settleUntil([&] { return h.isListening(); }, std::chrono::seconds(5)));
     EXPECT_EQ(h.token(), kToken) << "the stored token, not a fresh one";
     EXPECT_EQ(secrets->writes, 0);
     expectPeripheralsMade(1);
@@ -544,7 +543,7 @@ TEST_F(LanHostTest, AnIdleConnectionAndAHeadThatTricklesPastItsTimeAreClosedWith
         return client.readToEnd(5s);
     });
     const auto ready = [](auto& f) { return f.wait_for(0s) == std::future_status::ready; };
-    ASSERT_TRUE(until([&] { return ready(silent) && ready(trickle) && ready(slow); }, 20));
+    ASSERT_TRUE(settleUntil([&] { return ready(silent) && ready(trickle) && ready(slow); }, std::chrono::seconds(20)));
     const auto [quiet, quietTook] = silent.get();
     EXPECT_TRUE(quiet.closed);
     EXPECT_EQ(quiet.bytes, "") << "closed without a reply";
@@ -626,11 +625,11 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     std::int64_t servedBefore = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         device.clear();
-        ASSERT_TRUE(until([&] { return h.openConnections() == 0; }));
+        ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 0; }, std::chrono::seconds(5)));
         servedBefore = h.requestCount();
         const auto started = std::chrono::steady_clock::now();
         open(device, nullptr, std::size_t(share));
-        ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share); }));
+        ASSERT_TRUE(settleUntil([&] { return h.openConnections() == std::size_t(share); }, std::chrono::seconds(5)));
         asked = tokened(nullptr);
         if (std::chrono::steady_clock::now() - started < RemoteControlService::kHeadDue) break;
     }
@@ -645,14 +644,15 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     EXPECT_EQ(tokened(nullptr).status, 200);
     EXPECT_EQ(closed(device), 1);
     EXPECT_TRUE(device.front()->closedNow()) << "the oldest went";
-    ASSERT_TRUE(until([&] { return h.openConnections() == std::size_t(share - 1); }));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == std::size_t(share - 1); }, std::chrono::seconds(5)));
 
     // Three more addresses fill every place with strangers; a tokened request from a fifth takes the place
     // of an overdue one of the address that holds the most, the device.
     Clients others;
     for (int p = 0; p < 3; ++p)
         open(others, peerAddress(p), 11);
-    ASSERT_TRUE(until([&] { return h.openConnections() == RemoteControlService::kMaxConnections; }));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == RemoteControlService::kMaxConnections; },
+                            std::chrono::seconds(5)));
     overdue();
     EXPECT_EQ(tokened(peerAddress(4)).status, 200);
     EXPECT_EQ(closed(device), 2);
@@ -675,13 +675,13 @@ TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusy
         }
         return true;
     });
-    ASSERT_TRUE(until([&] { return h.requestCount() == std::int64_t(kAll); }));
+    ASSERT_TRUE(settleUntil([&] { return h.requestCount() == std::int64_t(kAll); }, std::chrono::seconds(5)));
     ASSERT_EQ(h.openConnections(), kAll);
     for (const char* from : {peerAddress(0), peerAddress(4)}) {
         LoopbackClient extra(port, from);
         ASSERT_TRUE(extra.connected());
         extra.send(withToken("GET", "/v1/health"));
-        ASSERT_TRUE(until([&] { return extra.closedNow(); }));
+        ASSERT_TRUE(settleUntil([&] { return extra.closedNow(); }, std::chrono::seconds(5)));
         const auto busy = split({extra.early, true});
         EXPECT_EQ(busy.status, 503) << extra.early;
         EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
@@ -693,10 +693,10 @@ TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusy
 
     // The ones held open still get their replies; then the next is served.
     held[1]->send(R"({"index":0})");
-    ASSERT_TRUE(until([&] { return held[1]->closedNow(); }));
+    ASSERT_TRUE(settleUntil([&] { return held[1]->closedNow(); }, std::chrono::seconds(5)));
     EXPECT_EQ(split({held[1]->early, true}).status, 200);
     held[1]->close();
-    ASSERT_TRUE(until([&] { return h.openConnections() == kAll - 1; }));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == kAll - 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(send(withToken("GET", "/v1/health")).status, 200);
 }
 
@@ -752,12 +752,12 @@ TEST_F(LanHostTest, AfterStopAPendingRequestIsClosedWithoutReplyAndNoneIsAccepte
     const auto port = h.boundPort();
     LoopbackClient pending(port);
     pending.send(withToken("POST", "/v1/fire", R"({"index":2})").substr(0, 60));
-    ASSERT_TRUE(until([&] { return h.openConnections() == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 1; }, std::chrono::seconds(5)));
     h.stop();
     EXPECT_FALSE(h.isListening());
     EXPECT_EQ(advertiser->withdrawals, 1);
     pending.send(withToken("POST", "/v1/fire", R"({"index":2})").substr(60));
-    ASSERT_TRUE(until([&] { return pending.closedNow(); }));
+    ASSERT_TRUE(settleUntil([&] { return pending.closedNow(); }, std::chrono::seconds(5)));
     EXPECT_EQ(pending.early, "");
     EXPECT_FALSE(s->engine().isPlaying());
     EXPECT_FALSE(LoopbackClient(port).connected());
@@ -887,13 +887,13 @@ TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
             }
             return out;
         }));
-    ASSERT_TRUE(until(
+    ASSERT_TRUE(settleUntil(
         [&] {
             for (auto& c : clients)
                 if (c.wait_for(0s) != std::future_status::ready) return false;
             return true;
         },
-        60));
+        std::chrono::seconds(60)));
     for (auto& c : clients)
         for (const auto& r : c.get()) {
             EXPECT_TRUE(r.closed) << "every connection ends";
@@ -906,7 +906,7 @@ TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
         }
     EXPECT_TRUE(h.isListening());
     EXPECT_EQ(send(withToken("GET", "/v1/health")).status, 200) << "still serving";
-    ASSERT_TRUE(until([&] { return h.openConnections() == 0; }));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 0; }, std::chrono::seconds(5)));
 }
 
 } // namespace

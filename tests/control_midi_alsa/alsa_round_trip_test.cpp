@@ -16,6 +16,7 @@
 
 #include "control/midi/MidiService.h"
 #include "platform/midi/backends/alsa/AlsaMidiBackend.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 namespace {
@@ -26,17 +27,6 @@ void ensureCoreApp() {
     static char name[] = "qv_alsa_tests";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-}
-
-/// Runs the event loop until `done` holds; false after `seconds`.
-bool waitFor(const std::function<bool()>& done, double seconds = 5) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A MIDI device as another program on the sequencer: a source port the service can listen to and a sink
@@ -125,10 +115,13 @@ TEST(AlsaMidi, HotPluggedDeviceRoundTrip) {
 
     TestDevice device;
     ASSERT_TRUE(device.open());
-    ASSERT_TRUE(waitFor([&] {
-        return lists(service.sources(), device.sourceId(), "QV Test Source") &&
-               lists(service.destinations(), device.sinkId(), "QV Test Sink");
-    })) << "the plugged-in device was never listed";
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            return lists(service.sources(), device.sourceId(), "QV Test Source") &&
+                   lists(service.destinations(), device.sinkId(), "QV Test Sink");
+        },
+        std::chrono::seconds(5)))
+        << "the plugged-in device was never listed";
     // Our own ports are not offered.
     for (const auto& e : service.sources())
         EXPECT_NE(e.uniqueId >> 8, backend->clientId());
@@ -146,7 +139,7 @@ TEST(AlsaMidi, HotPluggedDeviceRoundTrip) {
     device.noteOn(3, 60, 100);
     device.noteOn(3, 62, 90); // same status: must not arrive as running status
     device.noteOn(3, 64, 0);
-    ASSERT_TRUE(waitFor([&] { return received.size() >= 3; }));
+    ASSERT_TRUE(settleUntil([&] { return received.size() >= 3; }, std::chrono::seconds(5)));
     EXPECT_EQ(received, (std::vector<MidiInputAction>{MidiInputAction::noteOn(3, 60, 100),
                                                       MidiInputAction::noteOn(3, 62, 90),
                                                       MidiInputAction::noteOff(3, 64)}));
@@ -164,7 +157,8 @@ TEST(AlsaMidi, HotPluggedDeviceRoundTrip) {
 
     // Unplugged: gone from the lists, the choice kept, nothing connected.
     device.close();
-    ASSERT_TRUE(waitFor([&] { return !lists(service.sources(), device.sourceId(), "QV Test Source"); }));
+    ASSERT_TRUE(settleUntil([&] { return !lists(service.sources(), device.sourceId(), "QV Test Source"); },
+                            std::chrono::seconds(5)));
     EXPECT_EQ(service.selectedSourceId(), device.sourceId());
     EXPECT_FALSE(service.connectedSourceId());
 }

@@ -9,8 +9,8 @@
 #include "control/updates/UpdateManager.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
+#include "support/EventLoop.h"
 #include "support/LoopbackFeed.h"
-#include "support/RealTimeWait.h"
 
 namespace qv {
 namespace {
@@ -65,7 +65,8 @@ struct FeedUpdaterTest : ::testing::Test {
         std::optional<UpdateCheckResult> result;
         updater.check(UpdateCheckKind::userInitiated, [&](const UpdateCheckResult& r) { result = r; });
         EXPECT_FALSE(result) << "answered inside check()";
-        EXPECT_TRUE(test::waitInEventLoop([&] { return result.has_value(); }, 20)) << "the check never ended";
+        EXPECT_TRUE(test::settleUntil([&] { return result.has_value(); }, std::chrono::seconds(20)))
+            << "the check never ended";
         return result.value_or(UpdateCheckResult{Outcome::failed, {}, "(never ended)"});
     }
 };
@@ -243,7 +244,7 @@ TEST_F(FeedUpdaterTest, UpdaterGoneBeforeTheAnswerNeverAnswers) {
     {
         auto updater = makeFeedUpdater(config());
         updater->check(UpdateCheckKind::userInitiated, [&](const UpdateCheckResult&) { answered = true; });
-        ASSERT_TRUE(test::waitInEventLoop([&] { return feed.requests.size() == 2; }, 10));
+        ASSERT_TRUE(test::settleUntil([&] { return feed.requests.size() == 2; }, std::chrono::seconds(10)));
     }
     // A refused address answers on a later turn too, so it can be dropped the same way.
     {
@@ -252,7 +253,7 @@ TEST_F(FeedUpdaterTest, UpdaterGoneBeforeTheAnswerNeverAnswers) {
         auto updater = makeFeedUpdater(refused);
         updater->check(UpdateCheckKind::userInitiated, [&](const UpdateCheckResult&) { answered = true; });
     }
-    test::waitInEventLoop([] { return false; }, 0.3);
+    test::settleUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(answered);
 }
 
@@ -300,7 +301,7 @@ TEST_F(FeedManagerTest, CheckNowEndsWithTheLineOfWhatTheFeedSaid) {
         showActive = true; // the operator's own check runs over a show, and its update is shown
         manager->checkNow();
         EXPECT_EQ(manager->statusMessage(), "Checking for updates\u2026");
-        ASSERT_TRUE(test::waitInEventLoop([&] { return settled(); }, 20));
+        ASSERT_TRUE(test::settleUntil([&] { return settled(); }, std::chrono::seconds(20)));
         EXPECT_EQ(manager->statusMessage(), c.status);
         EXPECT_EQ(manager->lastCheckedText() != "Not checked yet", c.recorded);
         EXPECT_EQ(presented.size(), c.presents ? 1u : 0u);
@@ -317,9 +318,9 @@ TEST_F(FeedManagerTest, LaunchCheckOnTheFeed) {
     start();
     manager->setStatusMessage("Sound server connected");
     manager->requestLaunchCheckIfNeeded();
-    ASSERT_TRUE(test::waitInEventLoop([&] { return !feed.requests.empty(); }, 10));
+    ASSERT_TRUE(test::settleUntil([&] { return !feed.requests.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(manager->statusMessage(), "Checking for updates in the background\u2026");
-    ASSERT_TRUE(test::waitInEventLoop([&] { return settled(); }, 20));
+    ASSERT_TRUE(test::settleUntil([&] { return settled(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager->statusMessage(), "Sound server connected");
     EXPECT_FALSE(manager->launchBackgroundCheckInFlight());
 
@@ -328,9 +329,9 @@ TEST_F(FeedManagerTest, LaunchCheckOnTheFeed) {
     presented.clear();
     start();
     manager->requestLaunchCheckIfNeeded();
-    ASSERT_TRUE(test::waitInEventLoop([&] { return manager->launchBackgroundCheckInFlight(); }, 10));
+    ASSERT_TRUE(test::settleUntil([&] { return manager->launchBackgroundCheckInFlight(); }, std::chrono::seconds(10)));
     showActive = true;
-    ASSERT_TRUE(test::waitInEventLoop([&] { return settled(); }, 20));
+    ASSERT_TRUE(test::settleUntil([&] { return settled(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager->statusMessage(),
               "Update available \u2014 automatic prompt suppressed because show audio is active");
     EXPECT_TRUE(presented.empty());

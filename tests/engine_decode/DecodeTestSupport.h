@@ -1,9 +1,7 @@
 #pragma once
 // Shared helpers of the decode tests: the Qt application whose event loop receives the cache's
-// results, waiting on a condition while events are processed, and a fit of a known tone.
+// results, and a fit of a known tone.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <cmath>
 #include <fstream>
@@ -21,21 +19,6 @@ inline QCoreApplication& app() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication instance(argc, argv);
     return instance;
-}
-
-/// Processes events until `done` holds; false when it still does not after a minute (a hang guard,
-/// not a timing check). Blocks for the next event between checks; a coarse timer wakes the loop so the
-/// guard is seen.
-inline bool processEventsUntil(const std::function<bool()>& done) {
-    app();
-    const QDeadlineTimer guard(60000);
-    QTimer wake;
-    wake.start(100);
-    while (!done()) {
-        if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 /// Writes the files no decode may accept into `dir` and lists them (a missing one included) with the

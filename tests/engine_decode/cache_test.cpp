@@ -17,6 +17,7 @@
 #include "DecodeTestSupport.h"
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "support/EventLoop.h"
 #include "support/Fifo.h"
 
 namespace qv {
@@ -26,7 +27,6 @@ using audio::AudioError;
 using audio::AudioFormat;
 using audio::test::TempFolder;
 using audio::test::writeWav;
-using decodetest::processEventsUntil;
 namespace fs = std::filesystem;
 
 const AudioFormat kEngine = *AudioFormat::make(48000, 2);
@@ -75,7 +75,8 @@ CachedAudio fakeEntry(float level, FileIdentity identity = {}) {
 }
 
 bool settle(DecodedAudioCache& cache) {
-    return processEventsUntil([&] { return cache.pendingWork() == 0; });
+    decodetest::app();
+    return test::settleUntil([&] { return cache.pendingWork() == 0; }, std::chrono::seconds(60));
 }
 
 class DecodedAudioCacheTest : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include "Signals.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/DynamicsMath.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,7 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
-#include "support/RealTimeWait.h"
-
+#include "support/EventLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +41,8 @@ protected:
         engine = std::make_unique<AudioEngine>(hw);
         // What the store does: every device-list change asks for a debounced refresh.
         engine->installDeviceChangeListener([this] { engine->scheduleHotplugRefresh([] {}, 0.2); });
-        ASSERT_TRUE(waitFor([&] { return listed(sink.uid()).has_value(); })) << "the engine never listed the sink";
+        ASSERT_TRUE(settleUntil([&] { return listed(sink.uid()).has_value(); }, std::chrono::seconds(15)))
+            << "the engine never listed the sink";
         sinkId = *listed(sink.uid());
         unity(*engine);
         ASSERT_TRUE(engine->setDeviceBufferFrames(1024, sinkId)); // headroom on a busy machine
@@ -55,9 +55,6 @@ protected:
         if (engine) engine->hardStopPool(false);
         engine.reset();
     }
-
-    /// Runs the main thread's events until `done` holds; false after `seconds`.
-    bool waitFor(const std::function<bool()>& done, double seconds = 15) { return waitInEventLoop(done, seconds); }
 
     std::optional<std::uint32_t> listed(const std::string& uid) const {
         for (const auto& d : engine->detailedOutputDevices())
@@ -88,7 +85,7 @@ protected:
         // The main thread keeps running its events meanwhile, as the application's does: a device-list
         // refresh (other tests load and unload sinks) must not find it blocked.
         std::optional<std::size_t> heard;
-        waitFor([&] { return (heard = recorder.soundSoFar(channel)).has_value(); }, 10);
+        settleUntil([&] { return (heard = recorder.soundSoFar(channel)).has_value(); }, std::chrono::seconds(10));
         auto data = recorder.finish();
         if (!heard) {
             ADD_FAILURE() << "nothing on channel " << channel << " of " << info->uid << " ("
@@ -103,7 +100,7 @@ protected:
     MonitorRecorder::Channels recordPad(audiohw::DeviceId device, const SoundButton& b, int left, std::size_t* onset) {
         const auto play = [&] {
             engine->play(b, true);
-            ASSERT_TRUE(waitFor([&] { return engine->isButtonPlaying(b.id); }));
+            ASSERT_TRUE(settleUntil([&] { return engine->isButtonPlaying(b.id); }, std::chrono::seconds(15)));
         };
         return record(device, play, left, onset);
     }
@@ -190,7 +187,8 @@ TEST_F(EnginePulse, TheHouseOnThe8ChannelSinkPlaysEachBusOnTheChannelsItsPatchNa
             if (d != m.toneLeft && d != m.toneRight) {
                 EXPECT_LT(peak(data[std::size_t(d)], onset), 1e-6f) << "channel " << d;
             }
-        ASSERT_TRUE(waitFor([&] { return engine->voices().empty(); })) << "the tone's voice never ended";
+        ASSERT_TRUE(settleUntil([&] { return engine->voices().empty(); }, std::chrono::seconds(15)))
+            << "the tone's voice never ended";
         if (m.houseChannels == 2) {
             EXPECT_EQ(engine->broadcast().outputNode()->channelMap(),
                       (std::vector<std::int32_t>{-1, -1, 0, 1, -1, -1, -1, -1}));
@@ -215,7 +213,7 @@ TEST_F(EnginePulse, UnloadingTheHouseSinkWhileAPadPlaysMovesTheHouseToTheDefault
     }
 
     ASSERT_TRUE(sink.unload());
-    ASSERT_TRUE(waitFor([&] { return engine->broadcastDeviceID() == fallback; }))
+    ASSERT_TRUE(settleUntil([&] { return engine->broadcastDeviceID() == fallback; }, std::chrono::seconds(15)))
         << "the house engine stayed on the vanished sink";
     EXPECT_FALSE(listed(sink.uid()));
     EXPECT_TRUE(engine->voices().empty()) << "a voice was left on the vanished sink";
@@ -232,7 +230,8 @@ TEST_F(EnginePulse, UnloadingTheHouseSinkWhileAPadPlaysMovesTheHouseToTheDefault
     engine->hardStopPool(false);
 
     ASSERT_TRUE(sink.load());
-    EXPECT_TRUE(waitFor([&] { return listed(sink.uid()).has_value(); })) << "the reloaded sink was never listed";
+    EXPECT_TRUE(settleUntil([&] { return listed(sink.uid()).has_value(); }, std::chrono::seconds(15)))
+        << "the reloaded sink was never listed";
     EXPECT_FALSE(engine->devicesBusy());
 }
 

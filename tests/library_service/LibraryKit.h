@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 using library::MediaLibraryOptions;
 using library::MediaLibraryService;
 
-/// Runs the event loop until `ready` holds; false when it still does not after a hang guard of 30 s.
-template <class Pred> bool spinUntil(Pred ready) { return qv::test::settleUntil(ready, 30000); }
+using qv::test::settleUntil;
+/// How long a library test lets a scan run before it calls it hung (a hang guard, not a timing check).
+inline constexpr std::chrono::seconds kScanGuard{30};
 
 /// A mono 16-bit WAV of `seconds` at 8 kHz.
 inline fs::path wav(const fs::path& path, double seconds = 0.5) {
@@ -129,19 +130,19 @@ protected:
         settle(s);
         bool done = false;
         s.scanAll(reason, [&] { done = true; });
-        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
         settle(s);
         s.waitForWrites();
     }
     /// Lets queued scans start and finish.
     void settle(MediaLibraryService& s) {
         qv::test::settleEvents();
-        ASSERT_TRUE(spinUntil([&] { return !s.isScanning(); }));
+        ASSERT_TRUE(settleUntil([&] { return !s.isScanning(); }, kScanGuard));
     }
     void poll(MediaLibraryService& s) {
         bool done = false;
         s.pollIfNeeded([&] { done = true; });
-        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
     }
 
     fs::path snapshot() const { return tmp.path() / "support" / "media-library.json"; }

@@ -21,7 +21,7 @@ TEST(LibraryOnTheStore, SyncRelinksMissingPadsFromAFreshScan) {
     rig.services.library = library;
     AppStore& store = rig.start();
     library->addRoot(music, true);
-    ASSERT_TRUE(spinUntil([&] { return !library->isScanning() && library->lastScan(); }));
+    ASSERT_TRUE(settleUntil([&] { return !library->isScanning() && library->lastScan(); }, kScanGuard));
     EXPECT_EQ(library->snapshotFile(), QuorvalePaths::applicationSupportRoot() / "media-library.json");
 
     ShowSet show = store.document().show();
@@ -38,7 +38,7 @@ TEST(LibraryOnTheStore, SyncRelinksMissingPadsFromAFreshScan) {
     store.document().setShow(std::move(withSnare));
 
     store.media().syncLibrary();
-    ASSERT_TRUE(spinUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }));
+    ASSERT_TRUE(settleUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }, kScanGuard));
     const auto& buttons = store.document().show().groups.at(0).pages.at(0).buttons;
     EXPECT_EQ(buttons.at(0).filePath, kick.string());
     EXPECT_EQ(buttons.at(1).filePath, snare.string());
@@ -65,7 +65,7 @@ TEST(LibraryOnTheStore, ARootThatStopsAnsweringIsMarkedAndTheOthersSync) {
     rig.services.library = library;
     AppStore& store = rig.start();
     const Uuid musicRoot = library->addRoot(music, true).id, nasRoot = library->addRoot(nas->folder, true).id;
-    ASSERT_TRUE(spinUntil([&] { return !library->isScanning() && library->lastScan(); }));
+    ASSERT_TRUE(settleUntil([&] { return !library->isScanning() && library->lastScan(); }, kScanGuard));
     EXPECT_FALSE(library->isAnswering(nasRoot));
     EXPECT_TRUE(library->isAnswering(musicRoot));
     EXPECT_EQ(library->status(), "Library: 1 tracks · 2 roots · scanned root added · not answering: NAS");
@@ -77,30 +77,32 @@ TEST(LibraryOnTheStore, ARootThatStopsAnsweringIsMarkedAndTheOthersSync) {
     pad.kind = ButtonKind::sound;
     store.document().setShow(std::move(show));
     store.media().syncLibrary();
-    ASSERT_TRUE(spinUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }));
+    ASSERT_TRUE(settleUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }, kScanGuard));
     EXPECT_EQ(store.document().show().groups.at(0).pages.at(0).buttons.at(0).filePath, kick.string());
     EXPECT_EQ(library->status(), "Library: 1 tracks · 2 roots · scanned sync · not answering: NAS");
     // The poll looks at the roots that answer.
     wav(music / "snare.wav");
     bool polled = false;
     library->pollIfNeeded([&] { polled = true; });
-    ASSERT_TRUE(spinUntil([&] { return polled; }));
+    ASSERT_TRUE(settleUntil([&] { return polled; }, kScanGuard));
     EXPECT_EQ(library->trackList().size(), 2u);
 
     // Once the mount answers again, the next scan takes the root back.
     nas->release();
-    ASSERT_TRUE(spinUntil([&] {
-        bool scanned = false;
-        library->scanAll("manual", [&] { scanned = true; });
-        return spinUntil([&] { return scanned; }) && library->isAnswering(nasRoot);
-    }));
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            bool scanned = false;
+            library->scanAll("manual", [&] { scanned = true; });
+            return settleUntil([&] { return scanned; }, kScanGuard) && library->isAnswering(nasRoot);
+        },
+        kScanGuard));
     EXPECT_EQ(library->trackList().size(), 3u);
     EXPECT_EQ(library->status(), "Library: 3 tracks · 2 roots · scanned manual");
 
     // Quitting while a walk is blocked does not wait for it.
     nas->block();
     library->scanAll("manual");
-    ASSERT_TRUE(spinUntil([&] { return !library->isAnswering(nasRoot); }));
+    ASSERT_TRUE(settleUntil([&] { return !library->isAnswering(nasRoot); }, kScanGuard));
     library->scanAll("manual");
     rig.store.reset();
     rig.services.library.reset();

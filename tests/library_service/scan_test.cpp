@@ -80,7 +80,7 @@ TEST_F(ScanTest, StatusCountsTracksAndRoots) {
     // A second request while one runs starts nothing and leaves the status alone.
     s->scanAll("sync");
     EXPECT_EQ(s->status(), "Scanning library… (manual)");
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
     EXPECT_EQ(s->status(), "Library: 1 tracks · 2 roots · scanned manual");
 }
 
@@ -199,7 +199,7 @@ TEST_F(ScanTest, BadInputGivesAClearStatusAndKeepsEveryRoot) {
         [&] { library::scanRoots(s->rootRecords(), WaveformAnalyzer::quickDurationOfOpen); }));
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
     ::chmod(locked.c_str(), 0755);
     s->waitForWrites();
 

@@ -17,7 +17,8 @@ using ServiceTest = LibraryTest;
 TEST_F(ServiceTest, WithoutAFileItAsksForAFolderThenScansNothing) {
     auto s = makeService(true);
     EXPECT_EQ(s->status(), "Add a media folder (Setup → Media Library)");
-    EXPECT_TRUE(spinUntil([&] { return s->status() == "Library: 0 tracks · 0 roots · scanned startup"; }));
+    EXPECT_TRUE(
+        settleUntil([&] { return s->status() == "Library: 0 tracks · 0 roots · scanned startup"; }, kScanGuard));
     s->waitForWrites();
     EXPECT_TRUE(fs::exists(snapshot()));
 }
@@ -62,7 +63,7 @@ TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
     s->removeRoot(c.id);
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
     ASSERT_EQ(s->trackList().size(), 1u);
     EXPECT_EQ(s->trackList()[0].fileName, "b.wav");
 
@@ -93,10 +94,10 @@ TEST_F(ServiceTest, AScanEndsWhileQtsGlobalPoolIsHeld) {
         });
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
-    EXPECT_TRUE(spinUntil([&] { return done; })) << "the scan waits for Qt's global pool";
+    EXPECT_TRUE(settleUntil([&] { return done; }, kScanGuard)) << "the scan waits for Qt's global pool";
     release->store(true);
     pool->waitForDone();
-    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }, kScanGuard));
     EXPECT_EQ(s->trackList().size(), 1u);
 }
 
@@ -109,7 +110,8 @@ TEST_F(ServiceTest, AFolderAddedWhileAScanRunsIsScannedAfterIt) {
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
     s->addRoot(dir("B"), true); // its own scan request meets the running one
-    ASSERT_TRUE(spinUntil([&] { return s->status() == "Library: 2 tracks · 2 roots · scanned root added"; }))
+    ASSERT_TRUE(
+        settleUntil([&] { return s->status() == "Library: 2 tracks · 2 roots · scanned root added"; }, kScanGuard))
         << s->status();
     EXPECT_TRUE(done);
     EXPECT_FALSE(s->isScanning());
@@ -186,7 +188,7 @@ TEST_F(ServiceTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
         EXPECT_EQ(readText(snapshot()), text) << "reading never changes the file";
         const std::string told = "Library: 0 tracks · 0 roots · scanned startup · the unreadable library file was "
                                  "kept as media-library.unreadable.json";
-        EXPECT_TRUE(spinUntil([&] { return s->status() == told; })) << s->status();
+        EXPECT_TRUE(settleUntil([&] { return s->status() == told; }, kScanGuard)) << s->status();
         s->waitForWrites();
         const fs::path aside = snapshot().parent_path() / "media-library.unreadable.json";
         EXPECT_EQ(readText(aside), text);
@@ -196,10 +198,14 @@ TEST_F(ServiceTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
         writeText(snapshot(), "garbage");
         auto next = makeService();
         next->addRoot(dir("Music"), true);
-        EXPECT_TRUE(spinUntil([&] {
-            return next->status() == "Library: 0 tracks · 1 root · scanned root added · the unreadable library file "
-                                     "was kept as media-library.unreadable 2.json";
-        })) << next->status();
+        EXPECT_TRUE(settleUntil(
+            [&] {
+                return next->status() ==
+                       "Library: 0 tracks · 1 root · scanned root added · the unreadable library file "
+                       "was kept as media-library.unreadable 2.json";
+            },
+            kScanGuard))
+            << next->status();
         EXPECT_EQ(readText(aside), text);
         EXPECT_EQ(readText(snapshot().parent_path() / "media-library.unreadable 2.json"), "garbage");
         settle(*next);

@@ -77,9 +77,11 @@ TEST_F(WatchTest, WithoutAWatchedRootThePollDoesNothing) {
 
 TEST_F(WatchTest, TheTimerPollsOnItsOwn) {
     auto timed = makeService(true, 10);
-    ASSERT_TRUE(spinUntil([&] { return timed->status() == "Library: 2 tracks · 2 roots · scanned startup"; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return timed->status() == "Library: 2 tracks · 2 roots · scanned startup"; }, kScanGuard));
     wav(watched / "later.wav");
-    EXPECT_TRUE(spinUntil([&] { return timed->status() == "Library: 3 tracks · 2 roots · scanned folder change"; }))
+    EXPECT_TRUE(settleUntil([&] { return timed->status() == "Library: 3 tracks · 2 roots · scanned folder change"; },
+                            kScanGuard))
         << timed->status();
 }
 
@@ -101,14 +103,15 @@ protected:
         const auto root = s->addRoot(watched, true).id;
         s->setWatch(s->addRoot(unwatched, true).id, false);
         scan(*s);
-        ASSERT_TRUE(spinUntil([&] { return s->isKernelWatched(root); }));
+        ASSERT_TRUE(settleUntil([&] { return s->isKernelWatched(root); }, kScanGuard));
         ASSERT_FALSE(s->isKernelWatched(s->rootRecords()[1].id)) << "an unwatched root";
         settle(*s);
         last = *s->lastScan();
     }
     /// Waits for the next scan to be published.
     bool rescanned() {
-        return spinUntil([&] { return *s->lastScan() != last && !s->isScanning(); }) && (last = *s->lastScan(), true);
+        return settleUntil([&] { return *s->lastScan() != last && !s->isScanning(); }, kScanGuard) &&
+               (last = *s->lastScan(), true);
     }
 
     fs::path watched = dir("Watched"), unwatched = dir("Unwatched");
@@ -154,7 +157,8 @@ TEST_F(KernelWatchTest, OtherFilesHiddenNamesAndUnwatchedRootsStartNoScan) {
     wav(watched / ".cache" / "x.wav");
     wav(unwatched / "three.wav");
     // Nothing may come of those within ten times the quiet time.
-    EXPECT_FALSE(qv::test::settleUntil([&] { return *s->lastScan() != last || s->isScanning(); }, 200));
+    EXPECT_FALSE(qv::test::settleUntil([&] { return *s->lastScan() != last || s->isScanning(); },
+                                       std::chrono::milliseconds(200)));
     EXPECT_EQ(s->trackList().size(), 2u);
     // A sound is taken, and with the scan it brings, the unwatched root's new one too.
     wav(watched / "last.wav");

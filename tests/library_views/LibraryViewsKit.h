@@ -32,7 +32,8 @@ namespace qv::libviewtest {
 namespace fs = std::filesystem;
 using library::MediaLibraryService;
 
-using libtest::spinUntil;
+using libtest::kScanGuard;
+using libtest::settleUntil;
 using libtest::wav;
 
 inline void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -73,7 +74,7 @@ struct LibraryViewRig : test::GuiFirst {
     /// Lets queued scans start and run to their end.
     void settleLibrary() {
         qv::test::settleEvents();
-        EXPECT_TRUE(spinUntil([&] { return !library->isScanning(); }));
+        EXPECT_TRUE(settleUntil([&] { return !library->isScanning(); }, kScanGuard));
         qv::test::settleEvents();
     }
     void addRoot(const fs::path& folder) {

@@ -304,7 +304,8 @@ TEST_F(MediaSync, ScanLibraryRescansAndRelinksFromTheLibrary) {
     auto v = makeView();
     for (int twice = 0; twice < 2; ++twice) {
         QTest::mouseClick(v->scanLibraryButton(), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return store->shell().statusMessage().rfind("Library sync:", 0) == 0; }));
+        ASSERT_TRUE(
+            settleUntil([&] { return store->shell().statusMessage().rfind("Library sync:", 0) == 0; }, kScanGuard));
         settleLibrary();
     }
     EXPECT_EQ(store->document().show().groups[0].pages[0].buttons[2].filePath, (music / "Deep" / "MISS.wav").string());
@@ -372,7 +373,7 @@ TEST_F(MediaSync, TheSheetsOpenThroughTheShellAndHandOverToEachOther) {
         QTest::mouseClick(view->openLibraryButton(), Qt::LeftButton);
         EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showMissingMedia));
         EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showLibrary));
-        ASSERT_TRUE(spinUntil([&] { return sheets.dialog(ShellState::Sheet::showLibrary) != nullptr; }));
+        ASSERT_TRUE(settleUntil([&] { return sheets.dialog(ShellState::Sheet::showLibrary) != nullptr; }, kScanGuard));
         auto* browser = sheets.dialog(ShellState::Sheet::showLibrary)->findChild<libraryviews::MediaLibraryView*>();
         ASSERT_TRUE(browser);
         QTest::mouseClick(browser->doneButton(), Qt::LeftButton);

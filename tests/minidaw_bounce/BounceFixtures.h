@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/audio/AudioFile.h"
 #include "support/MiniDawClips.h"
 #include "support/TestFiles.h"

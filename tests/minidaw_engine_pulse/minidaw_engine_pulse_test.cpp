@@ -11,7 +11,7 @@
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
 #include "support/DummyEngineDrive.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -46,11 +46,14 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
     auto hw = audiohw::PulseAudioHardware::create(&why);
     ASSERT_TRUE(hw) << "no PulseAudio server: " << why;
     std::optional<audiohw::DeviceId> id;
-    ASSERT_TRUE(waitInEventLoop([&] {
-        for (auto d : hw->devices())
-            if (auto info = hw->deviceInfo(d); info && info->uid == sink.uid()) id = d;
-        return id.has_value();
-    })) << "the sink never showed";
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            for (auto d : hw->devices())
+                if (auto info = hw->deviceInfo(d); info && info->uid == sink.uid()) id = d;
+            return id.has_value();
+        },
+        std::chrono::seconds(15)))
+        << "the sink never showed";
     ASSERT_EQ(hw->setBufferFrameSize(*id, 1024), audiohw::kOk); // headroom on a busy machine
 
     TempFolder dir;
@@ -66,7 +69,7 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
     engine.play(session, 2, 5.0);
     ASSERT_TRUE(engine.isPlaying()) << engine.transportNote();
     EXPECT_EQ(engine.transportNote(), "");
-    ASSERT_TRUE(waitInEventLoop([&] { return !engine.isPlaying(); }, 20)) << "the run never finished";
+    ASSERT_TRUE(settleUntil([&] { return !engine.isPlaying(); }, std::chrono::seconds(20))) << "the run never finished";
     EXPECT_EQ(engine.playhead(), 5.0);
     recorder.waitForFrames(recorder.frames() + 9600, std::chrono::seconds(5));
     const auto data = recorder.finish();

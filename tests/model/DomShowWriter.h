@@ -6,15 +6,15 @@
 #include "model/AudioIoConfig.h"
 #include "model/BoardTheme.h"
 #include "model/CueEffects.h"
-#include "model/DsmLayout.h"
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmLayout.h"
+#include "model/stage/DsmStageExtras.h"
 #include "model/EnvelopePoint.h"
 #include "model/GameClockState.h"
 #include "model/ImagingPreset.h"
 #include "model/MidiBinding.h"
-#include "model/MiniDawClip.h"
-#include "model/MiniDawProcessing.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
 #include "model/Quorvale.h"
 #include "model/SavedViewLayout.h"
@@ -545,7 +545,7 @@ inline Json Codec<CueEffects>::encode(const CueEffects& v) {
 }
 
 
-// src/model/DsmLayout.cpp
+// src/model/stage/DsmLayout.cpp
 inline Json Codec<DsmLayoutRecipe>::encode(const DsmLayoutRecipe& v) {
     ObjectWriter w;
     w.set("base", v.base);
@@ -583,7 +583,7 @@ inline Json Codec<DsmLookFavorite>::encode(const DsmLookFavorite& v) {
 }
 
 
-// src/model/DsmStageExtras.cpp
+// src/model/stage/DsmStageExtras.cpp
 inline Json Codec<DsmStageLook>::encode(const DsmStageLook& v) {
     ObjectWriter w;
     writeLookFields(w, v, &SharedField::lookText, &SharedField::lookNumber);
@@ -663,7 +663,7 @@ inline Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
 }
 
 
-// src/model/MiniDawClip.cpp
+// src/model/audio_editor/MiniDawClip.cpp
 inline Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
     ObjectWriter w;
     w.set("id", v.id);
@@ -682,7 +682,7 @@ inline Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
 }
 
 
-// src/model/MiniDawProcessing.cpp
+// src/model/audio_editor/MiniDawProcessing.cpp
 inline Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
     ObjectWriter w;
     w.set("gainsDB", v.gainsDB);
@@ -717,7 +717,7 @@ inline Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
 }
 
 
-// src/model/MiniDawSession.cpp
+// src/model/audio_editor/MiniDawSession.cpp
 inline Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
     ObjectWriter w;
     w.set("id", v.id);

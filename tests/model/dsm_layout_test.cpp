@@ -1,4 +1,4 @@
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/ShowOptions.h"
 #include "model/json/JsonCodec.h"
 #include "model/json/SettingsRecord.h"

@@ -1,4 +1,4 @@
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmStageExtras.h"
 #include "model/json/JsonCodec.h"
 
 #include <cmath>

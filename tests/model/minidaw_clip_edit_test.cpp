@@ -1,4 +1,4 @@
-#include "model/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "EnvelopeTestSupport.h"
-#include "model/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClip.h"
 #include "model/json/JsonCodec.h"
 
 #include <cmath>

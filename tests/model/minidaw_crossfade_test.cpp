@@ -1,4 +1,4 @@
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 #include "support/MiniDawClips.h"
 
 #include <gtest/gtest.h>

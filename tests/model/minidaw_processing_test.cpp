@@ -1,5 +1,5 @@
 #include "model/CueEffects.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 #include "model/json/JsonCodec.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/json/JsonCodec.h"
 
 #include <cmath>

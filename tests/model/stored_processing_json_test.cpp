@@ -4,7 +4,7 @@
 // and the exact text this program wrote back after reading it (taken from the program before the change).
 #include "model/CueEffects.h"
 #include "model/ImagingPreset.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 #include "model/json/JsonCodec.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "shell/top/TopChromeBar.h"
 #include "shell/top/WorkspaceSwitch.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 

@@ -9,7 +9,7 @@
 
 #include "OperatorRig.h"
 #include "platform/settings/Settings.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderStrip.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "shell/dock/TransportDock.h"

@@ -13,7 +13,7 @@
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"
@@ -23,13 +23,14 @@
 
 using namespace qv;
 using namespace qv::recorder;
-using qv::capture::test::FakeDirectory;
-using qv::capture::test::fakeServices;
-using qv::capture::test::ManualTimer;
-using qv::capture::test::waitFor;
-using qv::test::kSecond;
 using audiohw::CaptureTarget;
 using audiohw::DummyCaptureSource;
+using qv::capture::test::FakeDirectory;
+using qv::capture::test::fakeServices;
+using qv::capture::test::kCaptureGuard;
+using qv::capture::test::ManualTimer;
+using qv::test::kSecond;
+using qv::test::settleUntil;
 namespace fs = std::filesystem;
 using Kind = SystemAudioRecorder::Phase::Kind;
 using Mode = SystemAudioRecorder::SourceMode;
@@ -79,14 +80,14 @@ protected:
     void startTake(const std::string& title = "Take") {
         recorder->start(title);
         EXPECT_EQ(recorder->phase().kind, Kind::preparing);
-        ASSERT_TRUE(waitFor([&] { return recorder->phase().kind != Kind::preparing; }));
+        ASSERT_TRUE(settleUntil([&] { return recorder->phase().kind != Kind::preparing; }, kCaptureGuard));
     }
 
     /// Stops the take and waits while its file is finished: stop returns at once, in the finishing phase.
     void stopTake(bool restartMonitoring) {
         recorder->stop(restartMonitoring);
         EXPECT_EQ(recorder->phase().kind, Kind::finishing);
-        ASSERT_TRUE(waitFor([&] { return recorder->phase().kind != Kind::finishing; }));
+        ASSERT_TRUE(settleUntil([&] { return recorder->phase().kind != Kind::finishing; }, kCaptureGuard));
     }
 
     /// Feeds `frames` through the running capture, as its thread would, in 10 ms blocks.
@@ -129,7 +130,7 @@ TEST_F(RecorderLifecycle, ASystemTakeIsWrittenAtTheGainFromTheFirstFrameListedAn
         EXPECT_EQ(opened[0].target, CaptureTarget::systemMix());
         EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
         pump(4800);
-        EXPECT_TRUE(waitFor([&] { return r.levelL() > 0; })) << "the monitor moved no meter";
+        EXPECT_TRUE(settleUntil([&] { return r.levelL() > 0; }, kCaptureGuard)) << "the monitor moved no meter";
         EXPECT_EQ(r.isClipping(), c.clips);
 
         startTake(c.name);
@@ -137,14 +138,14 @@ TEST_F(RecorderLifecycle, ASystemTakeIsWrittenAtTheGainFromTheFirstFrameListedAn
         EXPECT_EQ(opened.size(), 1u) << "the take is written from the monitor, with no new stream's delay";
         EXPECT_FALSE(r.recordingURL());
         pump(kSecond);
-        EXPECT_TRUE(waitFor([&] { return r.levelL() > 0; })) << "the take moved no meter";
+        EXPECT_TRUE(settleUntil([&] { return r.levelL() > 0; }, kCaptureGuard)) << "the take moved no meter";
         EXPECT_EQ(r.isClipping(), c.clips);
-        EXPECT_TRUE(waitFor([&] { return r.elapsed() > 0; })) << "the clock did not run";
+        EXPECT_TRUE(settleUntil([&] { return r.elapsed() > 0; }, kCaptureGuard)) << "the clock did not run";
 
         stopTake(true);
         ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
         ASSERT_TRUE(r.recordingURL());
-        ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; })) << "the take was not listed";
+        ASSERT_TRUE(settleUntil([&] { return r.takes().size() == 1u; }, kCaptureGuard)) << "the take was not listed";
         EXPECT_EQ(r.takes()[0].url, *r.recordingURL());
         const auto f = test::readPcm(*r.recordingURL());
         ASSERT_EQ(f.info.frames, sf_count_t(kSecond));
@@ -181,24 +182,24 @@ TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
     startTake("Server gone");
     pump(kSecond / 4);
     current().endWithError("Connection terminated");
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind == Kind::failed; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind == Kind::failed; }, kCaptureGuard));
     EXPECT_EQ(r.phase().message, "Source unavailable · Connection terminated" + kept);
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 4));
-    EXPECT_TRUE(waitFor([&] { return r.takes().size() == 2u; }));
+    EXPECT_TRUE(settleUntil([&] { return r.takes().size() == 2u; }, kCaptureGuard));
     EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes after a failure";
 
     startTake("Full disk");
     {
         test::FullDisk full;
         pump(2 * kSecond);
-        ASSERT_TRUE(waitFor([&] { return r.phase().kind == Kind::failed; }));
+        ASSERT_TRUE(settleUntil([&] { return r.phase().kind == Kind::failed; }, kCaptureGuard));
     }
     EXPECT_EQ(r.phase().message.rfind("The audio writer stopped unexpectedly", 0), 0u) << r.phase().message;
     EXPECT_TRUE(r.phase().message.ends_with(kept)) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_GT(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
-    EXPECT_TRUE(waitFor([&] { return r.takes().size() == 3u; }));
+    EXPECT_TRUE(settleUntil([&] { return r.takes().size() == 3u; }, kCaptureGuard));
 }
 
 // A disk that falls behind and then stops answering (a USB stick, a network folder): every frame is
@@ -226,9 +227,9 @@ TEST_F(RecorderLifecycle, ADiskThatStopsAnsweringEndsTheTakeWithItsGapAndNeverHo
         } else if (end == End::stop) {
             r.stop(true);
             EXPECT_EQ(r.phase().kind, Kind::finishing) << "stop waited for the disk";
-            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+            ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::finishing; }, kCaptureGuard));
         } else {
-            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::recording; }))
+            ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::recording; }, kCaptureGuard))
                 << "the take went on recording on a disk that does not answer";
         }
         const std::int64_t lost = r.lostFrames();
@@ -244,11 +245,12 @@ TEST_F(RecorderLifecycle, ADiskThatStopsAnsweringEndsTheTakeWithItsGapAndNeverHo
 
         disk.release();
         const fs::path file = *r.recordingURL();
-        EXPECT_TRUE(waitFor([&] { return test::readPcm(file).info.frames + lost == sf_count_t(8 * kSecond); }))
+        EXPECT_TRUE(settleUntil([&] { return test::readPcm(file).info.frames + lost == sf_count_t(8 * kSecond); },
+                                kCaptureGuard))
             << "the file and the gap do not add up to what was captured";
         if (end == End::shutdown) break;
         ++taken;
-        EXPECT_TRUE(waitFor([&] { return r.takes().size() == taken; })) << "the take is not listed";
+        EXPECT_TRUE(settleUntil([&] { return r.takes().size() == taken; }, kCaptureGuard)) << "the take is not listed";
     }
 }
 
@@ -274,7 +276,7 @@ TEST_F(RecorderLifecycle, ATakeFileTheDiskHoldsIsMadeOffTheMainThreadWithinTheBo
         pump(kSecond / 2);
         if (answers) {
             disk.release();
-            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+            ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
             ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
             pump(kSecond / 2);
             stopTake(true);
@@ -284,7 +286,7 @@ TEST_F(RecorderLifecycle, ATakeFileTheDiskHoldsIsMadeOffTheMainThreadWithinTheBo
             EXPECT_EQ(r.recordingURL()->parent_path(), takes);
             continue;
         }
-        ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+        ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
         EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed,
                                                          "The disk did not answer for 0.2 s · nothing was recorded"}));
         EXPECT_FALSE(r.recordingURL());
@@ -315,15 +317,15 @@ TEST_F(RecorderLifecycle, TakesAreListedOffTheMainThreadAndTheLastListingAskedFo
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
-    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the event loop stood still";
+    EXPECT_TRUE(settleUntil([&] { return ticks >= 5; }, kCaptureGuard)) << "the event loop stood still";
     EXPECT_TRUE(disk.somethingWaits());
     EXPECT_TRUE(r.takes().empty());
     r.setOutputFolder(other); // a second listing, held too
 
     disk.release();
-    ASSERT_TRUE(waitFor([&] { return listed == 2 && !r.takes().empty(); }));
+    ASSERT_TRUE(settleUntil([&] { return listed == 2 && !r.takes().empty(); }, kCaptureGuard));
     ticks = 0;
-    EXPECT_TRUE(waitFor([&] { return ticks >= 3; })); // time for a stale listing to arrive
+    EXPECT_TRUE(settleUntil([&] { return ticks >= 3; }, kCaptureGuard)); // time for a stale listing to arrive
     ASSERT_EQ(r.takes().size(), 1u);
     EXPECT_EQ(r.takes()[0].url, other / "Second.wav");
 }
@@ -336,7 +338,7 @@ TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGive
     QSignalSpy phases(&r, &SystemAudioRecorder::phaseChanged);
     r.shutdown();
     EXPECT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
-    ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; }));
+    ASSERT_TRUE(settleUntil([&] { return r.takes().size() == 1u; }, kCaptureGuard));
     EXPECT_EQ(test::readPcm(r.takes()[0].url).info.frames, sf_count_t(kSecond / 2));
     EXPECT_TRUE(opened.size() == 1u) << "shutdown reopened monitoring";
     EXPECT_EQ(phases.count(), 2); // finishing, ready
@@ -421,7 +423,8 @@ TEST_F(RecorderLifecycle, ADeviceTakeIsWrittenFromTheRunningMonitorAndNoDeviceIs
 
     // The monitor is gone (the device was pulled): the take says so and makes nothing.
     current().endWithError("No such entity");
-    ASSERT_TRUE(waitFor([&] { return r.sourceStatus() == "Input device unavailable · No such entity"; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return r.sourceStatus() == "Input device unavailable · No such entity"; }, kCaptureGuard));
     startTake("Pulled");
     EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed, "The selected audio device is not available."}));
     EXPECT_EQ(filesIn(takes), 1u);

@@ -24,7 +24,7 @@
 #include "platform/capture/SystemAudioCaptureWriter.h"
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/GuiApp.h"
@@ -37,11 +37,12 @@ using namespace qv::recorder;
 using namespace qv::capture;
 namespace fs = std::filesystem;
 using Writer = SystemAudioCaptureWriter;
-using qv::capture::test::waitFor;
+using qv::capture::test::kCaptureGuard;
 using qv::test::M4aFile;
 using qv::test::PcmFile;
 using qv::test::readM4a;
 using qv::test::readPcm;
+using qv::test::settleUntil;
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(RecorderModel, DefaultsAndStoredSettings) {
         QSignalSpy listed(&r, &SystemAudioRecorder::takesChanged);
         const fs::path expected = rig.home.path() / "Music" / "Quorvales Recordings";
         EXPECT_EQ(r.outputFolderURL(), expected);
-        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; })) << "the folder was never listed";
+        EXPECT_TRUE(settleUntil([&] { return listed.count() > 0; }, kCaptureGuard)) << "the folder was never listed";
         EXPECT_TRUE(fs::is_directory(expected));
         EXPECT_EQ(r.inputGainDB(), 0.0f);
         EXPECT_FALSE(rig.settings.contains(SystemAudioRecorder::inputGainKey));
@@ -165,7 +166,7 @@ TEST(RecorderModel, GainFolderAndFormatPersist) {
         r.setInputGainDB(-6, true);
         r.setOutputFolder(elsewhere);
         r.setRecordingFormat(RecordingFormat::aiffPCM);
-        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; }));
+        EXPECT_TRUE(settleUntil([&] { return listed.count() > 0; }, kCaptureGuard));
         EXPECT_TRUE(fs::is_directory(elsewhere));
     }
     SystemAudioRecorder again(rig.settings);
@@ -182,7 +183,7 @@ TEST(RecorderModel, TakesListOnlyAudioFilesNewestFirst) {
     SystemAudioRecorder r(rig.settings);
     QSignalSpy spy(&r, &SystemAudioRecorder::takesChanged);
     r.setOutputFolder(folder);
-    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+    ASSERT_TRUE(settleUntil([&] { return spy.count() > 0; }, kCaptureGuard));
     EXPECT_EQ(spy.count(), 1) << "the first folder's listing came after the one asked for later";
     std::vector<std::string> names;
     for (const auto& t : r.takes()) names.push_back(t.url.filename().string());

@@ -22,8 +22,8 @@
 #include "RecorderTestSupport.h"
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
-#include "recorder/RecorderService.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/RecorderService.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderParts.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
@@ -91,9 +91,10 @@ using Access = qv::recorder::SystemAudioRecorderTestAccess;
 using Kind = SystemAudioRecorder::Phase::Kind;
 namespace fs = std::filesystem;
 
-using qv::capture::test::waitFor;
-using qv::test::settleEvents;
+using qv::capture::test::kCaptureGuard;
 using qv::test::kSecond;
+using qv::test::settleEvents;
+using qv::test::settleUntil;
 
 struct RecorderViewRig : qv::test::GuiFirst {
     qv::test::StoreRig rig;
@@ -164,9 +165,10 @@ struct RecorderViewRig : qv::test::GuiFirst {
         qv::test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
         rec().reloadTakes();
         const auto& listed = rec().takes();
-        EXPECT_TRUE(waitFor([&] {
-            return std::any_of(listed.begin(), listed.end(), [&](const auto& t) { return t.url == path; });
-        })) << "the take was not listed";
+        EXPECT_TRUE(settleUntil(
+            [&] { return std::any_of(listed.begin(), listed.end(), [&](const auto& t) { return t.url == path; }); },
+            kCaptureGuard))
+            << "the take was not listed";
         return path;
     }
     void shoot(const char* name) {
@@ -425,11 +427,12 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     settleEvents(3);
     t.refuseStarts = "Connection refused";
     t.opened.back()->endWithError("Connection refused");
-    ASSERT_TRUE(waitFor([&] { return r.sourceStatus() == "Source unavailable · Connection refused"; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return r.sourceStatus() == "Source unavailable · Connection refused"; }, kCaptureGuard));
     record->click();
     EXPECT_EQ(t.view->localStatus(), "Arming System Audio…");
     EXPECT_EQ(t.text("recorder.status"), "Opening capture source…");
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     EXPECT_EQ(r.phase().kind, Kind::failed);
     EXPECT_EQ(t.view->localStatus(), "Source unavailable · Connection refused");
     EXPECT_EQ(t.text("recorder.status"), "Source unavailable · Connection refused");
@@ -437,7 +440,7 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     // The server is back: a take runs.
     t.refuseStarts.clear();
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     EXPECT_EQ(t.text("recorder.status"), "Recording System Audio");
     EXPECT_EQ(t.text("recorder.hint"), "Recording post-gain to the selected output folder");
@@ -448,21 +451,21 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     QObject::connect(&r, &SystemAudioRecorder::phaseChanged, t.view.get(),
                      [&] { shown << t.text("recorder.status"); });
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::finishing; }, kCaptureGuard));
     EXPECT_EQ(shown, QStringList({"Finalizing take…", "Take finalized"}));
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond));
-    ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; })) << "the take was not listed";
+    ASSERT_TRUE(settleUntil([&] { return r.takes().size() == 1u; }, kCaptureGuard)) << "the take was not listed";
     EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
 
     // A take stopped before any audio came leaves no file: the window says so, the line gives the reason.
     shown.clear();
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::finishing; }, kCaptureGuard));
     EXPECT_FALSE(r.recordingURL());
     EXPECT_EQ(t.view->localStatus(), "No audio captured");
     EXPECT_EQ(t.text("recorder.status"), QString::fromUtf8(r.phase().message));
@@ -501,9 +504,10 @@ TEST(RecorderSheet, ALongStatusIsCutNotWidenedAndReadWholeOnAClick) {
     settleEvents(3);
     t.refuseStarts = why;
     t.opened.back()->endWithError(why);
-    ASSERT_TRUE(waitFor([&] { return r.sourceStatus().find("No space left") != std::string::npos; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return r.sourceStatus().find("No space left") != std::string::npos; }, kCaptureGuard));
     t.find<QPushButton>("recorder.record")->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::failed);
     settleEvents(3);
     auto* status = t.find<ElidedLabel>("recorder.status");
@@ -526,12 +530,12 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     auto* record = t.find<QPushButton>("recorder.record");
     auto* status = t.find<QLabel>("recorder.status");
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     t.disk.hold();
     t.pump(7 * kSecond); // more than the ring's seconds
     ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
-    ASSERT_TRUE(waitFor([&] { return status->text().contains("Disk too slow"); }));
+    ASSERT_TRUE(settleUntil([&] { return status->text().contains("Disk too slow"); }, kCaptureGuard));
     const QString lost = QString::fromStdString(SystemAudioRecorder::lostAudioText(r.lostFrames()));
     EXPECT_EQ(status->text(), "Recording System Audio · " + lost);
     t.shoot("recorder_disk_too_slow");
@@ -539,10 +543,11 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     PaintsOf finalizing(status, QStringLiteral("Finalizing take…"));
     record->click();
     EXPECT_EQ(r.phase().kind, Kind::finishing) << "Stop waited for the disk";
-    EXPECT_TRUE(waitFor([&] { return finalizing.count() > 0; })) << "the finishing was never painted";
+    EXPECT_TRUE(settleUntil([&] { return finalizing.count() > 0; }, kCaptureGuard))
+        << "the finishing was never painted";
     t.shoot("recorder_finalizing_held_disk");
     t.disk.release();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::finishing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     EXPECT_EQ(status->text(), "Take finalized · " + lost);
     EXPECT_TRUE(statusIsAlert(r));
@@ -551,7 +556,7 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
 
     // Close during a take on a held disk.
     record->click();
-    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r.phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     EXPECT_EQ(status->text(), "Recording System Audio") << "the last take's gap is not this one's";
     t.disk.hold();
@@ -563,7 +568,7 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     EXPECT_TRUE(t.view->isVisible());
     EXPECT_FALSE(close->isEnabled());
     t.disk.release();
-    EXPECT_TRUE(waitFor([&] { return !t.view->isVisible(); }));
+    EXPECT_TRUE(settleUntil([&] { return !t.view->isVisible(); }, kCaptureGuard));
     EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
 }
 
@@ -579,21 +584,21 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
     t.disk.hold();
     t.find<QPushButton>("recorder.record")->click();
     EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
-    ASSERT_TRUE(waitFor([&] { return t.disk.somethingWaits(); }));
+    ASSERT_TRUE(settleUntil([&] { return t.disk.somethingWaits(); }, kCaptureGuard));
     t.pump(kSecond / 2);
     ticks = 0;
-    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the window's event loop stood still";
+    EXPECT_TRUE(settleUntil([&] { return ticks >= 5; }, kCaptureGuard)) << "the window's event loop stood still";
     EXPECT_TRUE(t.disk.somethingWaits());
     EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
     EXPECT_EQ(t.text("recorder.phase"), "ARMING");
     EXPECT_EQ(t.text("recorder.status"), "Opening capture source…");
     t.shoot("recorder_starting_held_disk");
     t.disk.release();
-    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
     t.pump(kSecond / 2);
     t.find<QPushButton>("recorder.record")->click();
-    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::finishing; }));
+    ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind != Kind::finishing; }, kCaptureGuard));
     ASSERT_EQ(t.rec().phase().kind, Kind::ready) << t.rec().phase().message;
     EXPECT_EQ(qv::test::readPcm(*t.rec().recordingURL()).info.frames, sf_count_t(kSecond));
 
@@ -604,7 +609,7 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
     settleEvents(3);
     t.disk.hold();
     t.find<QPushButton>("recorder.record")->click();
-    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind != Kind::preparing; }, kCaptureGuard));
     const std::string silent = "The disk did not answer for 0.2 s · nothing was recorded";
     EXPECT_EQ(t.rec().phase(), (SystemAudioRecorder::Phase{Kind::failed, silent}));
     EXPECT_EQ(t.view->localStatus(), silent);
@@ -617,11 +622,11 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
 
     // Recording, the disk stops answering: the take ends by itself with what was written.
     t.find<QPushButton>("recorder.record")->click();
-    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
     t.disk.hold();
     t.pump(7 * kSecond);
-    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind == Kind::failed; }));
+    ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind == Kind::failed; }, kCaptureGuard));
     const std::string ended = "The disk did not answer for 0.2 s · the take ends with what was written · " +
                               SystemAudioRecorder::lostAudioText(t.rec().lostFrames());
     EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(ended));
@@ -667,7 +672,7 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     EXPECT_TRUE(t.rig.prompter->panelsShown.back().foldersOnly);
     EXPECT_EQ(r.outputFolderURL(), other);
     EXPECT_EQ(t.view->localStatus(), "Output folder updated");
-    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "0 in output folder"; }));
+    EXPECT_TRUE(settleUntil([&] { return t.text("recorder.takeCount") == "0 in output folder"; }, kCaptureGuard));
 }
 
 TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
@@ -691,13 +696,13 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
 
     // While recording, Close closes: the take is finalized in view first, the window goes once it is,
     // the main window's status line says how it ended, and the recorder with its capture goes too.
-    ASSERT_TRUE(waitFor([&] { return rec->phase().kind != Kind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return rec->phase().kind != Kind::preparing; }, kCaptureGuard));
     ASSERT_EQ(rec->phase().kind, Kind::recording) << rec->phase().message;
     t.pump(kSecond / 2);
     EXPECT_TRUE(close->isEnabled());
     close->click();
     EXPECT_EQ(rec->phase().kind, Kind::finishing);
-    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(settleUntil([&] { return !dialog->isVisible(); }, kCaptureGuard));
     EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -712,7 +717,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     t.view.reset(t.make());
     t.view->show();
     settleEvents(3);
-    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "1 in output folder"; }));
+    EXPECT_TRUE(settleUntil([&] { return t.text("recorder.takeCount") == "1 in output folder"; }, kCaptureGuard));
     QStringList names;
     for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
         if (name->isVisible()) names << name->text();

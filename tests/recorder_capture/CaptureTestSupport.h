@@ -5,9 +5,9 @@
 #include "platform/audio_hw/CaptureDirectory.h"
 #include "platform/audio_hw/CaptureSource.h"
 #include "platform/capture/RecorderSources.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "support/CoreApp.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,12 +22,11 @@
 namespace qv::capture::test {
 
 using qv::test::ensureCoreApp;
+using qv::test::settleUntil;
 
-/// Waits until `done` holds, turning the event loop; false after `guard` (a hang guard, not a timing
-/// check).
-inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
-    return qv::test::waitInEventLoop(done, std::chrono::duration<double>(guard).count());
-}
+/// How long a capture test waits on the sound server before it calls the run hung (a hang guard, not a
+/// timing check).
+inline constexpr std::chrono::seconds kCaptureGuard{20};
 
 class KeptCapture final : public audiohw::CaptureConsumer {
 public:

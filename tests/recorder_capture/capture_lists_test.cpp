@@ -256,7 +256,7 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
     audiohw::DummyCaptureSource source(ramp(480), true, audiohw::DummyCaptureSource::Clock::realTime);
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source.start(kept));
-    EXPECT_TRUE(waitFor([&] { return kept.frames() >= 4800; }));
+    EXPECT_TRUE(settleUntil([&] { return kept.frames() >= 4800; }, kCaptureGuard));
     EXPECT_TRUE(source.stop());
     const std::size_t atStop = kept.frames();
     EXPECT_EQ(atStop % audiohw::DummyCaptureSource::kBlockFrames, 0u);
@@ -273,7 +273,7 @@ TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
     backend.reset();
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source->start(kept)) << source->error();
-    EXPECT_TRUE(waitFor([&] { return kept.frames() >= 960; }));
+    EXPECT_TRUE(settleUntil([&] { return kept.frames() >= 960; }, kCaptureGuard));
     EXPECT_TRUE(source->stop());
     const auto left = kept.channel(0);
     EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));

@@ -13,7 +13,7 @@
 #include "pulse/OwnServer.h"
 #include "pulse/PulseTestSupport.h"
 #include "recorder/RecorderTestSupport.h"
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -102,10 +102,12 @@ bool lists(const CaptureDirectory& directory, pid_t pid) {
 /// The level of `hz` in what `kept` captured, once enough has come in to measure; NaN when it never did.
 double capturedLevel(const KeptCapture& kept, double hz) {
     std::optional<std::size_t> onset;
-    waitFor([&] {
-        onset = measurableSound(kept.channel(0));
-        return onset.has_value();
-    });
+    settleUntil(
+        [&] {
+            onset = measurableSound(kept.channel(0));
+            return onset.has_value();
+        },
+        kCaptureGuard);
     if (!onset) return std::nan("");
     return toneLevel(kept.channel(0), *onset + kSettle, hz);
 }
@@ -127,11 +129,11 @@ struct RecorderOnServer {
     /// the take's file is finished.
     void take(const std::string& title, double seconds) {
         recorder->start(title);
-        if (!waitFor([&] { return recorder->phase().kind != TakeKind::preparing; })) return;
+        if (!settleUntil([&] { return recorder->phase().kind != TakeKind::preparing; }, kCaptureGuard)) return;
         if (recorder->phase().kind != TakeKind::recording) return;
-        waitFor([&] { return recorder->elapsed() >= seconds; });
+        settleUntil([&] { return recorder->elapsed() >= seconds; }, kCaptureGuard);
         recorder->stop(true);
-        waitFor([&] { return recorder->phase().kind != TakeKind::finishing; });
+        settleUntil([&] { return recorder->phase().kind != TakeKind::finishing; }, kCaptureGuard);
     }
     SystemAudioRecorder* operator->() { return recorder.get(); }
 
@@ -195,7 +197,8 @@ TEST_F(PulseCapture, TheSystemMixCapturesAToneOnTheDefaultSink) {
 TEST_F(PulseCapture, OneApplicationIsCapturedAloneAndItsEndFallsBackWithinTheRefresh) {
     FakeApplication alpha(folder.path(), "Alpha", 1000), beta(folder.path(), "Beta", 1500);
     ASSERT_TRUE(alpha.pid() > 0 && beta.pid() > 0);
-    ASSERT_TRUE(waitFor([&] { return lists(*directory, alpha.pid()) && lists(*directory, beta.pid()); }));
+    ASSERT_TRUE(
+        settleUntil([&] { return lists(*directory, alpha.pid()) && lists(*directory, beta.pid()); }, kCaptureGuard));
 
     RecorderSources sources(*directory);
     sources.refreshSources();
@@ -227,13 +230,14 @@ TEST_F(PulseCapture, OneApplicationIsCapturedAloneAndItsEndFallsBackWithinTheRef
     KeptCapture kept(48000 * 20);
     PulseCaptureSource source(*betaTarget);
     ASSERT_TRUE(source.start(kept)) << source.error();
-    ASSERT_TRUE(waitFor([&] { return kept.frames() > 4800; }));
+    ASSERT_TRUE(settleUntil([&] { return kept.frames() > 4800; }, kCaptureGuard));
     QSignalSpy fellBack(&sources, &RecorderSources::selectionFellBack);
     beta.end();
-    EXPECT_TRUE(waitFor([&] { return kept.ended() == 1; })) << "the capture of a gone application did not end";
+    EXPECT_TRUE(settleUntil([&] { return kept.ended() == 1; }, kCaptureGuard))
+        << "the capture of a gone application did not end";
     EXPECT_FALSE(source.isRunning());
     EXPECT_FALSE(source.error().empty());
-    EXPECT_TRUE(waitFor([&] { return fellBack.count() == 1; })) << "the list did not fall back";
+    EXPECT_TRUE(settleUntil([&] { return fellBack.count() == 1; }, kCaptureGuard)) << "the list did not fall back";
     EXPECT_EQ(sources.selectedSourceID(), "system-mix");
     EXPECT_EQ(sources.sourceStatus(), "System Audio + 1 application sources");
     EXPECT_FALSE(source.stop()) << "a stop after the end says it failed";
@@ -257,10 +261,12 @@ TEST_F(PulseCapture, APipeSourceIsListedAsAnInputDeviceAndCaptured) {
     ASSERT_TRUE(module) << "the server took no pipe source";
 
     RecorderSources sources(*directory);
-    EXPECT_TRUE(waitFor([&] {
-        sources.refreshInputDevices();
-        return sources.selectedDevice().has_value();
-    }));
+    EXPECT_TRUE(settleUntil(
+        [&] {
+            sources.refreshInputDevices();
+            return sources.selectedDevice().has_value();
+        },
+        kCaptureGuard));
     ASSERT_TRUE(sources.selectedDevice());
     EXPECT_EQ(sources.selectedDevice()->id, "qv_capture_pipe");
     EXPECT_EQ(sources.selectedDevice()->name, "QV-Pipe-Input");
@@ -329,7 +335,8 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
     audition.toggle("A", longTake);
     EXPECT_EQ(audition.auditioningTakeID(), "A");
     std::optional<std::size_t> onset;
-    EXPECT_TRUE(waitFor([&] { return (onset = heard.soundSoFar(0)).has_value(); })) << "the take was not heard";
+    EXPECT_TRUE(settleUntil([&] { return (onset = heard.soundSoFar(0)).has_value(); }, kCaptureGuard))
+        << "the take was not heard";
     audition.toggle("A", longTake);
     EXPECT_FALSE(audition.auditioningTakeID());
     const std::size_t stoppedAt = heard.frames();
@@ -343,14 +350,15 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
     // A take that plays to its end clears itself.
     audition.toggle("B", shortTake);
     EXPECT_EQ(audition.auditioningTakeID(), "B");
-    EXPECT_TRUE(waitFor([&] { return !audition.auditioningTakeID(); })) << "the end of a take was not noticed";
+    EXPECT_TRUE(settleUntil([&] { return !audition.auditioningTakeID(); }, kCaptureGuard))
+        << "the end of a take was not noticed";
 
     // A short take replaced by a long one: the short one's end stops nothing.
     audition.toggle("B", shortTake);
     audition.toggle("A", longTake);
     EXPECT_EQ(audition.auditioningTakeID(), "A");
     const auto past = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    waitFor([&] { return std::chrono::steady_clock::now() > past; });
+    settleUntil([&] { return std::chrono::steady_clock::now() > past; }, kCaptureGuard);
     EXPECT_EQ(audition.auditioningTakeID(), "A") << "another take's end stopped this one";
 
     // A take whose file is gone plays nothing and ends the current one.
@@ -364,18 +372,18 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
 TEST_F(PulseCapture, TheRecorderTakesTwoSecondsOfTheSystemMixInEachFormat) {
     FakeApplication player(folder.path(), "Tone Player", 1000);
     ASSERT_GT(player.pid(), 0);
-    ASSERT_TRUE(waitFor([&] { return lists(*directory, player.pid()); }));
+    ASSERT_TRUE(settleUntil([&] { return lists(*directory, player.pid()); }, kCaptureGuard));
     for (RecordingFormat format : kRecordingFormats) {
         SCOPED_TRACE(std::string(displayText(format)));
         const auto takes = folder.path() / std::string(fileExtension(format));
         RecorderOnServer r(takes, format);
         r->prepareMonitoring();
         EXPECT_EQ(r->sourceStatus(), "Monitoring System Audio");
-        EXPECT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+        EXPECT_TRUE(settleUntil([&] { return r->levelL() > 0.1f; }, kCaptureGuard)) << "the monitor moved no meter";
         r.take("Mix", 2.0);
         ASSERT_EQ(r->phase().kind, TakeKind::ready) << r->phase().message;
         ASSERT_TRUE(r->recordingURL());
-        ASSERT_TRUE(waitFor([&] { return r->takes().size() == 1u; })) << "the take was not listed";
+        ASSERT_TRUE(settleUntil([&] { return r->takes().size() == 1u; }, kCaptureGuard)) << "the take was not listed";
         EXPECT_EQ(r->recordingURL()->extension(), "." + std::string(fileExtension(format)));
         if (format == RecordingFormat::m4aAAC) {
             const auto m = qv::test::readM4a(*r->recordingURL());
@@ -412,15 +420,17 @@ TEST_F(PulseCapture, TheRecorderTakesOnlyTheChosenApplicationAndFallsBackWhenItE
     FakeApplication alpha(folder.path(), "Alpha", 1000), beta(folder.path(), "Beta", 1500);
     ASSERT_TRUE(alpha.pid() > 0 && beta.pid() > 0);
     RecorderOnServer r(folder.path() / "Takes", RecordingFormat::wavPCM);
-    ASSERT_TRUE(waitFor([&] {
-        r->refreshSources();
-        return r->captureSources().size() == 3;
-    }));
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            r->refreshSources();
+            return r->captureSources().size() == 3;
+        },
+        kCaptureGuard));
     r->setSourceMode(SystemAudioRecorder::SourceMode::application);
     r->setSelectedSourceID(alpha.id());
     r->prepareMonitoring();
     EXPECT_EQ(r->sourceStatus(), "Monitoring Alpha");
-    EXPECT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+    EXPECT_TRUE(settleUntil([&] { return r->levelL() > 0.1f; }, kCaptureGuard)) << "the monitor moved no meter";
     r.take("Alpha only", 1.5);
     ASSERT_EQ(r->phase().kind, TakeKind::ready) << r->phase().message;
     const auto f = qv::test::readPcm(*r->recordingURL());
@@ -436,9 +446,10 @@ TEST_F(PulseCapture, TheRecorderTakesOnlyTheChosenApplicationAndFallsBackWhenItE
     r->prepareMonitoring();
     EXPECT_EQ(r->sourceStatus(), "Monitoring Beta");
     beta.end();
-    EXPECT_TRUE(waitFor([&] { return r->selectedSourceID() == "system-mix"; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(settleUntil([&] { return r->selectedSourceID() == "system-mix"; }, std::chrono::seconds(5)))
         << "the picker still names a gone application";
-    EXPECT_TRUE(waitFor([&] { return r->sourceStatus() == "Monitoring System Audio"; })) << r->sourceStatus();
+    EXPECT_TRUE(settleUntil([&] { return r->sourceStatus() == "Monitoring System Audio"; }, kCaptureGuard))
+        << r->sourceStatus();
 }
 
 // The server goes away mid-capture: the capture ends at once with the server's reason, the stop that
@@ -456,10 +467,12 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
     KeptCapture kept(48000 * 30);
     PulseCaptureSource source(CaptureTarget::systemMix());
     ASSERT_TRUE(source.start(kept)) << source.error();
-    ASSERT_TRUE(waitFor([&] { return kept.frames() > 4800; })) << "the null sink's monitor gave nothing";
+    ASSERT_TRUE(settleUntil([&] { return kept.frames() > 4800; }, kCaptureGuard))
+        << "the null sink's monitor gave nothing";
 
     server.stop();
-    EXPECT_TRUE(waitFor([&] { return kept.ended() == 1; })) << "the capture did not notice the server going";
+    EXPECT_TRUE(settleUntil([&] { return kept.ended() == 1; }, kCaptureGuard))
+        << "the capture did not notice the server going";
     EXPECT_FALSE(source.isRunning());
     EXPECT_EQ(source.error(), "Connection terminated");
     auto stopped = std::async(std::launch::async, [&] { return source.stop(); });
@@ -467,7 +480,7 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
     EXPECT_FALSE(stopped.get());
     EXPECT_FALSE(source.error().empty());
 
-    EXPECT_TRUE(waitFor([&] { return !directory->applications(); }));
+    EXPECT_TRUE(settleUntil([&] { return !directory->applications(); }, kCaptureGuard));
     sources.refreshSources();
     EXPECT_EQ(sources.sourceStatus(), "System Audio available · app list unavailable");
     KeptCapture none(480);
@@ -477,7 +490,7 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
 
     // The server returns: the lists come back by themselves and a capture starts again.
     ASSERT_TRUE(server.start());
-    EXPECT_TRUE(waitFor([&] { return sources.sourceStatus() == "System Audio available"; }))
+    EXPECT_TRUE(settleUntil([&] { return sources.sourceStatus() == "System Audio available"; }, kCaptureGuard))
         << "the lists did not come back with the server";
     EXPECT_TRUE(later.start(none)) << later.error();
     EXPECT_TRUE(later.stop());
@@ -493,17 +506,17 @@ TEST(PulseCaptureServerLoss, ATakeWhoseServerStopsKeepsItsAudioAndSaysWhy) {
     FakeApplication player(folder.path(), "Tone Player", 1000);
     RecorderOnServer r(folder.path() / "Takes", RecordingFormat::wavPCM);
     r->prepareMonitoring();
-    ASSERT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+    ASSERT_TRUE(settleUntil([&] { return r->levelL() > 0.1f; }, kCaptureGuard)) << "the monitor moved no meter";
     r->start("Cut short");
-    ASSERT_TRUE(waitFor([&] { return r->phase().kind != TakeKind::preparing; }));
+    ASSERT_TRUE(settleUntil([&] { return r->phase().kind != TakeKind::preparing; }, kCaptureGuard));
     ASSERT_EQ(r->phase().kind, TakeKind::recording) << r->phase().message;
-    ASSERT_TRUE(waitFor([&] { return r->elapsed() >= 0.5; }));
+    ASSERT_TRUE(settleUntil([&] { return r->elapsed() >= 0.5; }, kCaptureGuard));
     server.stop();
-    ASSERT_TRUE(waitFor([&] { return r->phase().kind == TakeKind::failed; }));
+    ASSERT_TRUE(settleUntil([&] { return r->phase().kind == TakeKind::failed; }, kCaptureGuard));
     EXPECT_EQ(r->phase().message, "Source unavailable · Connection terminated · the audio recorded until then is kept");
     ASSERT_TRUE(r->recordingURL());
     EXPECT_GT(qv::test::readPcm(*r->recordingURL()).info.frames, 48000 / 4);
-    EXPECT_TRUE(waitFor([&] { return r->takes().size() == 1u; })) << "the take was not listed";
+    EXPECT_TRUE(settleUntil([&] { return r->takes().size() == 1u; }, kCaptureGuard)) << "the take was not listed";
     EXPECT_EQ(r->sourceStatus().rfind("Source unavailable · ", 0), 0u) << r->sourceStatus();
 }
 

@@ -107,7 +107,7 @@ TEST_F(CompanionPaneTest, SwitchingOnShowsStartingThenListeningAndAToken) {
     for (auto signal : {&RemoteControlService::enabledChanged, &RemoteControlService::listeningChanged})
         QObject::connect(host.get(), signal, [&] { seen << status(); });
     ASSERT_TRUE(click(p->enableToggle()));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->isListening(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
     EXPECT_EQ(seen.value(0), "Starting\u2026");
     EXPECT_EQ(seen.last(), "Listening");
     EXPECT_EQ(status(), "Listening");
@@ -143,14 +143,14 @@ TEST_F(CompanionPaneTest, APortTypedWhileOnMovesTheListenerAndTheURL) {
     host->setPort(freePort());
     host->setToken("QV-ABCDEFGHJK");
     ASSERT_TRUE(click(p->enableToggle()));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->isListening(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
     const auto old = host->port();
     const auto moved = freePort();
     ASSERT_NE(moved, old);
     type(p->portField(), QString::number(moved));
     EXPECT_EQ(host->port(), moved);
     EXPECT_EQ(std::int64_t(settings.get(setting::remotePort)), std::int64_t(moved));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->isListening(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
     EXPECT_EQ(p->urlLabel()->text(), QString("http://127.0.0.1:%1").arg(moved));
     EXPECT_EQ(health(moved, "QV-ABCDEFGHJK"), 200);
     EXPECT_EQ(health(old, "QV-ABCDEFGHJK"), 0);
@@ -184,7 +184,7 @@ TEST_F(CompanionPaneTest, GenerateReplacesTheTokenWithoutARestartAndEmptyRefuses
     host->setPort(freePort());
     host->setToken("QV-ABCDEFGHJK");
     ASSERT_TRUE(click(p->enableToggle()));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->isListening(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
     int restarts = 0;
     QObject::connect(host.get(), &RemoteControlService::listeningChanged, [&] { ++restarts; });
 
@@ -254,7 +254,7 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
     ASSERT_TRUE(squatter.listen(QHostAddress::Any, 0));
     host->setPort(squatter.serverPort());
     ASSERT_TRUE(click(p->enableToggle()));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->lastError().has_value(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->lastError().has_value(); }, std::chrono::seconds(5)));
     EXPECT_EQ(status(), "Starting\u2026");
     EXPECT_TRUE(p->errorLabel()->isVisible());
     EXPECT_FALSE(p->errorLabel()->text().isEmpty());
@@ -262,7 +262,7 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
     renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); }, "companion_pane_error");
 
     type(p->portField(), QString::number(freePort()));
-    ASSERT_TRUE(waitInEventLoop([&] { return host->isListening(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(p->errorLabel()->isVisible());
     EXPECT_EQ(status(), "Listening");
     renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); }, "companion_pane_on");
@@ -271,7 +271,7 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
 TEST_F(CompanionPaneTest, AKeptTokenIsReadWhenThePaneIsShownAndStaysMasked) {
     secrets->secrets[std::string(RemoteControlService::kTokenKey)] = "QV-KEPT234567";
     makeHostAndPane();
-    ASSERT_TRUE(waitInEventLoop([&] { return p->tokenField()->text() == "QV-KEPT234567"; }, 5));
+    ASSERT_TRUE(settleUntil([&] { return p->tokenField()->text() == "QV-KEPT234567"; }, std::chrono::seconds(5)));
     EXPECT_EQ(p->tokenField()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(p->copyTokenButton()->isEnabled());
     EXPECT_FALSE(host->enabled()) << "reading the token starts nothing";

@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/ShowOptions.h"
 #include "settings/PaneTestSupport.h"
 #include "settings/PanesRig.h"

@@ -44,8 +44,6 @@ struct PaneServicesRig : ShellFixture, PaneView {
 
     const ShowOptions& options() { return store().document().showOptions(); }
 
-    /// Runs the event loop until `ready` holds (a hang guard of 30 s gives up).
-    template <class Pred> static bool spinUntil(Pred ready) { return QTest::qWaitFor(ready, 30000); }
     /// A folder under the rig's with `files` short WAVs in it.
     std::filesystem::path audioFolder(const std::string& name, int files) {
         const auto dir = rig.folder.path() / name;

@@ -47,7 +47,7 @@ struct MediaLibraryPaneTest : PaneServicesRig {
             if (!library->isScanning()) done = true;
         });
         click("mediaScanRelink");
-        ASSERT_TRUE(spinUntil([&] { return done; }));
+        ASSERT_TRUE(settleUntil([&] { return done; }, std::chrono::seconds(30)));
         QObject::disconnect(c);
         QApplication::processEvents();
         store().media().waitForChecks(); // the sync asks about the pads' files off the main thread
@@ -56,10 +56,12 @@ struct MediaLibraryPaneTest : PaneServicesRig {
     /// Adds a watched folder and waits for the scan it sets off.
     void addRoot(const std::filesystem::path& folder) {
         library->addRoot(folder, false);
-        ASSERT_TRUE(spinUntil([&] {
-            QApplication::processEvents();
-            return !library->isScanning();
-        }));
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                QApplication::processEvents();
+                return !library->isScanning();
+            },
+            std::chrono::seconds(30)));
     }
 };
 
@@ -229,7 +231,7 @@ TEST_F(MediaLibraryPaneTest, ASecondPressDuringAScanStartsNoSecondScan) {
     QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
     EXPECT_EQ(text("mediaLibraryStatus"), "Scanning library\u2026 (sync)");
     QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
-    ASSERT_TRUE(spinUntil([&] { return !library->isScanning(); }));
+    ASSERT_TRUE(settleUntil([&] { return !library->isScanning(); }, std::chrono::seconds(30)));
     QApplication::processEvents();
     store().media().waitForChecks();
     EXPECT_EQ(scans, 1);

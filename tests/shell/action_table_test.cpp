@@ -20,7 +20,7 @@
 #include "shell/top/ShellMenus.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"

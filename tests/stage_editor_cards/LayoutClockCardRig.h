@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "CardColumnRig.h"
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/ShowOptions.h"
 #include "platform/settings/SettingsStore.h"
 #include "stage/editor/DsmEditorCards.h"

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 
 #include "TypeCardFixture.h"
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/MotionTestSupport.h"
 #include "stage/editor/LookFavoritesRow.h"

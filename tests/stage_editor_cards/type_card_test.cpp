@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "TypeCardFixture.h"
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/MotionTestSupport.h"
 #include "shell/WheelFocusRule.h"

@@ -6,8 +6,8 @@
 #include "model/json/JsonCodec.h"
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
-#include "store/demo/WavPcm16.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/WavPcm16.h"
+#include "demo/StockSounds.h"
 #include "store/media/MediaFiles.h"
 #include "support/StoreFolders.h"
 

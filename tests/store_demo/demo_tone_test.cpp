@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "store/demo/DemoToneWriter.h"
-#include "store/demo/WavPcm16.h"
+#include "demo/WavPcm16.h"
 #include "support/StoreFolders.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "store/demo/StockSFX.h"
-#include "store/demo/WavPcm16.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/WavPcm16.h"
+#include "demo/StockSounds.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/StoreFolders.h"
 

@@ -11,7 +11,7 @@
 #include "platform/audio/AudioFile.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/StockSounds.h"
 #include "store/media/MediaFiles.h"
 #include "support/SharedStockPack.h"
 #include "support/StoreFolders.h"

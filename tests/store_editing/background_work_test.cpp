@@ -14,7 +14,7 @@
 #include "EditingRig.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "store/core/LiveSound.h"
-#include "store/editing/MiniDawBounces.h"
+#include "store/media/MiniDawBounces.h"
 #include "store/media/MediaOps.h"
 #include "store/media/MiniDawMedia.h"
 #include "store/playback/NowPlaying.h"

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "store/editing/BoardEdits.h"
-#include "store/editing/MiniDawCompare.h"
+#include "store/rules/BoardEdits.h"
+#include "store/rules/MiniDawCompare.h"
 
 using namespace qv;
 using namespace qv::editing;

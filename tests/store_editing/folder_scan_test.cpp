@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "store/editing/AudioFolderScan.h"
+#include "store/media/AudioFolderScan.h"
 #include "support/TestFiles.h"
 
 using namespace qv::editing;

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "store/editing/ImportWorker.h"
+#include "store/media/ImportWorker.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 using namespace qv;
@@ -19,14 +20,6 @@ void ensureApp() {
     static char name[] = "qv_store_editing_tests";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-}
-
-template <class P> bool pumpUntil(P done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return done();
 }
 
 } // namespace
@@ -45,7 +38,7 @@ TEST(ImportWorker, ProbesOffTheMainThreadReportingProgressAndCopyingWhatTheLibra
     ImportWorker worker(&context);
     std::optional<FolderScanResult> scanned;
     worker.scan(dir / "root", [&](FolderScanResult r) { scanned = std::move(r); });
-    ASSERT_TRUE(pumpUntil([&] { return scanned.has_value(); }));
+    ASSERT_TRUE(test::settleUntil([&] { return scanned.has_value(); }, std::chrono::seconds(5)));
     ASSERT_EQ(scanned->files.size(), 5u);
 
     LibraryIndex index;
@@ -63,7 +56,7 @@ TEST(ImportWorker, ProbesOffTheMainThreadReportingProgressAndCopyingWhatTheLibra
             progress.emplace_back(done, total);
         },
         [&](std::vector<ProbedFile> r) { probed = std::move(r); });
-    ASSERT_TRUE(pumpUntil([&] { return probed.has_value(); }));
+    ASSERT_TRUE(test::settleUntil([&] { return probed.has_value(); }, std::chrono::seconds(5)));
     ASSERT_EQ(probed->size(), 6u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ((*probed)[std::size_t(i)].path, files[std::size_t(i)].string()); // in place

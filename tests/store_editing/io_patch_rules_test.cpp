@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/routing_policy/OutputDeviceResolver.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 
 using namespace qv;
 using namespace qv::editing;

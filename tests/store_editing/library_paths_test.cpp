@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "store/editing/LibraryPaths.h"
+#include "store/media/LibraryPaths.h"
 #include "support/TestFiles.h"
 
 using namespace qv::editing;

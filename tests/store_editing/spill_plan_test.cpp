@@ -1,7 +1,7 @@
 // The spill's plan walks the page with the fill's own cursor.
 #include <gtest/gtest.h>
 
-#include "store/editing/SpillPlan.h"
+#include "store/rules/SpillPlan.h"
 
 using namespace qv;
 using namespace qv::editing;

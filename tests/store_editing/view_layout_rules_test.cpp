@@ -1,7 +1,7 @@
 // Mode pill order and visibility; the built-in layouts' chrome rules.
 #include <gtest/gtest.h>
 
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 
 using namespace qv;
 using namespace qv::editing;

@@ -7,7 +7,7 @@
 
 #include "model/ShowSet.h"
 #include "store/demo/StockSFX.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/StockSounds.h"
 #include "store/media/MediaIntegrity.h"
 #include "support/Fifo.h"
 #include "support/StoreFolders.h"

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtCore/qtestsupport_core.h>
 
+#include <chrono>
+
 namespace qv::test {
 
 /// Runs what is queued now, `turns` times: a call queued by a queued call runs on the next turn.
@@ -28,13 +30,14 @@ inline void settleEventsAndDeletions(int turns = 1) {
     }
 }
 
-/// Runs the event loop until `done` holds (worker threads answer in real time); false when it still does
-/// not after `timeoutMs`, a hang guard rather than a timing.
-template <class Pred> bool settleUntil(Pred done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
+/// Runs the event loop until `done` holds (worker threads, the sound server and the network answer in
+/// real time); false when it still does not after `guard`, a hang guard rather than a timing. The one way
+/// a test waits on a condition: each test passes the guard its work needs.
+template <class Pred> bool settleUntil(Pred done, std::chrono::duration<double> guard = std::chrono::seconds(10)) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(guard);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }

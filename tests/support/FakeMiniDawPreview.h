@@ -1,6 +1,6 @@
 #pragma once
 // A preview that plays nothing and records what the Audio Editor asked of it.
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <string>
 #include <utility>

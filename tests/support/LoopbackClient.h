@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 
@@ -117,7 +117,8 @@ private:
 /// the wait (the result is then waited for without the loop).
 template <class F> auto served(F work, double seconds = 20) -> decltype(work()) {
     auto result = std::async(std::launch::async, std::move(work));
-    waitInEventLoop([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, seconds);
+    settleUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                std::chrono::duration<double>(seconds));
     return result.get();
 }
 

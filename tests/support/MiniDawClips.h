@@ -1,6 +1,6 @@
 #pragma once
 // Clips of files for Audio Editor sessions in tests.
-#include "model/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClip.h"
 
 #include <filesystem>
 #include <string>

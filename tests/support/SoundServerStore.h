@@ -13,7 +13,7 @@
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
-#include "support/RealTimeWait.h"
+#include "support/EventLoop.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -55,10 +55,12 @@ inline std::optional<SoundServerStart> startStoreOnSoundServer(const StoreRig& r
     store = storeOnSoundServer(rig, hardware);
     AudioEngine& engine = store->engine();
     std::optional<std::uint32_t> device;
-    if (!waitInEventLoop([&] {
-            device = deviceWithUid(engine.detailedOutputDevices(), uid);
-            return device.has_value() && (!idle || !engine.devicesBusy());
-        })) {
+    if (!settleUntil(
+            [&] {
+                device = deviceWithUid(engine.detailedOutputDevices(), uid);
+                return device.has_value() && (!idle || !engine.devicesBusy());
+            },
+            std::chrono::seconds(15))) {
         ADD_FAILURE() << "the engine never listed " << uid;
         return std::nullopt;
     }

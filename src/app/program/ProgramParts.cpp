@@ -19,7 +19,7 @@
 #include "stacks/StacksParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
 #include "stage/outputs/StageOutputsParts.h"
-#include "store/editing/LibraryPaths.h"
+#include "store/media/LibraryPaths.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
 

@@ -19,7 +19,7 @@
 #include "audio_editor/views/MiniDawWindow.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/shell/Sheet.h"
 
 #include <QAbstractScrollArea>

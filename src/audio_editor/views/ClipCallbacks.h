@@ -3,8 +3,8 @@
 // unchanged; the lane fills them with the editor's operations. Each may be empty: an empty callback
 // leaves its gesture inert.
 #include "audio_editor/MiniDawEditorState.h"
-#include "model/MiniDawClip.h"
-#include "model/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // fade following its shape, and a preview of a fade shape. Painters only; the clip block and the fade
 // prompt call them from their own paint events. Curves come from the clip model's envelope functions.
 #include "model/EnvelopePoint.h"
-#include "model/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClip.h"
 
 #include <QPainterPath>
 

@@ -7,7 +7,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

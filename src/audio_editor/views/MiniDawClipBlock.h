@@ -5,9 +5,9 @@
 // places and stacks it.
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/views/ClipCallbacks.h"
-#include "model/MiniDawClip.h"
-#include "model/MiniDawClipEdit.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawClipEdit.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 
 #include <QBrush>
 #include <QRectF>

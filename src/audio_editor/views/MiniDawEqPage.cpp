@@ -3,13 +3,13 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawTrackUpdates.h"
 #include "audio_editor/views/EditorGrabSlider.h"
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/ProfessionalFader.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

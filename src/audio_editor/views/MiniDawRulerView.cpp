@@ -7,7 +7,7 @@
 #include "audio_editor/views/TimelineTickPaint.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>

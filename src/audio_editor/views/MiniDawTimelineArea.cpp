@@ -4,7 +4,7 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "shell/theme/QVFonts.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QPainter>
 #include <QScrollArea>

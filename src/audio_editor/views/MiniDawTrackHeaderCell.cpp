@@ -6,11 +6,11 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/EditorGrabSlider.h"
 #include "audio_editor/views/MiniDawTrackLane.h"
-#include "model/MiniDawTrackEdit.h"
+#include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/ProfessionalFader.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

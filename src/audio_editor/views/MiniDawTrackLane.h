@@ -7,7 +7,7 @@
 #include "audio_editor/views/ClipCallbacks.h"
 #include "audio_editor/views/MiniDawClipBlock.h"
 #include "audio_editor/views/MiniDawWindowParts.h"
-#include "model/MiniDawCrossfade.h"
+#include "model/audio_editor/MiniDawCrossfade.h"
 
 #include <QWidget>
 

@@ -10,7 +10,7 @@
 #include "shell/panels/UndoHistoryPanel.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 

@@ -25,7 +25,7 @@
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"

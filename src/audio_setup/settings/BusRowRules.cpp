@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 
 namespace qv::patch {
 

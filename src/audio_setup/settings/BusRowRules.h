@@ -9,7 +9,7 @@
 
 #include "model/AudioBusChannel.h"
 #include "model/AudioIoConfig.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 
 namespace qv::patch {
 

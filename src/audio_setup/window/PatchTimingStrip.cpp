@@ -17,7 +17,7 @@
 #include "shell/theme/QVFonts.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 
 namespace qv {

@@ -25,7 +25,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"

@@ -11,7 +11,7 @@
 // Destroy the processor only while no `process` call can run.
 #include "engine/dsp/DynamicsMath.h"
 #include "engine/dsp/RealtimeMailbox.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 
 #include <atomic>
 #include <cstdint>

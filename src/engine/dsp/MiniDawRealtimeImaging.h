@@ -9,7 +9,7 @@
 // (dsp::ImagingSettings). The rings have a fixed size, allocated with the processor.
 #include "engine/dsp/ImagingMath.h"
 #include "engine/dsp/RealtimeMailbox.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 
 #include <cstdint>
 #include <mutex>

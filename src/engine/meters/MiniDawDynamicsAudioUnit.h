@@ -26,7 +26,7 @@
 #include "engine/dsp/MiniDawRealtimeImaging.h"
 #include "engine/meters/EffectRegistry.h"
 #include "engine/meters/MiniDawDynamicsMeter.h"
-#include "model/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawProcessing.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/EffectNode.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 namespace qv {
 

@@ -24,7 +24,7 @@
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
 #include "engine/meters/MiniDawDynamicsMeterBus.h"
 #include "engine/minidaw/MiniDawPanStage.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/EffectNode.h"

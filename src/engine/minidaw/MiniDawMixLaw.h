@@ -2,8 +2,8 @@
 // The level and pan arithmetic of the Audio Editor, shared by the preview engine and the offline bounce
 // so that both make the same mix: the channel trim, fader and clip gain limits, the equal-power pan
 // law, and the per-frame clip gain (fades by shape and the drawn envelope). No Qt, no graph; any thread.
-#include "model/MiniDawClip.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawSession.h"
 
 namespace qv::minidaw {
 

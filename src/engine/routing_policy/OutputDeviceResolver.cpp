@@ -11,7 +11,10 @@ RoutingDeviceResolution resolve(const std::optional<std::string>& savedNumericID
     auto firstWhere = [&](auto pred) { return std::find_if(devices.begin(), devices.end(), pred); };
 
     if (savedUID) {
-        auto it = firstWhere([&](const RoutingDeviceDescriptor& d) { return d.uid == *savedUID; });
+        std::string uid = *savedUID;
+        if (uid.starts_with(kOldServerIndexUidPrefix))
+            uid.replace(0, kOldServerIndexUidPrefix.size(), kServerIndexUidPrefix);
+        auto it = firstWhere([&](const RoutingDeviceDescriptor& d) { return d.uid == uid; });
         if (it != devices.end()) return {Kind::matchedUID, *it};
     }
     if (savedNumericID) {

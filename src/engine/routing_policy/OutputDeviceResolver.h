@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
+
+/// The uid of a device the sound server names no stable name for: this prefix and its server index.
+inline constexpr std::string_view kServerIndexUidPrefix = "server-index:";
+/// The prefix such uids had in shows saved before; a saved uid with it means the same device.
+inline constexpr std::string_view kOldServerIndexUidPrefix = "coreaudio-id:";
 
 /// One present output device as the resolver sees it.
 struct RoutingDeviceDescriptor {
@@ -41,7 +47,8 @@ struct RoutingDeviceResolution {
 
 namespace OutputDeviceResolver {
 
-/// Rules in order: the first device whose uid equals the saved UID exactly; else the first whose
+/// Rules in order: the first device whose uid equals the saved UID exactly (a saved server-index uid
+/// with the old prefix read as the same uid with today's); else the first whose
 /// numeric id text equals the saved one exactly (no number parsing: "05" is not "5"); else, with
 /// devices present, the first marked default or the first of the list. A saved value counts as saved
 /// when present, even empty. `devices` is in the caller's order.

@@ -3,7 +3,7 @@
 // the readout and the unity reset. Every step of the slider is applied and stored at once. Main thread.
 #include <QWidget>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QLabel;
 class QPushButton;

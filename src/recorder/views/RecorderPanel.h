@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QLabel;
 class QPushButton;

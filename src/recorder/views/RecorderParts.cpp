@@ -1,6 +1,6 @@
 #include "recorder/views/RecorderParts.h"
 
-#include "recorder/RecorderService.h"
+#include "store/recorder/RecorderService.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "store/AppStore.h"
 #include "store/shell/Sheet.h"

@@ -5,7 +5,7 @@
 // operations. Main thread.
 #include <QWidget>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QComboBox;
 class QLabel;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QLabel;
 class QPushButton;

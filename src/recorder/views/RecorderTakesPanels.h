@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderViewKit.h"
 
 class QLabel;

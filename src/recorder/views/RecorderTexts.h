@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 namespace qv::recorderviews {
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "recorder/SystemAudioRecorder.h"
+#include "store/recorder/SystemAudioRecorder.h"
 #include "shell/frame/RefreshOnce.h"
 #include "shell/sheets/CompactSheet.h"
 

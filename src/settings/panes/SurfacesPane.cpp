@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/ShowOptions.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsHub.h"

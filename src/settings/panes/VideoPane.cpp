@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/DsmVideo.h"
+#include "model/stage/DsmVideo.h"
 #include "settings/SettingsControls.h"
 #include "shell/widgets/SettingsCard.h"
 #include "stage/outputs/SurfacePushController.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/Uuid.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 
 class QLabel;
 class QLineEdit;

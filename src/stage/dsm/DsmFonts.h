@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmStageExtras.h"
 
 namespace qv {
 

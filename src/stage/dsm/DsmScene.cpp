@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "stage/dsm/DsmFonts.h"
 
 namespace qv {

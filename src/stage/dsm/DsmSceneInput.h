@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmStageExtras.h"
 #include "model/GameClockState.h"
 
 class QLocale;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "platform/core/Uuid.h"
 
 namespace qv {

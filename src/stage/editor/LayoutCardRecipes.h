@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/ShowOptions.h"
 
 namespace qv::layoutcard {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 
 class QLineEdit;
 class QPushButton;

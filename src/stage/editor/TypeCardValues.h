@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "model/DsmStageExtras.h"
+#include "model/stage/DsmStageExtras.h"
 #include "stage/editor/DsmEditorState.h"
 
 namespace qv {

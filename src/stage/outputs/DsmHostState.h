@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "model/DsmStageExtras.h"
-#include "model/DsmVideo.h"
+#include "model/stage/DsmStageExtras.h"
+#include "model/stage/DsmVideo.h"
 #include "platform/core/Uuid.h"
 
 namespace qv {

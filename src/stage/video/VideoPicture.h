@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QRectF>
 
-#include "model/DsmVideo.h"
+#include "model/stage/DsmVideo.h"
 
 class QPainter;
 

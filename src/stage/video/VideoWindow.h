@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "model/DsmVideo.h"
+#include "model/stage/DsmVideo.h"
 
 class QToolButton;
 

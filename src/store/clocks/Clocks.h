@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model/DsmLayout.h"
+#include "model/stage/DsmLayout.h"
 #include "model/GameClockState.h"
 #include "model/ShowOptions.h"
 #include "platform/core/Uuid.h"

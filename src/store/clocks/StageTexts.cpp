@@ -4,7 +4,7 @@
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/EditingSupport.h"
+#include "store/rules/EditingSupport.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/AudioEngineOptions.h"
-#include "recorder/RecorderService.h"
+#include "store/recorder/RecorderService.h"
 #include "store/core/StorePrompter.h"
 #include "store/files/QLabImport.h"
 #include "store/playback/PlaybackServices.h"

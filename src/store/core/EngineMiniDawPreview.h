@@ -1,6 +1,6 @@
 #pragma once
 // The Audio Editor's preview on its own engine (only AppStore builds it).
-#include "store/editing/MiniDawPreview.h"
+#include "store/core/MiniDawPreview.h"
 
 #include <memory>
 

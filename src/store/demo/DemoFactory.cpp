@@ -3,7 +3,7 @@
 #include <array>
 
 #include "store/demo/DemoToneWriter.h"
-#include "store/demo/WavPcm16.h"
+#include "demo/WavPcm16.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/demo/WavPcm16.h"
+#include "demo/WavPcm16.h"
 
 namespace qv {
 

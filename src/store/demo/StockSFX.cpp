@@ -10,8 +10,8 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FanOut.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/demo/WavPcm16.h"
-#include "store/demo/sounds/StockSounds.h"
+#include "demo/WavPcm16.h"
+#include "demo/StockSounds.h"
 #include "store/media/MediaFiles.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #pragma once
 // The stock sound pack: short effects and walk-on music the demo show uses and the operator may put on any
-// pad. There is no bundle of recordings: every sound is made by our own synthesiser (store/demo/sounds),
+// pad. There is no bundle of recordings: every sound is made by our own synthesiser (src/demo/),
 // deterministically, and installed as 16-bit WAV files in the application-support folder "Demo Sounds"
 // ("Sound FX" and "Walkons" inside it), with "pack-version.txt" naming the pack the files belong to.
 //

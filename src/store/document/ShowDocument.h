@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "model/BoardTheme.h"
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowOptions.h"
 #include "model/ShowSet.h"
 #include "platform/core/Date.h"

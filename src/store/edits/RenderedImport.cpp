@@ -4,7 +4,7 @@
 #include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/EditingSupport.h"
+#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"

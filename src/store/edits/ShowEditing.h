@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
@@ -43,7 +43,7 @@ public:
     void setPageClipboard(std::optional<SoundPage> page);
 
     // ---- Adding stack steps (stacks/StackStepAdding.cpp)
-    /// A pad's MIDI trigger from the tiles' menu, and its reset (editing/PadMidiEdits.cpp).
+    /// A pad's MIDI trigger from the tiles' menu, and its reset (edits/PadMidiEdits.cpp).
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
 

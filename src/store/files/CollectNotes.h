@@ -2,7 +2,7 @@
 // Status-line words for what a media collection left out. Pure; the main thread.
 #include <string>
 
-#include "store/editing/EditingSupport.h"
+#include "store/rules/EditingSupport.h"
 #include "store/persistence/ProjectPackage.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"

@@ -4,7 +4,7 @@
 #include "store/AppStore.h"
 #include "platform/core/BackgroundTask.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ImportWorker.h"
+#include "store/media/ImportWorker.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/edits/ShowEditing.h"

@@ -21,8 +21,8 @@
 #include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
-#include "store/editing/ImportWorker.h"
-#include "store/editing/SpillPlan.h"
+#include "store/media/ImportWorker.h"
+#include "store/rules/SpillPlan.h"
 #include "store/playback/PlaybackServices.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/EditingSupport.h"
+#include "store/rules/EditingSupport.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"

@@ -11,7 +11,7 @@
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/EditingSupport.h"
+#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"

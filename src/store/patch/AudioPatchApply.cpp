@@ -10,7 +10,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"

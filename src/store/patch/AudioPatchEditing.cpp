@@ -8,7 +8,7 @@
 #include "platform/audio/AudioGraphEngine.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
 

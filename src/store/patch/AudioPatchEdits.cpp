@@ -2,7 +2,7 @@
 // edit's health and live apply, the engine's bus gains), so no view has to remember them.
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/IoPatchRules.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 
 namespace qv {

@@ -16,7 +16,7 @@
 //
 // Threads: every operation may run on any thread (the resolver passed in must allow that too), works
 // only on the values and paths it is given, and never throws.
-#include "model/MiniDawSession.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
 #include "model/json/JsonWriter.h"
 #include "platform/core/TaskControl.h"

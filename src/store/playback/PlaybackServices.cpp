@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "model/TextTrim.h"
-#include "store/editing/LibraryPaths.h"
+#include "store/media/LibraryPaths.h"
 #include "store/media/MediaFiles.h"
 #include "store/playback/PlaybackRules.h"
 

@@ -23,7 +23,7 @@
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
-#include "store/editing/ViewLayoutRules.h"
+#include "store/rules/ViewLayoutRules.h"
 
 namespace qv {
 

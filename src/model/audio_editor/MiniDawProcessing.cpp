@@ -1,0 +1,137 @@
+#include "model/audio_editor/MiniDawProcessing.h"
+
+#include "model/CueEffects.h"
+#include "model/json/DynamicsFields.h"
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+MiniDawDynamics MiniDawDynamics::fromCue(const CueEffects& cue) { return MiniDawDynamics(cue.dynamics()); }
+
+CueEffects MiniDawImaging::asCueEffects(double pan) const {
+    // The processors' limits, then the cue's delay range; a value that is not a number falls back to
+    // neutral, so the cue record stays writable.
+    BasicImagingParams<float> imaging(clamped());
+    imaging.delayMs = static_cast<float>(ImagingRange::delayMs.clamp(delayMs, 0.0));
+    CueEffects c = CueEffects::flat();
+    c.imaging() = imaging;
+    c.pan = static_cast<float>(ImagingRange::pan.clamp(pan, 0.0));
+    c.gateOn = false;
+    c.compOn = false;
+    c.limiterOn = false;
+    c.channelGainDB = 0;
+    return c;
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+namespace {
+
+// Earlier versions stored the gate and compressor thresholds and the limiter ceiling as linear
+// levels (0…1); the shared rule turns them into decibels, in single precision as written.
+double readThreshold(const ObjectReader& r, std::string_view key, double fallback) {
+    const auto stored = r.optional<double>(key);
+    if (!stored) return fallback;
+    return DynamicsRange::levelFromStored(static_cast<float>(*stored), static_cast<float>(fallback));
+}
+
+// An absent ceiling is the default in single precision, as earlier versions stored it.
+double readLimiterCeiling(const ObjectReader& r) {
+    const auto fallback = static_cast<float>(MiniDawDynamics::editorDefault().limiterCeiling);
+    const auto stored = r.optional<double>("limiterCeiling");
+    if (!stored) return fallback;
+    return DynamicsRange::limiterCeiling.clamp(DynamicsRange::levelFromStored(static_cast<float>(*stored), fallback),
+                                               fallback);
+}
+
+} // namespace
+
+MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawEQ eq;
+    if (auto gains = r.optional<std::vector<double>>("gainsDB")) {
+        eq.gainsDB = std::move(*gains);
+        eq.enabled = r.value<bool>("enabled", EqParams::editorEnabledByDefault);
+    } else {
+        // The three-band EQ of earlier documents spread over the fixed bands.
+        const double low = r.value<double>("lowDB", 0), mid = r.value<double>("midDB", 0),
+                     high = r.value<double>("highDB", 0);
+        eq.gainsDB = {low, low, low, 0, 0, mid, mid, mid, mid, 0, 0, high, high, high, high};
+        eq.enabled = EqParams::editorEnabledByDefault;
+    }
+    eq.normalize();
+    return eq;
+}
+
+void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) {
+    ObjectWriter w(out);
+    w.set("enabled", v.enabled);
+    w.set("gainsDB", v.gainsDB);
+    w.end();
+}
+
+MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    const MiniDawDynamics d;
+    MiniDawDynamics out;
+    // Every field as stored (or the default), then the levels older documents may hold as linear ones.
+    const auto read = [&r](const char* key, auto& field) { field = r.value(key, field); };
+    visitGateAndCompressor(out, out, read);
+    visitLimiter(out, read);
+    out.gateThreshold = readThreshold(r, "gateThreshold", d.gateThreshold);
+    out.compThreshold = readThreshold(r, "compThreshold", d.compThreshold);
+    out.makeupGainDB = r.value("makeupGainDB", d.makeupGainDB);
+    out.limiterCeiling = readLimiterCeiling(r);
+    return out;
+}
+
+void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) {
+    ObjectWriter w(out);
+    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
+    visitGateAndCompressor(v, v, write);
+    w.set("makeupGainDB", v.makeupGainDB);
+    visitLimiter(v, write);
+    w.end();
+}
+
+MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawImaging v;
+    v.channelMode = r.required<ChannelMode>("channelMode");
+    v.width = r.required<double>("width");
+    v.delayMs = r.required<double>("delayMs");
+    v.gainL = r.required<double>("gainL");
+    v.gainR = r.required<double>("gainR");
+    v.muteL = r.required<bool>("muteL");
+    v.muteR = r.required<bool>("muteR");
+    v.invertPhaseL = r.required<bool>("invertPhaseL");
+    v.invertPhaseR = r.required<bool>("invertPhaseR");
+    v.dcRemove = r.required<bool>("dcRemove");
+    v.hpfHz = r.required<double>("hpfHz");
+    v.lpfHz = r.required<double>("lpfHz");
+    return v;
+}
+
+void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) {
+    ObjectWriter w(out);
+    w.set("channelMode", v.channelMode);
+    w.set("dcRemove", v.dcRemove);
+    w.set("delayMs", v.delayMs);
+    w.set("gainL", v.gainL);
+    w.set("gainR", v.gainR);
+    w.set("hpfHz", v.hpfHz);
+    w.set("invertPhaseL", v.invertPhaseL);
+    w.set("invertPhaseR", v.invertPhaseR);
+    w.set("lpfHz", v.lpfHz);
+    w.set("muteL", v.muteL);
+    w.set("muteR", v.muteR);
+    w.set("width", v.width);
+    w.end();
+}
+
+} // namespace qv::json
