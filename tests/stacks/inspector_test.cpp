@@ -26,6 +26,7 @@
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/EventLoop.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -296,8 +297,12 @@ TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
 
     // A snapshot that cannot be written says so on the status line.
     const auto folder = rig.workingDraftFolder() / "Recovery";
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
+    // A restore's follow-up writes may still make the folder again: the file is put in its place until it
+    // stays there.
+    ASSERT_TRUE(settleUntil([&] {
+        std::filesystem::remove_all(folder);
+        return writeFileAtomically(folder, "not a folder") && std::filesystem::is_regular_file(folder);
+    }));
     store().document().editShow([](ShowSet& s) { s.name = "Changed again"; });
     QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
     rig.waitForWrites();
