@@ -169,7 +169,8 @@ StepInspector::StepInspector(CueStacks& stacks, const ShowDocument& document, Sh
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
     connect(&document_, &ShowDocument::showChanged, this, &StepInspector::refresh);
-    // When the show is replaced, a focused field lets go, so nothing typed reaches the new show.
+    // Another document is put in place: the focused field gives up the keyboard, so its text is never
+    // written into the next document.
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         if (QWidget* typing = focusWidget(); typing && isAncestorOf(typing)) typing->clearFocus();
     });

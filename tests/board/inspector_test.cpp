@@ -207,8 +207,8 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
     EXPECT_EQ(inspector.titleLabel()->text(), "Intro");
 }
 
-// A rename under way when the show is replaced ends, also where the restored pad has the same id: the
-// field lets go of the keyboard and shows the restored title.
+// A recovery restore ends the rename, also where the restored pad keeps its id: the field gives up the
+// keyboard and shows the restored title.
 TEST_F(InspectorTest, NamesTypedForAShowThatIsReplacedAreNotKept) {
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

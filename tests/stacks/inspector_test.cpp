@@ -187,8 +187,8 @@ TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     EXPECT_EQ(field->text(), "5");
 }
 
-// A field being typed in when the show is replaced lets go, also where the restored step has the same id:
-// it shows the step as it now is, and a Return then writes nothing typed before.
+// A recovery restore takes the keyboard from the field being typed in, also where the restored step keeps
+// its id: it shows the step as restored, and a Return then writes none of the earlier text.
 TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
     buildDemoStack(2);
     show();

@@ -149,8 +149,8 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
-    // When the show is replaced, a rename under way ends and a focused field lets go, so nothing typed
-    // reaches the new show (showChanged then refreshes the fields).
+    // Another document is put in place: the rename ends and the focused field gives up the keyboard, so its
+    // text is never written into the next document (showChanged then refreshes the fields).
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         renamingPad_ = false;
         renameFocusId_.reset();
