@@ -8,7 +8,8 @@
 # roots (the *Parts factories and the few roots named below) include store/AppStore.h. And the show's
 # options, the stage extras and the audio I/O change only through the store's named operations: nothing
 # outside src/store calls editShowOptions or editDsmExtras, or holds a std::function over ShowOptions,
-# DsmStageExtras, AudioIoConfig or AudioBusChannel.
+# DsmStageExtras, AudioIoConfig or AudioBusChannel. The Audio Editor's undo steps are the show document's
+# to record (its editOpenMiniDawSession operations): nothing outside src/store calls registerMiniDawUndo.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckViewSources.cmake
 cmake_policy(SET CMP0057 NEW)
 set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder/views import
@@ -57,6 +58,12 @@ foreach(source IN LISTS outside)
   if(count GREATER 0)
     list(APPEND offenders "${rel}: ${count} std::function(s) over a whole options, stage-extras or audio I/O record (use the owning group's named operation)")
   endif()
+  # A step built from a session the caller hands over could hold one the show never had.
+  string(REGEX MATCHALL "registerMiniDawUndo[ \t\n]*\\(" steps "${text}")
+  list(LENGTH steps count)
+  if(count GREATER 0)
+    list(APPEND offenders "${rel}: ${count} call(s) of registerMiniDawUndo (edit through ShowDocument::editOpenMiniDawSession or beginOpenMiniDawEdit)")
+  endif()
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
@@ -65,4 +72,4 @@ endif()
 if(QV_STAMP)
   file(TOUCH ${QV_STAMP})
 endif()
-message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes, of open show mutators and of whole-record edits")
+message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes, of open show mutators, of whole-record edits and of Audio Editor undo steps")

@@ -7,13 +7,10 @@
 #include "platform/core/Date.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
-#include "store/document/ShowDocument.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <QMetaObject>
 
 namespace qv::audioeditor {
 
@@ -109,8 +106,7 @@ bool commitChange(MiniDawEditorState& state, MiniDawSession edited, const std::s
                   std::optional<std::string> coalesceKey) {
     if (edited == state.session()) return false;
     edited.modifiedAt = Date::now();
-    state.recordUndo(label, state.session(), std::move(coalesceKey));
-    state.setSession(std::move(edited));
+    state.writeEdit(std::move(edited), label, std::move(coalesceKey));
     return true;
 }
 
@@ -155,12 +151,9 @@ void updateClip(MiniDawEditorState& state, int trackIndex, Uuid clipId, const st
     if (!clip) return;
     mutate(*clip);
     MiniDawClipEdit::capFades(*clip);
-    if (session == state.session()) return;
-    MiniDawSession before = state.session();
-    state.setSession(std::move(session));
-    // After the whole burst of one event, so its steps coalesce behind the first.
-    state.recordUndo("Audio Editor · clip", std::move(before), "daw-clip-" + clipId.string(),
-                     MiniDawEditorState::UndoAt::nextTurn);
+    // Recorded after the whole burst of one event, so its steps coalesce behind the first.
+    state.writeEdit(std::move(session), "Audio Editor · clip", "daw-clip-" + clipId.string(),
+                    MiniDawEditorState::UndoAt::nextTurn);
 }
 
 void removeClip(MiniDawEditorState& state, int trackIndex, Uuid clipId) {
@@ -403,7 +396,7 @@ void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, d
     if (!validTrack(state.session(), trackIndex)) return;
     const auto source = duplicateSource(state, clipId, trackIndex, preferLive);
     if (!source) return;
-    state.recordUndo("Audio Editor · duplicate", state.session());
+    state.beginEdit("Audio Editor · duplicate");
     insertDuplicate(state, *source, trackIndex, at, status);
 }
 

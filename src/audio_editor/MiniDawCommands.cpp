@@ -101,7 +101,7 @@ void pasteClipboardAtPlayhead(MiniDawEditorState& state) {
     if (trackIndex < 0 || trackIndex >= int(state.session().tracks.size())) return;
     MiniDawClip clip = newClipCopy(*state.clipClipboard, state.preview().playhead());
     // A paste is undone on its own, not together with the edit before it.
-    state.recordUndo("Audio Editor · paste", state.session());
+    state.beginEdit("Audio Editor · paste");
     insertPastedClip(state, trackIndex, std::move(clip));
 }
 

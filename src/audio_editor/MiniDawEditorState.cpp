@@ -54,15 +54,30 @@ const MiniDawSession& MiniDawEditorState::session() const {
     return closed_ ? closedSession_ : store.document.openMiniDawSession();
 }
 
-void MiniDawEditorState::setSession(MiniDawSession session) {
+template <class ToDocument> void MiniDawEditorState::write(MiniDawSession session, ToDocument&& toDocument) {
     if (session == this->session()) return;
     // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
     // show's mix, or another editor's, by now.
     if (closed_)
         closedSession_ = std::move(session);
     else
-        store.document.setOpenMiniDawSession(std::move(session));
+        toDocument(std::move(session));
     sessionWritten();
+}
+
+void MiniDawEditorState::setSession(MiniDawSession session) {
+    write(std::move(session), [this](MiniDawSession s) { store.document.setOpenMiniDawSession(std::move(s)); });
+}
+
+void MiniDawEditorState::writeEdit(MiniDawSession session, const std::string& label,
+                                   std::optional<std::string> coalesceKey, UndoAt when) {
+    write(std::move(session), [&](MiniDawSession s) {
+        store.document.editOpenMiniDawSession(std::move(s), label, std::move(coalesceKey), when);
+    });
+}
+
+void MiniDawEditorState::beginEdit(const std::string& label, std::optional<std::string> coalesceKey) {
+    if (!closed_) store.document.beginOpenMiniDawEdit(label, std::move(coalesceKey));
 }
 
 void MiniDawEditorState::sessionWritten() {
@@ -77,17 +92,6 @@ void MiniDawEditorState::sessionWritten() {
 }
 
 void MiniDawEditorState::touch() { touchOnce_.request(); }
-
-void MiniDawEditorState::recordUndo(const std::string& label, MiniDawSession before,
-                                    std::optional<std::string> coalesceKey, UndoAt when) {
-    auto record = [document = &store.document, label, before = std::move(before), key = std::move(coalesceKey)] {
-        document->registerMiniDawUndo(label, before, key);
-    };
-    if (when == UndoAt::now)
-        record();
-    else
-        QMetaObject::invokeMethod(this, std::move(record), Qt::QueuedConnection);
-}
 
 double MiniDawEditorState::timelineSeconds() const {
     const MiniDawSession& s = session();

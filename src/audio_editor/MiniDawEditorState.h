@@ -10,6 +10,7 @@
 #include "platform/core/Uuid.h"
 #include "shell/frame/RefreshOnce.h"
 #include "store/core/EngineFwd.h"
+#include "store/history/UndoAt.h"
 
 #include <QObject>
 #include <QPointer>
@@ -120,14 +121,16 @@ public:
     /// Equal values change nothing; a closed editor commits nothing and keeps the change to itself.
     void setSession(MiniDawSession session);
 
-    // ---- Undo: the show's history keeps the steps; every edit of the editor records its step here
-    /// When a step is recorded: at once, or on the next turn of the loop (after the rest of the event, so
-    /// the event's later steps with the same key coalesce behind it).
-    enum class UndoAt { now, nextTurn };
-    /// Records one undo step of the show's history holding `before`, the session from before the edit;
-    /// same-key steps within 0.65 s are one.
-    void recordUndo(const std::string& label, MiniDawSession before,
-                    std::optional<std::string> coalesceKey = std::nullopt, UndoAt when = UndoAt::now);
+    // ---- Edits with an undo step: the show document records the step (ShowDocument::editOpenMiniDawSession)
+    using UndoAt = qv::UndoAt;
+    /// Like setSession, as the undo step `label` holding the session as the edit found it (same-key steps
+    /// within 0.65 s are one), recorded at once or on the next turn. A closed editor records no step: its
+    /// session is no longer the show's.
+    void writeEdit(MiniDawSession session, const std::string& label,
+                   std::optional<std::string> coalesceKey = std::nullopt, UndoAt when = UndoAt::now);
+    /// The undo step `label` of an edit whose setSession writes follow (a paste, a duplicate, an import):
+    /// it holds the session as it is now. Nothing for a closed editor.
+    void beginEdit(const std::string& label, std::optional<std::string> coalesceKey = std::nullopt);
 
     // ---- View state (write, then call touch() so the widgets refresh)
     std::optional<Uuid> selectedTrackId;
@@ -226,6 +229,9 @@ private:
     void onUndoEpoch();
     void onPlayingChanged();
 
+    /// Writes a session that differs from the current one, through `toDocument` while open, then runs
+    /// the change handling.
+    template <class ToDocument> void write(MiniDawSession session, ToDocument&& toDocument);
     /// The session's change handling: the bottom-chrome refresh, the debounced commit, the signals.
     void sessionWritten();
 

@@ -75,20 +75,18 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
         state_.touch();
         return;
     }
-    const MiniDawSession before = state_.session();
+    // One step for the whole batch, taken by the first file placed, and none when nothing was placed.
+    const std::string label = files.size() == 1 ? std::string("Audio Editor · import")
+                                                : "Audio Editor · import " + std::to_string(files.size()) + " files";
     double cursor = std::max(at, 0.0);
     int placed = 0;
     for (const auto& file : files) {
-        const auto clip = place(file, trackIndex, cursor, std::nullopt, 0, std::nullopt, std::nullopt);
+        const auto clip = place(file, trackIndex, cursor, std::nullopt, 0, std::nullopt,
+                                placed == 0 ? std::optional<std::string>(label) : std::nullopt);
         if (!clip) continue;
         ++placed;
         cursor = clip->end;
     }
-    // One step for the whole batch, and none when nothing was placed.
-    if (placed > 0)
-        state_.recordUndo(files.size() == 1 ? std::string("Audio Editor · import")
-                                            : "Audio Editor · import " + std::to_string(files.size()) + " files",
-                          before);
     if (placed == 0) {
         state_.statusLocal = "Could not place dropped files";
     } else {
@@ -119,7 +117,7 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
         state_.touch();
         return std::nullopt;
     }
-    if (undoLabel) state_.recordUndo(*undoLabel, state_.session());
+    if (undoLabel) state_.beginEdit(*undoLabel);
     MiniDawClip clip;
     clip.filePath = file.string();
     const std::string title = displayName ? asciiTrimmed(*displayName) : std::string();

@@ -78,6 +78,7 @@ private:
         Uuid clipId;
         double end = 0;
     };
+    /// With `undoLabel` the placement begins that undo step once the file is known to be placed.
     std::optional<Placed> place(const std::filesystem::path& file, int trackIndex, double at,
                                 const std::optional<std::string>& displayName, double sourceOffset,
                                 std::optional<double> durationHint, const std::optional<std::string>& undoLabel);

@@ -1,7 +1,6 @@
 #include "audio_editor/MiniDawTrackUpdates.h"
 
 #include "store/core/ViewServices.h"
-#include "store/document/ShowDocument.h"
 #include "store/core/MiniDawPreview.h"
 
 #include <QMetaObject>
@@ -21,24 +20,15 @@ bool MiniDawTrackUpdates::validIndex(int index) const {
     return index >= 0 && index < int(state_.session().tracks.size());
 }
 
-bool MiniDawTrackUpdates::write(int index, const Mutation& mutation) {
+bool MiniDawTrackUpdates::write(int index, const Mutation& mutation, const std::string& key, UndoAt when) {
     MiniDawSession session = state_.session();
     mutation(session.tracks[std::size_t(index)]);
     if (session == state_.session()) return false;
     // The change handler takes this back instead of rebuilding the strip under the operator's hand; an
     // unchanged session never reaches the handler, so it must not be counted.
     ++state_.processorQuiet.skips;
-    state_.setSession(std::move(session));
+    state_.writeEdit(std::move(session), kUndoLabel, key, when);
     return true;
-}
-
-void MiniDawTrackUpdates::registerUndo(const MiniDawSession& before, const std::string& key) {
-    state_.recordUndo(kUndoLabel, before, key);
-}
-
-void MiniDawTrackUpdates::registerUndoLater(MiniDawSession before, std::string key) {
-    // After the write, so the step's snapshot of the show follows the change it undoes.
-    state_.recordUndo(kUndoLabel, std::move(before), std::move(key), MiniDawEditorState::UndoAt::nextTurn);
 }
 
 void MiniDawTrackUpdates::updateTrack(int index, bool liveEQOnly, bool refreshStrip, bool commitNow, Mutation mutation) {
@@ -57,23 +47,20 @@ void MiniDawTrackUpdates::updateTrack(int index, bool liveEQOnly, bool refreshSt
         QMetaObject::invokeMethod(
             this,
             [this, index, key, mutation = std::move(mutation)] {
-                if (!validIndex(index)) return;
-                MiniDawSession before = state_.session();
-                if (write(index, mutation)) registerUndo(before, key);
+                if (validIndex(index)) write(index, mutation, key, UndoAt::now);
             },
             Qt::QueuedConnection);
         return;
     }
 
-    MiniDawSession before = state_.session();
     if (refreshStrip) {
         ++state_.bottomChromeEpoch;
         emit state_.bottomChromeChanged();
         state_.touch();
     }
-    if (!write(index, mutation)) return;
-    if (outcome == MiniDawTrackEdit::Write::full) schedulePreviewReapply();
-    registerUndoLater(std::move(before), key);
+    // The step waits for the next turn: the event's other writes, a deferred one among them, record first.
+    if (write(index, mutation, key, UndoAt::nextTurn) && outcome == MiniDawTrackEdit::Write::full)
+        schedulePreviewReapply();
 }
 
 void MiniDawTrackUpdates::rescaleOrReapply(int index, double oldGain, double newGain) {

@@ -52,10 +52,10 @@ private:
     explicit MiniDawTrackUpdates(MiniDawEditorState& state);
 
     bool validIndex(int index) const;
-    /// Writes the mutated channel into the current session; false when that changes nothing.
-    bool write(int index, const Mutation& mutation);
-    void registerUndo(const MiniDawSession& before, const std::string& key);
-    void registerUndoLater(MiniDawSession before, std::string key);
+    using UndoAt = MiniDawEditorState::UndoAt;
+    /// Writes the mutated channel into the current session as the channel's undo step `key`; false when
+    /// that changes nothing.
+    bool write(int index, const Mutation& mutation, const std::string& key, UndoAt when);
     /// A level change on a channel that was silent: its players were at 0 and cannot be rescaled.
     void rescaleOrReapply(int index, double oldGain, double newGain);
 

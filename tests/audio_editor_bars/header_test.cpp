@@ -69,8 +69,7 @@ TEST_F(AudioEditorHeaderBar, TheStatusLineFollowsTheEditor) {
 
 TEST_F(AudioEditorHeaderBar, UndoIsTheStoresAndDisabledWithNothingToUndo) {
     EXPECT_FALSE(bar->undoButton()->isEnabled());
-    const MiniDawSession before = state->session();
-    state->recordUndo("Audio Editor · place clip", before);
+    state->beginEdit("Audio Editor · place clip");
     editSession([](MiniDawSession& s) { s.name = "After"; });
     settle();
     EXPECT_TRUE(bar->undoButton()->isEnabled());
@@ -101,7 +100,7 @@ TEST_F(AudioEditorHeaderBar, CloseStoresTheMixInTheShowAndClosesTheEditor) {
 }
 
 TEST_F(AudioEditorHeaderBar, Renders) {
-    state->recordUndo("Audio Editor · import 3 files", state->session());
+    state->beginEdit("Audio Editor · import 3 files");
     state->statusLocal = "Placed 3 · media warming…";
     state->touch();
     settle();

@@ -112,9 +112,9 @@ struct AudioEditorKeys : CommandsRig {
         preview->stop();
         preview->setPlayhead(0);
         // Two steps, one undone: both undo and redo have work.
-        state->recordUndo("Audio Editor · one", state->session());
+        state->beginEdit("Audio Editor · one");
         rig.advance(1);
-        state->recordUndo("Audio Editor · two", state->session());
+        state->beginEdit("Audio Editor · two");
         document().undo();
 
         if (c.setup != Setup::none && c.setup != Setup::range) {

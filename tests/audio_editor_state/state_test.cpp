@@ -188,7 +188,7 @@ TEST(AudioEditorState, UndoRestoresTheMixAndKeepsOnlyASelectionThatStillExists) 
     auto& state = rig.make();
     state.appear();
     const auto edit = [&](const std::string& name, double start) {
-        state.recordUndo("Audio Editor · add " + name, state.session());
+        state.beginEdit("Audio Editor · add " + name);
         MiniDawSession s = state.session();
         MiniDawClip c = EditorRig::clip(name, start, 1);
         s.tracks[0].clips.push_back(c);
@@ -292,6 +292,22 @@ TEST(AudioEditorState, ClosingJustAfterAnEditCommitsAndPersistsIt) {
     rig.wait(1);
     EXPECT_EQ(rig.store->document().miniDawSession().name, "Newer");
     EXPECT_EQ(state.session().name, "Late import");
+}
+
+TEST(AudioEditorState, AClosedEditorsLateEditsAreNoStepsOfTheShow) {
+    EditorRig rig;
+    auto& state = rig.make();
+    state.appear();
+    state.disappear();
+    const MiniDawSession open = rig.store->document().openMiniDawSession();
+    MiniDawSession late = state.session();
+    late.name = "Late import";
+    state.beginEdit("Audio Editor · place clip");
+    state.writeEdit(late, "Audio Editor · import", std::nullopt, MiniDawEditorState::UndoAt::nextTurn);
+    rig.settle();
+    EXPECT_EQ(state.session().name, "Late import");
+    EXPECT_EQ(rig.store->document().openMiniDawSession(), open);
+    EXPECT_EQ(rig.store->document().undoDepth(), 0);
 }
 
 TEST(AudioEditorState, AStoredMixWithATimeOutOfRangeIsRefusedWhereItIsRead) {

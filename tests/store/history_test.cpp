@@ -182,3 +182,39 @@ TEST_F(StoreHistory, ThePanelRowsArePublishedOnlyWhileItIsShown) {
     ASSERT_EQ(store().document().undoHistoryItems().size(), 2u);
     EXPECT_EQ(store().document().undoHistoryItems()[0].label, "Rename show");
 }
+
+TEST_F(StoreHistory, TheOpenEditorsEditsRecordTheSessionTheyReplaced) {
+    ShowDocument& doc = store().document();
+    const auto named = [](const char* name) {
+        MiniDawSession s = MiniDawSession::blank(name);
+        s.tracks.resize(2); // the step holds four, whatever it was given
+        return s;
+    };
+    const auto held = [&] { return doc.history().undoStack().back().miniDawSession; };
+    doc.setOpenMiniDawSession(named("A"));
+    doc.editOpenMiniDawSession(named("B"), "Audio Editor · rename", "mix-name");
+    ASSERT_EQ(doc.undoDepth(), 1);
+    EXPECT_EQ(held()->name, "A");
+    EXPECT_EQ(held()->tracks.size(), 4u);
+    EXPECT_EQ(doc.openMiniDawSession().name, "B");
+    rig.advance(0.3);
+    doc.editOpenMiniDawSession(named("C"), "Audio Editor · rename", "mix-name");
+    EXPECT_EQ(doc.undoDepth(), 1) << "same key within 0.65 s";
+
+    // On the next turn: the step holds the session this edit replaced, not a write made in between.
+    rig.advance(1);
+    doc.editOpenMiniDawSession(named("D"), "Audio Editor · clip", "clip", UndoAt::nextTurn);
+    EXPECT_EQ(doc.openMiniDawSession().name, "D");
+    doc.setOpenMiniDawSession(named("E"));
+    EXPECT_EQ(doc.undoDepth(), 1);
+    rig.settle();
+    ASSERT_EQ(doc.undoDepth(), 2);
+    EXPECT_EQ(held()->name, "C");
+    EXPECT_EQ(doc.undoMenuTitle(), "Undo Audio Editor · clip");
+
+    doc.beginOpenMiniDawEdit("Audio Editor · paste");
+    ASSERT_EQ(doc.undoDepth(), 3);
+    EXPECT_EQ(held()->name, "E");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.miniDawSession().name, "E");
+}

@@ -5,7 +5,7 @@
 // jump, the published history fields) and the show options between the show, the settings and the store.
 //
 // Files: document/ShowDocumentProperties.cpp (the show, the session and the document's setters),
-// document/ShowDocumentHistory.cpp (history, clearing the play log and the history from their panels),
+// document/ShowDocumentHistory.cpp (history, the open Audio Editor's edits, clearing the play log and the history from their panels),
 // document/ShowDocumentOptions.cpp (show options, editShowOptions).
 #include <QObject>
 
@@ -26,6 +26,7 @@
 #include "platform/core/Date.h"
 #include "store/core/StoreGroup.h"
 #include "store/history/DocumentHistory.h"
+#include "store/history/UndoAt.h"
 
 namespace qv {
 
@@ -84,15 +85,23 @@ public:
     /// The session the open Audio Editor shows and edits: its edits land here at once, miniDawSession and
     /// the show take it after the editor's short debounce (ShowEditing::commitMiniDawSession).
     const MiniDawSession& openMiniDawSession() const { return openMiniDawSession_; }
-    /// Replaced in place (references to it stay good); the editor runs its own change handling.
+    /// Replaced in place (references to it stay good) without an undo step; the editor runs its own
+    /// change handling.
     void setOpenMiniDawSession(MiniDawSession session) { openMiniDawSession_ = std::move(session); }
+
+    // ---- The open Audio Editor's edits (document/ShowDocumentHistory.cpp): each records its own undo step
+    /// An edit of the open session: puts `session` in its place as the undo step `label`, which holds the
+    /// open session as the edit found it (same-key steps within 0.65 s are one), recorded at once or on
+    /// the next turn.
+    void editOpenMiniDawSession(MiniDawSession session, const std::string& label,
+                                std::optional<std::string> coalesceKey = std::nullopt, UndoAt when = UndoAt::now);
+    /// The undo step `label` of an edit whose writes of the open session follow (a paste, a duplicate, an
+    /// import): it holds the open session as it is now.
+    void beginOpenMiniDawEdit(const std::string& label, std::optional<std::string> coalesceKey = std::nullopt);
 
     // ---- Document history (document/ShowDocumentHistory.cpp)
     /// Call before changing the show. Same-key calls within 0.65 s are one step.
     void registerUndo(const std::string& label, std::optional<std::string> coalesceKey = std::nullopt);
-    /// Call before changing the Audio Editor session, with the session from before the change.
-    void registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
-                             std::optional<std::string> coalesceKey = std::nullopt);
     bool undo();
     bool redo();
     /// Moves to the history row whose timelineIndex is `index`.
@@ -174,6 +183,9 @@ private:
     void editShowOptions(const std::function<void(ShowOptions&)>& edit);
 
     // ---- History (document/ShowDocumentHistory.cpp)
+    /// A step holding `session` as the Audio Editor's session (the open editor's edits record through here).
+    void registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
+                             const std::optional<std::string>& coalesceKey);
     ShowSnapshot currentSnapshot(const std::string& label) const;
     void applySnapshot(const ShowSnapshot& snapshot);
     bool step(bool undoing);

@@ -1,6 +1,6 @@
 // Document history: whole snapshots of the show, the Audio Editor session and the selection, taken
-// before each change; undo and redo swap them; the history panel's rows; clearing the play log and the
-// history from their panels.
+// before each change; the open Audio Editor's edits, which record their own steps; undo and redo swap
+// them; the history panel's rows; clearing the play log and the history from their panels.
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -8,6 +8,10 @@
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+
+#include <QMetaObject>
+
+#include <utility>
 
 namespace qv {
 
@@ -29,7 +33,7 @@ void ShowDocument::registerUndo(const std::string& label, std::optional<std::str
 }
 
 void ShowDocument::registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
-                                       std::optional<std::string> coalesceKey) {
+                                       const std::optional<std::string>& coalesceKey) {
     if (isApplyingUndoRedo_) return;
     const auto take = [&] {
         auto snapshot = currentSnapshot(label);
@@ -39,6 +43,25 @@ void ShowDocument::registerMiniDawUndo(const std::string& label, const MiniDawSe
         return snapshot;
     };
     if (history_.registerChange(take, coalesceKey, store_.clock().uptime())) refreshUndoPublished();
+}
+
+void ShowDocument::editOpenMiniDawSession(MiniDawSession session, const std::string& label,
+                                          std::optional<std::string> coalesceKey, UndoAt when) {
+    if (when == UndoAt::now) {
+        registerMiniDawUndo(label, openMiniDawSession_, coalesceKey);
+        openMiniDawSession_ = std::move(session);
+        return;
+    }
+    // The step holds the session this edit replaced, whatever else is written before it is recorded.
+    MiniDawSession before = std::exchange(openMiniDawSession_, std::move(session));
+    QMetaObject::invokeMethod(
+        this,
+        [this, label, before = std::move(before), key = std::move(coalesceKey)] { registerMiniDawUndo(label, before, key); },
+        Qt::QueuedConnection);
+}
+
+void ShowDocument::beginOpenMiniDawEdit(const std::string& label, std::optional<std::string> coalesceKey) {
+    registerMiniDawUndo(label, openMiniDawSession_, coalesceKey);
 }
 
 bool ShowDocument::undo() { return step(true); }
