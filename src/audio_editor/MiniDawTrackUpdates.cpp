@@ -43,11 +43,13 @@ void MiniDawTrackUpdates::updateTrack(int index, bool liveEQOnly, bool refreshSt
     const std::string key = "daw-track-" + t.id.string();
     const auto outcome = MiniDawTrackEdit::outcome(liveEQOnly, refreshStrip, commitNow);
     if (outcome == MiniDawTrackEdit::Write::quietDeferred) {
-        // Applied to the channel as it is then, so a change made in between is kept.
+        // Applied to the channel as it is then, so a change made in between is kept. Its step waits a
+        // further turn, behind the steps of the writes made in between, which hold the session from
+        // before the gesture.
         QMetaObject::invokeMethod(
             this,
             [this, index, key, mutation = std::move(mutation)] {
-                if (validIndex(index)) write(index, mutation, key, UndoAt::now);
+                if (validIndex(index)) write(index, mutation, key, UndoAt::nextTurn);
             },
             Qt::QueuedConnection);
         return;

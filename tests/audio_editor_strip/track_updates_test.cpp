@@ -260,6 +260,7 @@ TEST(AudioEditorTrackUpdates, QuietSettersScaleThePlayersAndRaiseFromSilenceRepl
 TEST(AudioEditorTrackUpdates, ADeferredWriteKeepsAChangeMadeInBetween) {
     StripRig rig;
     auto& u = rig.updates();
+    const double startPan = rig.track(0).pan, startVolume = rig.track(0).volume;
     u.updateTrack(0, true, false, false, [](MiniDawTrack& t) { t.eq.enabled = false; });
     u.setPanQuiet(0, 0.5);
     u.setVolumeQuiet(0, -6);
@@ -270,6 +271,17 @@ TEST(AudioEditorTrackUpdates, ADeferredWriteKeepsAChangeMadeInBetween) {
     EXPECT_NEAR(rig.track(0).volume, std::pow(10.0, -6.0 / 20), 1e-12);
     EXPECT_EQ(rig.state->processorQuiet.skips, 0);
     EXPECT_EQ(rig.store->document().undoDepth(), 1) << "one channel, one gesture";
+    {
+        rig.wait(0.2); // the session reaches the store
+        ASSERT_TRUE(rig.store->document().undo());
+        rig.settle();
+        EXPECT_TRUE(rig.track(0).eq.enabled);
+        EXPECT_EQ(rig.track(0).pan, startPan) << "the step holds the channel from before the whole gesture";
+        EXPECT_EQ(rig.track(0).volume, startVolume);
+        ASSERT_TRUE(rig.store->document().redo());
+        rig.settle();
+        EXPECT_EQ(rig.track(0).pan, 0.5);
+    }
 
     // A deferred write whose channel is gone by then is dropped without a step.
     u.updateTrack(3, true, false, false, [](MiniDawTrack& t) { t.solo = true; });
