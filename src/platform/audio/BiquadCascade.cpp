@@ -197,6 +197,33 @@ template <class In, class Out> void runGroup(Section2* q, int count, In in, Out 
         out.put(frames - last + n, pass[n]);
 }
 
+// Left and right side by side in double, four frames at a time (AVX2); returns the frames done.
+__attribute__((target("avx2,fma"))) int toDoublesWide(const float* l, const float* r, __m128d* to, int n) noexcept {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d l4 = _mm256_cvtps_pd(_mm_loadu_ps(l + i)), r4 = _mm256_cvtps_pd(_mm_loadu_ps(r + i));
+        const __m256d even = _mm256_unpacklo_pd(l4, r4), odd = _mm256_unpackhi_pd(l4, r4); // frames 0 2, 1 3
+        _mm256_store_pd(reinterpret_cast<double*>(to + i), _mm256_permute2f128_pd(even, odd, 0x20));
+        _mm256_store_pd(reinterpret_cast<double*>(to + i + 2), _mm256_permute2f128_pd(even, odd, 0x31));
+    }
+    return i;
+}
+
+// Back to the channels times `gain`, four frames at a time (AVX2); returns the frames done.
+__attribute__((target("avx2,fma"))) int toFloatsWide(const __m128d* from, double gain, float* l, float* r,
+                                                     int n) noexcept {
+    const __m256d g = _mm256_set1_pd(gain);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_mul_pd(_mm256_load_pd(reinterpret_cast<const double*>(from + i)), g);
+        const __m256d b = _mm256_mul_pd(_mm256_load_pd(reinterpret_cast<const double*>(from + i + 2)), g);
+        const __m256d even = _mm256_permute2f128_pd(a, b, 0x20), odd = _mm256_permute2f128_pd(a, b, 0x31);
+        _mm_storeu_ps(l + i, _mm256_cvtpd_ps(_mm256_unpacklo_pd(even, odd)));
+        _mm_storeu_ps(r + i, _mm256_cvtpd_ps(_mm256_unpackhi_pd(even, odd)));
+    }
+    return i;
+}
+
 } // namespace
 
 void runStereoCascade(const StereoSection* sections, int count, float* left, float* right, int frames,
@@ -249,7 +276,7 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
         const int n = std::min(kStretch, frames - at);
         const float* l = left + at;
         const float* r = right + at;
-        int i = 0;
+        int i = wide ? toDoublesWide(l, r, between, n) : 0;
         for (; i + 4 <= n; i += 4) {
             const __m128d l01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + i))));
             const __m128d r01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + i))));
@@ -268,7 +295,7 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
             runGroup(q.data() + first, std::min(kGroup, count - first), held, held, n, wide);
         float* lo = left + at;
         float* ro = right + at;
-        for (i = 0; i + 2 <= n; i += 2) {
+        for (i = wide ? toFloatsWide(between, gain, lo, ro, n) : 0; i + 2 <= n; i += 2) {
             const __m128d a = _mm_mul_pd(between[i], g), b = _mm_mul_pd(between[i + 1], g);
             const __m128 ls = _mm_cvtpd_ps(_mm_unpacklo_pd(a, b)), rs = _mm_cvtpd_ps(_mm_unpackhi_pd(a, b));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(lo + i), _mm_castps_si128(ls));
