@@ -92,6 +92,28 @@ TEST(BiquadCascade, StaggeredSectionsGiveWhatTheRecursionGivesWhateverTheLengths
     detail::useTwoLaneCascade(false);
 }
 
+TEST(BiquadCascade, SectionsWhoseB0sMultiplyPastWhatADoubleHoldsGiveWhatTheRecursionGives) {
+    // The vector form divides by the product of the sections' b0: sixty low-passes at 10 Hz (b0 about
+    // 4e-7 each) take it below what a double holds, sixty narrow band-passes there (2e-5 each) near it.
+    for (const EQFilterType type : {EQFilterType::lowPass, EQFilterType::bandPass}) {
+        SCOPED_TRACE(type == EQFilterType::lowPass ? "low-pass" : "band-pass");
+        CascadeRun expected = makeRun(60, 300, 60);
+        for (auto& c : expected.coefficients)
+            c = designBiquad(type, 48000, 10, 0.05, 0);
+        CascadeRun actual = expected;
+        reference(expected);
+        staggered(actual);
+        for (std::size_t n = 0; n < actual.l.size(); ++n) {
+            ASSERT_TRUE(std::isfinite(actual.l[n]) && std::isfinite(actual.r[n])) << n;
+            ASSERT_NEAR(actual.l[n], expected.l[n], 1e-6) << n;
+            ASSERT_NEAR(actual.r[n], expected.r[n], 1e-6) << n;
+        }
+        for (std::size_t k = 0; k < actual.left.size(); ++k) {
+            ASSERT_NEAR(actual.left[k][0], expected.left[k][0], 1e-9) << "state of section " << k;
+        }
+    }
+}
+
 TEST(BiquadCascade, LongNoiseThroughNarrowBandsNearTwentyHertzStaysWithinAMillionthOfTheRecursion) {
     // Where the vector form's rounding could pile up most: narrow boosts and cuts at the bottom of the
     // range (poles closest to the unit circle), and in the second cascade a low-pass at 10 Hz (the smallest
