@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -39,7 +40,7 @@ CascadeRun makeRun(int sections, int frames, unsigned seed) {
 }
 
 // The recursion as written down, one section after the other for each sample.
-void reference(CascadeRun& run) {
+void reference(CascadeRun& run, double gain = 0.5) {
     for (std::size_t n = 0; n < run.l.size(); ++n) {
         double l = run.l[n], r = run.r[n];
         for (std::size_t k = 0; k < run.coefficients.size(); ++k) {
@@ -51,8 +52,8 @@ void reference(CascadeRun& run) {
                 *v = y;
             }
         }
-        run.l[n] = static_cast<float>(l * 0.5);
-        run.r[n] = static_cast<float>(r * 0.5);
+        run.l[n] = static_cast<float>(l * gain);
+        run.r[n] = static_cast<float>(r * gain);
     }
 }
 
@@ -89,6 +90,90 @@ TEST(BiquadCascade, StaggeredSectionsGiveWhatTheRecursionGivesWhateverTheLengths
             }
     }
     detail::useTwoLaneCascade(false);
+}
+
+TEST(BiquadCascade, SectionsWhoseB0sMultiplyPastWhatADoubleHoldsGiveWhatTheRecursionGives) {
+    // The vector form divides by the product of the sections' b0: sixty low-passes at 10 Hz (b0 about
+    // 4e-7 each) take it below what a double holds, sixty narrow band-passes there (2e-5 each) near it.
+    for (const EQFilterType type : {EQFilterType::lowPass, EQFilterType::bandPass}) {
+        SCOPED_TRACE(type == EQFilterType::lowPass ? "low-pass" : "band-pass");
+        CascadeRun expected = makeRun(60, 300, 60);
+        for (auto& c : expected.coefficients)
+            c = designBiquad(type, 48000, 10, 0.05, 0);
+        CascadeRun actual = expected;
+        reference(expected);
+        staggered(actual);
+        for (std::size_t n = 0; n < actual.l.size(); ++n) {
+            ASSERT_TRUE(std::isfinite(actual.l[n]) && std::isfinite(actual.r[n])) << n;
+            ASSERT_NEAR(actual.l[n], expected.l[n], 1e-6) << n;
+            ASSERT_NEAR(actual.r[n], expected.r[n], 1e-6) << n;
+        }
+        for (std::size_t k = 0; k < actual.left.size(); ++k) {
+            ASSERT_NEAR(actual.left[k][0], expected.left[k][0], 1e-9) << "state of section " << k;
+        }
+    }
+}
+
+TEST(BiquadCascade, LongNoiseThroughNarrowBandsNearTwentyHertzStaysWithinAMillionthOfTheRecursion) {
+    // Where the vector form's rounding could pile up most: narrow boosts and cuts at the bottom of the
+    // range (poles closest to the unit circle), and in the second cascade a low-pass at 10 Hz (the smallest
+    // b0, which the vector form divides by), over seconds of noise in blocks, the states carried from block
+    // to block. (Run over 60 s when the form was chosen: the same worst, one float step.)
+    struct Band {
+        EQFilterType type;
+        double hz, octaves, dB;
+    };
+    const std::vector<Band> narrowLow = {
+        {EQFilterType::parametric, 20, 0.05, 12},    {EQFilterType::parametric, 22, 0.05, -12},
+        {EQFilterType::parametric, 25, 0.1, 9},      {EQFilterType::lowShelf, 31, 1, 6},
+        {EQFilterType::bandStop, 40, 0.05, 0},       {EQFilterType::parametric, 63, 0.55, 3},
+        {EQFilterType::parametric, 100, 0.55, -3},   {EQFilterType::parametric, 160, 0.55, -3},
+        {EQFilterType::parametric, 400, 0.55, 3},    {EQFilterType::parametric, 1000, 0.55, -3},
+        {EQFilterType::parametric, 2500, 0.55, 3},   {EQFilterType::highShelf, 6300, 1, -6},
+        {EQFilterType::parametric, 10000, 0.55, 3},  {EQFilterType::highPass, 18, 1, 0},
+        {EQFilterType::parametric, 16000, 0.55, -3}};
+    std::vector<Band> withLowPass = narrowLow;
+    withLowPass[6] = {EQFilterType::lowPass, 10, 1, 0};
+    struct Case {
+        const std::vector<Band>* bands;
+        double gain; // brings what comes out near full scale, so that a millionth is a millionth of it
+    };
+    constexpr int kSeconds = 6;
+    for (const Case& c : {Case{&narrowLow, 1.0}, Case{&withLowPass, 100.0}}) {
+        CascadeRun run;
+        for (const Band& b : *c.bands) {
+            run.coefficients.push_back(designBiquad(b.type, 48000, b.hz, b.octaves, b.dB));
+            run.left.push_back({0, 0});
+            run.right.push_back({0, 0});
+        }
+        std::vector<StereoSection> sections;
+        for (std::size_t k = 0; k < run.coefficients.size(); ++k)
+            sections.push_back({&run.coefficients[k], run.left[k].data(), run.right[k].data()});
+        CascadeRun expected = run;
+        constexpr int kBlock = 256;
+        constexpr int kBlocks = kSeconds * 48000 / kBlock;
+        std::mt19937 rng(60);
+        std::uniform_real_distribution<float> sample(-0.25f, 0.25f);
+        std::vector<float> l(kBlock), r(kBlock);
+        double worst = 0, loudest = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int n = 0; n < kBlock; ++n) {
+                l[static_cast<std::size_t>(n)] = sample(rng);
+                r[static_cast<std::size_t>(n)] = sample(rng);
+            }
+            expected.l = l;
+            expected.r = r;
+            reference(expected, c.gain);
+            runStereoCascade(sections.data(), int(sections.size()), l.data(), r.data(), kBlock, c.gain);
+            for (std::size_t n = 0; n < l.size(); ++n) {
+                worst = std::max({worst, std::fabs(double(l[n]) - expected.l[n]),
+                                  std::fabs(double(r[n]) - expected.r[n])});
+                loudest = std::max(loudest, std::fabs(double(l[n])));
+            }
+        }
+        EXPECT_LE(worst, 1e-6) << (c.bands == &withLowPass ? "with" : "without") << " the low-pass";
+        EXPECT_GT(loudest, 0.1) << "too little came through to tell";
+    }
 }
 
 } // namespace

@@ -173,3 +173,40 @@ TEST(DynamicsSettings, TheGateDecidesALinearLevelAsItsDecibelsWould) {
             }
     }
 }
+
+// The compressor takes its level by log2f and its gain by exp2f (cheaper than log10f and powf): over
+// every setting's working range its gain must stay as close to the exact curve as the old forms came, and
+// within 2e-6 (2e-5 dB) of what they gave.
+TEST(DynamicsSettings, TheCompressorsGainStaysAsCloseToItsCurveAsTheDecimalFormsWas) {
+    double worstNow = 0, worstBefore = 0, worstApart = 0;
+    for (const float threshold : {-60.0f, -18.0f, -3.0f, 0.0f})
+        for (const float knee : {0.0f, 6.0f, 24.0f})
+            for (const float ratio : {1.05f, 3.0f, 20.0f}) {
+                DynamicsParams p;
+                p.compThreshold = threshold;
+                p.compKneeDB = knee;
+                p.compRatio = ratio;
+                const auto s = dsp::CompressorSettings::make(p.clamped(), 48000);
+                for (double x = s.quietBelow; x < 100; x *= 1.0003) {
+                    const float level = float(x);
+                    const double over = 20 * std::log10(double(level)) - s.thresholdDB;
+                    double exact = 0; // the curve in double
+                    if (s.kneeDB < 0.05f) {
+                        exact = over > 0 ? over * s.slope : 0;
+                    } else if (over >= s.kneeDB / 2) {
+                        exact = over * s.slope;
+                    } else if (over > -s.kneeDB / 2) {
+                        exact = s.slope * (over + s.kneeDB / 2) * (over + s.kneeDB / 2) / (2 * s.kneeDB);
+                    }
+                    const double gain = std::pow(10.0, -exact / 20);
+                    float envelope = level;
+                    const double now = dsp::CompressorSettings::gainOf(s.step(envelope, level));
+                    const double before = std::pow(10.0f, -s.reductionDB(dsp::levelDB(level)) / 20.0f);
+                    worstNow = std::max(worstNow, std::fabs(now - gain) / gain);
+                    worstBefore = std::max(worstBefore, std::fabs(before - gain) / gain);
+                    worstApart = std::max(worstApart, std::fabs(now - before) / before);
+                }
+            }
+    EXPECT_LE(worstNow, 1.2 * worstBefore);
+    EXPECT_LE(worstApart, 2e-6);
+}

@@ -63,7 +63,7 @@ void runDynamics(std::vector<float>& l, std::vector<float>& r, const CueEffects&
         for (std::size_t i = 0; i < n; ++i) {
             const float reduction = s.comp.step(envelope, std::max(std::abs(l[i]), std::abs(r[i])));
             if (reduction > 1e-4f) {
-                const float g = std::pow(10.0f, -reduction / 20.0f);
+                const float g = dsp::CompressorSettings::gainOf(reduction);
                 l[i] *= g;
                 r[i] *= g;
             }

@@ -128,10 +128,16 @@ struct CompressorSettings {
     /// Advances the linear envelope by one detector sample; returns the gain reduction in dB.
     float step(float& envelope, float detector) const {
         envelope += (detector - envelope) * (detector > envelope ? attackStep : releaseStep);
-        // Well below the knee there is no reduction; skip the logarithm there (most samples).
+        // Well below the knee there is no reduction; skip the logarithm there (most samples). Above it
+        // log2f, not log10f: the C library's log10f costs about three times as much.
         if (envelope < quietBelow) return 0.0f;
-        return reductionDB(levelDB(envelope));
+        return reductionDB(envelope < 1e-12f ? -240.0f : kDBPerOctave * std::log2(envelope));
     }
+
+    /// The linear gain of a reduction in dB: 10^(-dB / 20) by exp2f, cheaper than powf.
+    static float gainOf(float reduction) { return std::exp2(reduction * -0.166096405f); } // log2(10) / 20
+
+    static constexpr float kDBPerOctave = 6.02059991f; // 20 log10(2)
 
     /// A linear level safely under the lowest envelope that gets any reduction.
     float quietBelow = 0;

@@ -188,7 +188,7 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
         if (p.compOn) {
             const float reduction = comp.step(s.compEnvLin, std::max(std::abs(l), std::abs(r)));
             if (reduction > 1e-4f) {
-                const float g = std::pow(10.0f, -reduction / 20.0f);
+                const float g = dsp::CompressorSettings::gainOf(reduction);
                 l *= g;
                 r *= g;
                 largestReduction = std::max(largestReduction, reduction);

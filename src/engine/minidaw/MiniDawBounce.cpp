@@ -289,7 +289,7 @@ void applyChannelDynamics(const MiniDawDynamics& dyn, double R, std::vector<floa
         for (std::size_t i = 0; i < left.size(); ++i) {
             const float reduction = s.step(envelope, std::max(std::abs(left[i]), std::abs(right[i])));
             if (reduction > 0.0001f) {
-                const float g = std::pow(10.0f, -reduction / 20.0f);
+                const float g = dsp::CompressorSettings::gainOf(reduction);
                 left[i] *= g;
                 right[i] *= g;
             }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -62,36 +63,34 @@ void staggered2(Section2* q, __m128d* latest, int count, In in, Out out, int fro
 }
 
 struct Coefficients4 {
-    __m256d b0, b1, b2, a1, a2;
+    __m256d d1, d2, a1, a2;
 };
 
 __attribute__((target("avx2,fma"))) inline __m256d join(__m128d lo, __m128d hi) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
 }
 
-__attribute__((target("avx2,fma"), always_inline)) inline __m128d half(__m256d v, bool high) {
-    return high ? _mm256_extractf128_pd(v, 1) : _mm256_castpd256_pd128(v);
-}
-
 // Which sections of a step keep what they computed: all, those started (filling the stagger: section k
 // starts at step k) or those still running (draining it: section k is done after step frames - 1 + k).
 enum class Lanes { all, started, running };
 
-// One step of the pairs: section k takes sample t - k. From the top down, each pair reads the output of
-// the pair below before that is replaced: section 2i takes what section 2i - 1 gave (the pair below's high
-// lanes, or the new sample), section 2i + 1 what section 2i gave (this pair's low lanes). An output of a
-// section not running is taken by none that is.
+// One step: section k takes sample t - k. Each section has b0 = 1 (see runStereoCascade) and runs as
+//   y = x + s1,  s1 <- d1 x - a1 s1 + s2,  s2 <- d2 x - a2 s1   (d1 = b1 - a1, d2 = b2 - a2),
+// the transposed direct form II with y put into the state updates: four products, one sum to the output,
+// and only one product on the way from s1 to the next s1. Vector i holds sections i and i + Pairs; each
+// takes what the vector below gave in the step before, and the first takes the new sample and what the
+// top vector's low lanes gave. From the top down, each vector reads its input before it is replaced.
 template <int Pairs, Lanes Keep>
 __attribute__((target("avx2,fma"), always_inline)) inline void step4(const Coefficients4* c, __m256d* s1, __m256d* s2,
                                                                      __m256d* y, const __m256d* index, __m256d sample,
                                                                      int t, int frames) {
+    const __m256d first = _mm256_permute2f128_pd(sample, y[Pairs - 1], 0x20);
 #pragma GCC unroll 8
     for (int i = Pairs - 1; i >= 0; --i) {
-        const __m256d x = i > 0 ? _mm256_permute2f128_pd(y[i > 0 ? i - 1 : 0], y[i], 0x21)
-                                : _mm256_permute2f128_pd(sample, y[i], 0x20);
-        const __m256d o = _mm256_fmadd_pd(c[i].b0, x, s1[i]);
-        const __m256d n1 = _mm256_fnmadd_pd(c[i].a1, o, _mm256_fmadd_pd(c[i].b1, x, s2[i]));
-        const __m256d n2 = _mm256_fnmadd_pd(c[i].a2, o, _mm256_mul_pd(c[i].b2, x));
+        const __m256d x = i > 0 ? y[i > 0 ? i - 1 : 0] : first;
+        const __m256d o = _mm256_add_pd(x, s1[i]);
+        const __m256d n1 = _mm256_fnmadd_pd(c[i].a1, s1[i], _mm256_fmadd_pd(c[i].d1, x, s2[i]));
+        const __m256d n2 = _mm256_fnmadd_pd(c[i].a2, s1[i], _mm256_mul_pd(c[i].d2, x));
         if constexpr (Keep == Lanes::all) {
             s1[i] = n1;
             s2[i] = n2;
@@ -105,11 +104,11 @@ __attribute__((target("avx2,fma"), always_inline)) inline void step4(const Coeff
     }
 }
 
-// Two sections per vector (AVX2 and FMA): lanes [left k, right k, left k+1, right k+1], section k + 1 one
-// sample behind section k, the states and outputs of the `Pairs` pairs held in registers. An odd count
-// runs with one more section that passes its input through. The whole group over `frames` (more than
-// `count`) frames: the stagger fills and drains in the same steps, the sections not yet started (or already
-// done) computing on nothing and keeping their states.
+// Two sections per vector (AVX2 and FMA), the states and outputs of the `Pairs` vectors held in registers.
+// An odd count runs with one more section that passes its input through, so the group's output is always
+// the top vector's high lanes, 2 Pairs - 1 samples behind. The whole group over `frames` (more than `count`)
+// frames: the stagger fills and drains in the same steps, the sections not yet started (or already done)
+// computing on nothing and keeping their states.
 template <int Pairs, class In, class Out>
 __attribute__((target("avx2,fma"))) void staggered4(Section2* q, int count, In in, Out out, int frames) noexcept {
     const Section2 through{_mm_set1_pd(1), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(),
@@ -118,40 +117,39 @@ __attribute__((target("avx2,fma"))) void staggered4(Section2* q, int count, In i
     __m256d s1[Pairs], s2[Pairs], y[Pairs], index[Pairs];
 #pragma GCC unroll 8
     for (int i = 0; i < Pairs; ++i) {
-        const Section2& a = q[2 * i];
-        const Section2& b = 2 * i + 1 < count ? q[2 * i + 1] : through;
-        c[i] = {join(a.b0, b.b0), join(a.b1, b.b1), join(a.b2, b.b2), join(a.a1, b.a1), join(a.a2, b.a2)};
+        const Section2& a = q[i];
+        const Section2& b = i + Pairs < count ? q[i + Pairs] : through;
+        c[i] = {join(_mm_sub_pd(a.b1, a.a1), _mm_sub_pd(b.b1, b.a1)), join(_mm_sub_pd(a.b2, a.a2), _mm_sub_pd(b.b2, b.a2)),
+                join(a.a1, b.a1), join(a.a2, b.a2)};
         s1[i] = join(a.s1, b.s1);
         s2[i] = join(a.s2, b.s2);
         y[i] = _mm256_setzero_pd();
-        index[i] = _mm256_setr_pd(2 * i, 2 * i, 2 * i + 1, 2 * i + 1);
+        index[i] = _mm256_setr_pd(i, i, i + Pairs, i + Pairs);
     }
-    const int last = count - 1;
-    const bool lastIsHigh = (last & 1) != 0;
+    constexpr int last = 2 * Pairs - 1;
     for (int t = 0; t < last; ++t)
         step4<Pairs, Lanes::started>(c, s1, s2, y, index, _mm256_castpd128_pd256(in.get(t)), t, frames);
     for (int t = last; t < frames; ++t) {
         step4<Pairs, Lanes::all>(c, s1, s2, y, index, _mm256_castpd128_pd256(in.get(t)), t, frames);
-        out.put(t - last, half(y[Pairs - 1], lastIsHigh));
+        out.put(t - last, _mm256_extractf128_pd(y[Pairs - 1], 1));
     }
     for (int t = frames; t < frames + last; ++t) {
         step4<Pairs, Lanes::running>(c, s1, s2, y, index, _mm256_setzero_pd(), t, frames);
-        out.put(t - last, half(y[Pairs - 1], lastIsHigh));
+        out.put(t - last, _mm256_extractf128_pd(y[Pairs - 1], 1));
     }
 #pragma GCC unroll 8
     for (int i = 0; i < Pairs; ++i) {
-        q[2 * i].s1 = _mm256_castpd256_pd128(s1[i]);
-        q[2 * i].s2 = _mm256_castpd256_pd128(s2[i]);
-        if (2 * i + 1 < count) {
-            q[2 * i + 1].s1 = _mm256_extractf128_pd(s1[i], 1);
-            q[2 * i + 1].s2 = _mm256_extractf128_pd(s2[i], 1);
+        q[i].s1 = _mm256_castpd256_pd128(s1[i]);
+        q[i].s2 = _mm256_castpd256_pd128(s2[i]);
+        if (i + Pairs < count) {
+            q[i + Pairs].s1 = _mm256_extractf128_pd(s1[i], 1);
+            q[i + Pairs].s2 = _mm256_extractf128_pd(s2[i], 1);
         }
     }
 }
 
-// The whole group with AVX2 and FMA; false where the processor has them not.
+// The whole group with AVX2 and FMA, its sections' b0 taken out.
 template <class In, class Out> bool staggeredWide(Section2* q, int count, In in, Out out, int frames) noexcept {
-    if (!hasAvx2Fma()) return false;
     switch ((count + 1) / 2) {
     case 1: staggered4<1>(q, count, in, out, frames); return true;
     case 2: staggered4<2>(q, count, in, out, frames); return true;
@@ -162,8 +160,9 @@ template <class In, class Out> bool staggeredWide(Section2* q, int count, In in,
 }
 
 // One group of `count` (at most kGroup) sections over `frames` frames from `in` to `out`, which may be the
-// same place: the stagger fills, runs and drains (without AVX2, filling and draining section by section).
-template <class In, class Out> void runGroup(Section2* q, int count, In in, Out out, int frames) noexcept {
+// same place: the stagger fills, runs and drains (`wide`: in vectors of four, each section's b0 taken out;
+// else filling and draining section by section).
+template <class In, class Out> void runGroup(Section2* q, int count, In in, Out out, int frames, bool wide) noexcept {
     if (frames <= count) {
         // Too short for the stagger to fill: each sample up the whole group.
         for (int n = 0; n < frames; ++n) {
@@ -174,7 +173,7 @@ template <class In, class Out> void runGroup(Section2* q, int count, In in, Out 
         }
         return;
     }
-    if (staggeredWide(q, count, in, out, frames)) return;
+    if (wide && staggeredWide(q, count, in, out, frames)) return;
     // Fill: section k takes samples 0 .. count-2-k, each fed by the section before it.
     alignas(16) __m128d latest[kGroup], pass[kGroup];
     for (int n = 0; n + 1 < count; ++n)
@@ -198,6 +197,33 @@ template <class In, class Out> void runGroup(Section2* q, int count, In in, Out 
         out.put(frames - last + n, pass[n]);
 }
 
+// Left and right side by side in double, four frames at a time (AVX2); returns the frames done.
+__attribute__((target("avx2,fma"))) int toDoublesWide(const float* l, const float* r, __m128d* to, int n) noexcept {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d l4 = _mm256_cvtps_pd(_mm_loadu_ps(l + i)), r4 = _mm256_cvtps_pd(_mm_loadu_ps(r + i));
+        const __m256d even = _mm256_unpacklo_pd(l4, r4), odd = _mm256_unpackhi_pd(l4, r4); // frames 0 2, 1 3
+        _mm256_store_pd(reinterpret_cast<double*>(to + i), _mm256_permute2f128_pd(even, odd, 0x20));
+        _mm256_store_pd(reinterpret_cast<double*>(to + i + 2), _mm256_permute2f128_pd(even, odd, 0x31));
+    }
+    return i;
+}
+
+// Back to the channels times `gain`, four frames at a time (AVX2); returns the frames done.
+__attribute__((target("avx2,fma"))) int toFloatsWide(const __m128d* from, double gain, float* l, float* r,
+                                                     int n) noexcept {
+    const __m256d g = _mm256_set1_pd(gain);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_mul_pd(_mm256_load_pd(reinterpret_cast<const double*>(from + i)), g);
+        const __m256d b = _mm256_mul_pd(_mm256_load_pd(reinterpret_cast<const double*>(from + i + 2)), g);
+        const __m256d even = _mm256_permute2f128_pd(a, b, 0x20), odd = _mm256_permute2f128_pd(a, b, 0x31);
+        _mm_storeu_ps(l + i, _mm256_cvtpd_ps(_mm256_unpacklo_pd(even, odd)));
+        _mm_storeu_ps(r + i, _mm256_cvtpd_ps(_mm256_unpackhi_pd(even, odd)));
+    }
+    return i;
+}
+
 } // namespace
 
 void runStereoCascade(const StereoSection* sections, int count, float* left, float* right, int frames,
@@ -216,6 +242,31 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
                 _mm_set_pd(s.right[0], s.left[0]),
                 _mm_set_pd(s.right[1], s.left[1])};
     }
+    // With AVX2 and FMA each section runs with b0 taken out: its input and output, hence its states, are
+    // divided by the b0 of it and of every section before it, and the product of all goes on with the gain.
+    // Not where that product could leave the range of a double.
+    std::array<double, kMaxCascadeSections> scale;
+    bool wide = hasAvx2Fma();
+    double product = 1;
+    for (int k = 0; k < count && wide; ++k) {
+        const double b0 = sections[k].coefficients->b0;
+        product *= b0;
+        scale[static_cast<std::size_t>(k)] = product;
+        wide = std::isfinite(b0) && std::abs(b0) >= 1e-30 && std::abs(b0) <= 1e30 && std::abs(product) >= 1e-200 &&
+               std::abs(product) <= 1e200;
+    }
+    if (wide) {
+        for (int k = 0; k < count; ++k) {
+            Section2& s = q[static_cast<std::size_t>(k)];
+            const __m128d by = _mm_set1_pd(scale[static_cast<std::size_t>(k)]);
+            s.b1 = _mm_div_pd(s.b1, s.b0);
+            s.b2 = _mm_div_pd(s.b2, s.b0);
+            s.b0 = _mm_set1_pd(1);
+            s.s1 = _mm_div_pd(s.s1, by);
+            s.s2 = _mm_div_pd(s.s2, by);
+        }
+        gain *= product;
+    }
     // Over each stretch: the channels into doubles, left and right side by side, every group over them in
     // turn, and the doubles back times the gain.
     alignas(32) __m128d between[kStretch];
@@ -225,7 +276,7 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
         const int n = std::min(kStretch, frames - at);
         const float* l = left + at;
         const float* r = right + at;
-        int i = 0;
+        int i = wide ? toDoublesWide(l, r, between, n) : 0;
         for (; i + 4 <= n; i += 4) {
             const __m128d l01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + i))));
             const __m128d r01 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + i))));
@@ -241,10 +292,10 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
         for (; i < n; ++i)
             between[i] = _mm_set_pd(double(r[i]), double(l[i]));
         for (int first = 0; first < count; first += kGroup)
-            runGroup(q.data() + first, std::min(kGroup, count - first), held, held, n);
+            runGroup(q.data() + first, std::min(kGroup, count - first), held, held, n, wide);
         float* lo = left + at;
         float* ro = right + at;
-        for (i = 0; i + 2 <= n; i += 2) {
+        for (i = wide ? toFloatsWide(between, gain, lo, ro, n) : 0; i + 2 <= n; i += 2) {
             const __m128d a = _mm_mul_pd(between[i], g), b = _mm_mul_pd(between[i + 1], g);
             const __m128 ls = _mm_cvtpd_ps(_mm_unpacklo_pd(a, b)), rs = _mm_cvtpd_ps(_mm_unpackhi_pd(a, b));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(lo + i), _mm_castps_si128(ls));
@@ -257,6 +308,11 @@ void runStereoCascade(const StereoSection* sections, int count, float* left, flo
         }
     }
     for (int k = 0; k < count; ++k) {
+        if (wide) {
+            const __m128d by = _mm_set1_pd(scale[static_cast<std::size_t>(k)]);
+            q[k].s1 = _mm_mul_pd(q[k].s1, by);
+            q[k].s2 = _mm_mul_pd(q[k].s2, by);
+        }
         const StereoSection& s = sections[k];
         _mm_storel_pd(&s.left[0], q[k].s1);
         _mm_storeh_pd(&s.right[0], q[k].s1);

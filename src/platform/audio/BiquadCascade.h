@@ -2,7 +2,8 @@
 // Second-order sections in series over a stereo block, computed in double: left and right in one vector,
 // and the sections staggered by one sample each, so that at every step all of them compute at once
 // instead of each waiting for the one before it (section k works on sample t - k while section 0 takes
-// sample t). On processors with AVX2 and FMA two sections share one vector, and the stagger fills and
+// sample t). On processors with AVX2 and FMA two sections share one vector, each with its b0 taken out
+// into the output gain (four products a section and sample instead of five), and the stagger fills and
 // drains in steps of the same kind, the sections outside their samples keeping their states; elsewhere the
 // first and last few samples of a block run section by section.
 //
