@@ -14,6 +14,7 @@
 #include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -57,9 +58,9 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(o.rect).adjusted(12, 3, -12, -3);
-        p->setPen(Qt::NoPen);
-        p->setBrush(o.state & QStyle::State_MouseOver ? QVChrome::elevated : withAlpha(QVChrome::elevated, 0.6));
-        p->drawRoundedRect(r, 8, 8);
+        paintRoundedPanel(*p, r,
+                          o.state & QStyle::State_MouseOver ? QVChrome::elevated : withAlpha(QVChrome::elevated, 0.6),
+                          std::nullopt, 8);
         const QRectF c = r.adjusted(10, 7, -10, -7);
         p->setFont(QVFonts::system(12, QFont::DemiBold));
         p->setPen(QVChrome::text);
