@@ -37,7 +37,8 @@ struct HeaderRow {
     QLabel* title;
 };
 
-/// Builds a sheet's header row; it is `band`'s layout when one is given (a header on a ground of its own).
+/// Builds a sheet's header row, its title label a child of `parent`; the row is `band`'s layout when one is
+/// given (a header on a ground of its own).
 HeaderRow sheetHeader(const SheetHeader& header, QWidget* parent, QWidget* band = nullptr);
 
 /// A rail's caption: `text` (capitals) small, bold and tracked by `tracking` points, in the muted colour.
@@ -52,7 +53,8 @@ struct RailHeader {
     int spacing = 8;
 };
 
-/// Builds a rail's header row; it is `band`'s layout when one is given.
+/// Builds a rail's header row, its caption (`HeaderRow::title`) a child of `parent`; the row is `band`'s
+/// layout when one is given.
 HeaderRow railHeader(const RailHeader& header, QWidget* parent, QWidget* band = nullptr);
 
 /// The 1-px line under a header (or over a footer), in `color`.
