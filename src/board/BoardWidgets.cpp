@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "engine/views/RealWaveformView.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv::board {
 
@@ -26,10 +27,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(border_, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+        paintRoundedPanel(p, QRectF(rect()), Qt::transparent, border_, radius_);
     }
 
 private:

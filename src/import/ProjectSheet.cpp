@@ -23,6 +23,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -240,22 +241,22 @@ void ProjectSheet::build() {
 
 QWidget* ProjectSheet::buildHeader() {
     auto* band = new Panel(kBandFill, 0);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
     headerIcon_ = new QLabel;
     headerIcon_->setFixedSize(20, 20);
     headerIcon_->setAlignment(Qt::AlignCenter);
-    row->addWidget(headerIcon_, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    title_ = textLabel({}, QVFonts::system(15, QFont::DemiBold), textColor());
-    title_->setObjectName(QStringLiteral("projectSheetTitle"));
     subtitle_ = textLabel({}, QVFonts::system(11), mutedColor(), true);
     subtitle_->setObjectName(QStringLiteral("projectSheetSubtitle"));
-    titles->addWidget(title_);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    SheetHeader header;
+    header.titleFont = QVFonts::system(15, QFont::DemiBold);
+    header.titleColor = textColor();
+    header.icon = headerIcon_;
+    header.subtitle = subtitle_;
+    header.margins = {16, 10, 16, 10};
+    header.spacing = 12;
+    header.titlesTakeRoom = true;
+    title_ = sheetHeader(header, nullptr, band).title;
+    title_->setTextFormat(Qt::PlainText);
+    title_->setObjectName(QStringLiteral("projectSheetTitle"));
     return band;
 }
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,9 +20,11 @@
 #include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
@@ -85,11 +86,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool selected = isChecked();
-        if (selected) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 6, 6);
-            painter.fillPath(path, SettingsHub::selectedRow());
-        }
+        if (selected) paintRoundedPanel(painter, QRectF(rect()), SettingsHub::selectedRow(), std::nullopt, 6);
         const QColor ink = selected ? QColor(Qt::white) : muted();
         const QRectF iconFrame(kPadX, 0, 16, height());
         ShellIcons::paint(painter, iconFrame, settings_pane::systemImage(pane_), ink, 12);
@@ -161,20 +158,21 @@ SettingsHub::SettingsHub(ShellState& shell, PaneBuilder panes, QWidget* parent)
 QWidget* SettingsHub::buildHeader() {
     QWidget* bar = filled(barBackground(), frame_);
     bar->setObjectName(QStringLiteral("settingsHeader"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
     auto* icon = new QLabel(bar);
     icon->setPixmap(ShellIcons::pixmap("gearshape.2.fill", toQColor(QVColor::footerChip), 16, QFont::DemiBold,
                                        devicePixelRatioF()));
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(ShellStyle::label(QStringLiteral("Settings"), QVFonts::system(15, QFont::DemiBold),
-                                        toQColor(QVColor::text), bar));
     subtitle_ = mutedLine(QStringLiteral("settingsSubtitle"), bar);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    SheetHeader header;
+    header.title = QStringLiteral("Settings");
+    header.titleFont = QVFonts::system(15, QFont::DemiBold);
+    header.titleColor = toQColor(QVColor::text);
+    header.icon = icon;
+    header.subtitle = subtitle_;
+    header.margins = {16, 10, 16, 10};
+    header.spacing = 12;
+    header.titleSpacing = 1;
+    header.titlesTakeRoom = true;
+    QHBoxLayout* row = sheetHeader(header, bar, bar).row;
     row->addSpacing(8);
     auto* close = new QVButton(bar);
     close->setObjectName(QStringLiteral("settingsClose"));

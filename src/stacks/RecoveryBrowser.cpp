@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include "platform/settings/Settings.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -56,9 +58,9 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(o.rect).adjusted(12, 3, -12, -3);
-        p->setPen(Qt::NoPen);
-        p->setBrush(o.state & QStyle::State_MouseOver ? QVChrome::elevated : withAlpha(QVChrome::elevated, 0.6));
-        p->drawRoundedRect(r, 8, 8);
+        paintRoundedPanel(*p, r,
+                          o.state & QStyle::State_MouseOver ? QVChrome::elevated : withAlpha(QVChrome::elevated, 0.6),
+                          std::nullopt, 8);
         const QRectF c = r.adjusted(10, 7, -10, -7);
         p->setFont(QVFonts::system(12, QFont::DemiBold));
         p->setPen(QVChrome::text);
@@ -154,18 +156,10 @@ RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const Show
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = new QLabel("Recovery files");
-    title->setFont(QVFonts::system(16, QFont::Bold));
     subtitle_ = new QLabel;
     subtitle_->setFont(QVFonts::system(11));
     subtitle_->setWordWrap(true);
     subtitle_->setStyleSheet(QString("color: %1;").arg(QVChrome::muted.name()));
-    titles->addWidget(title);
-    titles->addWidget(subtitle_);
     snapshot_ = new QPushButton("Snapshot now");
     done_ = new QPushButton("Done");
     done_->setDefault(true);
@@ -176,14 +170,15 @@ RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const Show
     });
     connect(done_, &QPushButton::clicked, this,
             [this] { shell_.setShown(ShellState::Sheet::showRecoveryBrowser, false); });
-    header->addLayout(titles, 1);
-    header->addWidget(snapshot_);
-    header->addWidget(done_);
-    column->addLayout(header);
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.35).name(QColor::HexArgb)));
-    column->addWidget(divider);
+    SheetHeader header;
+    header.title = QStringLiteral("Recovery files");
+    header.titleFont = QVFonts::system(16, QFont::Bold);
+    header.subtitle = subtitle_;
+    header.trailing = {snapshot_, done_};
+    header.margins = {16, 16, 16, 16};
+    header.titlesTakeRoom = true;
+    column->addLayout(sheetHeader(header, nullptr).row);
+    column->addWidget(headerRule(withAlpha(QVChrome::border, 0.35), nullptr));
     status_ = new RecoveryStatusStrip(document, this);
     column->addWidget(status_);
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/KeyedMotion.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -179,12 +180,6 @@ StackRail::StackRail(CueStacks& stacks, const ShowDocument& document, ShellState
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 10, 12, 10);
-    header->setSpacing(8);
-    auto* caption = new QLabel("STACKS");
-    caption->setFont(QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.2));
-    caption->setStyleSheet(QString("color: %1;").arg(QVChrome::muted.name()));
     count_ = new QLabel;
     count_->setFont(QVFonts::mono(10, QFont::DemiBold));
     count_->setStyleSheet(QString("color: %1;").arg(withAlpha(QVChrome::muted, 0.7).name(QColor::HexArgb)));
@@ -205,17 +200,12 @@ StackRail::StackRail(CueStacks& stacks, const ShowDocument& document, ShellState
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(actions->mapToGlobal(QPoint(0, actions->height())));
     });
-    header->addWidget(caption);
-    header->addWidget(count_);
-    header->addStretch(1);
-    header->addWidget(newStack_);
-    header->addWidget(actions);
-    column->addLayout(header);
-
-    auto* divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.35).name(QColor::HexArgb)));
-    column->addWidget(divider);
+    RailHeader header;
+    header.caption = QStringLiteral("STACKS");
+    header.beside = {count_};
+    header.trailing = {newStack_, actions};
+    column->addLayout(railHeader(header, nullptr).row);
+    column->addWidget(headerRule(withAlpha(QVChrome::border, 0.35), nullptr));
 
     model_ = new StackRailModel(stacks_, document_, this);
     list_ = new StackRailList(stacks_, document_, shell_, view, services, model_, this);

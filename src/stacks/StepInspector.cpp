@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -224,11 +225,6 @@ void StepInspector::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 10, 12, 10);
-    header->setSpacing(8);
-    header->addWidget(text("STEP", QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.2), QVChrome::muted));
-    header->addStretch(1);
     reset_ = new QVButton("Reset");
     reset_->setObjectName("inspectorReset");
     reset_->setLabelFont(QVFonts::system(10, QFont::Medium));
@@ -239,12 +235,11 @@ void StepInspector::build() {
     keep.setRetainSizeWhenHidden(true); // the header keeps its height without a step
     reset_->setSizePolicy(keep);
     connect(reset_, &QVButton::clicked, this, &StepInspector::resetSections);
-    header->addWidget(reset_);
-    column->addLayout(header);
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QString("background: %1;").arg(css(withAlpha(QVChrome::border, 0.35))));
-    column->addWidget(divider);
+    RailHeader header;
+    header.caption = QStringLiteral("STEP");
+    header.trailing = {reset_};
+    column->addLayout(railHeader(header, nullptr).row);
+    column->addWidget(headerRule(withAlpha(QVChrome::border, 0.35), nullptr));
 
     stackLayout_ = new QStackedLayout;
     empty_ = new QWidget;

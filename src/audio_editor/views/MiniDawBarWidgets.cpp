@@ -5,13 +5,13 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/TimeText.h"
 #include "store/core/ViewServices.h"
 #include "store/core/MiniDawPreview.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace qv::audioeditor {
 
@@ -85,10 +85,7 @@ QSize MarkerChip::sizeHint() const {
 
 void MarkerChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath chip;
-    chip.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(chip, toQColor(QVColor::mode));
+    paintRoundedPanel(p, QRectF(rect()), toQColor(QVColor::mode), std::nullopt, 4);
     const QRectF inner = QRectF(rect()).adjusted(kChipPadH, kChipPadV, -kChipPadH, -kChipPadV);
     p.setFont(letterFont());
     p.setPen(color_);

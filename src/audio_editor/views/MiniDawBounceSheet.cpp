@@ -3,6 +3,7 @@
 #include "model/json/JsonFwd.h"
 #include "audio_editor/views/EditorColors.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
 
@@ -74,9 +75,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool on = isEnabled();
-        p.setBrush(chosen ? tone(QVColor::mode) : QColor(Qt::transparent));
-        p.setPen(QPen(chosen ? tone(QVColor::nowPlaying, 0.45) : tone(QVColor::border, 0.35), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        paintRoundedPanel(p, QRectF(rect()), chosen ? tone(QVColor::mode) : QColor(Qt::transparent),
+                          chosen ? tone(QVColor::nowPlaying, 0.45) : tone(QVColor::border, 0.35), 8);
 
         // The mark sits 2 pt lower than the title's top, level with its letters.
         const QColor markColor = on ? tone(QVColor::nowPlaying) : tone(QVColor::muted, 0.4);

@@ -6,6 +6,7 @@
 #include "model/json/JsonFwd.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ThemedWidgets.h"
 
 #include <QAbstractButton>
@@ -34,10 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath well;
-        well.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(well, QColor(12, 16, 24));
+        paintRoundedPanel(p, QRectF(rect()), QColor(12, 16, 24), std::nullopt, 8);
         FadeShapePreview{state_.fadePromptShape, state_.fadePromptIn, state_.fadePromptOut}.paint(p, QRectF(rect()).adjusted(10, 10, -10, -10));
     }
 

@@ -8,6 +8,7 @@
 #include "audio_editor/views/MiniDawTrackLane.h"
 #include "model/audio_editor/MiniDawTrackEdit.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/core/MiniDawPreview.h"
@@ -121,10 +122,7 @@ QColor LaneFlagButton::textColor() const { return lit_ ? QColor(Qt::white) : ton
 
 void LaneFlagButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill());
-    p.drawRoundedRect(QRectF(rect()), 3, 3);
+    paintRoundedPanel(p, QRectF(rect()), fill(), std::nullopt, 3);
     p.setPen(textColor());
     p.setFont(QVFonts::system(10, QFont::Bold));
     p.drawText(rect(), Qt::AlignCenter, text());

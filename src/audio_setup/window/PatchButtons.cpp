@@ -6,6 +6,7 @@
 
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv::patch {
 
@@ -23,11 +24,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(color_);
-        p.setPen(stroke_ ? QPen(*stroke_, 1) : Qt::NoPen);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(r, 3, 3);
+        // Without a stroke the dot keeps the stroked one's size.
+        paintRoundedPanel(p, QRectF(rect()), color_, stroke_.value_or(QColor(Qt::transparent)), 3);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "audio_setup/window/PatchRegionKit.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
@@ -61,10 +62,8 @@ int matrixRowTop(int row) { return RoutingMatrix::kGridInset + row * kMatrixRowP
 /// The row's rounded panel, `left` and `right` its ends in the painter's coordinates (an end beyond the
 /// widget is cut off, so the three painted parts of a row join into one panel).
 void paintRowPanel(QPainter& p, int row, double left, double right, int scrollY) {
-    const QRectF r(left + 0.5, matrixRowTop(row) - scrollY + 0.5, right - left - 1, RoutingMatrix::kRowHeight - 1);
-    p.setPen(QPen(withAlpha(toQColor(QVColor::border), 0.8), 1));
-    p.setBrush(toQColor(QVColor::panelElevated));
-    p.drawRoundedRect(r, 8, 8);
+    const QRectF r(left, matrixRowTop(row) - scrollY, right - left, RoutingMatrix::kRowHeight);
+    paintRoundedPanel(p, r, toQColor(QVColor::panelElevated), withAlpha(toQColor(QVColor::border), 0.8), 8);
 }
 
 } // namespace
@@ -103,11 +102,9 @@ protected:
         }
     }
     void paintCell(QPainter& p, const QRect& cell, const QString& label) {
-        const QRectF r = QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool on = !label.isEmpty();
-        p.setPen(QPen(on ? toQColor(QVColor::accent) : toQColor(QVColor::border), 1));
-        p.setBrush(on ? toQColor(QVColor::accent) : toQColor(QVColor::meterWell));
-        p.drawRoundedRect(r, 4, 4);
+        paintRoundedPanel(p, QRectF(cell), on ? toQColor(QVColor::accent) : toQColor(QVColor::meterWell),
+                          on ? toQColor(QVColor::accent) : toQColor(QVColor::border), 4);
         if (!on) return;
         p.setFont(QVFonts::system(12, QFont::Bold));
         p.setPen(withAlpha(kMatrixCellInk, label == QStringLiteral("M") ? 1.0 : 0.85));

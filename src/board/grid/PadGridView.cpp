@@ -6,7 +6,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -21,6 +20,7 @@
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
@@ -327,10 +327,8 @@ void PadGridView::paintLayer() {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(dirty, Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath back;
-    back.addRoundedRect(QRectF(rect()), PadTileMetrics::gridCornerRadius, PadTileMetrics::gridCornerRadius);
-    p.fillPath(back, withAlpha(themeColor(board_.theme.panel), PadTileMetrics::gridPanelOpacity));
+    paintRoundedPanel(p, QRectF(rect()), withAlpha(themeColor(board_.theme.panel), PadTileMetrics::gridPanelOpacity),
+                      std::nullopt, PadTileMetrics::gridCornerRadius);
     p.setClipRect(container() & QRectF(dirty));
     for (int layer : {0, 10})
         for (auto& c : cells_)

@@ -20,6 +20,7 @@
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -102,8 +103,7 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header =
-        board::makeLabel("INSPECTOR", QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.3), QVChrome::muted, this);
+    auto* header = railCaption(QStringLiteral("INSPECTOR"), 1.3, this);
     header->setContentsMargins(14, 14, 14, 8);
     outer->addWidget(header);
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -165,10 +164,7 @@ QColor TransportButton::iconColorFor(const QColor& ground) {
 
 void TransportButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath face;
-    face.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.fillPath(face, isDown() ? color_.darker(125) : color_);
+    paintRoundedPanel(p, QRectF(rect()), isDown() ? color_.darker(125) : color_, std::nullopt, radius_);
     ShellIcons::paint(p, QRectF(rect()), icon_, iconColor(), iconSize_, iconWeight_);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/core/LiveSound.h"
@@ -139,10 +140,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 4, 4);
-        p.fillPath(shape, kTunerGround);
+        paintRoundedPanel(p, QRectF(rect()), kTunerGround, std::nullopt, 4);
     }
 };
 

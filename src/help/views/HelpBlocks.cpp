@@ -11,6 +11,7 @@
 #include "help/views/HelpWidgets.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv::help {
 
@@ -182,10 +183,7 @@ QSize HelpChip::sizeHint() const {
 void HelpChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(palette::chipOutline, 1));
-    p.setBrush(isDown() ? palette::chipOutline : palette::chipFill);
-    p.drawRoundedRect(box, 4, 4);
+    paintRoundedPanel(p, QRectF(rect()), isDown() ? palette::chipOutline : palette::chipFill, palette::chipOutline, 4);
     ShellIcons::paint(p, QRectF(10, 0, 10, height()), article_.symbol, palette::heading2, 10);
     const QFont font = QVFonts::system(11, QFont::DemiBold);
     p.setFont(font);

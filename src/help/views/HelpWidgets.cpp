@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "help/views/HelpPalette.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv::help {
 
@@ -61,10 +62,9 @@ QSize HelpTag::sizeHint() const {
 void HelpTag::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(look_.outline.isValid() ? QPen(look_.outline, 1) : QPen(Qt::NoPen));
-    p.setBrush(look_.fill);
-    p.drawRoundedRect(box, look_.radius, look_.radius);
+    // Without an outline the tag keeps the outlined one's size.
+    paintRoundedPanel(p, QRectF(rect()), look_.fill, look_.outline.isValid() ? look_.outline : QColor(Qt::transparent),
+                      look_.radius);
     p.setFont(look_.font);
     p.setPen(look_.text);
     p.drawText(rect(), Qt::AlignCenter, text_);

@@ -18,6 +18,7 @@
 #include "help/views/HelpWidgets.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -91,11 +92,8 @@ public:
             p->setPen(palette::muted);
             p->drawText(r.adjusted(12, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(titleRole).toString());
         } else {
-            if (option.state & QStyle::State_Selected) {
-                p->setPen(Qt::NoPen);
-                p->setBrush(QColor(42, 84, 140));
-                p->drawRoundedRect(QRectF(r.adjusted(6, 1, -6, -1)), 5, 5);
-            }
+            if (option.state & QStyle::State_Selected)
+                paintRoundedPanel(*p, QRectF(r.adjusted(6, 1, -6, -1)), QColor(42, 84, 140), std::nullopt, 5);
             const int left = r.left() + 14;
             const int top = r.top() + 2 + 4;
             const QFont titleFont = QVFonts::system(12, QFont::DemiBold);

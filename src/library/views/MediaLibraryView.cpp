@@ -30,8 +30,10 @@
 #include "library/views/LibraryViewKit.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/media/MediaOps.h"
@@ -82,15 +84,10 @@ public:
             return;
         }
         const QRect inset = row.adjusted(4, 1, -4, -1);
-        if (option.state & QStyle::State_Selected) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(toQColor(QVColor::accent), 0.35));
-            p->drawRoundedRect(inset, 6, 6);
-        } else if (option.state & QStyle::State_MouseOver) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(withAlpha(QColor(255, 255, 255), 0.04));
-            p->drawRoundedRect(inset, 6, 6);
-        }
+        if (option.state & QStyle::State_Selected)
+            paintRoundedPanel(*p, inset, withAlpha(toQColor(QVColor::accent), 0.35), std::nullopt, 6);
+        else if (option.state & QStyle::State_MouseOver)
+            paintRoundedPanel(*p, inset, withAlpha(QColor(255, 255, 255), 0.04), std::nullopt, 6);
         const TrackRowParts parts = trackRowParts(row);
         ShellIcons::paint(*p, QRectF(row.left() + 10, row.top(), 14, row.height()), "waveform",
                           toQColor(QVColor::modeOn), 11);
@@ -114,9 +111,8 @@ public:
         p->drawText(parts.duration, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                     index.data(LibraryTrackModel::DurationRole).toString());
         ShellIcons::paint(*p, parts.play, "play.fill", toQColor(QVColor::playlist), 14);
-        p->setPen(QPen(withAlpha(toQColor(QVColor::text), 0.35), 1));
-        p->setBrush(withAlpha(QColor(255, 255, 255), 0.06));
-        p->drawRoundedRect(QRectF(parts.add).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        paintRoundedPanel(*p, parts.add, withAlpha(QColor(255, 255, 255), 0.06),
+                          withAlpha(toQColor(QVColor::text), 0.35), 4);
         p->setFont(QVFonts::system(10, QFont::Medium));
         p->setPen(toQColor(QVColor::text));
         p->drawText(parts.add, Qt::AlignCenter, QStringLiteral("Add"));
@@ -214,18 +210,10 @@ MediaLibraryView::~MediaLibraryView() = default;
 
 QWidget* MediaLibraryView::buildHeader() {
     QWidget* bar = band(kBarBg, this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 14, 14, 14);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        label(QStringLiteral("Media Library"), QVFonts::system(18, QFont::Bold), toQColor(QVColor::text)));
     status_ = new ElidedLabel;
     status_->setFont(QVFonts::system(11));
     status_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted().name()));
     status_->setObjectName("libraryStatus");
-    titles->addWidget(status_);
-    row->addLayout(titles, 1);
     scan_ = symbolButton(QStringLiteral("Scan Now"), "arrow.clockwise");
     connect(scan_, &QPushButton::clicked, this, [this] { library_.scanAll("manual"); });
     relink_ = symbolButton(QStringLiteral("Relink Missing Cues"), "link");
@@ -233,10 +221,17 @@ QWidget* MediaLibraryView::buildHeader() {
     done_ = new QPushButton(QStringLiteral("Done"));
     makeProminent(done_);
     connect(done_, &QPushButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showLibrary, false); });
-    for (QPushButton* b : {scan_, relink_, done_}) {
+    for (QPushButton* b : {scan_, relink_, done_})
         b->setAutoDefault(false);
-        row->addWidget(b);
-    }
+    SheetHeader header;
+    header.title = QStringLiteral("Media Library");
+    header.titleFont = QVFonts::system(18, QFont::Bold);
+    header.titleColor = toQColor(QVColor::text);
+    header.subtitle = status_;
+    header.trailing = {scan_, relink_, done_};
+    header.margins = {14, 14, 14, 14};
+    header.titlesTakeRoom = true;
+    sheetHeader(header, nullptr, bar);
     return bar;
 }
 

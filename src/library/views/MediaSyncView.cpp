@@ -24,6 +24,7 @@
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/OffMainThread.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SegmentedPicker.h"
@@ -205,25 +206,25 @@ MediaSyncView::~MediaSyncView() = default;
 
 QWidget* MediaSyncView::buildHeader() {
     QWidget* bar = band(kBarBg, this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
     auto* icon = new QLabel;
     icon->setPixmap(ShellIcons::pixmap("externaldrive.badge.checkmark", toQColor(QVColor::accent), 18, QFont::DemiBold,
                                        devicePixelRatioF()));
-    row->addWidget(icon);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        label(QStringLiteral("Media Sync"), QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text)));
     subtitle_ = label({}, QVFonts::system(11), muted());
     subtitle_->setObjectName("syncSubtitle");
     subtitle_->setWordWrap(true);
     // Room for its two lines at all times: a wrapping label beside the pills is not given its height.
     subtitle_->setFixedHeight(subtitle_->fontMetrics().lineSpacing() * 2 + 2);
     subtitle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    SheetHeader header;
+    header.title = QStringLiteral("Media Sync");
+    header.titleFont = QVFonts::system(15, QFont::DemiBold);
+    header.titleColor = toQColor(QVColor::text);
+    header.icon = icon;
+    header.subtitle = subtitle_;
+    header.margins = {16, 12, 16, 12};
+    header.spacing = 12;
+    header.titlesTakeRoom = true;
+    QHBoxLayout* row = sheetHeader(header, nullptr, bar).row;
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
     for (auto& p : pills_) {

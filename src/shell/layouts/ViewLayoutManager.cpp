@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
@@ -40,15 +41,15 @@ ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget
     // The stack is centred in the sheet's fixed frame: the room it leaves goes above and below it.
     column->addStretch(1);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(ShellStyle::label("View layouts", QVFonts::system(16, QFont::DemiBold), QVChrome::text, this));
-    header->addStretch(1);
     done_ = new QPushButton("Done", this);
     done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this,
             [this] { shell_.setShown(ShellState::Sheet::showLayoutManager, false); });
-    header->addWidget(done_);
-    column->addLayout(header);
+    SheetHeader header;
+    header.title = QStringLiteral("View layouts");
+    header.titleFont = QVFonts::system(16, QFont::DemiBold);
+    header.trailing = {done_};
+    column->addLayout(sheetHeader(header, this).row);
 
     auto* note =
         ShellStyle::label("A layout is how you look at the show: rails, hero, dock, pills, and Board or Stacks. "

@@ -2,12 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 #include "shell/midi/MidiCueListModel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv {
 
@@ -62,10 +62,8 @@ void MidiCueRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect(option.rect);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card), 8, 8);
     const bool lit = index.data(MidiCueListModel::HighlightedRole).toBool();
-    p->fillPath(path, lit ? withAlpha(QVChrome::warn, 0.20) : QVChrome::elevated);
+    paintRoundedPanel(*p, QRectF(card), lit ? withAlpha(QVChrome::warn, 0.20) : QVChrome::elevated, std::nullopt, 8);
 
     const QRect relearn = buttonRect(option.rect, false);
     const int textWidth = relearn.left() - kTextToButton - (card.left() + kPad);

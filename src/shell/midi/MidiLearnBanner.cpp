@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/playback/Playback.h"
 
 namespace qv {
@@ -34,10 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, QVChrome::warn);
+        paintRoundedPanel(p, QRectF(rect()), QVChrome::warn, std::nullopt, 10);
     }
 };
 

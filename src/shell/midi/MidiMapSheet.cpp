@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,10 +19,12 @@
 #include "shell/midi/MidiCueListModel.h"
 #include "shell/midi/MidiCueRowDelegate.h"
 #include "shell/theme/ElidedLabel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/RoundedPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
@@ -111,10 +112,8 @@ void MidiMapSheet::Row::setHighlighted(bool on) {
 
 void MidiMapSheet::Row::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, highlighted_ ? withAlpha(QVChrome::warn, 0.20) : QVChrome::elevated);
+    paintRoundedPanel(p, QRectF(rect()), highlighted_ ? withAlpha(QVChrome::warn, 0.20) : QVChrome::elevated,
+                      std::nullopt, 8);
 }
 
 // ---- Sheet ---------------------------------------------------------------------------------------------
@@ -134,35 +133,24 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        ShellStyle::label(QStringLiteral("MIDI Map"), QVFonts::system(16, QFont::Bold), QVChrome::text, this));
-    titles->addWidget(ShellStyle::label(QStringLiteral("Cues + transport commands · Learn or edit here"),
-                                        QVFonts::system(11), QVChrome::muted, this));
-    header->addLayout(titles);
-    header->addStretch(1);
     learn_ = new QVButton(this);
     learn_->setObjectName("MidiMapSheet.learn");
     learn_->setLabelFont(QVFonts::system(13, QFont::DemiBold));
     learn_->setPadding({14, 5, 14, 5});
     learn_->setLook(learnLook(playback_.midiLearn().globalMidiLearn()));
     connect(learn_, &QAbstractButton::clicked, this, [this] { playback_.midiLearn().toggleGlobalMidiLearn(); });
-    header->addWidget(learn_, 0, Qt::AlignVCenter);
     done_ = new QPushButton(QStringLiteral("Done"), this);
     done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showMidiMap, false); });
-    header->addWidget(done_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1;").arg(withAlpha(QVChrome::muted, 0.35).name(QColor::HexArgb)));
-    column->addWidget(divider);
+    SheetHeader header;
+    header.title = QStringLiteral("MIDI Map");
+    header.titleFont = QVFonts::system(16, QFont::Bold);
+    header.subtitle = ShellStyle::label(QStringLiteral("Cues + transport commands · Learn or edit here"),
+                                        QVFonts::system(11), QVChrome::muted, this);
+    header.trailing = {learn_, done_};
+    header.margins = {16, 16, 16, 16};
+    column->addLayout(sheetHeader(header, this).row);
+    column->addWidget(headerRule(withAlpha(QVChrome::muted, 0.35), this));
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shell/panels/PlayLogModel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
@@ -68,16 +69,14 @@ PlayLogSheet::PlayLogSheet(ShowDocument& document, ShellState& shell, QWidget* p
     pal.setColor(QPalette::WindowText, toQColor(QVColor::text));
     setPalette(pal);
 
-    auto* title = new QLabel("Play Log");
-    title->setFont(QVFonts::system(17, QFont::Bold));
     clear_ = new QPushButton("Clear");
     done_ = new QPushButton("Done");
     done_->setDefault(true);
-    auto* header = new QHBoxLayout;
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(clear_);
-    header->addWidget(done_);
+    SheetHeader heading;
+    heading.title = QStringLiteral("Play Log");
+    heading.titleFont = QVFonts::system(17, QFont::Bold);
+    heading.trailing = {clear_, done_};
+    QHBoxLayout* header = sheetHeader(heading, nullptr).row;
 
     model_ = new PlayLogModel(document_, this);
     list_ = new QListView;

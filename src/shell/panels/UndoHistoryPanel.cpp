@@ -13,6 +13,7 @@
 
 #include "shell/icons/ShellIcons.h"
 #include "shell/panels/UndoHistoryModel.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
@@ -96,13 +97,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color) {
     return l;
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(withAlpha(QVChrome::border, 0.35 * 2).name(QColor::HexArgb)));
-    return line;
-}
+QWidget* divider() { return headerRule(withAlpha(QVChrome::border, 0.35 * 2), nullptr); }
 
 } // namespace
 
@@ -121,27 +116,24 @@ UndoHistoryPanel::UndoHistoryPanel(ShowDocument& document, ShellState& shell, QW
     auto* icon = new QLabel;
     icon->setPixmap(
         ShellIcons::pixmap("clock.arrow.circlepath", QVChrome::accent, 18, QFont::DemiBold, devicePixelRatioF()));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label("History", QVFonts::system(16, QFont::Bold), QVChrome::text));
     subtitle_ = label({}, QVFonts::system(11), QVChrome::muted);
     subtitle_->setWordWrap(true);
-    titles->addWidget(subtitle_);
     undo_ = new QPushButton("Undo");
     redo_ = new QPushButton("Redo");
     clear_ = new QPushButton("Clear");
     done_ = new QPushButton("Done");
     done_->setDefault(true);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(12);
-    header->addWidget(icon);
-    header->addLayout(titles);
-    header->addStretch(1);
-    for (auto* b : {undo_, redo_, clear_, done_}) {
+    for (auto* b : {undo_, redo_, clear_, done_})
         b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; }"));
-        header->addWidget(b);
-    }
+    SheetHeader heading;
+    heading.title = QStringLiteral("History");
+    heading.titleFont = QVFonts::system(16, QFont::Bold);
+    heading.icon = icon;
+    heading.subtitle = subtitle_;
+    heading.trailing = {undo_, redo_, clear_, done_};
+    heading.margins = {16, 12, 16, 12};
+    heading.spacing = 12;
+    QHBoxLayout* header = sheetHeader(heading, nullptr).row;
 
     model_ = new UndoHistoryModel(document_, this);
     list_ = new QListView;

@@ -4,7 +4,6 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "shell/rail/RailMenus.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 
@@ -97,9 +97,7 @@ void BoardLetterGrid::paintEvent(QPaintEvent*) {
     for (int i = 0; i < boardCount(); ++i) {
         const Tile& t = tiles_[std::size_t(i)];
         const QRectF r = tileRect(i);
-        QPainterPath shape;
-        shape.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(shape, t.selected ? QVChrome::accent : QVChrome::elevated);
+        paintRoundedPanel(p, r, t.selected ? QVChrome::accent : QVChrome::elevated, std::nullopt, kRadius);
         p.setPen(t.selected ? QColor(Qt::black) : QVChrome::text);
         p.drawText(r, Qt::AlignCenter, QString::fromStdString(t.letter));
     }

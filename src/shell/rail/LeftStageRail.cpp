@@ -11,6 +11,7 @@
 #include "shell/rail/PageRowDelegate.h"
 #include "shell/rail/PageRowsModel.h"
 #include "shell/rail/RailMenus.h"
+#include "shell/theme/HeaderRows.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -36,14 +37,14 @@ QVButton* addButton(const QString& tip, QWidget* parent) {
 
 QWidget* sectionHeader(const QString& title, QWidget* trailing, QWidget* parent) {
     auto* header = new QWidget(parent);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 10, 6, 4);
-    row->setSpacing(4);
-    row->addWidget(
-        ShellStyle::label(title, QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.3), QVChrome::muted, header));
-    row->addStretch(1);
     trailing->setParent(header);
-    row->addWidget(trailing);
+    RailHeader caption;
+    caption.caption = title;
+    caption.tracking = 1.3;
+    caption.trailing = {trailing};
+    caption.margins = {12, 10, 6, 4};
+    caption.spacing = 4;
+    railHeader(caption, header, header);
     return header;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/rail/PageRowsModel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv {
 
@@ -26,9 +27,8 @@ void PageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->setRenderHint(QPainter::Antialiasing);
     // The list is inset at the sides; the gap between rows sits below each row.
     const QRectF row = QRectF(option.rect).adjusted(kInset, 0, -kInset, -kRowGap);
-    QPainterPath shape;
-    shape.addRoundedRect(row, 8, 8);
-    p->fillPath(shape, selected ? withAlpha(QVChrome::accent, 0.16) : withAlpha(QVChrome::elevated, 0.55));
+    paintRoundedPanel(*p, row, selected ? withAlpha(QVChrome::accent, 0.16) : withAlpha(QVChrome::elevated, 0.55),
+                      std::nullopt, 8);
 
     double x = row.left() + 10;
     const double right = row.right() - 10;

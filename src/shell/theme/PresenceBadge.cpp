@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "shell/theme/MotionValue.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv {
 
@@ -24,9 +25,7 @@ void PresenceBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     presence_->apply(p);
     const QRectF r = rect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    paintRoundedPanel(p, r, fill_, std::nullopt, r.height() / 2);
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(contentsRect(), Qt::AlignCenter, text());

@@ -1,11 +1,11 @@
 #include "stage/videodesk/DeskControls.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RoundedPanel.h"
 
 namespace qv::desk {
 
@@ -28,10 +28,7 @@ Panel::Panel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_StyledBack
 
 void Panel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, panel);
+    paintRoundedPanel(p, QRectF(rect()), panel, std::nullopt, 10);
 }
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
