@@ -7,7 +7,7 @@
 namespace qv::patch {
 
 const AudioDeviceInfo* selectedOutput(const std::vector<AudioDeviceInfo>& outs, const AudioIoConfig& io) {
-    if (const AudioDeviceInfo* saved = editing::deviceWithId(outs, io.primaryOutputDeviceId)) return saved;
+    if (const AudioDeviceInfo* saved = rules::deviceWithId(outs, io.primaryOutputDeviceId)) return saved;
     return outs.empty() ? nullptr : &outs.front();
 }
 

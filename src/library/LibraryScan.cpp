@@ -76,8 +76,8 @@ void walkFolder(int dirFd, const std::string& prefix, int depth, bool ordered, E
     }
     // The desktop's name order, so a scan lists the same tree the same way every time.
     if (ordered) {
-        std::sort(files.begin(), files.end(), editing::naturalLess);
-        std::sort(folders.begin(), folders.end(), editing::naturalLess);
+        std::sort(files.begin(), files.end(), media::naturalLess);
+        std::sort(folders.begin(), folders.end(), media::naturalLess);
     }
     if (!files.empty()) each(prefix, files, dirFd);
     if (depth < kMaxDepth)

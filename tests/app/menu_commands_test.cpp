@@ -345,7 +345,7 @@ TEST(ViewMenuCommands, ColumnsPillsAndTheDefaults) {
     // Defaults restored with pad keys off: the pad-keys line is the last word; the columns stay.
     store.view().switchPadKeyCommands(false);
     store.view().setBoardShowSubtitle(false);
-    store.view().applyOperatorLayout(editing::OperatorLayout::cues);
+    store.view().applyOperatorLayout(rules::OperatorLayout::cues);
     findCommand(view, "Restore All View Defaults")->trigger();
     EXPECT_EQ(store.view().viewChrome(), ViewChrome::defaults());
     EXPECT_TRUE(store.view().boardShowSubtitle());

@@ -60,7 +60,7 @@ TEST(ModePillOrder, VisiblePillsFollowTheListedOrderThenDeclarationOrder) {
         ViewChrome vc;
         vc.modePillOrder = c.order;
         vc.modePillVisible = c.visible;
-        EXPECT_EQ(editing::visibleModePills(vc), c.expected);
+        EXPECT_EQ(rules::visibleModePills(vc), c.expected);
     }
 }
 

@@ -52,8 +52,8 @@ struct LayoutWalk : ::testing::Test {
 
 TEST_F(LayoutWalk, EveryBuiltInLayoutAppliedTwice) {
     for (int round = 0; round < 2; ++round) {
-        for (const auto layout : editing::kOperatorLayouts) {
-            const std::string title(editing::layoutTitle(layout));
+        for (const auto layout : rules::kOperatorLayouts) {
+            const std::string title(rules::layoutTitle(layout));
             SCOPED_TRACE(title + " round " + std::to_string(round));
             if (round == 0) {
                 ASSERT_TRUE(rig.menu({"View", "Layout"}, QString::fromStdString(title)));
@@ -63,12 +63,12 @@ TEST_F(LayoutWalk, EveryBuiltInLayoutAppliedTwice) {
                 ASSERT_TRUE(rig.choose(OperatorRig::popup(), {"Layout", QString::fromStdString(title)}));
                 EXPECT_FALSE(OperatorRig::popup()) << "the menus close on the choice";
             }
-            EXPECT_EQ(store().view().activeFactoryKey(), std::string(editing::layoutKey(layout)));
+            EXPECT_EQ(store().view().activeFactoryKey(), std::string(rules::layoutKey(layout)));
             EXPECT_EQ(store().shell().statusMessage(), "View · " + title);
             rig.settle();
             EXPECT_TRUE(rig.chromeAtRest());
             ASSERT_TRUE(rig.alive());
-            if (round == 0) rig.png(QString::fromStdString("layout_" + std::string(editing::layoutKey(layout))));
+            if (round == 0) rig.png(QString::fromStdString("layout_" + std::string(rules::layoutKey(layout))));
         }
     }
     // "Pads" then "Full" at once, and the other way a few frames apart.

@@ -294,20 +294,20 @@ const std::vector<Case> layoutCases{
      }},
     {"SaveCurrentOverBuiltIn", nullptr, click([](ViewLayoutManager& s) { return builtIn(s, 0).saveCurrent; }),
      [](ActionFixture& f) {
-         EXPECT_TRUE(f.store().view().layoutIsCustomized(editing::OperatorLayout::pads));
+         EXPECT_TRUE(f.store().view().layoutIsCustomized(rules::OperatorLayout::pads));
          EXPECT_EQ(f.store().shell().statusMessage(), "Updated · Pads");
      }},
-    {"ResetBuiltIn", [](ActionFixture& f) { f.store().view().updateFactoryLayout(editing::OperatorLayout::game); },
+    {"ResetBuiltIn", [](ActionFixture& f) { f.store().view().updateFactoryLayout(rules::OperatorLayout::game); },
      click([](ViewLayoutManager& s) { return builtIn(s, 3).reset; }),
      [](ActionFixture& f) {
-         EXPECT_FALSE(f.store().view().layoutIsCustomized(editing::OperatorLayout::game));
+         EXPECT_FALSE(f.store().view().layoutIsCustomized(rules::OperatorLayout::game));
          EXPECT_EQ(f.store().shell().statusMessage(), "Game reset to default");
      }},
     {"ApplyUserLayout",
      [](ActionFixture& f) {
-         f.store().view().applyOperatorLayout(editing::OperatorLayout::cues);
+         f.store().view().applyOperatorLayout(rules::OperatorLayout::cues);
          f.store().view().saveNewLayout("Cue night");
-         f.store().view().applyOperatorLayout(editing::OperatorLayout::pads);
+         f.store().view().applyOperatorLayout(rules::OperatorLayout::pads);
      },
      click([](ViewLayoutManager& s) { return s.userRows()[0]->apply; }),
      [](ActionFixture& f) {

@@ -7,7 +7,7 @@
 #include "store/rules/MiniDawCompare.h"
 
 using namespace qv;
-using namespace qv::editing;
+using namespace qv::rules;
 
 TEST(BoardEdits, RemintedCopiesHaveFreshIdsAndKeepEverythingElse) {
     SoundGroup board;

@@ -8,7 +8,7 @@
 #include "store/media/AudioFolderScan.h"
 #include "support/TestFiles.h"
 
-using namespace qv::editing;
+using namespace qv::media;
 namespace fs = std::filesystem;
 
 namespace {

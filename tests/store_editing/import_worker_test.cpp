@@ -9,7 +9,7 @@
 #include "support/TestFiles.h"
 
 using namespace qv;
-using namespace qv::editing;
+using namespace qv::media;
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "store/rules/IoPatchRules.h"
 
 using namespace qv;
-using namespace qv::editing;
+using namespace qv::rules;
 
 namespace {
 

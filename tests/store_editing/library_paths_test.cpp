@@ -6,7 +6,7 @@
 #include "store/media/LibraryPaths.h"
 #include "support/TestFiles.h"
 
-using namespace qv::editing;
+using namespace qv::media;
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "store/rules/SpillPlan.h"
 
 using namespace qv;
-using namespace qv::editing;
+using namespace qv::rules;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "store/view/ViewPrefs.h"
 
 using namespace qv;
-using editing::OperatorLayout;
+using rules::OperatorLayout;
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(ViewChrome, PadKeysPillsAndDefaults) {
 
     store.view().setModePillVisible(ModePillID::loop, false);
     EXPECT_EQ(store.shell().statusMessage(), "Hidden · Loop (View menu to restore)");
-    const auto first = editing::visibleModePills(store.view().viewChrome()).front();
+    const auto first = rules::visibleModePills(store.view().viewChrome()).front();
     const auto written = keysWritten(rig, [&] { store.view().moveModePill(first, -1); });
     EXPECT_EQ(written, std::vector<std::string>{"qv.ui.viewChrome.v1"}) << "saved even though nothing moved";
 

@@ -55,7 +55,7 @@ void addProgramParts(SceneOptions& options) {
         return QLabImporter::importShow(picked, told);
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
-    options.leftoverSweeps.push_back([] { editing::sweepLibraryFolder(MediaOps::libraryCopyFolder()); });
+    options.leftoverSweeps.push_back([] { media::sweepLibraryFolder(MediaOps::libraryCopyFolder()); });
 }
 
 } // namespace qv::app

@@ -153,7 +153,7 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     for (std::int64_t hz : devices::kSampleRates)
         rate_->addItem(themed::qs(devices::rateLabel(hz)), QVariant::fromValue<qint64>(hz));
     buffer_ = fitPicker(new QComboBox(timingCard), QStringLiteral("bufferPicker"), 220);
-    for (std::int64_t samples : editing::kPatchBufferSizes)
+    for (std::int64_t samples : rules::kPatchBufferSizes)
         buffer_->addItem(themed::qs(devices::bufferLabel(samples)), QVariant::fromValue<qint64>(samples));
     // Side by side at their widest, the room left over after them.
     rate_->setMinimumWidth(rate_->maximumWidth());

@@ -16,7 +16,7 @@ int channelCount(AudioBusId bus, const BusChannelMap& map, const AudioIoConfig& 
         if (it != outputs.devices.end()) n = std::max<std::int64_t>(it->outputChannelCount, 1);
     }
     if (!n && io.primaryOutputDeviceId) {
-        if (const AudioDeviceInfo* house = editing::deviceWithId(outputs.devices, io.primaryOutputDeviceId)) {
+        if (const AudioDeviceInfo* house = rules::deviceWithId(outputs.devices, io.primaryOutputDeviceId)) {
             n = std::max<std::int64_t>(house->outputChannelCount, 1);
             if (!io.useAllDeviceChannels) n = std::min<std::int64_t>(*n, 16);
         }

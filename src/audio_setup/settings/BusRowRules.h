@@ -39,15 +39,15 @@ std::int64_t rightChannel(const BusChannelMap& map);
 
 // The route edits are the store's rules (the patch group writes them); named here as the rows know them.
 inline bool assign(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right) {
-    return editing::assignRoute(io, bus, left, right);
+    return rules::assignRoute(io, bus, left, right);
 }
 inline bool pickLeft(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
-    return editing::pickLeftChannel(io, bus, channel);
+    return rules::pickLeftChannel(io, bus, channel);
 }
 inline bool pickRight(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
-    return editing::pickRightChannel(io, bus, channel);
+    return rules::pickRightChannel(io, bus, channel);
 }
-inline void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to) { editing::copyRouteChannels(io, from, to); }
+inline void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to) { rules::copyRouteChannels(io, from, to); }
 
 /// The caption after a row's name: "House / PA", "Operator listen", "Aux 1" … "Scoreboard feed".
 std::string busRoleCaption(AudioBusId bus);

@@ -167,7 +167,7 @@ void PatchTimingStrip::redraw() {
     }
 
     std::vector<PickerEntry> bufferEntries;
-    for (std::int64_t frames : editing::kPatchBufferSizes)
+    for (std::int64_t frames : rules::kPatchBufferSizes)
         bufferEntries.push_back({bufferLabel(frames, io.sampleRate), QVariant::fromValue<qlonglong>(frames)});
     showPickerEntries(buffer_, bufferEntries, QVariant::fromValue<qlonglong>(io.bufferSamples));
     bufferNote_->setText(

@@ -270,7 +270,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
 
 void ModeStrip::rebuild() {
     const bool customizing = view_.modeStripCustomizing();
-    auto shown = editing::visibleModePills(view_.viewChrome());
+    auto shown = rules::visibleModePills(view_.viewChrome());
     done_->setVisible(customizing);
     if (built_ && shown == shown_ && customizing == builtCustomizing_) {
         refreshLit();

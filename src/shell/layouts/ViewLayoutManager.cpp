@@ -59,15 +59,15 @@ ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget
     column->addWidget(note);
     column->addWidget(ShellStyle::label("Built in", QVFonts::system(11, QFont::DemiBold), muted, this));
 
-    for (const auto layout : editing::kOperatorLayouts) {
+    for (const auto layout : rules::kOperatorLayouts) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* title = ShellStyle::label(QString::fromStdString(std::string(editing::layoutTitle(layout))),
+        auto* title = ShellStyle::label(QString::fromStdString(std::string(rules::layoutTitle(layout))),
                                         QVFonts::system(13), QVChrome::text, this);
         title->setFixedWidth(80);
         row->addWidget(title);
         BuiltInRow r{
-            std::string(editing::layoutKey(layout)),
+            std::string(rules::layoutKey(layout)),
             layout,
             ShellStyle::label("customized", QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::footerChip), this),
             small("Apply", this),

@@ -30,7 +30,7 @@ public:
 
     struct BuiltInRow {
         std::string key;
-        editing::OperatorLayout layout;
+        rules::OperatorLayout layout;
         QLabel* customized;
         QPushButton* apply;
         QPushButton* saveCurrent;

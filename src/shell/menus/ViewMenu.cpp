@@ -258,9 +258,9 @@ QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
             a->setCheckable(true);
             a->setChecked(active);
         };
-        for (const editing::OperatorLayout layout : editing::kOperatorLayouts) {
-            const std::string key(editing::layoutKey(layout));
-            QString title = qstr(editing::layoutTitle(layout));
+        for (const rules::OperatorLayout layout : rules::kOperatorLayouts) {
+            const std::string key(rules::layoutKey(layout));
+            QString title = qstr(rules::layoutTitle(layout));
             if (view->layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
             choice(title, view->activeFactoryKey() == key, [view, layout] { view->applyOperatorLayout(layout); });
         }

@@ -14,8 +14,8 @@
 
 namespace qv {
 
-using editing::counted;
-using editing::currentBoardIndex;
+using rules::counted;
+using rules::currentBoardIndex;
 
 namespace {
 
@@ -39,7 +39,7 @@ bool confirm(StorePrompter& prompter, std::string title, std::string message, st
 } // namespace
 
 bool ShowEditing::refusedPastPadBound(const std::string& action, std::size_t after) {
-    const auto refusal = editing::padBoundRefusal(action, store_.document().show().padCount(), after);
+    const auto refusal = rules::padBoundRefusal(action, store_.document().show().padCount(), after);
     if (refusal) store_.shell().setStatusMessage(*refusal);
     return refusal.has_value();
 }
@@ -122,7 +122,7 @@ void ShowEditing::pasteBoard(std::int64_t onto) {
                  "Paste"))
         return;
     store_.document().registerUndo("Paste board " + x);
-    SoundGroup pasted = editing::remintedBoard(*boardClipboard_);
+    SoundGroup pasted = rules::remintedBoard(*boardClipboard_);
     pasted.id = target.id;
     pasted.letter = x;
     pasted.name = boardClipboard_->name == "Board " + y ? target.name : boardClipboard_->name;
@@ -190,7 +190,7 @@ void ShowEditing::pastePage(std::int64_t onto) {
                  "Paste"))
         return;
     store_.document().registerUndo("Paste page “" + target.name + "”");
-    SoundPage pasted = editing::remintedPage(*pageClipboard_);
+    SoundPage pasted = rules::remintedPage(*pageClipboard_);
     pasted.id = target.id;
     store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
     if (onto == store_.document().show().groups[*board].selectedPageIndex) {
@@ -247,7 +247,7 @@ void ShowEditing::deletePage(std::int64_t index) {
     store_.document().editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
         g.pages.erase(g.pages.cbegin() + index); // positions only: no page is copied
-        g.selectedPageIndex = editing::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
+        g.selectedPageIndex = rules::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
     });
     store_.playback().setPlaylistIndex(0);
     store_.playback().setSelectedButtonId(std::nullopt);

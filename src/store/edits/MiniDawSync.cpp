@@ -15,9 +15,9 @@
 
 namespace qv {
 
-using editing::sessionChangedAgainst;
-using editing::sessionContentEqual;
-using editing::sessionHasAudio;
+using rules::sessionChangedAgainst;
+using rules::sessionContentEqual;
+using rules::sessionHasAudio;
 
 namespace {
 

@@ -18,7 +18,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
                                                             const std::string& sourceLabel) {
     const std::string path = file.string();
     const double duration = WaveformAnalyzer::duration(path);
-    const auto board = editing::currentBoardIndex(store_.document().show());
+    const auto board = rules::currentBoardIndex(store_.document().show());
     SoundPage page = store_.document().currentPage();
     auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                             [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); });
@@ -28,7 +28,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
         return std::nullopt;
     }
     store_.document().registerUndo(sourceLabel + " → Board");
-    pad->title = title.empty() ? editing::stemOf(file) : title;
+    pad->title = title.empty() ? rules::stemOf(file) : title;
     pad->subtitle = sourceLabel;
     pad->filePath = path;
     pad->kind = ButtonKind::sound;

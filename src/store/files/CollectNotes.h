@@ -22,7 +22,7 @@ inline std::string collectShortfall(const ProjectPackage::CollectResult& r) {
 inline std::string collectLeftOut(const ProjectPackage::CollectResult& r) {
     std::vector<std::string> files = r.errors;
     files.insert(files.end(), r.refused.begin(), r.refused.end());
-    return files.empty() ? std::string() : " — not collected: " + editing::namedList(files, 3);
+    return files.empty() ? std::string() : " — not collected: " + rules::namedList(files, 3);
 }
 
 /// The status of a save while its media are being copied: " · collecting media into Media/…" after "Saved …".

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace qv::editing {
+namespace qv::media {
 
 namespace {
 
@@ -94,4 +94,4 @@ FolderScanResult collectAudioFiles(const fs::path& folder, const std::atomic<boo
     return result;
 }
 
-} // namespace qv::editing
+} // namespace qv::media

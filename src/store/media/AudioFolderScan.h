@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::editing {
+namespace qv::media {
 
 /// The order the desktop's file browser uses for names: letter case ignored, runs of digits compared
 /// by value ("Track 2" before "Track 10"); ties fall back to the plain text so the order is total.
@@ -26,4 +26,4 @@ struct FolderScanResult {
 /// `cancel`, when given and set, ends the walk early (the result is then marked cancelled).
 FolderScanResult collectAudioFiles(const std::filesystem::path& folder, const std::atomic<bool>* cancel = nullptr);
 
-} // namespace qv::editing
+} // namespace qv::media

@@ -9,7 +9,7 @@
 #include "platform/core/SerialQueue.h"
 #include "store/media/MediaFiles.h"
 
-namespace qv::editing {
+namespace qv::media {
 
 struct ImportWorker::Line {
     std::mutex mutex;
@@ -140,4 +140,4 @@ void ImportWorker::gather(std::vector<std::filesystem::path> urls, LibraryIndex 
     });
 }
 
-} // namespace qv::editing
+} // namespace qv::media

@@ -24,7 +24,7 @@ namespace qv {
 class SerialQueue;
 }
 
-namespace qv::editing {
+namespace qv::media {
 
 /// One file made ready for a pad: where the pad points (in place or a library copy) and its length.
 struct ProbedFile {
@@ -76,4 +76,4 @@ private:
     std::shared_ptr<std::atomic<bool>> cancel_;
 };
 
-} // namespace qv::editing
+} // namespace qv::media

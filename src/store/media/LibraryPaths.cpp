@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace qv::editing {
+namespace qv::media {
 
 namespace {
 
@@ -107,4 +107,4 @@ void sweepLibraryFolder(const fs::path& folder) {
         std::chrono::minutes(0));
 }
 
-} // namespace qv::editing
+} // namespace qv::media

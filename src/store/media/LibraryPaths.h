@@ -9,7 +9,7 @@
 
 #include "platform/core/TaskControl.h"
 
-namespace qv::editing {
+namespace qv::media {
 
 /// True when `path` lies below `folder`, compared by whole path components of both paths made canonical
 /// (links, "." and ".." resolved as far as the paths exist). "Showtime/x.wav" is not inside "Show".
@@ -47,4 +47,4 @@ void sweepLibraryFolder(const std::filesystem::path& folder);
 /// True when both files can be read and hold the same bytes.
 bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
-} // namespace qv::editing
+} // namespace qv::media

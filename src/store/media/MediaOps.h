@@ -99,7 +99,7 @@ public:
     /// Makes a drop's files ready off the main thread (folders walked, files copied into the library where
     /// the library rule asks, each measured), with the import's progress and Cancel; `done` gets them on the
     /// main thread. Nothing while an import runs (said on the status line).
-    void gatherDrop(std::vector<std::filesystem::path> urls, std::function<void(editing::GatheredDrop)> done);
+    void gatherDrop(std::vector<std::filesystem::path> urls, std::function<void(media::GatheredDrop)> done);
     /// Stops the import in flight; the board stays as it was.
     void cancelImport();
     /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).
@@ -146,30 +146,30 @@ private:
     void startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills);
     void assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force, const ProbedAssign& probed);
     void finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
-                           double duration, const editing::LibraryCopy& copy);
+                           double duration, const media::LibraryCopy& copy);
     void placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration);
     void setLibraryCopyProgress(TaskProgress progress);
     TaskProgress libraryCopyProgress_;
     std::string assigning_; // the file name of the assignment in flight
     std::unique_ptr<BackgroundTask> assign_;
-    editing::LibraryIndex libraryIndex() const;
+    media::LibraryIndex libraryIndex() const;
     /// Fills the planned pads once the probes are back (the question was asked before they started).
     struct PendingSpill {
         Uuid pageId;
         Uuid startPadId;
-        std::vector<editing::SpillTarget> targets;
+        std::vector<rules::SpillTarget> targets;
         std::vector<Uuid> askedAbout; // pads that held a file when the question was asked
         std::size_t offered = 0;
         std::string label;
     };
-    void finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed);
+    void finishSpill(const PendingSpill& spill, std::vector<media::ProbedFile> probed);
     /// Walks the folder off the main thread; a readable folder becomes a library root and a show library
     /// folder, then `then` runs with its audio files.
     void scanFolderThen(const std::filesystem::path& folder, bool markForFolderList,
                         std::function<void(std::vector<std::filesystem::path>)> then);
-    editing::ImportWorker& importWorker();
+    media::ImportWorker& importWorker();
     ImportProgress importProgress_;
-    std::unique_ptr<editing::ImportWorker> importWorker_;
+    std::unique_ptr<media::ImportWorker> importWorker_;
     void setFolderRelinkProgress(TaskProgress progress);
     TaskProgress folderRelinkProgress_;
     std::unique_ptr<BackgroundTask> folderRelink_;

@@ -35,8 +35,8 @@ namespace qv {
 // Named, not made: the copy makes it off the main thread.
 std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupportPath({"Library"}); }
 
-editing::LibraryIndex MediaOps::libraryIndex() const {
-    editing::LibraryIndex index;
+media::LibraryIndex MediaOps::libraryIndex() const {
+    media::LibraryIndex index;
     for (const auto& t : store_.playback().playbackServices().library->tracks())
         index.trackPaths.insert(t.path);
     index.roots = store_.playback().playbackServices().library->roots();
@@ -53,7 +53,7 @@ struct ProbedAssign {
 
 namespace {
 
-ProbedAssign probeForAssign(const std::filesystem::path& file, const editing::LibraryIndex& index) {
+ProbedAssign probeForAssign(const std::filesystem::path& file, const media::LibraryIndex& index) {
     ProbedAssign out;
     int code = 0;
     const auto opened = RegularFile::open(file, &code);
@@ -106,7 +106,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
                             const ProbedAssign& probed) {
     const auto pad = store_.document().show().button(padId);
     if (!pad) return;
-    const std::string name = editing::stemOf(file);
+    const std::string name = rules::stemOf(file);
     const std::string fileName = file.filename().string();
     if (probed.unreadable) {
         store_.shell().setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
@@ -139,7 +139,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
     assign_->start(
         [this, padId, file, name, duration = probed.duration,
          folder = libraryCopyFolder()](const TaskControl& control) -> BackgroundTask::Finish {
-            auto copy = std::make_shared<editing::LibraryCopy>(editing::copyIntoLibrary(file, folder, control));
+            auto copy = std::make_shared<media::LibraryCopy>(media::copyIntoLibrary(file, folder, control));
             return [this, padId, file, name, duration, copy] {
                 setLibraryCopyProgress({});
                 finishLibraryCopy(padId, file, name, duration, *copy);
@@ -155,7 +155,7 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
 }
 
 void MediaOps::finishLibraryCopy(const Uuid& padId, const std::filesystem::path& file, const std::string& name,
-                                 double duration, const editing::LibraryCopy& copy) {
+                                 double duration, const media::LibraryCopy& copy) {
     const std::string fileName = file.filename().string();
     if (!copy.ok()) {
         store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + copy.error +
@@ -189,7 +189,7 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     if (!pad) return;
     const bool replacing = hasFile(*pad);
     store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
-    editing::loadFileOntoPad(*pad, path, name, "", duration);
+    rules::loadFileOntoPad(*pad, path, name, "", duration);
     pad->markOut = duration > 0.05 ? std::optional<double>(duration) : std::nullopt;
     pad->loop = false;
     store_.editing().updateButton(*pad, false);
@@ -287,11 +287,11 @@ void MediaOps::relinkMissingFromFolderPanel() {
                 }
                 std::string status = count < 1 && plan->changes.empty()
                                          ? "No basename matches in that folder"
-                                         : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder";
+                                         : "Relinked " + rules::counted(std::size_t(count), "pad") + " from folder";
                 // Pads given another file (or gone) while the folder was walked keep what they have now.
                 if (const std::size_t left = plan->changes.size() - std::size_t(count); left > 0)
-                    status += " · " + editing::counted(left, "pad") + " changed meanwhile, left as they are";
-                if (!plan->unreadable.empty()) status += " · couldn’t read " + editing::namedList(plan->unreadable, 3);
+                    status += " · " + rules::counted(left, "pad") + " changed meanwhile, left as they are";
+                if (!plan->unreadable.empty()) status += " · couldn’t read " + rules::namedList(plan->unreadable, 3);
                 store_.shell().setStatusMessage(status);
                 // Whether anything is still missing is asked off the main thread; the sheet closes once the
                 // answers say nothing is.

@@ -51,8 +51,8 @@ bool isDirectory(const fs::path& p) {
 
 // ---- worker and progress -------------------------------------------------------------------------------
 
-editing::ImportWorker& MediaOps::importWorker() {
-    if (!importWorker_) importWorker_ = std::make_unique<editing::ImportWorker>(this);
+media::ImportWorker& MediaOps::importWorker() {
+    if (!importWorker_) importWorker_ = std::make_unique<media::ImportWorker>(this);
     return *importWorker_;
 }
 
@@ -73,13 +73,13 @@ void MediaOps::waitForImportWork() {
 void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPadId, const std::string& sourceLabel) {
     if (files.empty()) return;
     const SoundPage page = store_.document().currentPage();
-    const auto plan = editing::planSpill(page, startPadId, files.size());
+    const auto plan = rules::planSpill(page, startPadId, files.size());
     if (!plan) return;
     if (importProgress_.active) {
         store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
         return;
     }
-    if (const auto q = editing::spillQuestion(*plan, sourceLabel)) {
+    if (const auto q = rules::spillQuestion(*plan, sourceLabel)) {
         const StoreAlert ask{q->title, q->message, q->buttons,
                              q->warning ? StoreAlert::Style::warning : StoreAlert::Style::informational};
         if (store_.prompter().alert(ask) != 0) {
@@ -95,7 +95,7 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
     }
     if (planned.empty()) {
         store_.playback().setSelectedButtonId(startPadId);
-        store_.shell().setStatusMessage(editing::spillStatus(0, files.size(), sourceLabel));
+        store_.shell().setStatusMessage(rules::spillStatus(0, files.size(), sourceLabel));
         return;
     }
     setImportProgress({true, sourceLabel, 0, int(planned.size())});
@@ -104,13 +104,13 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         [this, sourceLabel](int done, int total) {
             if (importProgress_.active) setImportProgress({true, sourceLabel, done, total});
         },
-        [this, spill = std::move(spill)](std::vector<editing::ProbedFile> probed) {
+        [this, spill = std::move(spill)](std::vector<media::ProbedFile> probed) {
             setImportProgress({});
             finishSpill(spill, std::move(probed));
         });
 }
 
-void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed) {
+void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedFile> probed) {
     if (probed.size() < spill.targets.size()) {
         store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
         return;
@@ -138,12 +138,12 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::Probe
             ++failed;
             continue;
         }
-        editing::loadFileOntoPad(*pad, file.path, editing::stemOf(file.source),
+        rules::loadFileOntoPad(*pad, file.path, rules::stemOf(file.source),
                                  file.source.parent_path().filename().string(), file.duration);
         prefetch.push_back(file.path);
         ++placed;
     }
-    std::string status = editing::spillStatus(placed, spill.offered, spill.label);
+    std::string status = rules::spillStatus(placed, spill.offered, spill.label);
     if (failed) status += " · " + std::to_string(failed) + " couldn’t be copied into the library";
     if (placed > 0) {
         store_.document().registerUndo("Import files");
@@ -167,7 +167,7 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
     }
     setImportProgress({true, label, 0, 0});
     importWorker().scan(folder, [this, folder, label, markForFolderList,
-                                 then = std::move(then)](editing::FolderScanResult result) {
+                                 then = std::move(then)](media::FolderScanResult result) {
         setImportProgress({});
         if (result.cancelled) {
             store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
@@ -253,7 +253,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
         });
 }
 
-void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(editing::GatheredDrop)> done) {
+void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(media::GatheredDrop)> done) {
     if (importProgress_.active) {
         store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
         return;
@@ -265,7 +265,7 @@ void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(editing
         [this, label](int n, int total) {
             if (importProgress_.active) setImportProgress({true, label, n, total});
         },
-        [this, done = std::move(done)](editing::GatheredDrop drop) {
+        [this, done = std::move(done)](media::GatheredDrop drop) {
             setImportProgress({});
             done(std::move(drop));
         });

@@ -83,7 +83,7 @@ void MediaOps::finishLibrarySync() {
 }
 
 void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
-    const auto board = editing::currentBoardIndex(store_.document().show());
+    const auto board = rules::currentBoardIndex(store_.document().show());
     SoundPage page = store_.document().currentPage();
     auto freeSound = [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); };
     auto target = std::find_if(page.buttons.begin(), page.buttons.end(),

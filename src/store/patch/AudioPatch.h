@@ -92,7 +92,7 @@ public:
     /// Every hardware output listed, not the first 16.
     void setListAllDeviceChannels(bool on);
     enum class RouteSide { left, right };
-    /// A bus row's left or right channel pick (see editing::pickLeftChannel); a pick that changes nothing
+    /// A bus row's left or right channel pick (see rules::pickLeftChannel); a pick that changes nothing
     /// is no edit.
     void setRouteChannel(AudioBusId bus, RouteSide side, std::int64_t channel);
     /// The page's copy: bus `to` takes the output channels of `from` on the house device.

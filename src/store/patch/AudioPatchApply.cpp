@@ -28,19 +28,19 @@ void AudioPatch::applyIo(bool operatorApply) {
     auto options = store_.document().showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
-    options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
+    options.io.bufferSamples = rules::snapBufferSize(options.io.bufferSamples);
     store_.engine().refreshDevices();
     const auto devices = store_.engine().detailedOutputDevices();
     // What this computer's devices make of the patch (a present device for a missing one, channels kept
     // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
     // venue's until the operator edits it.
     ShowOptions fitted = options;
-    const auto note = editing::resolvePersistedOutputDevices(fitted.io, devices);
+    const auto note = rules::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AudioPatch> self(this);
     store_.engine().installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
-    const auto request = editing::prepareRouting(fitted, devices, store_.engine().primaryOutputChannelCount(),
+    const auto request = rules::prepareRouting(fitted, devices, store_.engine().primaryOutputChannelCount(),
                                                  store_.engine().monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
@@ -74,7 +74,7 @@ void AudioPatch::applyIo(bool operatorApply) {
         setIoPatchDirty(true);
         refreshIoHealthWarnings();
     }
-    const std::string line = editing::ioStatusLine(fitted.io, devices);
+    const std::string line = rules::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
         store_.shell().setStatusMessage(
@@ -195,7 +195,7 @@ void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
     const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Output device is unavailable");
     if (!d) return;
     auto options = store_.document().showOptions();
-    editing::pointHouseAt(options.io, d->id, d->uid);
+    rules::pointHouseAt(options.io, d->id, d->uid);
     options.io.clampToDevice(std::max<std::int64_t>(d->outputChannelCount, 1));
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(true);
@@ -205,7 +205,7 @@ void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
 void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
     // The device as listed now, so the id and uid stored are one device's; a device that went away since
     // the picker was drawn changes nothing.
-    const AudioDeviceInfo* d = editing::deviceWithId(store_.engine().detailedOutputDevices(), deviceId);
+    const AudioDeviceInfo* d = rules::deviceWithId(store_.engine().detailedOutputDevices(), deviceId);
     if (!d) {
         store_.shell().setStatusMessage("Output device is unavailable");
         return;

@@ -16,7 +16,7 @@ namespace qv {
 
 void AudioPatch::togglePatchCell(AudioBusId bus, std::int64_t channel) {
     auto options = store_.document().showOptions();
-    editing::togglePatchCell(options.io, bus, channel);
+    rules::togglePatchCell(options.io, bus, channel);
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(true);
     noteIoEdit(false);
@@ -40,7 +40,7 @@ void AudioPatch::selectInputDevice(const std::optional<std::string>& id) {
 
 void AudioPatch::autoSpreadPatch() {
     auto options = store_.document().showOptions();
-    const std::int64_t n = editing::spreadChannelCount(options.io, store_.engine().detailedOutputDevices(),
+    const std::int64_t n = rules::spreadChannelCount(options.io, store_.engine().detailedOutputDevices(),
                                                        store_.engine().primaryOutputChannelCount());
     options.io.autoSpreadStereoPairs(n, options.io.primaryOutputDeviceId);
     options.io.clampToDevice(n);
@@ -62,12 +62,12 @@ void AudioPatch::renameBus(AudioBusId bus, const std::string& name) {
 }
 
 void AudioPatch::applyBusGainsToEngine() {
-    store_.engine().setBusGains(editing::busGainTable(store_.document().showOptions()));
+    store_.engine().setBusGains(rules::busGainTable(store_.document().showOptions()));
 }
 
 void AudioPatch::resetPatchToFactory() {
     auto options = store_.document().showOptions();
-    options.io = editing::factoryIoConfig(options.io, store_.engine().detailedOutputDevices());
+    options.io = rules::factoryIoConfig(options.io, store_.engine().detailedOutputDevices());
     options.buses = ShowOptions::defaultBuses();
     options.io.ensureMaps();
     store_.document().setShowOptions(std::move(options));
@@ -142,7 +142,7 @@ void AudioPatch::refreshIoHealthWarnings() {
     const bool appliedAround =
         ioReplacedHouse_ && *ioReplacedHouse_ == std::pair{io.primaryOutputDeviceId, io.primaryOutputDeviceUID};
     const auto health =
-        editing::checkIoHealth(io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
+        rules::checkIoHealth(io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
     if (health.savedDeviceMissing && !appliedAround) setIoPatchDirty(true);
     assign(ioHealthWarnings_, health.warnings, &AudioPatch::ioHealthWarningsChanged);
 }
@@ -157,11 +157,11 @@ void AudioPatch::sendBusTestTone(AudioBusId bus) {
 }
 
 std::string AudioPatch::ioStatusLine() const {
-    return editing::ioStatusLine(store_.document().showOptions().io, store_.engine().detailedOutputDevices());
+    return rules::ioStatusLine(store_.document().showOptions().io, store_.engine().detailedOutputDevices());
 }
 
 std::string AudioPatch::patchSummaryLine() const {
-    return editing::patchSummaryLine(store_.document().showOptions().io);
+    return rules::patchSummaryLine(store_.document().showOptions().io);
 }
 
 } // namespace qv

@@ -48,14 +48,14 @@ void AudioPatch::setListAllDeviceChannels(bool on) {
 
 void AudioPatch::setRouteChannel(AudioBusId bus, RouteSide side, std::int64_t channel) {
     AudioIoConfig io = store_.document().showOptions().io;
-    const bool changed = side == RouteSide::left ? editing::pickLeftChannel(io, bus, channel)
-                                                 : editing::pickRightChannel(io, bus, channel);
+    const bool changed = side == RouteSide::left ? rules::pickLeftChannel(io, bus, channel)
+                                                 : rules::pickRightChannel(io, bus, channel);
     if (!changed) return;
     editIo([&io](AudioIoConfig& draft) { draft = std::move(io); });
 }
 
 void AudioPatch::copyRoute(AudioBusId from, AudioBusId to) {
-    editIo([from, to](AudioIoConfig& io) { editing::copyRouteChannels(io, from, to); });
+    editIo([from, to](AudioIoConfig& io) { rules::copyRouteChannels(io, from, to); });
 }
 
 void AudioPatch::copyBusMap(AudioBusId from, AudioBusId to) {
@@ -93,7 +93,7 @@ void AudioPatch::publishFilledIn(const std::vector<AudioDeviceInfo>* outputsForH
             options.io.primaryOutputDeviceId = outputsForHouse->front().id;
             options.io.primaryOutputDeviceUID = outputsForHouse->front().uid;
         }
-        options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
+        options.io.bufferSamples = rules::snapBufferSize(options.io.bufferSamples);
     }
     if (!(options == document.showOptions())) document.setShowOptions(std::move(options));
 }

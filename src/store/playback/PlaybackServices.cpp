@@ -65,7 +65,7 @@ PlaybackServices PlaybackServices::plain(PlaybackServices given) {
 }
 
 bool PlaybackLibrary::holds(const std::filesystem::path& file) const {
-    editing::LibraryIndex index;
+    media::LibraryIndex index;
     index.roots = roots();
     for (const auto& t : tracks())
         index.trackPaths.insert(t.path);

@@ -5,7 +5,7 @@
 
 #include "model/ShowSet.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 SoundPage remintedPage(const SoundPage& page) {
     SoundPage copy = page;
@@ -47,4 +47,4 @@ std::optional<std::string> padBoundRefusal(const std::string& action, std::size_
     return action + " — the show would hold " + *problem;
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

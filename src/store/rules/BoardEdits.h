@@ -8,7 +8,7 @@
 
 #include "model/SoundGroup.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 /// A copy with a new page id and a new id for every pad; everything else stays.
 SoundPage remintedPage(const SoundPage& page);
@@ -23,4 +23,4 @@ std::int64_t selectionAfterDelete(std::int64_t selected, std::int64_t deleted, s
 /// may hold". Nothing when the edit adds no pad or stays within the bound, so a show can always shrink.
 std::optional<std::string> padBoundRefusal(const std::string& action, std::size_t before, std::size_t after);
 
-} // namespace qv::editing
+} // namespace qv::rules

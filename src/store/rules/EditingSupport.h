@@ -8,7 +8,7 @@
 
 #include "model/ShowSet.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 /// "3 pads", "1 pad".
 inline std::string counted(std::size_t n, const std::string& word) {
@@ -34,4 +34,4 @@ inline std::optional<std::size_t> currentBoardIndex(const ShowSet& show) {
     return std::size_t(i);
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace qv::editing {
+namespace qv::rules {
 
 namespace {
 
@@ -317,4 +317,4 @@ std::string patchSummaryLine(const AudioIoConfig& io) {
     return line;
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

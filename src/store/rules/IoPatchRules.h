@@ -16,7 +16,7 @@ namespace qv {
 struct RoutingDeviceDescriptor;
 }
 
-namespace qv::editing {
+namespace qv::rules {
 
 /// The buffer sizes the engine accepts, in samples.
 inline constexpr std::int64_t kPatchBufferSizes[] = {32, 64, 128, 256, 512, 1024, 2048};
@@ -106,4 +106,4 @@ std::string ioStatusLine(const AudioIoConfig& io, const std::vector<AudioDeviceI
 /// The first four bus maps, "Broadcast=1+2  ·  Monitor=1+2  ·  …", with "  …" when there are more.
 std::string patchSummaryLine(const AudioIoConfig& io);
 
-} // namespace qv::editing
+} // namespace qv::rules

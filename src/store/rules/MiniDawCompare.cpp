@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qv::editing {
+namespace qv::rules {
 
 bool sessionContentEqual(const MiniDawSession& stored, const MiniDawSession& candidate) {
     MiniDawSession s = stored;
@@ -23,4 +23,4 @@ bool sessionChangedAgainst(const std::optional<MiniDawSession>& stored, const Mi
     return !sessionContentEqual(*stored, candidate);
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

@@ -4,7 +4,7 @@
 
 #include "model/audio_editor/MiniDawSession.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 /// Equal in every field but the dates (created, modified, edited).
 bool sessionContentEqual(const MiniDawSession& stored, const MiniDawSession& candidate);
@@ -13,4 +13,4 @@ bool sessionHasAudio(const MiniDawSession& session);
 /// The show holds no session and the candidate has audio, or it holds one that differs in content.
 bool sessionChangedAgainst(const std::optional<MiniDawSession>& stored, const MiniDawSession& candidate);
 
-} // namespace qv::editing
+} // namespace qv::rules

@@ -6,7 +6,7 @@
 #include "model/CueKind.h"
 #include "store/playback/PlaybackRules.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 namespace {
 
@@ -81,4 +81,4 @@ void loadFileOntoPad(SoundButton& pad, const std::string& path, const std::strin
     pad.effects = CueEffects::flat();
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

@@ -10,7 +10,7 @@
 
 #include "model/SoundGroup.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 struct SpillTarget {
     std::size_t padIndex = 0;  // position on the page
@@ -53,4 +53,4 @@ std::string spillStatus(std::size_t placed, std::size_t offered, const std::stri
 void loadFileOntoPad(SoundButton& pad, const std::string& path, const std::string& title, const std::string& subtitle,
                      double duration);
 
-} // namespace qv::editing
+} // namespace qv::rules

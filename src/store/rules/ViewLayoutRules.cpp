@@ -5,7 +5,7 @@
 
 #include "model/json/JsonFwd.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 namespace {
 
@@ -102,4 +102,4 @@ ViewChrome factoryChrome(OperatorLayout layout, ViewChrome c) {
     return c;
 }
 
-} // namespace qv::editing
+} // namespace qv::rules

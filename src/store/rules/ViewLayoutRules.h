@@ -8,7 +8,7 @@
 #include "model/ViewChrome.h"
 #include "model/WorkspaceMode.h"
 
-namespace qv::editing {
+namespace qv::rules {
 
 /// The pills the strip shows, in order: those of `modePillOrder` first, then the rest in case order,
 /// each once; a pill without a visibility entry counts as shown, except "Reset Page".
@@ -33,4 +33,4 @@ std::optional<OperatorLayout> layoutForKey(std::string_view key);
 /// other flag and the pills as they were.
 ViewChrome factoryChrome(OperatorLayout layout, ViewChrome chrome);
 
-} // namespace qv::editing
+} // namespace qv::rules

@@ -26,7 +26,7 @@
 
 namespace qv {
 
-namespace editing {
+namespace media {
 struct GatheredDrop;
 }
 
@@ -198,7 +198,7 @@ signals:
     void stackMoveInsertAfterChanged();
 
 private:
-    void finishStackDrop(const editing::GatheredDrop& drop);
+    void finishStackDrop(const media::GatheredDrop& drop);
     // ---- Cue stacks (stacks/StackSequencing.cpp)
     const Quorvale* stackInShow(const Uuid& id) const;
     void goAt(double intendedAt);

@@ -113,10 +113,10 @@ void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     }
     // The folders are walked and the files copied and measured off the main thread; the pads and the steps
     // come in one undo step once they are back.
-    store_.media().gatherDrop(urls, [this](editing::GatheredDrop drop) { finishStackDrop(drop); });
+    store_.media().gatherDrop(urls, [this](media::GatheredDrop drop) { finishStackDrop(drop); });
 }
 
-void CueStacks::finishStackDrop(const editing::GatheredDrop& drop) {
+void CueStacks::finishStackDrop(const media::GatheredDrop& drop) {
     if (drop.cancelled) {
         store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
         return;
@@ -152,7 +152,7 @@ void CueStacks::finishStackDrop(const editing::GatheredDrop& drop) {
         }
         auto pad = store_.document().show().button(*padId);
         if (!pad || file.path.empty()) continue; // its copy into the library failed
-        editing::loadFileOntoPad(*pad, file.path, editing::stemOf(file.source), "", file.duration);
+        rules::loadFileOntoPad(*pad, file.path, rules::stemOf(file.source), "", file.duration);
         store_.editing().updateButton(*pad, false);
         prefetch.push_back(file.path);
         auto stacks = stacksCopy();

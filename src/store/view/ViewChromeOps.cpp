@@ -190,7 +190,7 @@ void ViewPrefs::toggleActiveStageFocus() {
 
 void ViewPrefs::setModePillVisible(ModePillID pill, bool visible) {
     ViewChrome chrome = viewChrome_;
-    editing::setModePillVisible(chrome, pill, visible);
+    rules::setModePillVisible(chrome, pill, visible);
     setViewChromeSaved(std::move(chrome));
     const std::string t(title(pill));
     store_.shell().setStatusMessage(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
@@ -198,13 +198,13 @@ void ViewPrefs::setModePillVisible(ModePillID pill, bool visible) {
 
 void ViewPrefs::moveModePill(ModePillID pill, int direction) {
     ViewChrome chrome = viewChrome_;
-    const auto shown = editing::visibleModePills(chrome);
+    const auto shown = rules::visibleModePills(chrome);
     const auto it = std::find(shown.begin(), shown.end(), pill);
     if (it != shown.end()) {
         const auto from = std::int64_t(it - shown.begin());
         const auto to = from + direction;
         if (to >= 0 && to < std::int64_t(shown.size()))
-            editing::moveModePill(chrome, std::size_t(from), std::size_t(to));
+            rules::moveModePill(chrome, std::size_t(from), std::size_t(to));
     }
     setViewChromeSaved(std::move(chrome));
 }

@@ -15,10 +15,10 @@
 
 namespace qv {
 
-using editing::layoutForKey;
-using editing::layoutKey;
-using editing::layoutTitle;
-using editing::OperatorLayout;
+using rules::layoutForKey;
+using rules::layoutKey;
+using rules::layoutTitle;
+using rules::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
@@ -107,7 +107,7 @@ void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
         persistActiveLayout();
         return;
     }
-    setViewChromeSaved(editing::factoryChrome(layout, viewChrome_));
+    setViewChromeSaved(rules::factoryChrome(layout, viewChrome_));
     const bool cues = layout == OperatorLayout::cues;
     setWorkspaceMode(cues ? WorkspaceMode::stacks : WorkspaceMode::board);
     if (cues) {
@@ -156,7 +156,7 @@ void ViewPrefs::saveNewLayout(const std::string& name) {
         return;
     }
     const std::string low = asciiLower(trimmed);
-    for (auto l : editing::kOperatorLayouts)
+    for (auto l : rules::kOperatorLayouts)
         if (asciiLower(std::string(layoutTitle(l))) == low) {
             store_.shell().setStatusMessage("That name is a built-in layout — update it from the View menu instead");
             return;

@@ -114,17 +114,17 @@ public:
 
     // ---- Saved view layouts (view/ViewLayouts.cpp)
     std::vector<SavedViewLayout> customViewLayouts() const;
-    bool layoutIsCustomized(editing::OperatorLayout layout) const;
-    void applyOperatorLayout(editing::OperatorLayout layout);
+    bool layoutIsCustomized(rules::OperatorLayout layout) const;
+    void applyOperatorLayout(rules::OperatorLayout layout);
     void applySavedLayout(const Uuid& id);
     void promptSaveNewLayout();
     void saveNewLayout(const std::string& name);
     void updateActiveLayout();
     void updateSavedLayout(const Uuid& id);
-    void updateFactoryLayout(editing::OperatorLayout layout);
+    void updateFactoryLayout(rules::OperatorLayout layout);
     void resetActiveFactoryLayout();
     /// Makes the built-in layout the active one, then drops the operator's version of it.
-    void resetFactoryLayout(editing::OperatorLayout layout);
+    void resetFactoryLayout(rules::OperatorLayout layout);
     void deleteSavedLayout(const Uuid& id);
     void renameSavedLayout(const Uuid& id, const std::string& name);
     ViewLayoutSnapshot captureLayoutSnapshot() const;
@@ -193,8 +193,8 @@ private:
     void toggleActiveRail(bool left);
     void applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,
                              std::optional<std::string> factoryKey, const std::string& announce);
-    void applyFactoryLayout(editing::OperatorLayout layout);
-    void storeFactoryOverride(editing::OperatorLayout layout);
+    void applyFactoryLayout(rules::OperatorLayout layout);
+    void storeFactoryOverride(rules::OperatorLayout layout);
     void saveViewLayouts();
     void persistActiveLayout();
 };
