@@ -214,6 +214,8 @@ public:
     /// The editor closed: commits and persists the session, lets go of the preview, the waveform peaks
     /// and the filters, and lowers the store's editor and history flags.
     void disappear();
+    /// Between disappear() and the next appear().
+    bool isClosed() const { return closed_; }
 
 signals:
     /// View state changed (coalesced).

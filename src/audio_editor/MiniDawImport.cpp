@@ -24,6 +24,9 @@ constexpr double kUnreadableLength = 2.0;
 /// A length within this of the placed one was not changed by the operator.
 constexpr double kLengthTolerance = 0.05;
 
+/// Seconds of media from a header read; 0 for none.
+double readable(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+
 } // namespace
 
 MiniDawImport& MiniDawImport::of(MiniDawEditorState& state) {
@@ -46,9 +49,52 @@ bool MiniDawImport::isMediaFile(const fs::path& file) {
     return ext.empty() || mediaExtensions().count(ext) != 0;
 }
 
-double MiniDawImport::quickDuration(const std::string& path) const {
-    const double seconds = state_.store.services.live().duration(path);
-    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+int MiniDawImport::pendingImports() const {
+    int waiting = 0;
+    for (const auto& w : waiting_) waiting += w->imports;
+    return pending_ + waiting;
+}
+
+bool MiniDawImport::usableHint(std::optional<double> durationHint) {
+    return durationHint && std::isfinite(*durationHint) && *durationHint > 0.05;
+}
+
+void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int imports,
+                                 std::function<void(const std::vector<double>&)> placeAll) {
+    auto waiting = std::make_shared<Waiting>();
+    waiting->place = std::move(placeAll);
+    waiting->imports = imports;
+    waiting->askedOpen = !state_.isClosed();
+    waiting_.push_back(waiting);
+    std::vector<std::string> reads;
+    for (const auto& path : paths)
+        if (!path.empty()) reads.push_back(path);
+    if (reads.empty()) {
+        waiting->lengths = std::vector<double>(paths.size(), 0.0);
+        placeMeasured();
+        return;
+    }
+    // A read that ends without an answer places its files as unreadable rather than holding the queue.
+    whenEnded(state_.store.services.live().durations(std::move(reads)), this,
+              [this, waiting, paths](const QFuture<std::vector<double>>& done) {
+                  const std::vector<double> read = done.resultCount() > 0 ? done.result() : std::vector<double>();
+                  std::vector<double> lengths(paths.size(), 0.0);
+                  std::size_t next = 0;
+                  for (std::size_t i = 0; i < paths.size(); ++i)
+                      if (!paths[i].empty() && next < read.size()) lengths[i] = readable(read[next++]);
+                  waiting->lengths = std::move(lengths);
+                  placeMeasured();
+              });
+}
+
+void MiniDawImport::placeMeasured() {
+    while (!waiting_.empty() && waiting_.front()->lengths) {
+        const auto ready = waiting_.front();
+        waiting_.pop_front();
+        // An editor closed meanwhile places nothing: its mix has gone to the store, and the clip would
+        // land only in the closed editor's own copy, which the next opening drops.
+        if (!(ready->askedOpen && state_.isClosed())) ready->place(*ready->lengths);
+    }
 }
 
 void MiniDawImport::importAudio(MediaFileChooser& chooser) {
@@ -75,13 +121,29 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
         state_.touch();
         return;
     }
+    // The clips lie end to end, so the batch is placed once all their lengths are known.
+    const bool onTrack = trackIndex >= 0 && trackIndex < int(state_.session().tracks.size());
+    std::vector<std::string> reads;
+    int imports = 0;
+    for (const auto& file : files) {
+        const bool media = onTrack && isMediaFile(file);
+        reads.push_back(media ? file.string() : std::string());
+        imports += media ? 1 : 0;
+    }
+    whenMeasured(reads, imports, [this, files, trackIndex, at](const std::vector<double>& lengths) {
+        placeFiles(files, trackIndex, at, lengths);
+    });
+}
+
+void MiniDawImport::placeFiles(const std::vector<fs::path>& files, int trackIndex, double at,
+                               const std::vector<double>& lengths) {
     // One step for the whole batch, taken by the first file placed, and none when nothing was placed.
     const std::string label = files.size() == 1 ? std::string("Audio Editor · import")
                                                 : "Audio Editor · import " + std::to_string(files.size()) + " files";
     double cursor = std::max(at, 0.0);
     int placed = 0;
-    for (const auto& file : files) {
-        const auto clip = place(file, trackIndex, cursor, std::nullopt, 0, std::nullopt,
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto clip = place(files[i], trackIndex, cursor, std::nullopt, 0, std::nullopt, lengths[i], Uuid::random(),
                                 placed == 0 ? std::optional<std::string>(label) : std::nullopt);
         if (!clip) continue;
         ++placed;
@@ -101,15 +163,23 @@ std::optional<Uuid> MiniDawImport::placeClipImmediately(const fs::path& file, in
                                                         const std::optional<std::string>& displayName,
                                                         double sourceOffset, std::optional<double> durationHint,
                                                         bool registerUndo) {
-    const auto clip = place(file, trackIndex, at, displayName, sourceOffset, durationHint,
-                            registerUndo ? std::optional<std::string>("Audio Editor · place clip") : std::nullopt);
-    if (!clip) return std::nullopt;
-    return clip->clipId;
+    if (trackIndex < 0 || trackIndex >= int(state_.session().tracks.size())) return std::nullopt;
+    const bool media = isMediaFile(file);
+    const Uuid id = Uuid::random();
+    const bool read = media && !usableHint(durationHint);
+    whenMeasured({read ? file.string() : std::string()}, media ? 1 : 0,
+                 [=, this](const std::vector<double>& lengths) {
+                     place(file, trackIndex, at, displayName, sourceOffset, durationHint, lengths.front(), id,
+                           registerUndo ? std::optional<std::string>("Audio Editor · place clip") : std::nullopt);
+                 });
+    if (!media) return std::nullopt;
+    return id;
 }
 
 std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, int trackIndex, double at,
                                                           const std::optional<std::string>& displayName,
                                                           double sourceOffset, std::optional<double> durationHint,
+                                                          double headerSeconds, const Uuid& id,
                                                           const std::optional<std::string>& undoLabel) {
     if (trackIndex < 0 || trackIndex >= int(state_.session().tracks.size())) return std::nullopt;
     if (!isMediaFile(file)) {
@@ -119,6 +189,7 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
     }
     if (undoLabel) state_.beginEdit(*undoLabel);
     MiniDawClip clip;
+    clip.id = id;
     clip.filePath = file.string();
     const std::string title = displayName ? asciiTrimmed(*displayName) : std::string();
     clip.name = title.empty() ? file.stem().string() : title;
@@ -126,9 +197,9 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
     clip.sourceOffset = std::isfinite(sourceOffset) ? std::max(sourceOffset, 0.0) : 0.0;
     // The length the follow-up compares against, before the shortest-clip floor.
     double chosen = kUnreadableLength;
-    if (durationHint && std::isfinite(*durationHint) && *durationHint > 0.05) {
+    if (usableHint(durationHint)) {
         chosen = *durationHint;
-    } else if (const double quick = quickDuration(clip.filePath); quick > 0) {
+    } else if (const double quick = readable(headerSeconds); quick > 0) {
         chosen = std::max(quick - clip.sourceOffset, kMinClip);
     }
     clip.duration = std::max(chosen, kMinClip);
@@ -162,16 +233,31 @@ void MiniDawImport::startFollowUp(const fs::path& file, int trackIndex, const Uu
     ++pending_;
     // Taken by this object: a result that arrives after the editor went is dropped with it.
     whenEnded(std::move(future), this, [=, this](const QFuture<MiniDawMedia::ImportResult>& done) {
-        --pending_;
-        if (!done.isCanceled() && done.resultCount() > 0) {
-            applyResult(done.result(), trackIndex, clipId, placedDuration, clipName);
+        if (done.isCanceled() || done.resultCount() == 0) {
+            --pending_;
+            emit importSettled(clipId);
+            return;
         }
-        emit importSettled(clipId);
+        const MiniDawMedia::ImportResult result = done.result();
+        const auto settle = [=, this](double seconds) {
+            --pending_;
+            applyResult(result, seconds, trackIndex, clipId, placedDuration, clipName);
+            emit importSettled(clipId);
+        };
+        if (!result.url || result.url->empty()) {
+            settle(0);
+            return;
+        }
+        // The length of the file the clip plays now, read off the main thread as well.
+        whenEnded(state_.store.services.live().durations({result.url->string()}), this,
+                  [settle](const QFuture<std::vector<double>>& read) {
+                      settle(read.resultCount() > 0 && !read.result().empty() ? readable(read.result().front()) : 0);
+                  });
     });
 }
 
-void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, int trackIndex, const Uuid& clipId,
-                                double placedDuration, const std::string& clipName) {
+void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, double seconds, int trackIndex,
+                                const Uuid& clipId, double placedDuration, const std::string& clipName) {
     MiniDawSession session = state_.session();
     MiniDawClip* clip = session.findClip(trackIndex, clipId);
     if (!clip) return; // deleted, or moved away, while it was imported
@@ -185,7 +271,6 @@ void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, int tr
     clip->filePath = result.url->string();
     if (!clip->filePath.empty()) {
         // The real length, unless the operator has changed the clip's meanwhile.
-        const double seconds = quickDuration(clip->filePath);
         if (seconds > 0.05 && std::abs(clip->duration - placedDuration) < kLengthTolerance)
             clip->duration = std::max(seconds - clip->sourceOffset, kMinClip);
     }

@@ -1,18 +1,22 @@
 #pragma once
-// Files onto the Audio Editor's timeline. A file is placed as a clip at once (its own path, a length read
-// from the container's header, 2 s when none can be read); then its import runs in the background
-// (MiniDawMedia: used in place, copied, or its audio extracted from a video) and its result is applied
-// back on the main thread to the clip with that id: the path rewritten and the length corrected, unless
-// the operator deleted or resized the clip meanwhile. Main thread only; must not outlive its state
-// (it is the state's child by default).
+// Files onto the Audio Editor's timeline. A file is placed as a clip as soon as the length in its
+// container's header is read on a worker thread (2 s when none can be read; at once when its length is
+// given), placements landing in the order they were asked for, and none when the editor closed meanwhile.
+// Then its import runs in the background (MiniDawMedia: used in place, copied, or its audio extracted
+// from a video) and its result is applied back on the main thread to the clip with that id: the path
+// rewritten and the length corrected (read off the main thread as well), unless the operator deleted or
+// resized the clip meanwhile. Main thread only; must not outlive its state (it is the state's child by
+// default).
 #include "audio_editor/MiniDawEditorState.h"
 #include "store/media/MiniDawMedia.h"
 
 #include <QFuture>
 #include <QObject>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,10 +59,11 @@ public:
     /// at the playhead.
     void importAudio(MediaFileChooser& chooser);
     /// Lays the media files of `files` end to end on channel `trackIndex`, the first at `at` seconds, as
-    /// one undo step; other files are skipped.
+    /// one undo step, once their lengths are read; other files are skipped.
     void addFiles(const std::vector<std::filesystem::path>& files, int trackIndex, double at);
-    /// Places one file (a title, a source offset and a length when given); the new clip's id, or nothing
-    /// when nothing was placed. With `registerUndo` it is an undo step of its own.
+    /// Places one file (a title, a source offset and a length when given), once its length is read unless
+    /// it is given; the id the new clip has when it lands, or nothing when nothing is placed. With
+    /// `registerUndo` it is an undo step of its own.
     std::optional<Uuid> placeClipImmediately(const std::filesystem::path& file, int trackIndex, double at,
                                              const std::optional<std::string>& displayName, double sourceOffset,
                                              std::optional<double> durationHint, bool registerUndo);
@@ -66,8 +71,10 @@ public:
     /// project's lookup; nothing when none exists.
     std::optional<std::string> resolveAudioPath(const std::optional<std::string>& path) const;
 
-    /// Imports started and not yet applied.
-    int pendingImports() const { return pending_; }
+    /// Imports asked for and not yet applied (those whose clips wait for their lengths included).
+    int pendingImports() const;
+    /// Placements waiting for their files' lengths.
+    int waitingPlacements() const { return int(waiting_.size()); }
 
 signals:
     /// An import's result was applied (or dropped because its clip is gone).
@@ -78,19 +85,35 @@ private:
         Uuid clipId;
         double end = 0;
     };
+    /// A placement waiting for the header lengths of its files (0 where none is read).
+    struct Waiting {
+        std::function<void(const std::vector<double>&)> place;
+        std::optional<std::vector<double>> lengths;
+        int imports = 0;
+        bool askedOpen = true; // asked for while the editor was open
+    };
+    /// `placeAll` with the header lengths of `paths` ("" for a file that needs none), read on a worker
+    /// thread, after every placement asked for before it; at once when nothing is to be read or waits.
+    void whenMeasured(const std::vector<std::string>& paths, int imports,
+                      std::function<void(const std::vector<double>&)> placeAll);
+    void placeMeasured();
+    void placeFiles(const std::vector<std::filesystem::path>& files, int trackIndex, double at,
+                    const std::vector<double>& lengths);
     /// With `undoLabel` the placement begins that undo step once the file is known to be placed.
+    /// `headerSeconds`: the file's length read from its header, 0 when none; `id` the new clip's.
     std::optional<Placed> place(const std::filesystem::path& file, int trackIndex, double at,
                                 const std::optional<std::string>& displayName, double sourceOffset,
-                                std::optional<double> durationHint, const std::optional<std::string>& undoLabel);
+                                std::optional<double> durationHint, double headerSeconds, const Uuid& id,
+                                const std::optional<std::string>& undoLabel);
+    static bool usableHint(std::optional<double> durationHint);
     void startFollowUp(const std::filesystem::path& file, int trackIndex, const Uuid& clipId, double placedDuration,
                        const std::string& clipName);
-    void applyResult(const MiniDawMedia::ImportResult& result, int trackIndex, const Uuid& clipId,
+    void applyResult(const MiniDawMedia::ImportResult& result, double seconds, int trackIndex, const Uuid& clipId,
                      double placedDuration, const std::string& clipName);
-    /// Seconds of media in the file from its header; 0 when none can be read.
-    double quickDuration(const std::string& path) const;
 
     MiniDawEditorState& state_;
     int pending_ = 0;
+    std::deque<std::shared_ptr<Waiting>> waiting_;
 };
 
 } // namespace qv::audioeditor

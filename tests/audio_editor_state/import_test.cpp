@@ -1,8 +1,12 @@
-// Files onto the Audio Editor's timeline: placed at once end to end as one undo step, non-media skipped,
-// and each background import applied back to its clip by id.
+// Files onto the Audio Editor's timeline: placed end to end as one undo step once their lengths are read
+// off the main thread, non-media skipped, and each background import applied back to its clip by id.
 #include "EditorRig.h"
 
 #include "audio_editor/MiniDawImport.h"
+#include "audio_editor/MiniDawWarmUps.h"
+#include "platform/core/DetachedPool.h"
+#include "support/EventLoop.h"
+#include "support/StalledFiles.h"
 #include "support/TestFiles.h"
 
 #include <QPromise>
@@ -46,6 +50,10 @@ protected:
         return path;
     }
     const std::vector<MiniDawClip>& clips(int track) const { return state.session().tracks[std::size_t(track)].clips; }
+    /// The placements have had their lengths and landed.
+    bool placed() {
+        return rig.waitFor([&] { return import.waitingPlacements() == 0; });
+    }
     bool settleImports() {
         return rig.waitFor([&] { return import.pendingImports() == 0; });
     }
@@ -79,6 +87,7 @@ TEST_F(AudioEditorImport, ThreeFilesFromThePlayheadEndToEndAsOneUndoStep) {
     ScriptedChooser chooser;
     chooser.answer = {a, b, c};
     import.importAudio(chooser);
+    ASSERT_TRUE(placed());
 
     EXPECT_EQ(chooser.asked, "Import media with audio (mp3, wav, mp4, mov…) at the playhead");
     ASSERT_EQ(clips(1).size(), 3u);
@@ -111,6 +120,7 @@ TEST_F(AudioEditorImport, ThreeFilesFromThePlayheadEndToEndAsOneUndoStep) {
 TEST_F(AudioEditorImport, NonMediaFilesAreSkippedAndTheRestCloseUp) {
     const auto a = wav("a.wav", 1), notes = text("notes.txt"), b = wav("b.wav", 2);
     import.addFiles({a, notes, b}, 0, 3);
+    ASSERT_TRUE(placed());
     ASSERT_EQ(clips(0).size(), 2u);
     EXPECT_NEAR(clips(0)[0].timelineStart, 3, 1e-6);
     EXPECT_NEAR(clips(0)[1].timelineStart, 4, 1e-6);
@@ -150,6 +160,7 @@ TEST(AudioEditorImportBatch, EdgesTable) {
             writeWav(files.back(), {std::vector<float>(48000, 0.1f)}, 48000, 16);
         }
         import.addFiles(files, row.track, row.at);
+        EXPECT_TRUE(rig.waitFor([&] { return import.waitingPlacements() == 0; })) << row.what;
         EXPECT_EQ(state.statusLocal, row.status) << row.what;
         EXPECT_EQ(rig.store->document().undoMenuTitle(), row.undo) << row.what;
         EXPECT_EQ(std::size_t(EditorRig::clipCount(state.session())), row.placed) << row.what;
@@ -187,6 +198,7 @@ TEST_F(AudioEditorImport, SinglePlacementLengthsNamesAndCanvas) {
     for (const auto& row : rows) {
         const auto id = import.placeClipImmediately(row.file, 2, row.at, row.title, row.offset, row.hint, true);
         ASSERT_TRUE(id) << row.what;
+        ASSERT_TRUE(placed()) << row.what;
         const auto& placed = *std::find_if(clips(2).begin(), clips(2).end(), [&](const MiniDawClip& c) { return c.id == *id; });
         EXPECT_NEAR(placed.duration, row.duration, 1e-6) << row.what;
         EXPECT_EQ(placed.name, row.name) << row.what;
@@ -197,8 +209,10 @@ TEST_F(AudioEditorImport, SinglePlacementLengthsNamesAndCanvas) {
     // The canvas grows a minute past a clip at 100 s, and never past a day.
     const auto late = import.placeClipImmediately(tone, 0, 97, std::nullopt, 0, std::nullopt, false);
     ASSERT_TRUE(late);
+    ASSERT_TRUE(placed());
     EXPECT_DOUBLE_EQ(*state.session().fixedLength, 160);
     import.placeClipImmediately(tone, 0, 86399, std::nullopt, 0, std::nullopt, false);
+    ASSERT_TRUE(placed());
     EXPECT_DOUBLE_EQ(*state.session().fixedLength, 86400);
     EXPECT_FALSE(import.placeClipImmediately(tone, 4, 0, std::nullopt, 0, std::nullopt, false));
     EXPECT_FALSE(import.placeClipImmediately(tone, -1, 0, std::nullopt, 0, std::nullopt, false));
@@ -210,6 +224,7 @@ TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
     const auto movie = text("movie.mp4");
     const auto extracted = wav("movie.m4a.wav", 3);
     import.addFiles({movie, movie, movie, movie}, 0, 0);
+    ASSERT_TRUE(placed());
     ASSERT_EQ(clips(0).size(), 4u);
     const Uuid kept = clips(0)[0].id, shortened = clips(0)[1].id, deleted = clips(0)[2].id, failed = clips(0)[3].id;
     EXPECT_NEAR(clips(0)[0].duration, 2, 1e-6) << "placed 2 s long while its length is unknown";
@@ -241,6 +256,71 @@ TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
     EXPECT_NEAR(find(failed).duration, 2, 1e-6);
     EXPECT_EQ(state.statusLocal, "No usable audio track in movie.mp4");
     EXPECT_EQ(std::count_if(clips(0).begin(), clips(0).end(), [&](const MiniDawClip& c) { return c.id == deleted; }), 0);
+}
+
+// A disk that stops answering holds the reading of an imported clip's length and the preview's opening of
+// the clips' files on worker threads, so the main thread asks it nothing (and the window never freezes);
+// once it answers, the clip lands as it would on a healthy disk, unless the editor closed meanwhile.
+TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) {
+    EditorRig rig;
+    const auto disk = rig.folder / "disk";
+    fs::create_directories(disk);
+    const auto take = disk / "take.wav";
+    writeWav(take, {std::vector<float>(3 * 48000, 0.1f)}, 48000, 16);
+    MiniDawSession withTake = MiniDawSession::blank("Mix");
+    withTake.tracks[2].clips.push_back(fileClip(take, "take", 0, 3));
+    rig.store->document().editShow([&](ShowSet& show) { show.miniDawSession = withTake; });
+    enum class Case { opening, importing, closingWhileRead };
+    for (const Case c : {Case::opening, Case::importing, Case::closingWhileRead}) {
+        const char* what = c == Case::opening ? "opening over a clip" : c == Case::importing ? "import" : "closing";
+        // The store's own preview and the window's warm-ups.
+        auto state = makeEditorState(*rig.store, MiniDawSession::blank("Mix"), rig.store->makeMiniDawPreview());
+        // Opened before the stall (its reading of the show's mix is not what is looked at here), then the
+        // window's warm-ups as the opening runs them.
+        state->appear();
+        auto* editor = state.get();
+        state->layout.warmPreviewMedia = [editor] { audioeditor::warmPreviewMedia(*editor); };
+        state->layout.warmWaveformOverviews = [editor] { audioeditor::warmWaveformOverviews(*editor); };
+        auto& import = MiniDawImport::of(*state);
+        const std::string undoBefore = rig.store->document().undoMenuTitle();
+        StalledFiles stall({disk});
+        if (c == Case::opening) {
+            state->layout.warmWaveformOverviews();
+            state->layout.warmPreviewMedia();
+        } else {
+            import.addFiles({take}, 1, 4);
+        }
+        ASSERT_TRUE(stall.waitForStalledCalls(1)) << what << ": no worker reached the disk";
+        rig.settle();
+        const auto asked = stall.mainThreadPaths();
+        EXPECT_TRUE(asked.empty()) << what << ": the main thread asked the stalled disk: " << asked.front();
+        if (c != Case::opening) {
+            EXPECT_TRUE(state->session().tracks[1].clips.empty()) << "placed before its length was read";
+            EXPECT_EQ(import.pendingImports(), 1);
+        }
+        if (c == Case::closingWhileRead) state->disappear();
+
+        stall.lift();
+        if (c != Case::opening) {
+            ASSERT_TRUE(rig.waitFor([&] { return import.pendingImports() == 0; })) << what;
+        }
+        if (c == Case::importing) {
+            const auto& clips = state->session().tracks[1].clips;
+            ASSERT_EQ(clips.size(), 1u);
+            EXPECT_NEAR(clips[0].timelineStart, 4, 1e-6);
+            EXPECT_NEAR(clips[0].duration, 3, 1e-6);
+            EXPECT_EQ(clips[0].filePath, take.string());
+            EXPECT_EQ(state->selectedClipId, clips[0].id);
+            EXPECT_EQ(state->statusLocal, "Placed 1 · media warming…");
+            EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · import");
+        }
+        if (c == Case::closingWhileRead) {
+            EXPECT_TRUE(state->session().tracks[1].clips.empty()) << "placed into a closed editor";
+            EXPECT_EQ(rig.store->document().undoMenuTitle(), undoBefore);
+        }
+        EXPECT_TRUE(settleUntil([] { return detachedPool().activeThreadCount() == 0; })) << what;
+        EXPECT_FALSE(stall.guardLifted()) << what;
+    }
 }
 
 TEST_F(AudioEditorImport, ResolvingStoredPaths) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "minidaw_engine/MiniDawEngineRig.h"
+#include "platform/core/DetachedPool.h"
+#include "support/EventLoop.h"
+#include "support/StalledFiles.h"
+
+#include <filesystem>
 
 namespace qv::test {
 namespace {
@@ -250,10 +255,50 @@ TEST(MiniDawTransport, WarmMediaOpensEachExistingFileOnce) {
     const auto f = rig.dcFile("f.wav", 1);
     const auto g = rig.dcFile("g.wav", 1);
     rig.engine->warmMedia({"", (rig.dir / "missing.wav").string(), f, f, g});
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    rig.engine->warmMedia({g}); // asked again while it is on its way
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
     EXPECT_EQ(rig.engine->pooledFiles(f), 1);
     EXPECT_EQ(rig.engine->pooledFiles(g), 1);
     EXPECT_EQ(rig.engine->fileOpens(), 2);
+    rig.engine->warmMedia({f, g});
+    EXPECT_EQ(rig.engine->warmingFiles(), 0) << "pooled files are not opened again";
+}
+
+// A disk that stops answering holds the warm-up's worker, never the main thread; the file is pooled once
+// the disk answers, and an opening the pool was emptied under is dropped when it lands.
+TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
+    MiniDawRig rig;
+    const auto disk = rig.dir / "disk";
+    std::filesystem::create_directories(disk);
+    const auto f = rig.dcFile("disk/f.wav", 1);
+    const auto g = rig.dcFile("disk/g.wav", 1);
+    for (const bool emptied : {false, true}) {
+        StalledFiles stall({disk});
+        rig.engine->warmMedia({f, g, (disk / "gone.wav").string()});
+        ASSERT_TRUE(stall.waitForStalledCalls(1)) << "no worker reached the disk";
+        settleEvents(3);
+        EXPECT_EQ(rig.engine->pooledFiles(f), 0);
+        EXPECT_EQ(rig.engine->warmingFiles(), 3);
+        if (emptied) rig.engine->releaseResources();
+        const auto asked = stall.mainThreadPaths();
+        EXPECT_TRUE(asked.empty()) << "the main thread asked the stalled disk: " << asked.front();
+        const int opensBefore = rig.engine->fileOpens();
+        stall.lift();
+        if (emptied) {
+            // The held opening lands into an emptied pool and nothing follows it.
+            ASSERT_TRUE(settleUntil([] { return detachedPool().activeThreadCount() == 0; }));
+            settleEvents(3);
+            EXPECT_EQ(rig.engine->pooledFiles(f), 0);
+            EXPECT_EQ(rig.engine->fileOpens(), opensBefore);
+        } else {
+            ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
+            EXPECT_EQ(rig.engine->pooledFiles(f), 1);
+            EXPECT_EQ(rig.engine->pooledFiles(g), 1);
+            EXPECT_EQ(rig.engine->fileOpens(), opensBefore + 2);
+            rig.engine->releaseResources();
+        }
+        EXPECT_FALSE(stall.guardLifted());
+    }
 }
 
 } // namespace

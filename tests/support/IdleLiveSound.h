@@ -32,6 +32,12 @@ public:
         return {};
     }
     double duration(const std::string&) const override { return 0; }
+    /// Ready at once with what `duration` answers.
+    QFuture<std::vector<double>> durations(std::vector<std::string> paths) const override {
+        std::vector<double> seconds;
+        for (const auto& path : paths) seconds.push_back(duration(path));
+        return QtFuture::makeReadyFuture(std::move(seconds));
+    }
     QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string&) const override { return {}; }
     std::vector<float> spectrum() const override { return {}; }
     bool analyserOn() const override { return false; }

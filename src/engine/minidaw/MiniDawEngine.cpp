@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/minidaw/MiniDawMixLaw.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv::minidaw {
 
@@ -252,6 +253,9 @@ void MiniDawEngine::releaseResources() {
     filePool_.clear();
     fileMeta_.clear();
     warmQueue_.clear();
+    warming_.clear();
+    warmOpening_ = false;
+    ++warmGeneration_;
     graph_->stop();
     wiredRate_ = 0;
     wiredDevice_.reset();
@@ -299,22 +303,47 @@ int MiniDawEngine::pooledFiles(const std::string& path) const {
 }
 
 void MiniDawEngine::warmMedia(const std::vector<std::string>& paths) {
+    // Sorted and without repeats, as the pool is keyed; what exists is asked on the worker.
     std::set<std::string> unique;
-    std::error_code ec;
     for (const auto& p : paths)
-        if (!p.empty() && std::filesystem::exists(p, ec)) unique.insert(p);
-    if (unique.empty()) return;
-    const bool idle = warmQueue_.empty();
+        if (!p.empty() && !warming_.count(p) && !(fileMeta_.count(p) && pooledFiles(p) > 0)) unique.insert(p);
     warmQueue_.insert(warmQueue_.end(), unique.begin(), unique.end());
-    if (idle) QTimer::singleShot(0, this, &MiniDawEngine::warmNext);
+    warming_.insert(unique.begin(), unique.end());
+    warmNext();
 }
 
 void MiniDawEngine::warmNext() {
-    if (warmQueue_.empty()) return;
+    if (warmOpening_ || warmQueue_.empty()) return;
     const std::string path = warmQueue_.front();
     warmQueue_.erase(warmQueue_.begin());
-    ensurePooledFile(path);
-    if (!warmQueue_.empty()) QTimer::singleShot(0, this, &MiniDawEngine::warmNext);
+    warmOpening_ = true;
+    offMainThread(
+        this,
+        [path]() -> std::shared_ptr<audio::AudioFile> {
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) return nullptr;
+            return audio::AudioFile::openForReading(path);
+        },
+        [this, path, generation = warmGeneration_](std::shared_ptr<audio::AudioFile> file) {
+            if (generation != warmGeneration_) return; // the pool was emptied meanwhile
+            warmed(path, std::move(file));
+        });
+}
+
+void MiniDawEngine::warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file) {
+    warmOpening_ = false;
+    warming_.erase(path);
+    // One idle file per path, as ensurePooledFile keeps: a run may have pooled one meanwhile.
+    if (file) {
+        ++fileOpens_;
+        const auto frames = file->length();
+        const double rate = file->processingFormat().sampleRate();
+        if (frames > 0 && rate > 0 && !(fileMeta_.count(path) && pooledFiles(path) > 0)) {
+            fileMeta_[path] = FileMeta{frames, rate};
+            filePool_[path].push_back(std::move(file));
+        }
+    }
+    warmNext();
 }
 
 // ---- live mix -------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // planned render frames; the end watch, loop restart and dynamics meters run on two 1/30 s timers.
 //
 // Threads: main thread only. The render thread sees only the graph's nodes; live setters reach it through
-// the nodes' atomics and mailboxes (EQ bands, the pan stage, the dynamics unit, player volume).
+// the nodes' atomics and mailboxes (EQ bands, the pan stage, the dynamics unit, player volume). The warm-up
+// opens its files on the detached pool, one at a time, so a disk that stops answering holds a worker,
+// never the window.
 // Positions are read from the render clock (the device's frame counter), never from a wall clock, so the
 // dummy backend's manual clock drives a run exactly.
 #include <QObject>
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,8 +140,11 @@ public:
     void applyLiveImaging(const MiniDawSession& session);
 
     // ---- file pool ----
-    /// Opens the existing files among `paths` ahead of a run, one per event-loop turn.
+    /// Opens the existing files among `paths` ahead of a run, one at a time on a worker thread; the main
+    /// thread never touches them. Files already pooled or on their way are skipped.
     void warmMedia(const std::vector<std::string>& paths);
+    /// Files the warm-up has still to open (queued or being opened).
+    int warmingFiles() const { return int(warming_.size()); }
     /// Makes sure one idle file object and the length and rate of `path` are known.
     void ensurePooledFile(const std::string& path);
     int pooledFiles(const std::string& path) const;
@@ -218,6 +224,7 @@ private:
     void setPlayheadValue(double seconds);
     void setNote(std::string note);
     void warmNext();
+    void warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file);
 
     Options options_;
     std::unique_ptr<audio::AudioGraphEngine> graph_;
@@ -256,6 +263,10 @@ private:
     std::map<std::string, FileMeta> fileMeta_;
     std::vector<std::pair<std::string, std::shared_ptr<audio::AudioFile>>> borrowedFiles_;
     std::vector<std::string> warmQueue_;
+    std::set<std::string> warming_; // queued or being opened
+    bool warmOpening_ = false;
+    // Bumped when the pool is emptied, so that an opening still held by the disk is dropped when it lands.
+    std::uint64_t warmGeneration_ = 0;
     int fileOpens_ = 0;
     std::vector<Segment> segments_;
     std::vector<RampStep> rampSteps_; // ordered by frame

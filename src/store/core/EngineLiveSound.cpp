@@ -65,6 +65,15 @@ QFuture<WaveformPeaksPtr> EngineLiveSound::peaksWindow(const std::string& path, 
 
 double EngineLiveSound::duration(const std::string& path) const { return WaveformAnalyzer::duration(path); }
 
+QFuture<std::vector<double>> EngineLiveSound::durations(std::vector<std::string> paths) const {
+    return offMainThread([paths = std::move(paths)] {
+        std::vector<double> seconds;
+        seconds.reserve(paths.size());
+        for (const auto& path : paths) seconds.push_back(WaveformAnalyzer::duration(path));
+        return seconds;
+    });
+}
+
 QFuture<std::optional<StereoAnalysis>> EngineLiveSound::stereoAnalysis(const std::string& path) const {
     return offMainThread([path] { return ChannelDSP::analyzeFile(path); });
 }

@@ -34,6 +34,7 @@ public:
     QFuture<WaveformPeaksPtr> peaksWindow(const std::string& path, double start, double end, double pixelWidth,
                                           int quality, bool normalize) const override;
     double duration(const std::string& path) const override;
+    QFuture<std::vector<double>> durations(std::vector<std::string> paths) const override;
     QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const override;
     std::vector<float> spectrum() const override;
     bool analyserOn() const override;

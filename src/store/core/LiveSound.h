@@ -81,6 +81,9 @@ public:
     /// The file's length in seconds (cached per file version); 0 when unknown. Reads the file's header
     /// on a miss.
     virtual double duration(const std::string& path) const = 0;
+    /// The same lengths of `paths`, in their order, read on a worker thread (the main thread never waits
+    /// for a disk that stopped answering).
+    virtual QFuture<std::vector<double>> durations(std::vector<std::string> paths) const = 0;
     /// The quick stereo check of the file's first 2.5 s, on a worker thread; nothing for a missing,
     /// unreadable or too short file.
     virtual QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const = 0;
