@@ -110,11 +110,13 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
     }
     writeLevel(path("fired.wav"), 0.5f, 1);
     writeLevel(path("assigned.wav"), 0.5f, 1);
+    spy.hold(true); // the queue takes at most one file before the fire and the pad's file are asked for
     cache.prefetch(show);
     bool delivered = false;
     cache.decode(path("fired.wav"), nullptr,
                  [&](std::optional<CachedAudio> a, const AudioError&) { delivered = a.has_value(); });
     cache.prefetch({path("assigned.wav")}, DecodedAudioCache::PrefetchTurn::next);
+    spy.hold(false);
     ASSERT_TRUE(settle(cache));
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(cache.bufferIfCached(path("assigned.wav")).has_value());
@@ -341,11 +343,13 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     };
     QObject caller;
     auto gone = std::make_unique<QObject>();
+    spy.hold(true); // all four are queued before the queue is past its first
     cache.decode(path("a.wav"), &caller, record("a"));
     cache.prefetch({path("b.wav")});
     cache.decode(path("c.wav"), gone.get(), record("c"));
     cache.decode(path("c.wav"), &caller, record("c again"));
     gone.reset(); // its handler must not run
+    spy.hold(false);
     ASSERT_TRUE(settle(cache));
     EXPECT_EQ(delivered, (std::vector<std::string>{"a", "c again"}));
     // Fires keep their order among themselves and go ahead of the prefetch queued between them.
