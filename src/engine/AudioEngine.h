@@ -101,6 +101,10 @@ public:
     /// How long a fire waits for the disk to say whether its file is there (asked on a pool thread): past
     /// it, a decoded copy plays from memory and anything else is read on the cache queue.
     static constexpr std::chrono::milliseconds kFireLookupBound{10};
+    /// kFireLookupBound unless set: a test of what a fire tells from a file's status waits for the answer
+    /// on a machine too busy to give it that soon.
+    std::chrono::milliseconds fireLookupBound() const { return fireLookupBound_; }
+    void setFireLookupBound(std::chrono::milliseconds bound) { fireLookupBound_ = bound; }
 
     using Options = AudioEngineOptions;
     /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
@@ -608,6 +612,7 @@ private:
     StreamFileOpener openStreamFile_;
     bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
+    std::chrono::milliseconds fireLookupBound_ = kFireLookupBound;
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};
     std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};

@@ -63,9 +63,9 @@ std::string voiceTitle(const SoundButton& button) {
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
     if (!playsAudio(button.kind)) return;
-    // The file's status is asked on a pool thread and waited for at most kFireLookupBound: a disk that
+    // The file's status is asked on a pool thread and waited for at most fireLookupBound: a disk that
     // stopped answering costs the fire no more than that.
-    const auto found = AudioFileResolver::lookUpWithin(button.filePath, kFireLookupBound);
+    const auto found = AudioFileResolver::lookUpWithin(button.filePath, fireLookupBound_);
     const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
     std::optional<std::string> path = found.path;
     std::optional<CachedAudio> cachedAudio;

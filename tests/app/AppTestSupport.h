@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,6 +229,12 @@ struct Program {
             out += QString::fromUtf8(process.readAllStandardOutput());
         }
         return true;
+    }
+    /// SIGTERM, as the desktop session ends the program; false when it is not running (a process id of 0
+    /// would signal the whole process group of the test run).
+    bool terminate() {
+        const qint64 pid = process.processId();
+        return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0;
     }
     bool waitForExit(int ms = 60000) {
         const bool done = process.waitForFinished(ms);

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -100,7 +99,7 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     Program first(home);
     first.start({QString::fromStdString(document.string())});
     ASSERT_TRUE(first.waitForOutput("Quorvales ready")) << first.err.toStdString();
-    ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first.terminate());
     ASSERT_TRUE(first.waitForExit());
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0) << first.err.toStdString();
@@ -142,7 +141,7 @@ TEST(Program, PartialCopiesLeftInTheImportCacheAreClearedAtStart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_EQ(storetest::readAll(copy), "a whole copy");
-    ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.terminate());
     ASSERT_TRUE(p.waitForExit());
     EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
 }
@@ -198,7 +197,7 @@ TEST(Program, AHomeThatKeepsNothingStillStartsAndSaysWhy) {
         std::printf("%s: ready after %.1f s\n", c.what, double(started.elapsed()) / 1000);
         const QString line = p.out.mid(p.out.indexOf("Quorvales ready: ") + 17).section('\n', 0, 0);
         EXPECT_TRUE(line.startsWith(QString::fromStdString(c.status(home)))) << line.toStdString();
-        ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(p.terminate());
         ASSERT_TRUE(p.waitForExit());
         EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
@@ -216,7 +215,7 @@ TEST(Program, ATerminationSignalDuringTheStartUpWorkEndsWithStatusZero) {
     while (!std::filesystem::exists(packFolder) && !deadline.hasExpired() && p.process.state() != QProcess::NotRunning)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(std::filesystem::exists(packFolder));
-    ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.terminate());
     ASSERT_TRUE(p.waitForExit());
     EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();

@@ -13,7 +13,6 @@
 
 #include <pulse/channelmap.h>
 
-#include <csignal>
 #include <cstdlib>
 
 #include "app/AppTestSupport.h"
@@ -355,7 +354,7 @@ TEST(RealWindow, ClicksAndKeysOfAnOperatorKeepTheProgramRunningAndItsPadsSound) 
     EXPECT_TRUE(op.looksLikeTwin("real-window-end"));
 
     ASSERT_TRUE(op.stillRunning("the pad's key"));
-    ASSERT_EQ(::kill(pid_t(program.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.terminate());
     ASSERT_TRUE(program.waitForExit(15000));
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0) << program.err.toStdString();

@@ -46,6 +46,8 @@ struct PatchPaneFixture : PaneFixture {
     /// The same until the settled lists satisfy `listed`.
     void listDevicesUntil(const std::function<bool()>& listed) {
         for (int i = 0; i < 40; ++i) {
+            // The hardware tells of a change on its own listener thread, which a busy machine may run late.
+            rig.hardware->waitForDeviceListNotes();
             rig.advance(0.25);
             store().engine().settleDeviceWork();
             rig.settle();

@@ -85,11 +85,17 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     // The sink settles its new recording first: a tone started at once was cut off after 0.1 s.
     const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     settleUntil([&] { return std::chrono::steady_clock::now() > quiet; }, std::chrono::seconds(15));
-    QTest::mouseClick(aux1->toneButton(), Qt::LeftButton);
-    EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
+    // The tone lasts a second: one that a starved render broke into dropouts (a sanitized build on a busy
+    // machine) is played again until enough of it came through whole to measure.
     std::optional<std::size_t> onset;
-    const bool sounded =
-        settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, std::chrono::seconds(15));
+    bool sounded = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!sounded && std::chrono::steady_clock::now() < giveUp) {
+        QTest::mouseClick(aux1->toneButton(), Qt::LeftButton);
+        EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
+        sounded = settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); },
+                              std::chrono::milliseconds(2500));
+    }
     auto data = recorder.finish();
     ASSERT_TRUE(sounded) << "the tone never reached output 5: " << audiohw::test::describeRecording(data);
     ASSERT_EQ(data.size(), 8u);

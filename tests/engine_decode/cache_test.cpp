@@ -48,16 +48,24 @@ struct DecodeSpy {
     std::condition_variable changed;
     std::vector<std::string> paths;
     std::vector<std::thread::id> threads;
+    bool held = false;
 
     DecodedAudioCache::DecodeFunction function() {
         return [this](const std::string& path, const AudioFormat& target, AudioError* error) {
             auto result = AudioFileDecoder::loadAndConvert(path, target, error);
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             paths.push_back(path);
             threads.push_back(std::this_thread::get_id());
             changed.notify_all();
+            changed.wait(lock, [&] { return !held; });
             return result;
         };
+    }
+    /// While held, a decode that has read its file waits before it hands its result back.
+    void hold(bool on) {
+        std::lock_guard lock(mutex);
+        held = on;
+        changed.notify_all();
     }
     int calls() {
         std::lock_guard lock(mutex);
@@ -102,11 +110,13 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
     }
     writeLevel(path("fired.wav"), 0.5f, 1);
     writeLevel(path("assigned.wav"), 0.5f, 1);
+    spy.hold(true); // the queue takes at most one file before the fire and the pad's file are asked for
     cache.prefetch(show);
     bool delivered = false;
     cache.decode(path("fired.wav"), nullptr,
                  [&](std::optional<CachedAudio> a, const AudioError&) { delivered = a.has_value(); });
     cache.prefetch({path("assigned.wav")}, DecodedAudioCache::PrefetchTurn::next);
+    spy.hold(false);
     ASSERT_TRUE(settle(cache));
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(cache.bufferIfCached(path("assigned.wav")).has_value());
@@ -202,6 +212,22 @@ TEST_F(DecodedAudioCacheTest, AFileChangedOnDiskIsDecodedAgain) {
         ASSERT_TRUE(again);
         EXPECT_NEAR(middleLevel(*again), *c.levelAfter, 1e-3);
     }
+
+    // Changed while its prefetch is queued, after that prefetch read it: asked for again, the file is
+    // read again once that prefetch is done.
+    const fs::path late = dir / "changed while queued.wav";
+    writeLevel(late, 0.25f, 1);
+    spy.hold(true);
+    cache.prefetch({late.string()});
+    spy.waitForCalls(++decodes);
+    writeLevel(late, 0.5f, 1);
+    fs::last_write_time(late, fs::last_write_time(late) + std::chrono::seconds(2));
+    cache.prefetch({late.string()});
+    spy.hold(false);
+    ASSERT_TRUE(settle(cache));
+    const auto fresh = cache.bufferIfCached(late.string());
+    ASSERT_TRUE(fresh) << "the second ask was dropped";
+    EXPECT_NEAR(middleLevel(*fresh), 0.5f, 1e-3);
 
     // An entry stored by a fire goes stale the same way.
     writeLevel(dir / "fired.wav", 0.25f, 1);
@@ -317,11 +343,13 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     };
     QObject caller;
     auto gone = std::make_unique<QObject>();
+    spy.hold(true); // all four are queued before the queue is past its first
     cache.decode(path("a.wav"), &caller, record("a"));
     cache.prefetch({path("b.wav")});
     cache.decode(path("c.wav"), gone.get(), record("c"));
     cache.decode(path("c.wav"), &caller, record("c again"));
     gone.reset(); // its handler must not run
+    spy.hold(false);
     ASSERT_TRUE(settle(cache));
     EXPECT_EQ(delivered, (std::vector<std::string>{"a", "c again"}));
     // Fires keep their order among themselves and go ahead of the prefetch queued between them.

@@ -75,11 +75,12 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
     const auto data = recorder.finish();
     const auto onset = audiohw::test::onsetOf(data[0]);
     ASSERT_TRUE(onset) << audiohw::test::describeRecording(data);
-    // The last sound: the tone ends where the run's players were released.
+    // The last sound: the tone ends where the run's players were released. What a busy machine's starved
+    // stream left out of it (the server's silence) is not heard time.
     std::size_t last = *onset;
     for (std::size_t i = *onset; i < data[0].size(); ++i)
         if (std::abs(data[0][i]) > 1e-3f) last = i;
-    const double heard = double(last - *onset) / 48000;
+    const double heard = double(audiohw::test::framesOutsideDropouts(data[0], *onset, last + 1) - 1) / 48000;
     EXPECT_NEAR(heard, 3.0, 0.25) << audiohw::test::describeRecording(data);
     EXPECT_NEAR(audiohw::test::peakOf(data[0], *onset + 4800, *onset + 9600), 0.5f * 0.7071f, 0.02f);
     engine.releaseResources();

@@ -83,17 +83,38 @@ std::string describeRecording(const std::vector<std::vector<float>>& channels) {
 
 namespace {
 
-// Whether the window at `from` holds a dropout: a tone never holds four exact zeros in a row.
+// A tone never holds this many exact zeros in a row: such a run is a dropout.
+constexpr int kDropoutZeros = 4;
+
+// Whether the window at `from` holds a dropout.
 bool holdsDropout(const std::vector<float>& channel, std::size_t from) {
     int zeros = 0;
     for (std::size_t i = from; i < from + kToneWindow; ++i) {
         zeros = channel[i] == 0.0f ? zeros + 1 : 0;
-        if (zeros >= 4) return true;
+        if (zeros >= kDropoutZeros) return true;
     }
     return false;
 }
 
 } // namespace
+
+std::size_t framesOutsideDropouts(const std::vector<float>& channel, std::size_t from, std::size_t to) {
+    std::size_t frames = 0, zeros = 0;
+    const auto endRun = [&] {
+        if (zeros < kDropoutZeros) frames += zeros;
+        zeros = 0;
+    };
+    for (std::size_t i = from; i < std::min(to, channel.size()); ++i) {
+        if (channel[i] == 0.0f) {
+            ++zeros;
+        } else {
+            endRun();
+            ++frames;
+        }
+    }
+    endRun();
+    return frames;
+}
 
 std::size_t wholeWindows(const std::vector<float>& channel, std::size_t from) {
     std::size_t whole = 0;

@@ -60,6 +60,10 @@ inline constexpr std::size_t kWholeWindows = 30;
 /// How many whole windows `channel` holds from `from` on.
 std::size_t wholeWindows(const std::vector<float>& channel, std::size_t from);
 
+/// The frames of `channel` in [from, to) that are not part of a dropout (four exact zeros or more in a
+/// row): how long a sound lasted, less the gaps a starved stream left in it.
+std::size_t framesOutsideDropouts(const std::vector<float>& channel, std::size_t from, std::size_t to);
+
 /// The first sound of `channel` once kWholeWindows whole windows follow it (from kSettle after it);
 /// nothing before.
 std::optional<std::size_t> measurableSound(const std::vector<float>& channel);

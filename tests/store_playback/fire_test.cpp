@@ -271,6 +271,10 @@ TEST_F(Fire, AStopWhileAFileIsReadIsNotFollowedByItsSound) {
 class FireUnplayable : public Fire, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
+    // The file's status is answered on a pool thread; on a busy machine that may take longer than a fire
+    // waits for it in a show (past the bound the fire reads the file on the cache queue, which is not
+    // the path under test). A hang guard, not a timing check.
+    s->engine().setFireLookupBound(std::chrono::seconds(5));
     s->playback().modes().setMultiPlay(false);
     const auto medium = makeUnplayableMedia(rig.media.path()).at(std::size_t(GetParam()));
     SCOPED_TRACE(medium.title);

@@ -88,6 +88,7 @@ public:
     /// device list is no longer being re-read and `listed` holds.
     bool waitForDeviceList(const std::function<bool()>& listed = [] { return true; }) {
         return waitFor([&] {
+            drivenHardware().waitForDeviceListNotes(); // told on the hardware's listener thread
             advance(0.25);
             drivenEngine().settleDeviceWork();
             return !drivenEngine().devicesBusy() && listed();

@@ -197,7 +197,8 @@ struct PlaybackRig : StoreRig {
     /// Decodes the file into the engine's cache so a fire starts within the call.
     void cache(const std::string& path) {
         s->engine().prefetch({path});
-        waitFor([&] { return s->engine().bufferIfCached(path).has_value(); });
+        if (!waitFor([&] { return s->engine().bufferIfCached(path).has_value(); }))
+            ADD_FAILURE() << path << " never reached the cache";
     }
 
     /// Appends a step for the pad to the test stack.

@@ -86,7 +86,14 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
     std::unordered_set<std::string> seen;
     std::vector<std::optional<FileIdentity>> held; // the identity of the entry a path has, checked on the queue
     for (const std::string& path : paths) {
-        if (path.empty() || !seen.insert(path).second || queuedPrefetch_.count(path)) continue;
+        if (path.empty() || !seen.insert(path).second) continue;
+        if (queuedPrefetch_.count(path)) {
+            // The queued job may have read the file already: asked again once it is done (a changed file
+            // is then read anew, an unchanged one costs a look at its identity).
+            auto& again = askedAgain_[path];
+            again = std::max(again, turn);
+            continue;
+        }
         const auto it = map_.find(path);
         wanted.push_back(path);
         held.push_back(it == map_.end() ? std::nullopt : std::optional<FileIdentity>(it->second.audio.identity()));
@@ -109,6 +116,11 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
                     storePrefetched(path, std::move(*audio));
                 else if (!map_.count(path))
                     wantedShifts_.erase(path); // nothing to render from
+                if (const auto again = askedAgain_.find(path); again != askedAgain_.end()) {
+                    const PrefetchTurn turn = again->second;
+                    askedAgain_.erase(again);
+                    prefetch({path}, turn);
+                }
             },
             turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }

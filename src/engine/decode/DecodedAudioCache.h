@@ -84,7 +84,7 @@ public:
     void store(const std::string& path, CachedAudio audio);
 
     /// Returns at once. Decodes on the queue the distinct non-empty paths that have no current entry
-    /// (and are not already queued by a prefetch), skipping missing files and files probed or decoded
+    /// (a path a prefetch has queued is asked again once that one is done), skipping missing files and files probed or decoded
     /// longer than kMaxCachedSeconds; each result is stored on the main thread unless a current entry
     /// appeared meanwhile, then a map of more than kMaxEntries entries loses its kEvictCount oldest.
     /// Failures leave no entry and no message (a later fire decodes or streams the file itself).
@@ -170,6 +170,7 @@ private:
     std::unordered_map<std::string, Entry> map_;
     Order order_;
     std::unordered_set<std::string> queuedPrefetch_; // main thread: paths a prefetch has queued
+    std::unordered_map<std::string, PrefetchTurn> askedAgain_; // main thread: queued paths asked for since
     int pending_ = 0;
     std::uint64_t nextWorkId_ = 0;
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id

@@ -19,6 +19,7 @@ void AudioHardwareBase::stopNotifications() {
         stopping_ = true;
     }
     notifyCv_.notify_all();
+    notesDone_.notify_all();
     if (notifier_.joinable() && notifier_.get_id() != std::this_thread::get_id()) notifier_.join();
 }
 
@@ -184,12 +185,20 @@ void AudioHardwareBase::notifierLoop() {
         notifyCv_.wait(lock, [this] { return stopping_ || pendingNotifications_ > 0; });
         if (stopping_) return;
         --pendingNotifications_;
+        notifying_ = true;
         const auto listeners = listeners_;
         lock.unlock();
         for (const auto& l : listeners)
             l();
         lock.lock();
+        notifying_ = false;
+        notesDone_.notify_all();
     }
+}
+
+void AudioHardwareBase::waitForDeviceListNotes() {
+    std::unique_lock lock(notifyMutex_);
+    notesDone_.wait(lock, [this] { return stopping_ || (pendingNotifications_ == 0 && !notifying_); });
 }
 
 } // namespace qv::audiohw

@@ -28,6 +28,10 @@ public:
     void registerStream(OutputStreamBase* stream);
     void unregisterStream(OutputStreamBase* stream);
 
+    /// Any thread but the listener thread. Returns once every round of listener calls queued so far has
+    /// run (or the notifications stopped): what a device change tells its listeners has been told.
+    void waitForDeviceListNotes();
+
 protected:
     AudioHardwareBase();
 
@@ -80,7 +84,9 @@ private:
     std::mutex notifyMutex_;
     std::condition_variable notifyCv_;
     std::vector<std::function<void()>> listeners_;
+    std::condition_variable notesDone_;
     int pendingNotifications_ = 0;
+    bool notifying_ = false; // a round of listener calls runs
     bool stopping_ = false;
     std::thread notifier_;
 };

@@ -130,7 +130,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     // Asked off the main thread and waited for only so long: a disk that does not answer is left to the
     // fire, which plays a decoded copy or reads the file on the engine's queue.
     const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
-        const auto found = AudioFileResolver::lookUpWithin(pad->filePath, AudioEngine::kFireLookupBound);
+        const auto found = AudioFileResolver::lookUpWithin(pad->filePath, store_.engine().fireLookupBound());
         return found.answered && !found.path;
     }();
     if (!pad || noFile || fileGone) {
