@@ -116,28 +116,45 @@ struct Writer::NumberCache {
     std::array<NumberSlot, kSlots> floats, doubles;
 };
 
-Writer::Writer(Style style) : style_(style), at_(buffer_.data()), end_(buffer_.data()) {}
+Writer::Writer(Style style) : style_(style), at_(own_.data()), end_(own_.data()) {}
+
+Writer::Writer(Style style, TextBuffer& into)
+    : style_(style), buffer_(&into.bytes_), into_(&into), at_(into.bytes_.data()),
+      end_(into.bytes_.data() + into.bytes_.size()) {
+    into.length_ = 0;
+}
+
 Writer::~Writer() = default;
 
 void Writer::expect(std::size_t bytes) {
-    const std::size_t used = static_cast<std::size_t>(at_ - buffer_.data());
-    if (used + bytes <= buffer_.capacity()) return;
-    buffer_.reserve(used + bytes);
-    if (buffer_.capacity() >= kHugeFrom) preferHugePages(buffer_.data(), buffer_.capacity());
-    at_ = buffer_.data() + used;
-    end_ = buffer_.data() + buffer_.size();
+    std::string& b = *buffer_;
+    const std::size_t used = static_cast<std::size_t>(at_ - b.data());
+    // Kept memory several times what this document expects (the one before was a far larger show) goes
+    // back before it would be kept again.
+    if (into_ && used == 0 && b.capacity() > std::max(4 * bytes, kHugeFrom)) {
+        std::string().swap(b);
+        at_ = end_ = b.data();
+    }
+    if (used + bytes <= b.capacity()) return;
+    b.resize(used); // the bytes past the text are not copied along
+    b.reserve(used + bytes);
+    if (b.capacity() >= kHugeFrom) preferHugePages(b.data(), b.capacity());
+    at_ = b.data() + used;
+    end_ = b.data() + b.size();
 }
 
 void Writer::grow(std::size_t n) {
-    const std::size_t used = static_cast<std::size_t>(at_ - buffer_.data());
+    std::string& b = *buffer_;
+    const std::size_t used = static_cast<std::size_t>(at_ - b.data());
     const std::size_t need = used + n;
-    if (need > buffer_.capacity()) {
-        buffer_.reserve(std::max(need, buffer_.capacity() / 2 * 3));
-        if (buffer_.capacity() >= kHugeFrom) preferHugePages(buffer_.data(), buffer_.capacity());
+    if (need > b.capacity()) {
+        b.resize(used);
+        b.reserve(std::max(need, b.capacity() / 2 * 3));
+        if (b.capacity() >= kHugeFrom) preferHugePages(b.data(), b.capacity());
     }
-    buffer_.resize(std::min(buffer_.capacity(), std::max(need, used + kFillAhead)));
-    at_ = buffer_.data() + used;
-    end_ = buffer_.data() + buffer_.size();
+    b.resize(std::min(b.capacity(), std::max(need, used + kFillAhead)));
+    at_ = b.data() + used;
+    end_ = b.data() + b.size();
 }
 
 void Writer::put(const char* s, std::size_t n) {
@@ -352,13 +369,17 @@ void Writer::quoted(std::string_view v) {
 }
 
 std::string Writer::take() {
-    buffer_.resize(static_cast<std::size_t>(at_ - buffer_.data()));
-    std::string text = std::move(buffer_);
-    buffer_.clear();
-    at_ = end_ = buffer_.data();
+    own_.resize(static_cast<std::size_t>(at_ - own_.data()));
+    std::string text = std::move(own_);
+    own_.clear();
+    at_ = end_ = own_.data();
     open_.clear();
     afterKey_ = false;
     return text;
+}
+
+void Writer::finish() {
+    if (into_) into_->length_ = written();
 }
 
 void Writer::growFields() {

@@ -30,10 +30,33 @@ constexpr bool needsEscape(char c) { return static_cast<unsigned char>(c) < 0x20
 /// inside it) this way, while the show itself keeps its own.
 using PathForm = std::function<std::optional<std::string>(const std::string& stored)>;
 
+/// Memory a document's text is written into and kept in from one document to the next: saving the same
+/// large show again writes into pages already in place instead of having the kernel zero 45 MB afresh.
+/// A buffer far larger than the next document expects is given back before that one is written. One
+/// thread at a time.
+class TextBuffer {
+public:
+    /// The last document written into it (empty after a failed one).
+    std::string_view text() const { return {bytes_.data(), length_}; }
+    std::size_t capacity() const { return bytes_.capacity(); }
+    /// Gives the memory back.
+    void release() {
+        std::string().swap(bytes_);
+        length_ = 0;
+    }
+
+private:
+    friend class Writer;
+    std::string bytes_; // filled once up to its size; the text is its first length_ bytes
+    std::size_t length_ = 0;
+};
+
 class Writer {
 public:
     enum class Style { pretty, compact };
     explicit Writer(Style style);
+    /// Writes into `into`, over its last text; finish() makes the new one its text.
+    Writer(Style style, TextBuffer& into);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -63,11 +86,11 @@ public:
     void plainString(std::string_view v);
 
     /// Bytes written so far: a place to go back to with rewindObject.
-    std::size_t written() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
+    std::size_t written() const { return static_cast<std::size_t>(at_ - buffer_->data()); }
     /// Drops what was written since `mark`, taken just after beginObject(), of the object still open:
     /// it is then empty again.
     void rewindObject(std::size_t mark) {
-        at_ = buffer_.data() + mark;
+        at_ = buffer_->data() + mark;
         open_.back().empty = true;
         afterKey_ = false;
     }
@@ -82,8 +105,10 @@ public:
         return scratch ? scratch : stored;
     }
 
-    /// The text written so far, handed over; the writer is then empty.
+    /// The text written so far, handed over; the writer is then empty. Not for a writer into a TextBuffer.
     std::string take();
+    /// A writer into a TextBuffer: what was written becomes the buffer's text.
+    void finish();
 
     /// What ObjectWriter keeps while a record gives its fields: one member to write once the record's keys
     /// are sorted. The fields of the records being written wait on one stack.
@@ -130,7 +155,9 @@ private:
 
     Style style_;
     const PathForm* pathForm_ = nullptr;
-    std::string buffer_;
+    std::string own_;
+    std::string* buffer_ = &own_; // own_, or the bytes of the TextBuffer written into
+    TextBuffer* into_ = nullptr;
     char* at_ = nullptr;
     char* end_ = nullptr;
     std::vector<Container> open_;
