@@ -15,11 +15,13 @@
 
 namespace qv::json {
 
-/// Byte order, as the keys of a std::map<std::string, ...> go; most keys part at their first byte.
+/// Byte order, as the keys of a std::map<std::string, ...> go; keys are short and part within a few bytes,
+/// sooner than a call to compare them would return.
 inline bool keyBefore(std::string_view a, std::string_view b) {
-    if (!a.empty() && !b.empty() && a[0] != b[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
-    return a < b;
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
 }
 
 /// Whether a byte needs an escape in a JSON text: the quote, the backslash and the control characters.
@@ -149,8 +151,8 @@ private:
     void shortestDouble(double v);
     struct NumberCache;
     struct NumberSlot;
-    /// The cache slot of a number, or nothing while the document has written too few to want a cache.
-    NumberSlot* numberSlot(bool isFloat, std::uint64_t bits);
+    /// The two cache slots of a number, or nothing while the document has written too few to want a cache.
+    NumberSlot* numberSlots(bool isFloat, std::uint64_t bits);
     template <class Compute> void cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute);
 
     Style style_;
