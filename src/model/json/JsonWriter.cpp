@@ -24,7 +24,7 @@ constexpr std::array<char, kIndentRun + 1> kBreakAndBlanks = [] {
     t[0] = '\n';
     return t;
 }();
-// A line break and the indentation of up to this many levels less one half go down as one fixed-size move.
+// A line break and up to 62 blanks (31 levels) go down as one fixed-size move of this many bytes.
 constexpr std::size_t kShortBreak = 64;
 // The buffer is zero-filled (by the string) this much ahead of the writing, no more: a large reservation
 // is not touched before it is written.
