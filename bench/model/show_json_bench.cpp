@@ -35,15 +35,18 @@ int main() {
     const double parse = bestSeconds(runs, [&] { ok = json::parse(text).has_value() && ok; });
     const double decode = bestSeconds(runs, [&] { ok = ok && json::decodeText<ShowSet>(text).value.has_value(); });
     // The encode writes into the memory the encode before kept, as a save does; the write puts the same
-    // bytes into one file again and again. A fresh text each time (what encodePretty hands back) is
-    // printed beside.
+    // bytes into one file again and again. The two go by turns, so that both meet the same load on a
+    // shared machine. A fresh text each time (what encodePretty hands back) is printed beside.
     test::TempFolder folder;
     const auto file = folder / "Large.quorvale";
     json::TextBuffer kept;
-    const double encode = bestSeconds(runs, [&] { ok = json::encodePrettyInto(kept, show) && ok; });
+    double encode = 1e9, write = 1e9;
+    for (int i = 0; i < runs + 2; ++i) {
+        encode = std::min(encode, bestSeconds(1, [&] { ok = json::encodePrettyInto(kept, show) && ok; }));
+        write = std::min(write, bestSeconds(1, [&] { ok = writeFileAtomically(file, text) && ok; }));
+    }
     std::string written;
     const double fresh = bestSeconds(runs, [&] { written = *json::encodePretty(show).text; });
-    const double write = bestSeconds(runs, [&] { ok = writeFileAtomically(file, text) && ok; });
     if (!ok || written != text || kept.text() != text) {
         std::fprintf(stderr, "decode, write or encode failed\n");
         return 1;
