@@ -34,13 +34,20 @@ int main() {
     bool ok = true;
     const double parse = bestSeconds(runs, [&] { ok = json::parse(text).has_value() && ok; });
     const double decode = bestSeconds(runs, [&] { ok = ok && json::decodeText<ShowSet>(text).value.has_value(); });
-    // The encode makes a new text each run; the write puts the same bytes into one file again and again.
+    // The encode writes into the memory the encode before kept, as a save does; the write puts the same
+    // bytes into one file again and again. The two go by turns, so that both meet the same load on a
+    // shared machine. A fresh text each time (what encodePretty hands back) is printed beside.
     test::TempFolder folder;
     const auto file = folder / "Large.quorvale";
+    json::TextBuffer kept;
+    double encode = 1e9, write = 1e9;
+    for (int i = 0; i < runs + 2; ++i) {
+        encode = std::min(encode, bestSeconds(1, [&] { ok = json::encodePrettyInto(kept, show) && ok; }));
+        write = std::min(write, bestSeconds(1, [&] { ok = writeFileAtomically(file, text) && ok; }));
+    }
     std::string written;
-    const double encode = bestSeconds(runs, [&] { written = *json::encodePretty(show).text; });
-    const double write = bestSeconds(runs, [&] { ok = writeFileAtomically(file, text) && ok; });
-    if (!ok || written != text) {
+    const double fresh = bestSeconds(runs, [&] { written = *json::encodePretty(show).text; });
+    if (!ok || written != text || kept.text() != text) {
         std::fprintf(stderr, "decode, write or encode failed\n");
         return 1;
     }
@@ -48,7 +55,8 @@ int main() {
     std::printf("show JSON: %.1f MB\n", mb);
     std::printf("bounded parse %8.2f ms/MB (the decode's own)\n", parse * 1000 / mb);
     std::printf("decode        %8.2f ms/MB (parse + records)\n", decode * 1000 / mb);
-    std::printf("encode        %8.2f ms/MB (records to text)\n", encode * 1000 / mb);
+    std::printf("encode        %8.2f ms/MB (records to text, into the kept memory)\n", encode * 1000 / mb);
+    std::printf("fresh encode  %8.2f ms/MB (into new memory)\n", fresh * 1000 / mb);
     std::printf("atomic write  %8.2f ms/MB (the same bytes)\n", write * 1000 / mb);
     // Building the records, beyond the parse itself, against that parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_bounded_parse target <=2\n", (decode - parse) / parse);

@@ -259,6 +259,35 @@ TEST(ShowWriter, APathFormWritesWhatTheTreeWriterWroteForAShowWithThosePathsInPl
     EXPECT_EQ(*json::encodePretty(before, &none).text, *json::encodePretty(before).text);
 }
 
+TEST(ShowWriter, AKeptBufferHoldsEachDocumentAsAFreshWriteWouldAndGivesBackWhatAFarSmallerOneDoesNotNeed) {
+    // Over a larger text, a smaller one, the same show again in the same memory, and a failed document.
+    const ShowSet large = everyFieldShow(2'000, 58), small = everyFieldShow(200, 59);
+    json::TextBuffer kept;
+    std::string error;
+    ASSERT_TRUE(json::encodePrettyInto(kept, large, nullptr, &error)) << error;
+    const std::string largeText = *json::encodePretty(large).text;
+    EXPECT_TRUE(kept.text() == largeText) << firstDifference(std::string(kept.text()), largeText);
+    const char* memory = kept.text().data();
+    const std::size_t capacity = kept.capacity();
+    ASSERT_TRUE(json::encodePrettyInto(kept, large));
+    EXPECT_TRUE(kept.text() == largeText);
+    EXPECT_EQ(kept.text().data(), memory);
+    EXPECT_EQ(kept.capacity(), capacity);
+
+    ASSERT_TRUE(json::encodePrettyInto(kept, small));
+    const std::string smallText = *json::encodePretty(small).text;
+    EXPECT_TRUE(kept.text() == smallText) << firstDifference(std::string(kept.text()), smallText);
+    EXPECT_LT(kept.capacity(), capacity / 4) << "a ten times smaller show keeps the large one's memory";
+
+    ShowSet broken = small;
+    broken.groups[0].pages[0].buttons[3].duration = std::nan("");
+    EXPECT_FALSE(json::encodePrettyInto(kept, broken, nullptr, &error));
+    EXPECT_NE(error.find("non-finite"), std::string::npos) << error;
+    EXPECT_TRUE(kept.text().empty());
+    ASSERT_TRUE(json::encodePrettyInto(kept, small));
+    EXPECT_TRUE(kept.text() == smallText);
+}
+
 TEST(ShowWriter, EscapesTextAsTheTreeWriterDidWhereverTheCharacterStands) {
     // Every place in texts of up to 20 bytes, so that each part of the word-at-a-time scan meets each.
     for (const char c : {'"', '\\', '\n', '\x01', '\x1f', '\x7f', 'a'})

@@ -227,6 +227,12 @@ TEST_F(ProjectPathsTest, TheSavesPathFormWritesTheTextOfTheRelativizedCopy) {
         "../../etc/passwd", // refused
         "",
         std::nullopt,
+        // Outside Media with a name it holds, written in forms the text alone does not tell apart.
+        "/old/laptop//Final/Media/found-by-name.wav",
+        "/old/./laptop/found-by-name.wav",
+        "/old/laptop/found-by-name.wav/",
+        "/old/laptop/found-by-name.wav\u00a0", // a Unicode blank after
+        project.media("Crowd/x/../roar.wav").string(),
     };
     ShowSet live = show("Final");
     for (std::size_t i = 0; i < paths.size(); ++i)
@@ -242,6 +248,7 @@ TEST_F(ProjectPathsTest, TheSavesPathFormWritesTheTextOfTheRelativizedCopy) {
     const ShowSet saved = P::relativizedForSave(live, project.document);
     EXPECT_EQ(padPath(saved, 4), "Media/found-by-name.wav");
     EXPECT_EQ(padPath(saved, 0), "Media/Crowd/roar.wav");
+    EXPECT_EQ(padPath(saved, 16), "Media/found-by-name.wav");
 }
 
 TEST_F(ProjectPathsTest, AProjectMovedElsewhereFindsItsMediaAndReportsRelinksAndRefusals) {

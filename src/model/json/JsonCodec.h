@@ -404,20 +404,28 @@ template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates 
     return decodeJson<T>(*j, dates);
 }
 
-/// Writes `v` as text in `style`, dates in the form `dates`, media paths in the form `paths` (none: as
-/// stored): the text, or nothing with `error` saying why.
+/// Writes `v` with `w`, dates in the form `dates`, media paths in the form `paths` (none: as stored);
+/// false with `error` saying why.
+template <class T>
+bool writeDocument(Writer& w, const T& v, DateStyle dates, const PathForm* paths, std::string& error) {
+    ScopedDateStyle scoped(dates);
+    try {
+        w.setPathForm(paths);
+        Codec<T>::write(w, v);
+        return true;
+    } catch (const EncodeError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+/// `v` as text in `style`, dates in the form `dates`, media paths in the form `paths`: the text, or nothing
+/// with `error` saying why.
 template <class T>
 Encoded writeText(const T& v, Writer::Style style, DateStyle dates, const PathForm* paths = nullptr) {
     Encoded out;
-    ScopedDateStyle scoped(dates);
-    try {
-        Writer w(style);
-        w.setPathForm(paths);
-        Codec<T>::write(w, v);
-        out.text = w.take();
-    } catch (const EncodeError& e) {
-        out.error = e.what();
-    }
+    Writer w(style);
+    if (writeDocument(w, v, dates, paths, out.error)) out.text = w.take();
     return out;
 }
 
@@ -425,6 +433,20 @@ Encoded writeText(const T& v, Writer::Style style, DateStyle dates, const PathFo
 /// form `paths` when given.
 template <class T> Encoded encodePretty(const T& v, const PathForm* paths = nullptr) {
     return writeText(v, Writer::Style::pretty, DateStyle::iso8601, paths);
+}
+
+/// As encodePretty, into `into`, whose text it then is (empty on failure, with `error` saying why): the
+/// memory stays for the next document written into it.
+template <class T>
+bool encodePrettyInto(TextBuffer& into, const T& v, const PathForm* paths = nullptr, std::string* error = nullptr) {
+    Writer w(Writer::Style::pretty, into);
+    std::string failure;
+    if (!writeDocument(w, v, DateStyle::iso8601, paths, failure)) {
+        if (error) *error = std::move(failure);
+        return false;
+    }
+    w.finish();
+    return true;
 }
 
 /// Compact, keys sorted, dates as seconds since 2001 (copies in the settings store).

@@ -24,6 +24,8 @@ constexpr std::array<char, kIndentRun + 1> kBreakAndBlanks = [] {
     t[0] = '\n';
     return t;
 }();
+// A line break and up to 62 blanks (31 levels) go down as one fixed-size move of this many bytes.
+constexpr std::size_t kShortBreak = 64;
 // The buffer is zero-filled (by the string) this much ahead of the writing, no more: a large reservation
 // is not touched before it is written.
 constexpr std::size_t kFillAhead = std::size_t(64) << 10;
@@ -63,6 +65,30 @@ std::size_t plainRun(const unsigned char* p, std::size_t n) {
     while (i < n && !kNeedsEscape[p[i]])
         ++i;
     return i;
+}
+
+// Copies a short text (a key, a number, a UUID) in fixed-size moves the compiler puts inline, instead of a
+// library call each; a long one with memcpy.
+char* copyText(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        if (n > 64) {
+            std::memcpy(to, from, n);
+            return to + n;
+        }
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+    return to + n;
 }
 
 } // namespace
@@ -116,38 +142,61 @@ struct Writer::NumberCache {
     std::array<NumberSlot, kSlots> floats, doubles;
 };
 
-Writer::Writer(Style style) : style_(style), at_(buffer_.data()), end_(buffer_.data()) {}
+Writer::Writer(Style style) : style_(style), at_(own_.data()), end_(own_.data()) {}
+
+Writer::Writer(Style style, TextBuffer& into)
+    : style_(style), buffer_(&into.bytes_), into_(&into), at_(into.bytes_.data()),
+      end_(into.bytes_.data() + into.bytes_.size()) {
+    into.length_ = 0;
+}
+
 Writer::~Writer() = default;
 
 void Writer::expect(std::size_t bytes) {
-    const std::size_t used = static_cast<std::size_t>(at_ - buffer_.data());
-    if (used + bytes <= buffer_.capacity()) return;
-    buffer_.reserve(used + bytes);
-    if (buffer_.capacity() >= kHugeFrom) preferHugePages(buffer_.data(), buffer_.capacity());
-    at_ = buffer_.data() + used;
-    end_ = buffer_.data() + buffer_.size();
+    std::string& b = *buffer_;
+    const std::size_t used = static_cast<std::size_t>(at_ - b.data());
+    // Kept memory several times what this document expects (the one before was a far larger show) goes
+    // back before it would be kept again.
+    if (into_ && used == 0 && b.capacity() > std::max(4 * bytes, kHugeFrom)) {
+        std::string().swap(b);
+        at_ = end_ = b.data();
+    }
+    if (used + bytes <= b.capacity()) return;
+    b.resize(used); // the bytes past the text are not copied along
+    b.reserve(used + bytes);
+    if (b.capacity() >= kHugeFrom) preferHugePages(b.data(), b.capacity());
+    at_ = b.data() + used;
+    end_ = b.data() + b.size();
 }
 
 void Writer::grow(std::size_t n) {
-    const std::size_t used = static_cast<std::size_t>(at_ - buffer_.data());
+    std::string& b = *buffer_;
+    const std::size_t used = static_cast<std::size_t>(at_ - b.data());
     const std::size_t need = used + n;
-    if (need > buffer_.capacity()) {
-        buffer_.reserve(std::max(need, buffer_.capacity() / 2 * 3));
-        if (buffer_.capacity() >= kHugeFrom) preferHugePages(buffer_.data(), buffer_.capacity());
+    if (need > b.capacity()) {
+        b.resize(used);
+        b.reserve(std::max(need, b.capacity() / 2 * 3));
+        if (b.capacity() >= kHugeFrom) preferHugePages(b.data(), b.capacity());
     }
-    buffer_.resize(std::min(buffer_.capacity(), std::max(need, used + kFillAhead)));
-    at_ = buffer_.data() + used;
-    end_ = buffer_.data() + buffer_.size();
+    b.resize(std::min(b.capacity(), std::max(need, used + kFillAhead)));
+    at_ = b.data() + used;
+    end_ = b.data() + b.size();
 }
 
 void Writer::put(const char* s, std::size_t n) {
     reserveMore(n);
-    std::memcpy(at_, s, n);
-    at_ += n;
+    at_ = copyText(at_, s, n);
 }
 
 void Writer::indent(std::size_t depth) {
     std::size_t blanks = depth * 2;
+    if (blanks < kShortBreak) {
+        // The blanks past the indentation are written over next.
+        reserveMore(kShortBreak);
+        std::memcpy(at_, kBreakAndBlanks.data(), kShortBreak);
+        at_ += blanks + 1;
+        return;
+    }
     reserveMore(blanks + 1);
     if (blanks <= kIndentRun) {
         std::memcpy(at_, kBreakAndBlanks.data(), blanks + 1);
@@ -225,14 +274,17 @@ void Writer::key(std::string_view k) {
 void Writer::plainKey(std::string_view k) {
     separator();
     afterKey_ = true;
-    // Put down in one go.
+    // Put down in one go, through a local pointer: a store through the buffer's pointer could be a store
+    // into the writer, which would have the compiler read its members again after every byte.
+    const bool pretty = style_ == Style::pretty;
     reserveMore(k.size() + 4);
-    put('"');
-    std::memcpy(at_, k.data(), k.size());
-    at_ += k.size();
-    put('"');
-    put(':');
-    if (style_ == Style::pretty) put(' ');
+    char* p = at_;
+    *p++ = '"';
+    p = copyText(p, k.data(), k.size());
+    p[0] = '"';
+    p[1] = ':';
+    p[2] = ' ';
+    at_ = p + (pretty ? 3 : 2);
 }
 
 void Writer::boolean(bool v) {
@@ -261,31 +313,37 @@ void Writer::shortestDouble(double v) {
     at_ = ::nlohmann::detail::to_chars(at_, end_, v);
 }
 
-Writer::NumberSlot* Writer::numberSlot(bool isFloat, std::uint64_t bits) {
+Writer::NumberSlot* Writer::numberSlots(bool isFloat, std::uint64_t bits) {
     // A document of a few numbers asks for no cache.
     if (!numbers_) {
         if (++uncachedNumbers_ < kNumbersBeforeCache) return nullptr;
         numbers_ = std::make_unique<NumberCache>();
     }
     auto& table = isFloat ? numbers_->floats : numbers_->doubles;
-    return &table[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 54) % NumberCache::kSlots];
+    constexpr std::size_t pairs = NumberCache::kSlots / 2;
+    return &table[2 * (static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 55) % pairs)];
 }
 
 template <class Compute> void Writer::cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute) {
     beforeValue();
-    NumberSlot* slot = numberSlot(isFloat, bits);
-    if (slot && slot->length && slot->bits == bits) {
-        put(slot->text, slot->length);
-        return;
-    }
+    // Two slots a hash: two numbers that hash alike, which a show may give by turns thousands of times
+    // (a default gain and a threshold), are both kept; the newest comes first.
+    NumberSlot* slots = numberSlots(isFloat, bits);
+    if (slots)
+        for (int i = 0; i < 2; ++i)
+            if (slots[i].length && slots[i].bits == bits) {
+                put(slots[i].text, slots[i].length);
+                return;
+            }
     reserveMore(kLongestNumber + 8);
     const char* start = at_;
     compute();
     const auto length = static_cast<std::size_t>(at_ - start);
-    if (slot && length <= kLongestNumber) {
-        slot->bits = bits;
-        slot->length = static_cast<std::uint8_t>(length);
-        std::memcpy(slot->text, start, length);
+    if (slots && length <= kLongestNumber) {
+        slots[1] = slots[0];
+        slots[0].bits = bits;
+        slots[0].length = static_cast<std::uint8_t>(length);
+        std::memcpy(slots[0].text, start, length);
     }
 }
 
@@ -310,10 +368,11 @@ void Writer::string(std::string_view v) {
 void Writer::plainString(std::string_view v) {
     beforeValue();
     reserveMore(v.size() + 2);
-    put('"');
-    std::memcpy(at_, v.data(), v.size());
-    at_ += v.size();
-    put('"');
+    char* p = at_;
+    *p++ = '"';
+    p = copyText(p, v.data(), v.size());
+    *p++ = '"';
+    at_ = p;
 }
 
 void Writer::quoted(std::string_view v) {
@@ -326,8 +385,7 @@ void Writer::quoted(std::string_view v) {
         p += plainRun(p, static_cast<std::size_t>(end - p));
         const auto n = static_cast<std::size_t>(p - run);
         reserveMore(n + 8);
-        std::memcpy(at_, run, n);
-        at_ += n;
+        at_ = copyText(at_, reinterpret_cast<const char*>(run), n);
         if (p == end) break;
         const unsigned char c = *p++;
         put('\\');
@@ -352,13 +410,17 @@ void Writer::quoted(std::string_view v) {
 }
 
 std::string Writer::take() {
-    buffer_.resize(static_cast<std::size_t>(at_ - buffer_.data()));
-    std::string text = std::move(buffer_);
-    buffer_.clear();
-    at_ = end_ = buffer_.data();
+    own_.resize(static_cast<std::size_t>(at_ - own_.data()));
+    std::string text = std::move(own_);
+    own_.clear();
+    at_ = end_ = own_.data();
     open_.clear();
     afterKey_ = false;
     return text;
+}
+
+void Writer::finish() {
+    if (into_) into_->length_ = written();
 }
 
 void Writer::growFields() {

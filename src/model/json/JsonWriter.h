@@ -15,11 +15,13 @@
 
 namespace qv::json {
 
-/// Byte order, as the keys of a std::map<std::string, ...> go; most keys part at their first byte.
+/// Byte order, as the keys of a std::map<std::string, ...> go; keys are short and part within a few bytes,
+/// sooner than a call to compare them would return.
 inline bool keyBefore(std::string_view a, std::string_view b) {
-    if (!a.empty() && !b.empty() && a[0] != b[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
-    return a < b;
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
 }
 
 /// Whether a byte needs an escape in a JSON text: the quote, the backslash and the control characters.
@@ -30,10 +32,33 @@ constexpr bool needsEscape(char c) { return static_cast<unsigned char>(c) < 0x20
 /// inside it) this way, while the show itself keeps its own.
 using PathForm = std::function<std::optional<std::string>(const std::string& stored)>;
 
+/// Memory a document's text is written into and kept in from one document to the next: saving the same
+/// large show again writes into pages already in place instead of having the kernel zero 45 MB afresh.
+/// A buffer far larger than the next document expects is given back before that one is written. One
+/// thread at a time.
+class TextBuffer {
+public:
+    /// The last document written into it (empty after a failed one).
+    std::string_view text() const { return {bytes_.data(), length_}; }
+    std::size_t capacity() const { return bytes_.capacity(); }
+    /// Gives the memory back.
+    void release() {
+        std::string().swap(bytes_);
+        length_ = 0;
+    }
+
+private:
+    friend class Writer;
+    std::string bytes_; // filled once up to its size; the text is its first length_ bytes
+    std::size_t length_ = 0;
+};
+
 class Writer {
 public:
     enum class Style { pretty, compact };
     explicit Writer(Style style);
+    /// Writes into `into`, over its last text; finish() makes the new one its text.
+    Writer(Style style, TextBuffer& into);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -63,11 +88,11 @@ public:
     void plainString(std::string_view v);
 
     /// Bytes written so far: a place to go back to with rewindObject.
-    std::size_t written() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
+    std::size_t written() const { return static_cast<std::size_t>(at_ - buffer_->data()); }
     /// Drops what was written since `mark`, taken just after beginObject(), of the object still open:
     /// it is then empty again.
     void rewindObject(std::size_t mark) {
-        at_ = buffer_.data() + mark;
+        at_ = buffer_->data() + mark;
         open_.back().empty = true;
         afterKey_ = false;
     }
@@ -82,8 +107,10 @@ public:
         return scratch ? scratch : stored;
     }
 
-    /// The text written so far, handed over; the writer is then empty.
+    /// The text written so far, handed over; the writer is then empty. Not for a writer into a TextBuffer.
     std::string take();
+    /// A writer into a TextBuffer: what was written becomes the buffer's text.
+    void finish();
 
     /// What ObjectWriter keeps while a record gives its fields: one member to write once the record's keys
     /// are sorted. The fields of the records being written wait on one stack.
@@ -124,13 +151,15 @@ private:
     void shortestDouble(double v);
     struct NumberCache;
     struct NumberSlot;
-    /// The cache slot of a number, or nothing while the document has written too few to want a cache.
-    NumberSlot* numberSlot(bool isFloat, std::uint64_t bits);
+    /// The two cache slots of a number, or nothing while the document has written too few to want a cache.
+    NumberSlot* numberSlots(bool isFloat, std::uint64_t bits);
     template <class Compute> void cachedNumber(bool isFloat, std::uint64_t bits, Compute&& compute);
 
     Style style_;
     const PathForm* pathForm_ = nullptr;
-    std::string buffer_;
+    std::string own_;
+    std::string* buffer_ = &own_; // own_, or the bytes of the TextBuffer written into
+    TextBuffer* into_ = nullptr;
     char* at_ = nullptr;
     char* end_ = nullptr;
     std::vector<Container> open_;

@@ -65,7 +65,8 @@ std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error
 } // namespace
 
 ShowFileQueue::ShowFileQueue(AppStore& store, ShowFiles& files)
-    : store_(store), files_(files), saveWriter_(std::make_unique<DraftWriter>()) {}
+    : store_(store), files_(files), saveWriter_(std::make_unique<DraftWriter>()),
+      saveText_(std::make_shared<json::TextBuffer>()) {}
 
 ShowFileQueue::~ShowFileQueue() {
     loadAnswerWatch_.reset(); // an open still reading is dropped with its task

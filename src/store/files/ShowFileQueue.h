@@ -17,6 +17,10 @@
 #include "store/core/EngineFwd.h"
 #include "store/persistence/ProjectPackage.h"
 
+namespace qv::json {
+class TextBuffer;
+}
+
 namespace qv {
 
 class AppStore;
@@ -89,8 +93,9 @@ public:
     /// save queue; the session and the show's copy of it take the copies' paths once they are in, where
     /// each is still as it was.
     void collectMiniDawMediaInBackground(const MiniDawSession& session);
-    /// A show was put in place: a save that comes back to another show leaves it alone.
-    void showInstalled() { ++showsInstalled_; }
+    /// A show was put in place: a save that comes back to another show leaves it alone, and the memory the
+    /// saves kept for the show before goes.
+    void showInstalled();
 
 private:
     AppStore& store_;
@@ -121,6 +126,8 @@ private:
     /// Past kSaveAnswerBound: the operator is told the disk does not answer.
     void sayDiskNotAnswering(SaveJob& job);
     std::unique_ptr<DraftWriter> saveWriter_;
+    /// The text of the last save, kept for the next one (used on the save queue only).
+    std::shared_ptr<json::TextBuffer> saveText_;
     /// The saves asked for and not yet back, oldest first.
     std::deque<std::shared_ptr<SaveJob>> saves_;
     /// Counts the shows put in place.

@@ -83,8 +83,9 @@ struct SaveWork {
     std::atomic<bool> finished{false};
 };
 
-/// Runs on the save queue: the folder, the Audio Editor's media and sidecar, then the document.
-void writeProject(SaveWork& work) {
+/// Runs on the save queue: the folder, the Audio Editor's media and sidecar, then the document, encoded
+/// into the memory the last save kept.
+void writeProject(SaveWork& work, json::TextBuffer& text) {
     const fs::path& target = work.target;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
@@ -112,12 +113,8 @@ void writeProject(SaveWork& work) {
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
     const json::PathForm paths = ProjectPackage::padPathFormForSave(target);
-    const auto encoded = json::encodePretty(*show, &paths);
-    if (!encoded) {
-        work.error = encoded.error;
-        return;
-    }
-    writeFileAtomically(target, *encoded.text, &work.error);
+    if (!json::encodePrettyInto(text, *show, &paths, &work.error)) return;
+    writeFileAtomically(target, text.text(), &work.error);
 }
 
 /// Each clip path the collection changed, old to new.
@@ -200,8 +197,8 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
     saves_.push_back(job);
     store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
     QPointer<ShowFileQueue> self(this);
-    saveWriter_->post([self, work = job->work] {
-        writeProject(*work);
+    saveWriter_->post([self, work = job->work, text = saveText_] {
+        writeProject(*work, *text);
         work->finished = true;
         QMetaObject::invokeMethod(
             self.data(),
@@ -211,6 +208,12 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
             Qt::QueuedConnection);
     });
     return true;
+}
+
+void ShowFileQueue::showInstalled() {
+    ++showsInstalled_;
+    // After the saves already on their way.
+    saveWriter_->post([text = saveText_] { text->release(); });
 }
 
 void ShowFileQueue::finishSaves() {

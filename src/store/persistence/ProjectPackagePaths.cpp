@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <pwd.h>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -274,15 +276,37 @@ std::optional<std::string> savedForm(const std::string& stored, const fs::path& 
     return rel;
 }
 
+// A set of names asked with a piece of a path, without making a string of it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
 // Every name in a folder, or nothing when it cannot be listed whole.
-std::optional<std::unordered_set<std::string>> namesIn(const fs::path& folder) {
-    std::unordered_set<std::string> names;
+std::optional<NameSet> namesIn(const fs::path& folder) {
+    NameSet names;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec))
         names.insert(it->path().filename().string());
     if (ec) return std::nullopt;
     return names;
+}
+
+// Whether an absolute path is in its lexically normal form as it is written, with nothing to trim: no empty,
+// "." or ".." step, no separator at its end, a plain character last.
+bool isPlainAbsolute(std::string_view p) {
+    if (p.size() < 2 || p[0] != '/') return false;
+    const auto last = static_cast<unsigned char>(p.back());
+    if (last <= ' ' || last >= 0x80 || last == '/') return false;
+    for (std::size_t at = 1; at <= p.size();) {
+        const std::size_t end = std::min(p.find('/', at), p.size());
+        const std::string_view step = p.substr(at, end - at);
+        if (step.empty() || step == "." || step == "..") return false;
+        at = end + 1;
+    }
+    return true;
 }
 } // namespace
 
@@ -301,8 +325,16 @@ json::PathForm ProjectPackage::padPathFormForSave(const fs::path& document) {
     // Only a file in the Media folder changes form. An absolute path outside that folder whose name the
     // folder does not hold stays as stored whether its file is there or not (a missing one would be looked
     // for there by name): the folder is listed once instead of asking the disk about each such pad.
-    auto names = std::make_shared<const std::optional<std::unordered_set<std::string>>>(namesIn(mediaFolder(document)));
-    return [document, media = mediaFolder(document), names](const std::string& stored) -> std::optional<std::string> {
+    // Most pads are such paths, written in normal form: those are told from the text itself, without making
+    // paths of it (about two microseconds a pad otherwise: 20 ms for a show of 10,000).
+    auto names = std::make_shared<const std::optional<NameSet>>(namesIn(mediaFolder(document)));
+    const fs::path media = mediaFolder(document);
+    std::string mediaPrefix = normalized(media).string();
+    if (mediaPrefix.empty() || mediaPrefix.back() != '/') mediaPrefix += '/';
+    return [document, media, mediaPrefix, names](const std::string& stored) -> std::optional<std::string> {
+        if (*names && isPlainAbsolute(stored) && !std::string_view(stored).starts_with(mediaPrefix) &&
+            !(*names)->contains(std::string_view(stored).substr(stored.rfind('/') + 1)))
+            return std::nullopt;
         if (const auto s = storedPath(stored); *names && s && s->text[0] == '/' && !isInside(s->text, media)) {
             const auto name = lookupName(s->text);
             if (!name || !(*names)->contains(*name)) return std::nullopt;
