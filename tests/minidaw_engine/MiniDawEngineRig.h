@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/minidaw/MiniDawEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "support/DummyEngineDrive.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -33,6 +35,13 @@ struct MiniDawRig {
     ~MiniDawRig() {
         engine->releaseResources();
         engine.reset();
+    }
+
+    /// engine->play, then the files it opens off the main thread land and their clips join before anything
+    /// renders on the manual clock, so the run is the one a pooled start makes.
+    template <class... Args> void play(Args&&... args) {
+        engine->play(std::forward<Args>(args)...);
+        settleUntil([&] { return engine->warmingFiles() == 0; });
     }
 
     /// A constant-level file of `seconds` (mono unless `stereo`), 16-bit.
