@@ -301,5 +301,46 @@ TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
     }
 }
 
+// A press of play asks no disk on the main thread: the pooled clip starts at once, and a clip whose file is
+// on a disk that stops answering joins the sounding run once the disk answers, where the run has got to.
+TEST(MiniDawTransport, AClipOnAStalledDiskJoinsTheRunWhereItIs) {
+    MiniDawRig rig;
+    const auto disk = rig.dir / "disk";
+    std::filesystem::create_directories(disk);
+    const auto near = rig.dcFile("near.wav", 4);
+    const auto far = rig.dcFile("disk/far.wav", 4);
+    auto s = MiniDawRig::session();
+    s.tracks[0].clips.push_back(MiniDawRig::clip(near, 0, 4));
+    s.tracks[0].pan = -1;
+    s.tracks[1].clips.push_back(MiniDawRig::clip(far, 0, 4));
+    s.tracks[1].pan = 1;
+    rig.engine->warmMedia({near});
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
+
+    StalledFiles stall({disk});
+    rig.engine->play(s, 0);
+    ASSERT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
+    EXPECT_EQ(rig.engine->playerCount(), 1) << "the pooled clip starts at once";
+    ASSERT_TRUE(stall.waitForStalledCalls(1)) << "no worker reached the disk";
+    rig.pump(48000);
+    settleEvents(3);
+    EXPECT_EQ(rig.engine->playerCount(), 1);
+    EXPECT_EQ(rig.firstSound(1), -1);
+    const auto asked = stall.mainThreadPaths();
+    EXPECT_TRUE(asked.empty()) << "the main thread asked the stalled disk: " << asked.front();
+
+    stall.lift();
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
+    ASSERT_EQ(rig.engine->playerCount(), 2);
+    const double at = rig.engine->runOriginTimeline();
+    EXPECT_NEAR(at, 1.0, 0.05) << "joined where the run had got to";
+    const auto& segs = rig.engine->runSegments();
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_EQ(segs[1].startFrame, std::llround(at * 48000));
+    rig.pump(4800);
+    EXPECT_GE(rig.firstSound(1), std::int64_t(48000)) << "the joined clip sounds once the disk answered";
+    EXPECT_FALSE(stall.guardLifted());
+}
+
 } // namespace
 } // namespace qv::test
