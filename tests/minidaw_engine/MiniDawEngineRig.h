@@ -3,6 +3,7 @@
 // fixtures: a level in the capture tells which clip sounds, and the first non-zero frame its onset.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,12 @@ struct MiniDawRig {
     template <class... Args> void play(Args&&... args) {
         engine->play(std::forward<Args>(args)...);
         settleUntil([&] { return engine->warmingFiles() == 0; });
+    }
+
+    /// A folder of the rig's (a disk a test stalls).
+    std::filesystem::path folder(const std::string& name) const {
+        std::filesystem::create_directories(dir / name);
+        return dir / name;
     }
 
     /// A constant-level file of `seconds` (mono unless `stereo`), 16-bit.

@@ -268,8 +268,7 @@ TEST(MiniDawTransport, WarmMediaOpensEachExistingFileOnce) {
 // the disk answers, and an opening the pool was emptied under is dropped when it lands.
 TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
     MiniDawRig rig;
-    const auto disk = rig.dir / "disk";
-    std::filesystem::create_directories(disk);
+    const auto disk = rig.folder("disk");
     const auto f = rig.dcFile("disk/f.wav", 1);
     const auto g = rig.dcFile("disk/g.wav", 1);
     for (const bool emptied : {false, true}) {
@@ -305,8 +304,7 @@ TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
 // on a disk that stops answering joins the sounding run once the disk answers, where the run has got to.
 TEST(MiniDawTransport, AClipOnAStalledDiskJoinsTheRunWhereItIs) {
     MiniDawRig rig;
-    const auto disk = rig.dir / "disk";
-    std::filesystem::create_directories(disk);
+    const auto disk = rig.folder("disk");
     const auto near = rig.dcFile("near.wav", 4);
     const auto far = rig.dcFile("disk/far.wav", 4);
     auto s = MiniDawRig::session();
