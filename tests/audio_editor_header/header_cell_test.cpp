@@ -408,6 +408,7 @@ TEST(AudioEditorHeaderCellLive, AMuteClickIsHeardWithinTheRestartDelay) {
     LiveHeaderRig rig;
     auto& preview = rig.state->preview();
     preview.play(rig.state->session(), 0);
+    ASSERT_TRUE(rig.waitFor([&] { return preview.warmingFiles() == 0; })); // its file opens on a worker
     rig.advance(0.1);
     ASSERT_TRUE(preview.isPlaying());
     const float open = rig.recentPeak(0.02);

@@ -387,6 +387,7 @@ TEST(AudioEditorPagesLive, DragsSwitchesAndBypassChangeWhatThePreviewRenders) {
     column->addWidget(imaging);
     rig.place(host, {700, 420});
     rig.state->preview().play(rig.state->session(), 0);
+    ASSERT_TRUE(rig.rig.waitFor([&] { return rig.state->preview().warmingFiles() == 0; }));
     rig.rig.advance(0.1);
     ASSERT_TRUE(rig.state->preview().isPlaying());
     const float open = rig.recentPeak(0);

@@ -259,8 +259,9 @@ TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
 }
 
 // A disk that stops answering holds the reading of an imported clip's length and the preview's opening of
-// the clips' files on worker threads, so the main thread asks it nothing (and the window never freezes);
-// once it answers, the clip lands as it would on a healthy disk, unless the editor closed meanwhile.
+// the clips' files (ahead of a run or for a press of play) on worker threads, so the main thread asks it
+// nothing (and the window never freezes); once it answers, the clip lands or sounds as it would on a
+// healthy disk, unless the editor closed meanwhile.
 TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) {
     EditorRig rig;
     const auto disk = rig.folder / "disk";
@@ -270,9 +271,12 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
     MiniDawSession withTake = MiniDawSession::blank("Mix");
     withTake.tracks[2].clips.push_back(fileClip(take, "take", 0, 3));
     rig.store->document().editShow([&](ShowSet& show) { show.miniDawSession = withTake; });
-    enum class Case { opening, importing, closingWhileRead };
-    for (const Case c : {Case::opening, Case::importing, Case::closingWhileRead}) {
-        const char* what = c == Case::opening ? "opening over a clip" : c == Case::importing ? "import" : "closing";
+    enum class Case { opening, importing, closingWhileRead, playing };
+    for (const Case c : {Case::opening, Case::importing, Case::closingWhileRead, Case::playing}) {
+        const char* what = c == Case::opening     ? "opening over a clip"
+                           : c == Case::importing ? "import"
+                           : c == Case::playing   ? "play over a clip not opened yet"
+                                                  : "closing";
         // The store's own preview and the window's warm-ups.
         auto state = makeEditorState(*rig.store, MiniDawSession::blank("Mix"), rig.store->makeMiniDawPreview());
         // Opened before the stall (its reading of the show's mix is not what is looked at here), then the
@@ -284,9 +288,13 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
         auto& import = MiniDawImport::of(*state);
         const std::string undoBefore = rig.store->document().undoMenuTitle();
         StalledFiles stall({disk});
+        auto& preview = state->preview();
         if (c == Case::opening) {
             state->layout.warmWaveformOverviews();
             state->layout.warmPreviewMedia();
+        } else if (c == Case::playing) {
+            ASSERT_EQ(state->session().tracks[2].clips.size(), 1u);
+            preview.play(state->session(), 0);
         } else {
             import.addFiles({take}, 1, 4);
         }
@@ -294,14 +302,26 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
         rig.settle();
         const auto asked = stall.mainThreadPaths();
         EXPECT_TRUE(asked.empty()) << what << ": the main thread asked the stalled disk: " << asked.front();
-        if (c != Case::opening) {
+        if (c == Case::playing) {
+            rig.advance(0.05);
+            EXPECT_TRUE(preview.isPlaying()) << "the press answers at once";
+            EXPECT_EQ(recentPeak(rig, 0.05), 0.0f) << "sounding before its file was open";
+        }
+        if (c == Case::importing || c == Case::closingWhileRead) {
             EXPECT_TRUE(state->session().tracks[1].clips.empty()) << "placed before its length was read";
             EXPECT_EQ(import.pendingImports(), 1);
         }
         if (c == Case::closingWhileRead) state->disappear();
 
         stall.lift();
-        if (c != Case::opening) {
+        if (c == Case::playing) {
+            ASSERT_TRUE(rig.waitFor([&] { return preview.warmingFiles() == 0; })) << what;
+            rig.advance(0.1);
+            EXPECT_TRUE(preview.isPlaying()) << preview.transportNote();
+            EXPECT_GT(recentPeak(rig, 0.05), 0.05f) << "the clip joins the run once its file is open";
+            preview.stop();
+        }
+        if (c == Case::importing || c == Case::closingWhileRead) {
             ASSERT_TRUE(rig.waitFor([&] { return import.pendingImports() == 0; })) << what;
         }
         if (c == Case::importing) {

@@ -377,6 +377,7 @@ TEST(AudioEditorState, TheStoresPreviewPlaysAOneClipMixAndStops) {
     QObject::connect(&state.preview(), &MiniDawPreview::isPlayingChanged, [&] { ++changes; });
 
     state.preview().play(state.session(), 0);
+    ASSERT_TRUE(rig.waitFor([&] { return state.preview().warmingFiles() == 0; }));
     rig.advance(0.1);
     EXPECT_TRUE(state.preview().isPlaying()) << state.preview().transportNote();
     EXPECT_GE(changes, 1);

@@ -3,12 +3,15 @@
 // fixtures: a level in the capture tells which clip sounds, and the first non-zero frame its onset.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/minidaw/MiniDawEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "support/DummyEngineDrive.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -33,6 +36,19 @@ struct MiniDawRig {
     ~MiniDawRig() {
         engine->releaseResources();
         engine.reset();
+    }
+
+    /// engine->play, then the files it opens off the main thread land and their clips join before anything
+    /// renders on the manual clock, so the run is the one a pooled start makes.
+    template <class... Args> void play(Args&&... args) {
+        engine->play(std::forward<Args>(args)...);
+        settleUntil([&] { return engine->warmingFiles() == 0; });
+    }
+
+    /// A folder of the rig's (a disk a test stalls).
+    std::filesystem::path folder(const std::string& name) const {
+        std::filesystem::create_directories(dir / name);
+        return dir / name;
     }
 
     /// A constant-level file of `seconds` (mono unless `stereo`), 16-bit.

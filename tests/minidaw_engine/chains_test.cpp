@@ -23,7 +23,7 @@ TEST(MiniDawChains, CentreMixMatchesTheBounceLaw) {
     const auto f = rig.dcFile("f.wav", 2);
     auto s = MiniDawRig::session();
     s.tracks[0].clips.push_back(MiniDawRig::clip(f, 0, 2));
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     const auto base = rig.engine->runBaseFrame();
     rig.pumpTo(base + 24000);
     const auto expected = minidaw::panGains(0, 0.5f);
@@ -43,7 +43,7 @@ TEST(MiniDawChains, MissingDynamicsUnitKeepsTheTrackSlots) {
     s.tracks[3].clips.push_back(MiniDawRig::clip(f, 0, 2));
     s.tracks[3].pan = 1;
     s.tracks[2].dynamics.compOn = true;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     ASSERT_TRUE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->trackChains(), 4);
     EXPECT_NE(rig.engine->dynamicsUnit(0), nullptr);
@@ -72,7 +72,7 @@ TEST(MiniDawChains, EqBandsFollowTheSettings) {
     const auto f = rig.dcFile("f.wav", 1);
     auto s = MiniDawRig::session();
     s.tracks[0].clips.push_back(MiniDawRig::clip(f, 0, 1));
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     auto* eq = rig.engine->eq(1);
     ASSERT_NE(eq, nullptr);
     EXPECT_TRUE(rig.engine->eqNode(1)->bypass()); // flat: all bands and the unit
@@ -117,7 +117,7 @@ TEST(MiniDawChains, DynamicsBypassRule) {
     const auto f = rig.dcFile("f.wav", 1);
     auto s = MiniDawRig::session();
     s.tracks[0].clips.push_back(MiniDawRig::clip(f, 0, 1));
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MiniDawDynamics d;
@@ -138,7 +138,7 @@ TEST(MiniDawChains, LiveSettersReachTheRenderThread) {
     s.tracks[0].clips.push_back(MiniDawRig::clip(f, 0, 3));
     s.tracks[1].clips.push_back(MiniDawRig::clip(f, 0, 3));
     s.tracks[1].mute = true;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     const auto base = rig.engine->runBaseFrame();
     rig.pumpTo(base + 4800);
 
@@ -198,7 +198,7 @@ TEST(MiniDawChains, RenderPathDoesNotAllocate) {
         track.imaging.width = 1.4;
         track.pan = -0.5 + 0.3 * t;
     }
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     ASSERT_EQ(rig.engine->playerCount(), 16);
     rig.pump(48000); // past the starts, the read-ahead warm
     for (int block = 0; block < 40; ++block) {

@@ -18,7 +18,7 @@ TEST(MiniDawPlanning, SegmentsStartOnOneBaseFrameAndSoundThere) {
     s.tracks[1].pan = 1;
     // Far out on the timeline: its start frame is beyond what 32 bits hold at this rate's double.
     s.tracks[2].clips.push_back(MiniDawRig::clip(a, 80000, 1));
-    rig.engine->play(s, 0, 90000.0);
+    rig.play(s, 0, 90000.0);
     ASSERT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
     const auto& segs = rig.engine->runSegments();
     ASSERT_EQ(segs.size(), 3u);
@@ -40,7 +40,7 @@ TEST(MiniDawPlanning, ClipUnderThePlayheadStartsAtOnceFromTheMatchingFrame) {
     auto s = MiniDawRig::session();
     s.tracks[0].clips.push_back(MiniDawRig::clip(a, 0, 4));
     s.tracks[1].clips.push_back(MiniDawRig::clip(b, 0.5, 3));
-    rig.engine->play(s, 1.25);
+    rig.play(s, 1.25);
     const auto& segs = rig.engine->runSegments();
     ASSERT_EQ(segs.size(), 2u);
     EXPECT_EQ(segs[0].delaySec, 0);
@@ -58,7 +58,7 @@ TEST(MiniDawPlanning, FileAtAnotherRateStartsOnItsFrameAtTheWireRate) {
     auto s = MiniDawRig::session();
     s.tracks[1].clips.push_back(MiniDawRig::clip(b, 0.5, 1));
     s.tracks[1].pan = 1;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     const auto base = rig.engine->runBaseFrame();
     rig.pumpTo(base + 48000 + 4800);
     const auto onset = rig.firstSound(1, 0, 0.05f);
@@ -94,7 +94,7 @@ TEST(MiniDawPlanning, FadesAndTheirStepCounts) {
         clip.fadeIn = c.fadeIn;
         clip.fadeOut = c.fadeOut;
         s.tracks[0].clips.push_back(clip);
-        rig.engine->play(s, c.from);
+        rig.play(s, c.from);
         ASSERT_EQ(rig.engine->runSegments().size(), 1u);
         const auto& seg = rig.engine->runSegments()[0];
         EXPECT_NEAR(seg.fadeInSec, c.fadeInSec, 1e-6);
@@ -112,7 +112,7 @@ TEST(MiniDawPlanning, FadeInRampsOnTheRenderClock) {
     auto clip = MiniDawRig::clip(f, 0, 10.25);
     clip.fadeIn = 1;
     s.tracks[0].clips.push_back(clip);
-    rig.engine->play(s, 0.25);
+    rig.play(s, 0.25);
     const float full = rig.engine->runSegments()[0].volume;
     EXPECT_NEAR(rig.engine->player(0).volume(), 0.25f * full, 1e-6);
     const std::int64_t base = rig.engine->runBaseFrame();
@@ -135,14 +135,14 @@ TEST(MiniDawPlanning, ShortSegmentsAndLoopedClips) {
     auto looped = MiniDawRig::clip(f, 0, 10);
     looped.loop = true;
     s.tracks[2].clips.push_back(looped);
-    rig.engine->play(s, 1.0, 1.5);
+    rig.play(s, 1.0, 1.5);
     {
         const auto& segs = rig.engine->runSegments();
         ASSERT_EQ(segs.size(), 1u);
         EXPECT_EQ(segs[0].trackIndex, 2);
     }
     // Seven seconds into a 10 s loop of a 3 s file: source second 1, for the 2 s left in the file.
-    rig.engine->play(s, 7.0, 12.0);
+    rig.play(s, 7.0, 12.0);
     const auto& segs = rig.engine->runSegments();
     ASSERT_EQ(segs.size(), 1u);
     EXPECT_EQ(segs[0].startFrame, 48000);
@@ -174,7 +174,7 @@ TEST(MiniDawPlanning, LevelsAreLimitedLikeTheBounce) {
         s.tracks[0].clips.push_back(clip);
         s.tracks[0].channelGainDB = c.channelGainDB;
         s.tracks[0].volume = c.volume;
-        rig.engine->play(s, 0);
+        rig.play(s, 0);
         ASSERT_EQ(rig.engine->runSegments().size(), 1u);
         EXPECT_NEAR(rig.engine->runSegments()[0].volume, c.expected, 1e-5);
     }
@@ -186,11 +186,11 @@ TEST(MiniDawPlanning, SoloAndMute) {
     auto s = MiniDawRig::session();
     for (auto& t : s.tracks) t.clips.push_back(MiniDawRig::clip(f, 0, 1));
     s.tracks[2].solo = true;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     ASSERT_EQ(rig.engine->runSegments().size(), 1u);
     EXPECT_EQ(rig.engine->runSegments()[0].trackIndex, 2);
     s.tracks[2].mute = true;
-    rig.engine->play(s, 0, 1.0);
+    rig.play(s, 0, 1.0);
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->transportNote(), "Nothing under the playhead");
 }
@@ -198,13 +198,13 @@ TEST(MiniDawPlanning, SoloAndMute) {
 TEST(MiniDawPlanning, StartNotes) {
     MiniDawRig rig;
     auto s = MiniDawRig::session();
-    rig.engine->play(s, 3);
+    rig.play(s, 3);
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->transportNote(), "Nothing under the playhead");
     EXPECT_EQ(rig.engine->playhead(), 3);
 
     s.tracks[0].clips.push_back(MiniDawRig::clip((rig.dir / "gone.wav").string(), 0, 2));
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->transportNote(), "Nothing under the playhead"); // no length known: not planned
 
@@ -213,13 +213,13 @@ TEST(MiniDawPlanning, StartNotes) {
     s.tracks[0].clips = {MiniDawRig::clip(f, 0, 1)};
     rig.engine->ensurePooledFile(f);
     ASSERT_EQ(rig.engine->pooledFiles(f), 1);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     rig.engine->stop();
     std::filesystem::remove(f);
-    rig.engine->play(s, 0); // takes the pooled object
+    rig.play(s, 0); // takes the pooled object
     EXPECT_TRUE(rig.engine->isPlaying());
     s.tracks[1].clips = {MiniDawRig::clip(f, 0, 1)}; // a second segment of it needs a second object
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_EQ(rig.engine->runSegments().size(), 1u);
 }
 

@@ -22,7 +22,7 @@ MiniDawSession oneClip(MiniDawRig& rig, double start, double duration, double fi
 TEST(MiniDawTransport, DisplayPlayheadClampsToTheRun) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 8);
-    rig.engine->play(s, 2, 4.0);
+    rig.play(s, 2, 4.0);
     const auto base = rig.engine->runBaseFrame();
     EXPECT_EQ(rig.engine->displayPlayheadAtFrame(base - 1000), 2.0);
     EXPECT_DOUBLE_EQ(rig.engine->displayPlayheadAtFrame(base + 24000), 2.5);
@@ -34,7 +34,7 @@ TEST(MiniDawTransport, StopLeavesThePlayheadAtTheLivePositionAndVoidsRamps) {
     MiniDawRig rig;
     auto s = oneClip(rig, 0, 8);
     s.tracks[0].clips[0].fadeIn = 2;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     const auto base = rig.engine->runBaseFrame();
     rig.pumpTo(base + 48000);
     const double live = rig.engine->displayPlayhead();
@@ -61,7 +61,7 @@ TEST(MiniDawTransport, SeekWhileIdleIsLimited) {
 TEST(MiniDawTransport, SeekWhileSoundingKeepsTheEndAndLoop) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 8);
-    rig.engine->play(s, 1, 6.0, true);
+    rig.play(s, 1, 6.0, true);
     rig.engine->seekPlaying(s, 3);
     EXPECT_TRUE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->runOriginTimeline(), 3);
@@ -74,10 +74,10 @@ TEST(MiniDawTransport, SeekWhileSoundingKeepsTheEndAndLoop) {
 TEST(MiniDawTransport, EndWatchFinishesTheRun) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 1);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     const double end = rig.engine->runEndTimeline();
     EXPECT_NEAR(end, std::max(1.05, s.resolvedExportEnd()), 1e-9);
-    rig.engine->play(s, 0, 1.0);
+    rig.play(s, 0, 1.0);
     const auto base = rig.engine->runBaseFrame();
     rig.pumpTo(base + std::llround(0.97 * 48000));
     EXPECT_TRUE(rig.engine->isPlaying());
@@ -91,7 +91,7 @@ TEST(MiniDawTransport, EndWatchFinishesTheRun) {
 TEST(MiniDawTransport, LoopRestartsAtItsStartAndTooShortALoopFinishes) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 8);
-    rig.engine->play(s, 4, 6.0, true);
+    rig.play(s, 4, 6.0, true);
     const auto base = rig.engine->runBaseFrame();
     const auto gen = rig.engine->playGeneration();
     rig.pumpTo(base + std::llround(1.97 * 48000));
@@ -102,7 +102,7 @@ TEST(MiniDawTransport, LoopRestartsAtItsStartAndTooShortALoopFinishes) {
     EXPECT_EQ(rig.engine->runOriginTimeline(), 4);
     EXPECT_EQ(rig.engine->runSegments()[0].startFrame, 4 * 48000);
 
-    rig.engine->play(s, 4, 4.04, true);
+    rig.play(s, 4, 4.04, true);
     rig.pumpTo(rig.engine->runBaseFrame() + 4800);
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->playhead(), 4.05); // raised to from + 0.05
@@ -111,7 +111,7 @@ TEST(MiniDawTransport, LoopRestartsAtItsStartAndTooShortALoopFinishes) {
 TEST(MiniDawTransport, LoopRestartCarriesLiveChanges) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 8);
-    rig.engine->play(s, 0, 1.0, true);
+    rig.play(s, 0, 1.0, true);
     rig.engine->setTrackPan(0, 1);
     rig.pumpTo(rig.engine->runBaseFrame() + 48000);
     ASSERT_TRUE(rig.engine->isPlaying());
@@ -123,7 +123,7 @@ TEST(MiniDawTransport, LevelChangeDuringAFadeAndALoopIsKept) {
     MiniDawRig rig;
     auto s = oneClip(rig, 0, 8);
     s.tracks[0].clips[0].fadeIn = 0.5;
-    rig.engine->play(s, 0, 1.0, true);
+    rig.play(s, 0, 1.0, true);
     const float full = rig.engine->runSegments()[0].volume;
     rig.engine->scaleTrackPlayers(0, 0.5f); // while the fade-in ramps
     rig.pumpTo(rig.engine->runBaseFrame() + 36000);
@@ -132,7 +132,7 @@ TEST(MiniDawTransport, LevelChangeDuringAFadeAndALoopIsKept) {
     rig.pumpTo(rig.engine->runBaseFrame() + 48000); // the loop restarts
     ASSERT_GT(rig.engine->playGeneration(), gen);
     EXPECT_FLOAT_EQ(rig.engine->runSegments()[0].volume, 0.5f * full);
-    rig.engine->play(s, 0); // a caller's start takes the session's levels again
+    rig.play(s, 0); // a caller's start takes the session's levels again
     EXPECT_FLOAT_EQ(rig.engine->runSegments()[0].volume, full);
 }
 
@@ -141,7 +141,7 @@ TEST(MiniDawTransport, ReapplyMixPlansAnewFromThePosition) {
     auto s = oneClip(rig, 0, 8);
     rig.engine->reapplyMix(s); // idle: nothing
     EXPECT_FALSE(rig.engine->isPlaying());
-    rig.engine->play(s, 0, 6.0);
+    rig.play(s, 0, 6.0);
     rig.pumpTo(rig.engine->runBaseFrame() + 48000);
     const double at = rig.engine->displayPlayhead();
     s.tracks[0].clips[0].gain = 0.5;
@@ -155,13 +155,13 @@ TEST(MiniDawTransport, ReapplyMixPlansAnewFromThePosition) {
 TEST(MiniDawTransport, ReleaseDuringARun) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 4);
-    rig.engine->play(s, 1);
+    rig.play(s, 1);
     rig.pump(4800);
     rig.engine->releaseResources();
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->playhead(), 0);
     EXPECT_EQ(rig.engine->pooledFiles(s.tracks[0].clips[0].filePath), 0);
-    rig.engine->play(s, 0); // usable again
+    rig.play(s, 0); // usable again
     EXPECT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
 }
 
@@ -170,7 +170,7 @@ TEST(MiniDawTransport, MetersShowWhileSoundingAndIdleAfter) {
     auto s = oneClip(rig, 0, 4);
     s.tracks[0].dynamics.compOn = true;
     s.tracks[0].dynamics.compThreshold = -30;
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     rig.pumpTo(rig.engine->runBaseFrame() + 24000);
     rig.engine->pollDynamicsMeters();
     const auto& m = rig.engine->meterBus().meters();
@@ -193,7 +193,7 @@ TEST(MiniDawTransport, StartOnADeadDeviceLeavesNothingRunning) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 2);
     rig.hw->setDeviceAlive(rig.device, false);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_FALSE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->transportNote().rfind("Playback didn't start · ", 0), 0u) << rig.engine->transportNote();
     EXPECT_EQ(rig.engine->trackChains(), 0);
@@ -201,7 +201,7 @@ TEST(MiniDawTransport, StartOnADeadDeviceLeavesNothingRunning) {
     EXPECT_EQ(rig.engine->playerCount(), 0);
     // The device comes back: the next start rebuilds the chains and plays.
     rig.hw->setDeviceAlive(rig.device, true);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
     EXPECT_EQ(rig.engine->transportNote(), "");
     EXPECT_EQ(rig.engine->trackChains(), 4);
@@ -210,9 +210,9 @@ TEST(MiniDawTransport, StartOnADeadDeviceLeavesNothingRunning) {
 TEST(MiniDawTransport, DeviceChangeRebuildsTheChainsOnce) {
     MiniDawRig rig;
     const auto s = oneClip(rig, 0, 2);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     auto* eq = rig.engine->eq(0);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_EQ(rig.engine->eq(0), eq); // hot wire: same chains
     audiohw::DummyDeviceConfig other;
     other.uid = "other";
@@ -223,7 +223,7 @@ TEST(MiniDawTransport, DeviceChangeRebuildsTheChainsOnce) {
     ASSERT_TRUE(id);
     rig.engine->setOutputDeviceID(id);
     EXPECT_FALSE(rig.engine->previewWireIsHot());
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
     EXPECT_TRUE(rig.engine->previewWireIsHot());
     EXPECT_EQ(rig.engine->wiredRate(), 44100);
@@ -235,13 +235,13 @@ TEST(MiniDawTransport, FilePoolLendsOneObjectPerSegmentAndReusesThem) {
     auto s = MiniDawRig::session();
     s.tracks[0].clips.push_back(MiniDawRig::clip(f, 0, 1));
     s.tracks[1].clips.push_back(MiniDawRig::clip(f, 0.5, 1));
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_EQ(rig.engine->borrowedFiles(), 2);
     const int opens = rig.engine->fileOpens();
     EXPECT_EQ(opens, 2);
     rig.engine->stop();
     EXPECT_EQ(rig.engine->pooledFiles(f), 2);
-    rig.engine->play(s, 0);
+    rig.play(s, 0);
     EXPECT_EQ(rig.engine->fileOpens(), opens);
     rig.engine->releaseResources();
     EXPECT_EQ(rig.engine->pooledFiles(f), 0);
@@ -268,8 +268,7 @@ TEST(MiniDawTransport, WarmMediaOpensEachExistingFileOnce) {
 // the disk answers, and an opening the pool was emptied under is dropped when it lands.
 TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
     MiniDawRig rig;
-    const auto disk = rig.dir / "disk";
-    std::filesystem::create_directories(disk);
+    const auto disk = rig.folder("disk");
     const auto f = rig.dcFile("disk/f.wav", 1);
     const auto g = rig.dcFile("disk/g.wav", 1);
     for (const bool emptied : {false, true}) {
@@ -299,6 +298,46 @@ TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
         }
         EXPECT_FALSE(stall.guardLifted());
     }
+}
+
+// A press of play asks no disk on the main thread: the pooled clip starts at once, and a clip whose file is
+// on a disk that stops answering joins the sounding run once the disk answers, where the run has got to.
+TEST(MiniDawTransport, AClipOnAStalledDiskJoinsTheRunWhereItIs) {
+    MiniDawRig rig;
+    const auto disk = rig.folder("disk");
+    const auto near = rig.dcFile("near.wav", 4);
+    const auto far = rig.dcFile("disk/far.wav", 4);
+    auto s = MiniDawRig::session();
+    s.tracks[0].clips.push_back(MiniDawRig::clip(near, 0, 4));
+    s.tracks[0].pan = -1;
+    s.tracks[1].clips.push_back(MiniDawRig::clip(far, 0, 4));
+    s.tracks[1].pan = 1;
+    rig.engine->warmMedia({near});
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
+
+    StalledFiles stall({disk});
+    rig.engine->play(s, 0);
+    ASSERT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
+    EXPECT_EQ(rig.engine->playerCount(), 1) << "the pooled clip starts at once";
+    ASSERT_TRUE(stall.waitForStalledCalls(1)) << "no worker reached the disk";
+    rig.pump(48000);
+    settleEvents(3);
+    EXPECT_EQ(rig.engine->playerCount(), 1);
+    EXPECT_EQ(rig.firstSound(1), -1);
+    const auto asked = stall.mainThreadPaths();
+    EXPECT_TRUE(asked.empty()) << "the main thread asked the stalled disk: " << asked.front();
+
+    stall.lift();
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
+    ASSERT_EQ(rig.engine->playerCount(), 2);
+    const double at = rig.engine->runOriginTimeline();
+    EXPECT_NEAR(at, 1.0, 0.05) << "joined where the run had got to";
+    const auto& segs = rig.engine->runSegments();
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_EQ(segs[1].startFrame, std::llround(at * 48000));
+    rig.pump(4800);
+    EXPECT_GE(rig.firstSound(1), std::int64_t(48000)) << "the joined clip sounds once the disk answered";
+    EXPECT_FALSE(stall.guardLifted());
 }
 
 } // namespace

@@ -67,6 +67,7 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
     ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &why)) << why;
 
     engine.play(session, 2, 5.0);
+    ASSERT_TRUE(settleUntil([&] { return engine.warmingFiles() == 0; })); // the tone's file opens on a worker
     ASSERT_TRUE(engine.isPlaying()) << engine.transportNote();
     EXPECT_EQ(engine.transportNote(), "");
     ASSERT_TRUE(settleUntil([&] { return !engine.isPlaying(); }, std::chrono::seconds(20))) << "the run never finished";
@@ -101,6 +102,7 @@ TEST(MiniDawEnginePulse, NoServerMeansANoteAndNothingRunning) {
     const auto session = toneSession(dir, 1);
     minidaw::MiniDawEngine engine(minidaw::MiniDawEngine::Options{hw, {}, true});
     engine.play(session, 0);
+    ASSERT_TRUE(settleUntil([&] { return engine.warmingFiles() == 0; }));
     EXPECT_FALSE(engine.isPlaying());
     EXPECT_EQ(engine.transportNote().rfind("Playback didn't start · ", 0), 0u) << engine.transportNote();
     EXPECT_FALSE(engine.graph().isRunning());

@@ -254,6 +254,7 @@ void MiniDawEngine::releaseResources() {
     fileMeta_.clear();
     warmQueue_.clear();
     warming_.clear();
+    unopenable_.clear();
     warmOpening_ = false;
     ++warmGeneration_;
     graph_->stop();
@@ -282,19 +283,32 @@ void MiniDawEngine::ensurePooledFile(const std::string& path) {
 }
 
 std::shared_ptr<audio::AudioFile> MiniDawEngine::borrowFile(const std::string& path) {
-    std::shared_ptr<audio::AudioFile> file;
-    if (auto it = filePool_.find(path); it != filePool_.end() && !it->second.empty()) {
-        file = std::move(it->second.back());
-        it->second.pop_back();
-    } else {
-        file = audio::AudioFile::openForReading(path);
-        if (!file) return nullptr;
-        ++fileOpens_;
-        if (!fileMeta_.count(path))
-            fileMeta_[path] = FileMeta{file->length(), file->processingFormat().sampleRate()};
+    const auto it = filePool_.find(path);
+    if (it == filePool_.end() || it->second.empty()) {
+        awaitOpening(path);
+        return nullptr;
     }
+    auto file = std::move(it->second.back());
+    it->second.pop_back();
     borrowedFiles_.emplace_back(path, file);
     return file;
+}
+
+void MiniDawEngine::awaitOpening(const std::string& path) {
+    if (unopenable_.count(path)) return;
+    awaited_.insert(path);
+    if (!warming_.count(path)) warmMedia({path});
+}
+
+void MiniDawEngine::joinOpenedClips() {
+    if (!isPlaying_ || !liveEQSession_) return;
+    // Planned anew from where the run is (its start while nothing sounds), as a loop restart is: the
+    // level changes made meanwhile are kept.
+    const MiniDawSession session = *liveEQSession_;
+    const double from = started_ ? displayPlayhead() : runOriginTimeline_;
+    joining_ = true;
+    play(session, from, runEndTimeline_, std::nullopt);
+    joining_ = false;
 }
 
 int MiniDawEngine::pooledFiles(const std::string& path) const {
@@ -334,14 +348,20 @@ void MiniDawEngine::warmed(const std::string& path, std::shared_ptr<audio::Audio
     warmOpening_ = false;
     warming_.erase(path);
     // One idle file per path, as ensurePooledFile keeps: a run may have pooled one meanwhile.
+    bool usable = false;
     if (file) {
         ++fileOpens_;
         const auto frames = file->length();
         const double rate = file->processingFormat().sampleRate();
-        if (frames > 0 && rate > 0 && !(fileMeta_.count(path) && pooledFiles(path) > 0)) {
+        usable = frames > 0 && rate > 0;
+        if (usable && !(fileMeta_.count(path) && pooledFiles(path) > 0)) {
             fileMeta_[path] = FileMeta{frames, rate};
             filePool_[path].push_back(std::move(file));
         }
+    }
+    if (awaited_.erase(path)) {
+        if (!usable) unopenable_.insert(path); // not waited for again until the next start
+        joinOpenedClips();
     }
     warmNext();
 }
@@ -496,7 +516,10 @@ void MiniDawEngine::play(const MiniDawSession& session, double from, std::option
         loopEnabled_ = false;
     }
     setNote("");
-    if (!loopRestart_) std::fill(std::begin(liveScale_), std::end(liveScale_), 1.0f);
+    if (!loopRestart_ && !joining_) {
+        std::fill(std::begin(liveScale_), std::end(liveScale_), 1.0f);
+        unopenable_.clear();
+    }
     double end = 0;
     if (until && std::isfinite(*until))
         end = *until;
@@ -528,6 +551,7 @@ double MiniDawEngine::displayPlayhead() const { return displayPlayheadAtFrame(re
 void MiniDawEngine::stop() {
     if (isPlaying_ && started_) setPlayheadValue(displayPlayhead());
     ++playGen_;
+    awaited_.clear();
     endWatchTimer_.stop();
     meterTimer_.stop();
     releasePlayers();
@@ -615,11 +639,10 @@ std::vector<MiniDawEngine::Segment> MiniDawEngine::buildStreamBlueprints(const M
             const double segStart = std::max(clip.timelineStart, absStart);
             const double segEnd = std::min(clipEnd, absEnd);
             if (!(segEnd > segStart + 0.005)) continue;
-            auto meta = fileMeta_.find(clip.filePath);
+            const auto meta = fileMeta_.find(clip.filePath);
             if (meta == fileMeta_.end()) {
-                ensurePooledFile(clip.filePath);
-                meta = fileMeta_.find(clip.filePath);
-                if (meta == fileMeta_.end()) continue;
+                awaitOpening(clip.filePath); // its length is known once a worker has opened it
+                continue;
             }
             const std::int64_t n = meta->second.frames;
             const double r = meta->second.sampleRate;
@@ -666,8 +689,9 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
                                   const MiniDawSession* session) {
     segments_.clear();
     if (blueprints.empty()) {
-        setPlaying(false);
         setPlayheadValue(absStart);
+        if (awaitForFiles(session)) return;
+        setPlaying(false);
         setNote("Nothing under the playhead");
         return;
     }
@@ -677,8 +701,9 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
 
     std::vector<ArmedSegment> armed = attachPlayers(blueprints);
     if (armed.empty()) {
-        setPlaying(false);
         setPlayheadValue(absStart);
+        if (awaitForFiles(session)) return;
+        setPlaying(false);
         setNote("Could not open the audio under the playhead");
         return;
     }
@@ -698,6 +723,14 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
     setPlayheadValue(absStart);
     endWatchTimer_.start();
     meterTimer_.start();
+}
+
+bool MiniDawEngine::awaitForFiles(const MiniDawSession* session) {
+    // Nothing can sound yet but files are on their way: the run is on, silent, and starts once they land.
+    if (awaited_.empty() || !session) return false;
+    liveEQSession_ = *session;
+    setPlaying(true);
+    return true;
 }
 
 void MiniDawEngine::applySessionToChain(const MiniDawSession& session) {

@@ -9,7 +9,9 @@
 // Threads: main thread only. The render thread sees only the graph's nodes; live setters reach it through
 // the nodes' atomics and mailboxes (EQ bands, the pan stage, the dynamics unit, player volume). The warm-up
 // opens its files on the detached pool, one at a time, so a disk that stops answering holds a worker,
-// never the window.
+// never the window. A start never opens a file either: the clips whose files are pooled start at once, and
+// each file that is not is opened by the warm-up and its clips join the run (planned anew from where it is)
+// when it lands; with nothing pooled under the playhead the run waits, silent, for them.
 // Positions are read from the render clock (the device's frame counter), never from a wall clock, so the
 // dummy backend's manual clock drives a run exactly.
 #include <QObject>
@@ -100,7 +102,8 @@ public:
     // ---- transport ----
     /// Starts a run of `session` from `from` to `until` (none: the content's end, the Out mark or
     /// from + 0.25 s, whichever is latest). `loop` true loops from max(from, 0), false ends looping, none
-    /// keeps the loop state. Replaces any run.
+    /// keeps the loop state. Replaces any run. Files not pooled yet are opened off the main thread; their
+    /// clips join the run when they land.
     void play(const MiniDawSession& session, double from, std::optional<double> until = std::nullopt,
               std::optional<bool> loop = std::nullopt);
     /// Ends the run; the playhead stays where the run had got to.
@@ -225,6 +228,11 @@ private:
     void setNote(std::string note);
     void warmNext();
     void warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file);
+    /// A clip of the run needs `path` opened: the warm-up opens it and the run is planned anew when it lands.
+    void awaitOpening(const std::string& path);
+    void joinOpenedClips();
+    /// With nothing to start: true (the run waits, silent) when files are on their way.
+    bool awaitForFiles(const MiniDawSession* session);
 
     Options options_;
     std::unique_ptr<audio::AudioGraphEngine> graph_;
@@ -268,6 +276,9 @@ private:
     // Bumped when the pool is emptied, so that an opening still held by the disk is dropped when it lands.
     std::uint64_t warmGeneration_ = 0;
     int fileOpens_ = 0;
+    std::set<std::string> awaited_;    // files the run waits for, to plan anew when they land
+    std::set<std::string> unopenable_; // files that did not open since the caller's last start
+    bool joining_ = false;
     std::vector<Segment> segments_;
     std::vector<RampStep> rampSteps_; // ordered by frame
     std::size_t nextRamp_ = 0;

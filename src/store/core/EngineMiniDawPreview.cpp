@@ -63,6 +63,7 @@ std::vector<MiniDawPreview::Meter> EngineMiniDawPreview::dynamicsMeters() const 
 }
 
 void EngineMiniDawPreview::warmMedia(const std::vector<std::string>& paths) { engine_->warmMedia(paths); }
+int EngineMiniDawPreview::warmingFiles() const { return engine_->warmingFiles(); }
 void EngineMiniDawPreview::releaseResources() { engine_->releaseResources(); }
 
 } // namespace qv

@@ -41,6 +41,7 @@ public:
     void applyLiveImaging(const MiniDawSession& session) override;
     std::vector<Meter> dynamicsMeters() const override;
     void warmMedia(const std::vector<std::string>& paths) override;
+    int warmingFiles() const override;
     void releaseResources() override;
 
 private:

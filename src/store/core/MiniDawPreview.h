@@ -62,6 +62,8 @@ public:
     // ---- Resources
     /// Opens the files ahead of the first play, off the render path.
     virtual void warmMedia(const std::vector<std::string>& paths) = 0;
+    /// Files still being opened off the main thread (for a warm-up or a run that waits for them).
+    virtual int warmingFiles() const { return 0; }
     /// Stops and lets go of the device, the chains and the open files (the editor closed).
     virtual void releaseResources() = 0;
 
