@@ -41,6 +41,14 @@ MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPrev
     store.document.setOpenMiniDawSession(std::move(session));
     connect(&store.document, &ShowDocument::undoEpochChanged, this, &MiniDawEditorState::onUndoEpoch);
     connect(preview_.get(), &MiniDawPreview::isPlayingChanged, this, &MiniDawEditorState::onPlayingChanged);
+    // A run that ends by itself on a problem (the files it waited for could not be opened) says so, rather
+    // than leaving the "Play · …" of the press that started it.
+    connect(preview_.get(), &MiniDawPreview::transportNoteChanged, this, [this] {
+        const std::string note = preview_->transportNote();
+        if (note.empty() || preview_->isPlaying() || statusLocal == note) return;
+        statusLocal = note;
+        touch();
+    });
     connect(&store.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
         if (sheet != ShellState::Sheet::showUndoHistory && sheet != ShellState::Sheet::showMiniDaw) return;
         emit undoHistoryShownChanged();

@@ -124,6 +124,24 @@ TEST(AudioEditorState, OpeningAnEmptyMixSaysHowToStart) {
     EXPECT_TRUE(state.transportKeyboardActive);
 }
 
+TEST(AudioEditorState, ARunThatEndsByItselfOnAProblemSaysSoInsteadOfItsPlayStatus) {
+    EditorRig rig;
+    auto& state = rig.make(EditorRig::withClips(1));
+    state.statusLocal = "Play · 0:00.0";
+    rig.fake->playing = true;
+    rig.fake->note = "Could not open the audio under the playhead";
+    emit rig.fake->transportNoteChanged();
+    EXPECT_EQ(state.statusLocal, "Play · 0:00.0") << "a note while the run plays leaves the status";
+    rig.fake->playing = false;
+    emit rig.fake->isPlayingChanged();
+    emit rig.fake->transportNoteChanged();
+    EXPECT_EQ(state.statusLocal, "Could not open the audio under the playhead");
+    state.statusLocal = "Stopped";
+    rig.fake->note.clear();
+    emit rig.fake->transportNoteChanged();
+    EXPECT_EQ(state.statusLocal, "Stopped") << "a cleared note says nothing";
+}
+
 TEST(AudioEditorState, ABurstOfEditsCommitsItsLastValueOnceAndRefreshesTheChromeOnce) {
     EditorRig rig;
     auto& state = rig.make();
