@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv {
 
@@ -47,16 +48,21 @@ QtMediaPlayer::~QtMediaPlayer() {
 void QtMediaPlayer::open(const QString& path) {
     atEnd_ = false;
     opened_ = true;
+    heldAt_.reset();
     applyMute();
     player_->setSource(QUrl::fromLocalFile(path));
 }
 
 void QtMediaPlayer::play() {
     atEnd_ = false;
+    heldAt_.reset();
     control([this] { player_->play(); });
 }
 
 void QtMediaPlayer::pause() {
+    // Pictures the backend decoded before the pause reached it are still on their way: a pause holds the
+    // picture it was asked on (a mark-out's), not one a loaded machine delivers after it.
+    heldAt_ = frame_.isValid() && frame_.startTime() >= 0 ? frame_.startTime() : std::numeric_limits<qint64>::max();
     control([this] { player_->pause(); });
 }
 
@@ -75,6 +81,7 @@ void QtMediaPlayer::seek(double seconds) {
     constexpr double kLatest = 365.0 * 24 * 3600;
     const double at = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, kLatest);
     const qint64 ms = std::llround(at * 1000.0);
+    heldAt_.reset();
     control([this, ms] { player_->setPosition(ms); });
 }
 
@@ -112,6 +119,7 @@ QImage QtMediaPlayer::currentFrame() const {
 
 void QtMediaPlayer::onFrame(const QVideoFrame& frame) {
     if (!frame.isValid()) return; // the sink is cleared when the source changes; keep the last picture
+    if (heldAt_ && frame.startTime() > *heldAt_) return;
     frame_ = frame;
     frameImageStale_ = true;
     ++framesShown_;

@@ -7,6 +7,7 @@
 #include <QVideoFrame>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "stage/video/MediaPlayer.h"
@@ -53,6 +54,7 @@ private:
     bool opened_ = false;
     bool announcing_ = false;
     bool atEnd_ = false;
+    std::optional<qint64> heldAt_; // while paused: the start of the picture held, microseconds
     QVideoFrame frame_;
     mutable QImage frameImage_; // frame_ converted, made when first asked for
     mutable bool frameImageStale_ = false;
