@@ -170,8 +170,8 @@ StepInspector::StepInspector(CueStacks& stacks, const ShowDocument& document, Sh
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
     connect(&document_, &ShowDocument::showChanged, this, &StepInspector::refresh);
-    // Another document is put in place: the focused field gives up the keyboard, so its text is never
-    // written into the next document.
+    // Before another show is loaded: clear the focused field's focus, so what was typed for this show is
+    // not saved into the next one.
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         if (QWidget* typing = focusWidget(); typing && isAncestorOf(typing)) typing->clearFocus();
     });

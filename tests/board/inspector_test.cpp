@@ -207,8 +207,8 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
     EXPECT_EQ(inspector.titleLabel()->text(), "Intro");
 }
 
-// A recovery restore ends the rename, also where the restored pad keeps its id: the field gives up the
-// keyboard and shows the restored title.
+// Restoring a recovery file ends the rename, even when the restored pad has the same id: the field loses
+// its focus and shows the restored title.
 TEST_F(InspectorTest, NamesTypedForAShowThatIsReplacedAreNotKept) {
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

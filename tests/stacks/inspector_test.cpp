@@ -187,8 +187,8 @@ TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     EXPECT_EQ(field->text(), "5");
 }
 
-// A recovery restore takes the keyboard from the field being typed in, also where the restored step keeps
-// its id: it shows the step as restored, and a Return then writes none of the earlier text.
+// Restoring a recovery file clears the focus of the field being typed in, even when the restored step has
+// the same id: it shows the restored step, and a Return then saves none of the earlier text.
 TEST_F(StepInspectorTest, TextTypedForAShowThatIsReplacedIsNotKept) {
     buildDemoStack(2);
     show();

@@ -149,8 +149,8 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
-    // Another document is put in place: the rename ends and the focused field gives up the keyboard, so its
-    // text is never written into the next document (showChanged then refreshes the fields).
+    // Before another show is loaded: end the rename and clear the focused field's focus, so what was typed
+    // for this show is not saved into the next one (showChanged then refreshes the fields).
     connect(&shell_, &ShellState::showLeaving, this, [this] {
         renamingPad_ = false;
         renameFocusId_.reset();
