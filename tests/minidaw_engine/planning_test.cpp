@@ -211,7 +211,8 @@ TEST(MiniDawPlanning, StartNotes) {
     // A file that vanishes after it was pooled: planned, but nothing opens.
     const auto f = rig.dcFile("f.wav", 1);
     s.tracks[0].clips = {MiniDawRig::clip(f, 0, 1)};
-    rig.engine->ensurePooledFile(f);
+    rig.engine->warmMedia({f});
+    ASSERT_TRUE(settleUntil([&] { return rig.engine->warmingFiles() == 0; }));
     ASSERT_EQ(rig.engine->pooledFiles(f), 1);
     rig.play(s, 0);
     rig.engine->stop();

@@ -268,20 +268,6 @@ void MiniDawEngine::releaseResources() {
 
 // ---- file pool ------------------------------------------------------------------------------------------
 
-void MiniDawEngine::ensurePooledFile(const std::string& path) {
-    if (path.empty()) return;
-    if (fileMeta_.count(path) && !filePool_[path].empty()) return;
-    auto file = audio::AudioFile::openForReading(path);
-    if (!file) return;
-    ++fileOpens_;
-    const auto frames = file->length();
-    const double rate = file->processingFormat().sampleRate();
-    if (frames > 0 && rate > 0) {
-        fileMeta_[path] = FileMeta{frames, rate};
-        filePool_[path].push_back(std::move(file));
-    }
-}
-
 std::shared_ptr<audio::AudioFile> MiniDawEngine::borrowFile(const std::string& path) {
     const auto it = filePool_.find(path);
     if (it == filePool_.end() || it->second.empty()) {
@@ -311,6 +297,8 @@ void MiniDawEngine::joinOpenedClips() {
     joining_ = false;
 }
 
+bool MiniDawEngine::hasIdleFile(const std::string& path) const { return fileMeta_.count(path) && pooledFiles(path) > 0; }
+
 int MiniDawEngine::pooledFiles(const std::string& path) const {
     const auto it = filePool_.find(path);
     return it == filePool_.end() ? 0 : int(it->second.size());
@@ -320,7 +308,7 @@ void MiniDawEngine::warmMedia(const std::vector<std::string>& paths) {
     // Sorted and without repeats, as the pool is keyed; what exists is asked on the worker.
     std::set<std::string> unique;
     for (const auto& p : paths)
-        if (!p.empty() && !warming_.count(p) && !(fileMeta_.count(p) && pooledFiles(p) > 0)) unique.insert(p);
+        if (!p.empty() && !warming_.count(p) && !hasIdleFile(p)) unique.insert(p);
     warmQueue_.insert(warmQueue_.end(), unique.begin(), unique.end());
     warming_.insert(unique.begin(), unique.end());
     warmNext();
@@ -347,14 +335,14 @@ void MiniDawEngine::warmNext() {
 void MiniDawEngine::warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file) {
     warmOpening_ = false;
     warming_.erase(path);
-    // One idle file per path, as ensurePooledFile keeps: a run may have pooled one meanwhile.
+    // One idle file per path is kept: a run may have given one back meanwhile.
     bool usable = false;
     if (file) {
         ++fileOpens_;
         const auto frames = file->length();
         const double rate = file->processingFormat().sampleRate();
         usable = frames > 0 && rate > 0;
-        if (usable && !(fileMeta_.count(path) && pooledFiles(path) > 0)) {
+        if (usable && !hasIdleFile(path)) {
             fileMeta_[path] = FileMeta{frames, rate};
             filePool_[path].push_back(std::move(file));
         }

@@ -148,8 +148,6 @@ public:
     void warmMedia(const std::vector<std::string>& paths);
     /// Files the warm-up has still to open (queued or being opened).
     int warmingFiles() const { return int(warming_.size()); }
-    /// Makes sure one idle file object and the length and rate of `path` are known.
-    void ensurePooledFile(const std::string& path);
     int pooledFiles(const std::string& path) const;
     int borrowedFiles() const { return int(borrowedFiles_.size()); }
     /// Files opened so far (pool misses), for checking that the pool is used.
@@ -228,6 +226,8 @@ private:
     void setNote(std::string note);
     void warmNext();
     void warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file);
+    /// The length and rate of `path` are known and an idle file object of it is in the pool.
+    bool hasIdleFile(const std::string& path) const;
     /// A clip of the run needs `path` opened: the warm-up opens it and the run is planned anew when it lands.
     void awaitOpening(const std::string& path);
     void joinOpenedClips();
