@@ -317,10 +317,17 @@ TEST_F(FeedManagerTest, LaunchCheckOnTheFeed) {
     feed.answers["/feed.json.sig"].body = keys.sign("something else");
     start();
     manager->setStatusMessage("Sound server connected");
+    // Every line shown, in order: on a fast machine the check can fail and put its line back within the
+    // turn that sees the feed asked.
+    std::vector<std::string> shown;
+    QObject::connect(manager.get(), &UpdateManager::changed, [&] {
+        if (shown.empty() || shown.back() != manager->statusMessage()) shown.push_back(manager->statusMessage());
+    });
     manager->requestLaunchCheckIfNeeded();
     ASSERT_TRUE(test::settleUntil([&] { return !feed.requests.empty(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(manager->statusMessage(), "Checking for updates in the background\u2026");
     ASSERT_TRUE(test::settleUntil([&] { return settled(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Checking for updates in the background\u2026", "Sound server connected"}));
     EXPECT_EQ(manager->statusMessage(), "Sound server connected");
     EXPECT_FALSE(manager->launchBackgroundCheckInFlight());
 
