@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <future>
 
 #include "app/QtStorePrompter.h"
 #include "app/SettingsWindow.h"
@@ -26,6 +27,7 @@
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/OffMainThread.h"
+#include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
@@ -87,6 +89,18 @@ PatchViewContext patchGroups(AppStore& store) {
 
 QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
 
+namespace {
+void removeAbandonedTemporaries() {
+    // The half-written files of work the quit abandoned (a copy, a bounce) go with it. A disk that does
+    // not answer is not waited for: the next start sweeps what is left there.
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> removed = done->get_future();
+    offMainThread([done] { done->set_value(removeHeldTemporaries()); });
+    if (removed.wait_for(std::chrono::milliseconds(500)) != std::future_status::ready)
+        std::fprintf(stderr, "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
+}
+} // namespace
+
 QuorvaleApp::~QuorvaleApp() {
     serverNewsLink_.reset();
     // The windows go before the store they read.
@@ -100,6 +114,7 @@ QuorvaleApp::~QuorvaleApp() {
     store_.reset();
     midi_.reset();
     updates_.reset();
+    removeAbandonedTemporaries();
 }
 
 bool QuorvaleApp::start() {
@@ -143,6 +158,11 @@ bool QuorvaleApp::start() {
     }
     for (const auto& sweep : options_.leftoverSweeps)
         offMainThread(sweep);
+    // The recorder's folder too, which is listed only when its window opens.
+    if (options_.standardFolders)
+        offMainThread([folder = recorder::SystemAudioRecorder::outputFolderIn(Settings::standard())] {
+            sweepTemporaries(folder);
+        });
 
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
     // The build names the update feed; without one every check fails.

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -120,27 +121,54 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     EXPECT_NE(storetest::readAll(report).find("\nshow Recital\n"), std::string::npos) << storetest::readAll(report);
 }
 
-// A copy into the import cache that a killed run left half done is cleared when the program next starts,
-// not only when it next imports; finished copies stay.
-TEST(Program, PartialCopiesLeftInTheImportCacheAreClearedAtStart) {
+// What writes a killed run cut short left behind is gone when the program next starts and opens its show,
+// in every folder the program writes to, however young; finished files and the operator's own stay.
+TEST(Program, TemporaryFilesAKilledRunLeftAreClearedAtStartInEveryFolder) {
     namespace fs = std::filesystem;
     ProgramHome home;
     home.withStockPack();
-    const auto cache = home.appSupport() / "QLabImport" / "Show";
-    fs::create_directories(cache);
-    const auto partial = cache / ".take-0123456789ab.wav.partial-Ab3dE9";
-    const auto copy = cache / "take-0123456789ab.wav";
-    std::ofstream(partial) << "half a copy";
-    std::ofstream(copy) << "a whole copy";
+    const auto document = home.folder / "Shows" / "Recital.quorvale";
+    const auto encoded = json::encodePretty(ShowSet::empty("Recital"));
+    ASSERT_TRUE(encoded.text);
+    ASSERT_TRUE(writeFileAtomically(document, *encoded.text));
+    const fs::path support = home.appSupport();
+    const std::vector<fs::path> left{
+        support / "QLabImport" / "Show" / ".take-0123456789ab.wav.partial-Ab3dE9", // an earlier form
+        support / "QLabImport" / "Show" / ".take-0123456789ab.wav.0123456789abcdef.part",
+        support / "WorkingDraft" / ".working-draft.quorvale.json.0123456789abcdef.part",
+        support / "Library" / ".bumper.wav.0123456789abcdef.part",
+        support / "MiniDAW" / "Bounces" / ".Untitled Mix.wav.0123456789abcdef.part",
+        support / "MiniDAW" / "Media" / ".Walk In.caf.0123456789abcdef.part",
+        home.home() / "Music" / "Quorvales Recordings" / ".Take 1.m4a.0123456789abcdef.part",
+        document.parent_path() / ".Recital.quorvale.0123456789abcdef.part",
+        document.parent_path() / "Backups" / ".Recital 2026-12-24.quorvale.0123456789abcdef.part",
+        document.parent_path() / "Media" / "Sound FX" / ".horn.wav.0123456789abcdef.part",
+    };
+    const std::vector<fs::path> kept{
+        support / "QLabImport" / "Show" / "take-0123456789ab.wav",
+        document.parent_path() / ".photo.jpg.0123456789abcdef.part", // another program's, beside the show
+        document.parent_path() / "Media" / ".notes",
+    };
+    for (const auto& p : left) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "half";
+    }
+    for (const auto& p : kept) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "whole";
+    }
 
     Program p(home);
-    p.start({});
+    p.start({QString::fromStdString(document.string())});
     ASSERT_TRUE(p.waitForOutput("Quorvales ready")) << p.err.toStdString();
     QDeadlineTimer deadline(30000); // a hang guard, not a timing check
-    while (fs::exists(partial) && !deadline.hasExpired())
+    const auto anyLeft = [&] {
+        return std::any_of(left.begin(), left.end(), [](const fs::path& f) { return fs::exists(f); });
+    };
+    while (anyLeft() && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(fs::exists(partial));
-    EXPECT_EQ(storetest::readAll(copy), "a whole copy");
+    for (const auto& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     ASSERT_TRUE(p.terminate());
     ASSERT_TRUE(p.waitForExit());
     EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();

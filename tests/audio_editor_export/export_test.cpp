@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/minidaw/MiniDawBounce.h"
+#include "platform/core/StalePartialFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/ReadOnlyFolder.h"
@@ -290,10 +291,12 @@ TEST_F(BounceExport, PartialFilesOfBouncesACrashCutShortAreClearedByTheNext) {
                               bounceFolder() / "..Mix.wav.0123456789abcdef.part.fedcba9876543210.part",
                               fs::temp_directory_path() / (std::string(MiniDawBounce::temporaryPrefix) + "crashed-" +
                                                            std::to_string(::getpid()) + ".wav")};
-    const fs::path fresh = bounceFolder() / ".Mix.wav.00000000000000aa.part"; // another run's bounce, now
+    NewTemporary running = createTemporary(bounceFolder(), "Mix.wav"); // another run's bounce, being written
+    ASSERT_GE(running.fd, 0);
+    ::close(running.fd);
+    const fs::path fresh = running.path;
     const fs::path other = bounceFolder() / ".notes.part";
     for (const auto& p : stale) std::ofstream(p) << "half";
-    std::ofstream(fresh) << "half";
     std::ofstream(other) << "mine";
     for (const auto& p : {stale[0], stale[1], stale[2], other})
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(3));

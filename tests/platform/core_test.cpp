@@ -1,11 +1,16 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Date.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/StalePartialFiles.h"
 #include "platform/core/Uuid.h"
 #include "support/AllocationCounter.h"
 #include "support/TestFiles.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -127,4 +132,110 @@ TEST(AtomicFile, ATemporaryNamesTheFileItWasWrittenFor) {
     };
     for (const auto& [name, target] : cases)
         EXPECT_EQ(atomicWriteTarget(name), target) << name;
+}
+
+TEST(TemporaryFiles, NamesTellTheirTargetAndNothingElseLooksLikeOne) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {".Show.quorvale.0123456789abcdef.part", "Show.quorvale"},
+        {".take.wav.0123456789abcdef-2.part", "take.wav"}, // a numbered name
+        {"..Mix.wav.0123456789abcdef.part.fedcba9876543210.part", ".Mix.wav.0123456789abcdef.part"},
+        {"Show.quorvale.0123456789abcdef.part", std::nullopt},   // not hidden
+        {".Show.quorvale.0123456789ABCDEF.part", std::nullopt},  // not ours: upper case
+        {".Show.quorvale.0123456789abcde.part", std::nullopt},   // fifteen digits
+        {".download.zip.part", std::nullopt},
+        {".0123456789abcdef.part", std::nullopt},
+    };
+    for (const auto& [name, target] : cases) {
+        EXPECT_EQ(isTemporaryName(name), target.has_value()) << name;
+        EXPECT_EQ(temporaryTarget(name), target) << name;
+    }
+    const std::string fresh = temporaryNameFor("Walk In.wav");
+    EXPECT_EQ(temporaryTarget(fresh), "Walk In.wav");
+    EXPECT_NE(fresh, temporaryNameFor("Walk In.wav"));
+}
+
+// A sweep takes what nobody holds, whatever its age: a write a kill cut short (here a child process that
+// ends without a word) goes at once, a write still running (held in this process) stays, and so does a held
+// one of another process.
+TEST(TemporaryFiles, ASweepTakesWhatNobodyHoldsAndLeavesRunningWritesAlone) {
+    namespace fs = std::filesystem;
+    test::TempFolder tmp;
+    const fs::path dir = tmp.path();
+    const auto madeByChild = [&](bool stay) {
+        int pipes[2];
+        EXPECT_EQ(::pipe(pipes), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            NewTemporary made = createTemporary(dir, "cut.wav");
+            (void)!::write(pipes[1], "x", 1);
+            if (stay) ::pause();
+            ::_exit(made.fd >= 0 ? 0 : 1); // no destructor runs, as under a kill
+        }
+        char c;
+        EXPECT_EQ(::read(pipes[0], &c, 1), 1);
+        ::close(pipes[0]);
+        ::close(pipes[1]);
+        return child;
+    };
+    const pid_t gone = madeByChild(false);
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const pid_t running = madeByChild(true);
+
+    NewTemporary held = createTemporary(dir, "Show.quorvale");
+    ASSERT_GE(held.fd, 0);
+    ::close(held.fd);
+    std::ofstream(dir / ".stray.wav.00000000000000aa.part") << "no writer"; // fresh, but nobody's
+    std::ofstream(dir / ".notes.part") << "the operator's";
+
+    const auto temporaries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (isTemporaryName(e.path().filename().string())) names.insert(*temporaryTarget(e.path().filename().string()));
+        return names;
+    };
+    EXPECT_EQ(temporaries(), (std::set<std::string>{"cut.wav", "Show.quorvale", "stray.wav"}));
+    EXPECT_EQ(sweepTemporaries(dir), 2); // the killed write and the stray
+    EXPECT_EQ(temporaries(), (std::set<std::string>{"cut.wav", "Show.quorvale"}));
+    ::kill(running, SIGKILL);
+    ::waitpid(running, &status, 0);
+    EXPECT_EQ(sweepTemporaries(dir), 1);
+    EXPECT_EQ(temporaries(), (std::set<std::string>{"Show.quorvale"}));
+    EXPECT_TRUE(fs::exists(dir / ".notes.part"));
+
+    EXPECT_EQ(removeHeldTemporaries(), 1) << "a quit removes the files of the work it abandons";
+    EXPECT_TRUE(temporaries().empty());
+    held.hold.release();
+    EXPECT_EQ(removeHeldTemporaries(), 0);
+}
+
+// Which temporaries a sweep may take: a target filter for a folder of the operator's own, names of an
+// earlier form only once unchanged for their age, and the folders below only when asked (hidden ones never).
+TEST(TemporaryFiles, ASweepTakesOnlyWhatItIsToldIsOurs) {
+    namespace fs = std::filesystem;
+    test::TempFolder tmp;
+    const fs::path dir = tmp.path();
+    fs::create_directories(dir / "Sound FX");
+    fs::create_directories(dir / ".hidden");
+    const auto put = [](const fs::path& p, bool old) {
+        std::ofstream(p) << "half";
+        if (old) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    put(dir / ".Show.quorvale.0123456789abcdef.part", false);
+    put(dir / ".photo.jpg.0123456789abcdef.part", false);
+    put(dir / ".tone.wav.partial-Ab12Cd", true);
+    put(dir / ".fresh.wav.partial-Qq11Rr", false);
+    put(dir / "Sound FX" / ".horn.wav.0123456789abcdef.part", false);
+    put(dir / ".hidden" / ".x.wav.0123456789abcdef.part", false);
+    TemporarySweep how;
+    how.target = [](const std::string& target) { return target.ends_with(".quorvale"); };
+    how.earlierForm = [](const std::string& name) { return name.find(".partial-") != std::string::npos; };
+    EXPECT_EQ(sweepTemporaries(dir, how), 2);
+    EXPECT_FALSE(fs::exists(dir / ".Show.quorvale.0123456789abcdef.part"));
+    EXPECT_FALSE(fs::exists(dir / ".tone.wav.partial-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(dir / ".photo.jpg.0123456789abcdef.part")) << "not a target of ours";
+    EXPECT_TRUE(fs::exists(dir / ".fresh.wav.partial-Qq11Rr")) << "an earlier form's write may still run";
+    EXPECT_TRUE(fs::exists(dir / "Sound FX" / ".horn.wav.0123456789abcdef.part"));
+    EXPECT_EQ(sweepTemporaries(dir, {.below = true}), 2); // the photo's, and the one in Sound FX
+    EXPECT_TRUE(fs::exists(dir / ".hidden" / ".x.wav.0123456789abcdef.part"));
 }

@@ -517,6 +517,10 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         for (const auto& n : names(project.parent_path()))
             EXPECT_TRUE(n == "Cup.quorvale" || n == "Media" || n == "Backups" || n == "Audio Editor")
                 << "left behind: " << n;
+        if (target != project) {
+            for (const auto& n : names(target.parent_path()))
+                EXPECT_EQ(n, "Cup.quorvale") << "the folders the failed save made are taken back";
+        }
     }
 }
 

@@ -22,6 +22,9 @@
 #include "store/media/LibraryPaths.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
+#include "store/media/MiniDawBounces.h"
+#include "store/media/MiniDawMedia.h"
+#include "platform/core/StalePartialFiles.h"
 
 namespace qv::app {
 
@@ -56,6 +59,10 @@ void addProgramParts(SceneOptions& options) {
     };
     options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
     options.leftoverSweeps.push_back([] { media::sweepLibraryFolder(MediaOps::libraryCopyFolder()); });
+    options.leftoverSweeps.push_back([] {
+        sweepTemporaries(MiniDawBounces::boardFolder());
+        MiniDawMedia::mediaRoot(std::nullopt); // sweeps as it is found
+    });
 }
 
 } // namespace qv::app

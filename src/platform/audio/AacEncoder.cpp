@@ -180,7 +180,7 @@ private:
 EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const AacEncodeOptions& options) {
     quietFfmpegLogOnce();
-    auto temp = temporarySibling(folderOf(destination), destination.filename().string());
+    auto temp = folderOf(destination) / temporaryNameFor(destination.filename().string());
     EncodeResult result;
     {
         M4aTranscode job{options};

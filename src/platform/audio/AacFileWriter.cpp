@@ -33,6 +33,7 @@ using IoBytes = std::uint8_t*;
 
 struct AacFileWriter::Impl {
     int fd = -1;
+    TemporaryHold hold; // of a temporary file, until the writer is done with it
     AVFormatContext* out = nullptr;
     AVCodecContext* enc = nullptr;
     AVIOContext* io = nullptr;
@@ -181,6 +182,7 @@ std::unique_ptr<AacFileWriter> AacFileWriter::createDirect(const std::filesystem
     if (made.fd < 0) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->fd = made.fd;
+    impl->hold = std::move(made.hold);
     impl->path = made.path.string();
     impl->fragmented = layout == M4aLayout::fragmented;
     if (!impl->start(sampleRate, bitRate, error)) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -33,37 +32,10 @@ int sndfileFormat(AudioFileKind kind) {
     return 0;
 }
 
-std::string randomTag() {
-    static thread_local std::mt19937_64 gen{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(gen()));
-    return text;
-}
-
 } // namespace
 
 std::filesystem::path folderOf(const std::filesystem::path& target) {
     return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-}
-
-std::filesystem::path temporarySibling(const std::filesystem::path& folder, const std::string& targetName) {
-    std::error_code ec;
-    for (;;) {
-        auto p = folder / ("." + targetName + "." + randomTag() + ".part");
-        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
-    }
-}
-
-bool isTemporarySiblingName(const std::string& name) {
-    // ".<target>.<16 hex>[-<n>].part"
-    constexpr std::string_view suffix = ".part";
-    if (name.size() < 1 + 1 + 1 + 16 + suffix.size() || name[0] != '.' || !name.ends_with(suffix)) return false;
-    std::string_view tag(name.data(), name.size() - suffix.size());
-    if (const auto dash = tag.rfind('-'); dash != std::string_view::npos && dash + 1 < tag.size() &&
-                                           tag.find_first_not_of("0123456789", dash + 1) == std::string_view::npos)
-        tag = tag.substr(0, dash);
-    if (tag.size() < 1 + 1 + 1 + 16 || tag[tag.size() - 17] != '.') return false;
-    return tag.substr(tag.size() - 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::filesystem::path& target,
@@ -103,7 +75,14 @@ NewFile createNewFile(const std::filesystem::path& wanted, AudioError* error) {
     for (int serial = 1; serial <= kMaxSerial; ++serial) {
         const auto path = serial == 1 ? wanted : wanted.parent_path() / (stem + "-" + std::to_string(serial) + ext);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) return {fd, path};
+        if (fd >= 0) {
+            if (!isTemporaryName(path.filename().string())) return {fd, path, {}};
+            TemporaryHold hold = TemporaryHold::of(path, fd);
+            if (hold.holding()) return {fd, path, std::move(hold)};
+            ::close(fd); // swept the moment it was made: the name is free again
+            --serial;
+            continue;
+        }
         if (errno != EEXIST) {
             setAudioError(error, AudioError::Code::unreadable,
                           ioFailure(errno, "cannot write in " + folderOf(wanted).string()));
@@ -141,12 +120,10 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::filesystem::
     w->target_ = target;
     w->channels_ = channels;
     const auto folder = folderOf(target);
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        w->temp_ = temporarySibling(folder, target.filename().string());
-        fd = ::open(w->temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    NewTemporary made = createTemporary(folder, target.filename().string());
+    const int fd = made.fd;
+    w->temp_ = made.path;
+    w->hold_ = std::move(made.hold);
     if (fd < 0) {
         setAudioError(error, AudioError::Code::unreadable,
                       ioFailure(errno, "cannot write in " + folder.string()));
@@ -188,6 +165,7 @@ void AudioFileWriter::discard() {
     std::error_code ec;
     if (!temp_.empty() && !placed_) std::filesystem::remove(temp_, ec);
     temp_.clear();
+    hold_.release();
 }
 
 bool AudioFileWriter::write(const float* const* planes, std::int64_t frames, AudioError* error) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/audio/AudioError.h"
+#include "platform/core/StalePartialFiles.h"
 
 struct sf_private_tag;
 
@@ -29,6 +30,7 @@ enum class AudioFileKind {
 struct NewFile {
     int fd = -1;
     std::filesystem::path path;
+    TemporaryHold hold; // when the name is a temporary file's: held until the write ends
 };
 
 /// Creates a file that did not exist: `wanted`, or when that name is taken "<stem>-2<ext>",
@@ -83,6 +85,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    TemporaryHold hold_;
     sf_private_tag* file_ = nullptr;
     int channels_ = 0;
     std::int64_t written_ = 0;
@@ -93,12 +96,6 @@ private:
 /// The folder `target` goes into: its parent, or "." for a bare file name.
 std::filesystem::path folderOf(const std::filesystem::path& target);
 
-/// A hidden, not yet existing name in `folder` for a temporary file of a write to `targetName`
-/// (".<targetName>.<random>.part"); the caller creates it exclusively.
-std::filesystem::path temporarySibling(const std::filesystem::path& folder, const std::string& targetName);
-/// Whether `name` is one temporarySibling() gives (with the "-<n>" a direct writer may add before
-/// ".part"): a file of a write that was never finished when it stays behind.
-bool isTemporarySiblingName(const std::string& name);
 
 /// Moves a finished temporary file to `target` as `placement` says; the temporary file never stays.
 CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::filesystem::path& target,

@@ -2,6 +2,7 @@
 
 #include "platform/core/IoFailure.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/StalePartialFiles.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +15,7 @@
 namespace qv {
 
 namespace {
-// mkstemp's replacement for "XXXXXX": letters and digits.
+// mkstemp's replacement for "XXXXXX" in the names earlier versions gave their temporary files.
 constexpr std::size_t kRandomPart = 6;
 
 bool fail(std::string* error, const std::string& what) {
@@ -26,9 +27,9 @@ bool fail(std::string* error, const std::string& what) {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmpl =
-        (path.parent_path() / ("." + path.filename().string() + "." + std::string(kRandomPart, 'X'))).string();
-    const int fd = ::mkstemp(tmpl.data());
+    NewTemporary made = createTemporary(path.has_parent_path() ? path.parent_path() : ".", path.filename().string());
+    const int fd = made.fd;
+    const std::string tmpl = made.path.string();
     if (fd < 0) return fail(error, "cannot create a temporary file beside " + path.string());
     const char* p = bytes.data();
     std::size_t left = bytes.size();

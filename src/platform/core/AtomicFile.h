@@ -17,8 +17,8 @@ namespace qv {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 /// The name of the file that `name` was the temporary of (".Show.quorvale.a1B2c3" → "Show.quorvale"), when
-/// it is named as writeFileAtomically names them; nothing otherwise. A write cut short by a kill leaves
-/// such a file beside its target.
+/// it is named as earlier versions of writeFileAtomically named them; nothing otherwise. A write cut short by
+/// a kill left such a file beside its target.
 std::optional<std::string> atomicWriteTarget(std::string_view name);
 
 /// Why nothing can be written in `folder` (made first when missing), the reason first: "Not a directory

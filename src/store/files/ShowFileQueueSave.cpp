@@ -94,6 +94,20 @@ void writeProject(SaveWork& work, json::TextBuffer& text) {
         work.error = ec ? ioFailure(ec.message(), what) : what;
         return;
     }
+    // A save that fails takes back the folders it made, with what it put there before it failed (the
+    // Audio Editor's sidecar and media): nothing but the old state stays.
+    struct MadeFolders {
+        const SaveWork& work;
+        std::vector<fs::path> made;
+        ~MadeFolders() {
+            std::error_code ignored;
+            if (!work.error.empty())
+                for (const auto& folder : made) fs::remove_all(folder, ignored);
+        }
+    } madeFolders{work, {}};
+    for (const fs::path& folder : {ProjectPackage::mediaFolder(target), ProjectPackage::backupsFolder(target),
+                                   ProjectPackage::audioEditorFolder(target)})
+        if (!fs::exists(folder, ec)) madeFolders.made.push_back(folder);
     ProjectPackage::ensureProjectScaffold(target);
     ProjectPackage::removeLeftoverTemporaries(target);
     // The pads are written in the project's path forms as they are encoded: the show is not copied for

@@ -22,7 +22,7 @@ namespace {
 
 /// Clears what bounces a crash cut short left in `folder`, and the temporary WAVs of M4A bounces.
 void clearStaleBounceFiles(const fs::path& folder) {
-    removeStalePartialFiles(folder, audio::isTemporarySiblingName);
+    sweepTemporaries(folder);
     std::error_code ec;
     const std::string prefix = MiniDawBounce::temporaryPrefix;
     removeStalePartialFiles(fs::temp_directory_path(ec), [&](const std::string& name) {
@@ -74,7 +74,7 @@ MiniDawBounces::Outcome MiniDawBounces::bounceIntoFolder(const MiniDawSession& s
     clearStaleBounceFiles(folder);
     const std::string safe = safeName(session.name);
     // Finished under a hidden name first: the visible name is claimed only by a whole file.
-    const fs::path staging = audio::temporarySibling(folder, safe + ".wav");
+    const fs::path staging = folder / temporaryNameFor(safe + ".wav");
     Outcome outcome = mixDown(session, staging, MiniDawBounceFormat::wav, range, unreadable);
     if (!outcome.error.empty()) return outcome;
     const auto move = persistence::moveToFreeName(

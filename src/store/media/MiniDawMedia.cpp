@@ -38,7 +38,7 @@ std::filesystem::path workingName(const std::filesystem::path& folder, const std
 
 /// A file an extraction was making (or its encoder's or writer's own temporary file).
 bool isPartialImport(const std::string& name) {
-    return name.starts_with(kWorkingPrefix) || audio::isTemporarySiblingName(name);
+    return name.starts_with(kWorkingPrefix);
 }
 
 /// Moves a finished file to the first free name for `base` and `ext` in `folder`, never over another
@@ -88,7 +88,7 @@ std::filesystem::path MiniDawMedia::mediaRoot(const std::optional<std::filesyste
     } else {
         root = QuorvalePaths::appSupport({"MiniDAW", "Media"});
     }
-    removeStalePartialFiles(root, isPartialImport);
+    sweepTemporaries(root, {.earlierForm = isPartialImport});
     return root;
 }
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,23 +101,6 @@ bool failWith(std::string* error, const std::string& what) {
     return false;
 }
 
-// A new hidden file beside `target` for its copy, made with `mode` less the user's file-creation mask
-// (the kernel applies the mask, so nothing is widened by a later change of mode); -1 on failure.
-int createPartial(const fs::path& target, mode_t mode, std::string& name) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix(6, 'x');
-        for (char& c : suffix)
-            c = kLetters[random() % (sizeof kLetters - 1)];
-        name =
-            (target.parent_path() / ("." + target.filename().string() + std::string(kPartialMark) + suffix)).string();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 // Copies the bytes of `source`, no more than its size, into the open descriptor and flushes them.
 bool copyInto(int fd, const RegularFile& source, std::string* error, const TaskControl& control) {
     std::array<char, 1 << 16> buf{};
@@ -156,22 +138,25 @@ bool copyInto(int fd, const RegularFile& source, std::string* error, const TaskC
     return true;
 }
 
-// The whole copy in a hidden file beside `target`: its name, or nothing (nothing left behind).
-std::optional<std::string> partialCopy(const RegularFile& source, const fs::path& target, std::string* error,
-                                       const TaskControl& control) {
-    std::string name;
-    const int fd = createPartial(target, source.permissions() & 0666, name);
-    if (fd < 0) {
+// The whole copy in a hidden file beside `target`, held until it is placed; nothing (nothing left behind)
+// when it cannot be made.
+std::optional<NewTemporary> partialCopy(const RegularFile& source, const fs::path& target, std::string* error,
+                                        const TaskControl& control) {
+    // With the source's mode less the user's file-creation mask (the kernel applies the mask, so nothing is
+    // widened by a later change of mode).
+    NewTemporary made = createTemporary(target.parent_path(), target.filename().string(), source.permissions() & 0666);
+    if (made.fd < 0) {
         failWith(error, "cannot create a file in " + target.parent_path().string());
         return std::nullopt;
     }
-    bool ok = copyInto(fd, source, error, control);
-    if (::close(fd) != 0 && ok) ok = failWith(error, "cannot flush a copy of " + source.path().string());
+    bool ok = copyInto(made.fd, source, error, control);
+    if (::close(made.fd) != 0 && ok) ok = failWith(error, "cannot flush a copy of " + source.path().string());
+    made.fd = -1;
     if (!ok) {
-        ::unlink(name.c_str());
+        ::unlink(made.path.c_str());
         return std::nullopt;
     }
-    return name;
+    return made;
 }
 
 } // namespace
@@ -195,9 +180,9 @@ PlaceResult copyIntoPlace(const RegularFile& source, const fs::path& target, std
     if (existsAt(target)) return PlaceResult::taken;
     const auto partial = partialCopy(source, target, error, control);
     if (!partial) return PlaceResult::failed;
-    const int err = renameWithoutReplacing(*partial, target);
+    const int err = renameWithoutReplacing(partial->path, target);
     if (err == 0) return PlaceResult::placed;
-    ::unlink(partial->c_str());
+    ::unlink(partial->path.c_str());
     if (err == EEXIST) return PlaceResult::taken;
     errno = err;
     failWith(error, "cannot place " + target.string());
@@ -208,36 +193,21 @@ bool replaceWithCopy(const RegularFile& source, const fs::path& target, std::str
                      const TaskControl& control) {
     const auto partial = partialCopy(source, target, error, control);
     if (!partial) return false;
-    if (::rename(partial->c_str(), target.c_str()) == 0) return true;
+    if (::rename(partial->path.c_str(), target.c_str()) == 0) return true;
     failWith(error, "cannot replace " + target.string());
-    ::unlink(partial->c_str());
+    ::unlink(partial->path.c_str());
     return false;
 }
 
-void removePartialCopies(const fs::path& folder) {
-    removeStalePartialFiles(
-        folder,
-        [](const std::string& name) { return name.starts_with('.') && name.find(kPartialMark) != std::string::npos; },
-        std::chrono::minutes(0));
+namespace {
+// The partial copies earlier versions named ".<name>.partial-<6 letters>".
+bool earlierPartialCopy(const std::string& name) {
+    return name.starts_with('.') && name.find(kPartialMark) != std::string::npos;
 }
+} // namespace
 
-int removeStalePartialCopies(const fs::path& folder) {
-    const auto isPartial = [](const std::string& name) {
-        return name.starts_with('.') && name.find(kPartialMark) != std::string::npos;
-    };
-    int removed = removeStalePartialFiles(folder, isPartial);
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code entry;
-        if (!it->is_directory(entry) || it->is_symlink(entry)) continue;
-        if (it->path().filename().string().starts_with('.')) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        removed += removeStalePartialFiles(it->path(), isPartial);
-    }
-    return removed;
+int removePartialCopies(const fs::path& folder, bool below, std::chrono::minutes earlierAge) {
+    return sweepTemporaries(folder, {.earlierForm = earlierPartialCopy, .earlierAge = earlierAge, .below = below});
 }
 
 std::string firstFreeName(const std::vector<fs::path>& folders, const std::function<std::string(int)>& nameFor) {

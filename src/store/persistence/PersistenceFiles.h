@@ -5,6 +5,7 @@
 #include "platform/core/TaskControl.h"
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -66,11 +67,13 @@ PlaceResult copyIntoPlace(const RegularFile& source, const std::filesystem::path
 /// The same, renamed over whatever is at `target` once the copy is whole; true when placed.
 bool replaceWithCopy(const RegularFile& source, const std::filesystem::path& target, std::string* error = nullptr,
                      const TaskControl& control = {});
-/// Removes the temporary files of copies that a process ended in the middle of from `folder`.
-void removePartialCopies(const std::filesystem::path& folder);
-/// The same in `folder` and every folder below it (hidden ones passed over), for partial files left as long
-/// as kStalePartialAge: a folder another process may be copying into too (a project's "Media"); how many.
-int removeStalePartialCopies(const std::filesystem::path& folder);
+/// Removes from `folder` (and with `below` every folder below it, hidden ones passed over) the temporary
+/// files of copies that a process ended in the middle of; a copy still running, in any process, is left
+/// alone. The partial copies of earlier versions go when unchanged for `earlierAge`: zero for a folder only
+/// this process copies into, kStalePartialAge for one that others may share (a project's "Media"). How many
+/// were removed.
+int removePartialCopies(const std::filesystem::path& folder, bool below = false,
+                        std::chrono::minutes earlierAge = std::chrono::minutes(0));
 
 /// The first of nameFor(1), nameFor(2) … that names nothing in any of the folders.
 std::string firstFreeName(const std::vector<std::filesystem::path>& folders,

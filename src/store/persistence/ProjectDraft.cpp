@@ -170,8 +170,10 @@ void ProjectDraft::removeLeftoverTemporaries() {
         return isSnapshotFileName(*target);
     };
     // Only this process writes these folders, under the folder lock: whatever is left is a write cut short.
-    for (const fs::path& folder : {workingDraftDir(), workingDraftDir() / recoveryFolder})
+    for (const fs::path& folder : {workingDraftDir(), workingDraftDir() / recoveryFolder}) {
+        sweepTemporaries(folder);
         removeStalePartialFiles(folder, leftHere, std::chrono::minutes(0));
+    }
 }
 
 ProjectDraft::DraftLoad ProjectDraft::loadForRecovery() {

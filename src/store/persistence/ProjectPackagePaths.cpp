@@ -141,16 +141,19 @@ bool ProjectPackage::ensureProjectScaffold(const fs::path& document) {
 
 int ProjectPackage::removeLeftoverTemporaries(const fs::path& document) {
     // Documents beside the show and in Backups (show files, snapshots), the sidecar in Audio Editor.
-    const auto ofDocument = [](const std::string& name) {
+    // The show's folder may be one of the operator's own, holding other programs' files: only the
+    // temporaries of documents go there.
+    const auto document_ = [](const std::string& target) { return ShowDocumentFormat::isOpenableName(target); };
+    const auto earlierDocument = [](const std::string& name) {
         const auto target = atomicWriteTarget(name);
         return target && ShowDocumentFormat::isOpenableName(*target);
     };
-    const auto ofSidecar = [](const std::string& name) { return atomicWriteTarget(name) == sidecarFileName; };
+    const auto earlierSidecar = [](const std::string& name) { return atomicWriteTarget(name) == sidecarFileName; };
     // And the partial copies of a collection into Media (and the folders below it).
-    return removeStalePartialFiles(projectFolder(document), ofDocument) +
-           removeStalePartialFiles(backupsFolder(document), ofDocument) +
-           removeStalePartialFiles(audioEditorFolder(document), ofSidecar) +
-           persistence::removeStalePartialCopies(mediaFolder(document));
+    return sweepTemporaries(projectFolder(document), {.target = document_, .earlierForm = earlierDocument}) +
+           sweepTemporaries(backupsFolder(document), {.earlierForm = earlierDocument}) +
+           sweepTemporaries(audioEditorFolder(document), {.earlierForm = earlierSidecar}) +
+           persistence::removePartialCopies(mediaFolder(document), true, kStalePartialAge);
 }
 
 std::string ProjectPackage::sanitizedName(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/StalePartialFiles.h"
 #include "platform/settings/Settings.h"
 #include "store/recorder/RecorderTakeListing.h"
 
@@ -50,9 +51,13 @@ SystemAudioRecorder::CaptureSource SystemAudioRecorder::systemSource() {
             std::nullopt};
 }
 
+fs::path SystemAudioRecorder::outputFolderIn(Settings& settings) {
+    const auto stored = settings.find(outputFolderKey);
+    return stored ? fs::path(*stored) : defaultOutputFolder();
+}
+
 void SystemAudioRecorder::loadSettings() {
-    const auto stored = settings_.find(outputFolderKey);
-    outputFolder_ = stored ? fs::path(*stored) : defaultOutputFolder();
+    outputFolder_ = outputFolderIn(settings_);
     // A stored gain that is not a number reads as absent; one out of range is clamped by the key.
     setInputGainDB(float(settings_.get(inputGainKey)), false);
     if (auto name = settings_.find(formatKey))
@@ -101,6 +106,7 @@ void SystemAudioRecorder::applyTakes(std::vector<RecordedTake> takes) {
 std::vector<SystemAudioRecorder::RecordedTake> SystemAudioRecorder::listTakes(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec); // a folder that cannot be made lists no takes
+    sweepTemporaries(folder);           // what a take or a conversion cut short by a kill left
     std::vector<RecordedTake> found;
     const QDir dir(QString::fromStdString(folder.string()));
     // Hidden files are left out: QDir lists them only when asked to.

@@ -90,6 +90,8 @@ public:
     };
 
     static constexpr StringKey outputFolderKey{"QuorvalesRecorderOutputFolder"};
+    /// The folder takes go to: the stored one, else "~/Music/Quorvales Recordings".
+    static std::filesystem::path outputFolderIn(Settings& settings);
     static constexpr DoubleKey inputGainKey{"QuorvalesRecorderInputGainDB", 0, -24.0, 24.0};
     static constexpr StringKey formatKey{"QuorvalesRecorderFormat"};
     static constexpr float kMinGainDB = -24, kMaxGainDB = 24;
