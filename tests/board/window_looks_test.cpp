@@ -239,6 +239,34 @@ TEST_P(WindowLooks, TheStatusLineHasASentencesRoomAndPastItIsCutWithAnEllipsis) 
     test::savePng(*root, tag("board_status"));
 }
 
+// A warning that stands (a data folder that takes no draft) stays in sight beside the messages that pass,
+// whole in its tooltip, and goes when it is taken down.
+TEST_P(WindowLooks, AStandingWarningStaysBesideThePassingMessagesUntilItIsTakenDown) {
+    TransportDock* d = dock();
+    ASSERT_TRUE(d);
+    ElidedLabel* standing = d->standingLabel();
+    const std::string full =
+        "Autosave failed: the disk holding the data folder is full \u2014 unsaved changes are only in memory";
+    store().shell().setStandingWarning("autosave", full);
+    letMotionEnd();
+    ASSERT_TRUE(standing->isVisible());
+    EXPECT_EQ(standing->toolTip().toStdString(), full);
+    EXPECT_EQ(d->statusLabel()->fullText(), "") << "said once, where it stands";
+    store().shell().setStatusMessage("Playing Walk-Up Sting");
+    letMotionEnd();
+    EXPECT_TRUE(standing->isVisible()) << "a passing message does not hide it";
+    EXPECT_EQ(d->statusLabel()->fullText(), "Playing Walk-Up Sting");
+    const QRect warning(standing->mapTo(d, QPoint(0, 0)), standing->size());
+    const QRect status(d->statusLabel()->mapTo(d, QPoint(0, 0)), d->statusLabel()->size());
+    EXPECT_FALSE(warning.intersects(status));
+    EXPECT_GE(standing->text().size(), 4) << "a few characters at least, the rest in its tooltip";
+    test::savePng(*root, tag("board_standing_warning"));
+    store().shell().setStandingWarning("autosave", "");
+    letMotionEnd();
+    EXPECT_FALSE(standing->isVisible());
+    EXPECT_EQ(d->statusLabel()->fullText(), "Playing Walk-Up Sting");
+}
+
 // ---- Tiles with a badge -----------------------------------------------------------------------------------
 
 /// Checks that every bright text pixel of the tile drawn at `visual` (the card's rectangle in the grid,

@@ -92,7 +92,7 @@ TEST(StoreDraft, ABurstOfEditsIsWrittenOnceThreeQuartersOfASecondAfterTheLast) {
     EXPECT_NE(contents(draftFile(rig)).find("\"Edit 9\""), std::string::npos);
 }
 
-TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgain) {
+TEST(StoreDraft, AFailingDraftIsSaidOnceStandsWhileItFailsAndGoesWhenADraftIsWrittenAgain) {
     test::StoreRig rig;
     auto& store = rig.start();
     rig.advance(0.3);
@@ -111,11 +111,12 @@ TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgai
         rig.settle();
     };
     // The reason first, then the draft's file that could not be written.
-    const std::string warning = "Unsaved work is not being kept: Is a directory (cannot replace ";
-    const auto warned = [&] {
-        const std::string& said = store.shell().statusMessage();
-        return said.rfind(warning, 0) == 0 && said.find("working-draft") != std::string::npos;
+    const std::string warning = "Autosave failed: Is a directory (cannot replace ";
+    const auto warns = [&](const std::string& said) {
+        return said.rfind(warning, 0) == 0 && said.find("working-draft") != std::string::npos &&
+               said.ends_with(" \u2014 unsaved changes are only in memory");
     };
+    const auto warned = [&] { return warns(store.shell().statusMessage()); };
 
     failWrites(true);
     edit("Edit A");
@@ -123,10 +124,12 @@ TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgai
     store.shell().setStatusMessage("Playing Siren");
     edit("Edit B");
     EXPECT_EQ(store.shell().statusMessage(), "Playing Siren") << "said once while the writes keep failing";
+    EXPECT_TRUE(warns(store.shell().standingWarning())) << "and it stands beside the messages that pass";
 
     failWrites(false);
     edit("Edit C");
     EXPECT_EQ(draftShowName(rig), "Edit C");
+    EXPECT_EQ(store.shell().standingWarning(), "");
     EXPECT_EQ(store.shell().statusMessage(), "Playing Siren") << "another message is left alone";
 
     failWrites(true);
@@ -136,6 +139,7 @@ TEST(StoreDraft, AFailingDraftIsSaidOnceAndTheWarningGoesWhenADraftIsWrittenAgai
     edit("Edit E");
     EXPECT_EQ(draftShowName(rig), "Edit E");
     EXPECT_EQ(store.shell().statusMessage(), "") << "the warning no longer holds";
+    EXPECT_EQ(store.shell().standingWarning(), "");
 }
 
 // The child: a store on the folder given by the environment, one edit, the debounce passed and written,

@@ -168,7 +168,7 @@ TEST(StoreStartup, ADraftFolderThatCannotBeWrittenIsSaidOnceAndTheShowStillRuns)
     rig.waitForWrites();
     EXPECT_EQ(store.document().show().name, "Game Day");
     // The reason first: a status line cut short still says why.
-    EXPECT_EQ(store.shell().statusMessage().rfind("Unsaved work is not being kept: Not a directory (", 0), 0u)
+    EXPECT_EQ(store.shell().statusMessage().rfind("Autosave failed: Not a directory (", 0), 0u)
         << store.shell().statusMessage();
 
     store.shell().setStatusMessage("Ready");

@@ -187,6 +187,12 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     status_->setAttribute(Qt::WA_TranslucentBackground);
     themed::setLabelColor(status_, QVChrome::muted);
     summary_ = themed::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
+    // What stands while it is true (a data folder that takes no draft), beside the passing messages.
+    standing_ = new ElidedLabel(this);
+    standing_->setFont(QVFonts::system(11, QFont::DemiBold));
+    standing_->setAttribute(Qt::WA_TranslucentBackground);
+    themed::setLabelColor(standing_, QVChrome::warn);
+    standing_->hide();
 
     row->addWidget(stop_);
     row->addWidget(pause_);
@@ -198,6 +204,7 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     row->addStretch(1);
     row->addWidget(unsaved_);
     // The whole message when there is room, else what is left of the row, cut with "…".
+    row->addWidget(standing_, 1);
     row->addWidget(status_);
     row->addWidget(summary_);
 
@@ -212,6 +219,7 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
         connect(&document_, signal, this, &TransportDock::refresh);
     connect(&shell_, &ShellState::statusMessageChanged, this, &TransportDock::refresh);
+    connect(&shell_, &ShellState::standingWarningChanged, this, &TransportDock::refresh);
     connect(&shell_, &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
         if (s == ShellState::Sheet::showMidiMap) refresh();
     });
@@ -260,7 +268,14 @@ void TransportDock::refresh() {
     devices_->setVisible(vc.showDockDevices);
     unsaved_->setPresent(vc.showDockStatus && document_.isDirty());
     status_->setVisible(vc.showDockStatus);
-    status_->setFullText(qs(shell_.statusMessage()));
+    const std::string standing = shell_.standingWarning();
+    standing_->setFullText(qs(standing));
+    if (const bool stands = vc.showDockStatus && !standing.empty(); stands != standing_->isVisibleTo(this)) {
+        standing_->setVisible(stands);
+        fitRow(); // the sentence's room goes to the warning while it stands
+    }
+    // The standing warning says it already; the status line says what passes beside it.
+    status_->setFullText(qs(shell_.statusMessage() == standing ? std::string() : shell_.statusMessage()));
     if (vc.showDockSoundCount)
         summary_->setText(
             qs(soundSummary(playback_.nowPlaying().soundCount(), playback_.nowPlaying().totalDuration())));
@@ -328,8 +343,11 @@ void TransportDock::fitPieces() {
     const bool status = vc.showDockStatus;
     const int sentence = QFontMetrics(status_->font()).averageCharWidth() * kSentenceCharacters;
     // The row's least width with what is shown now, the status line holding `statusRoom`.
+    // A standing warning is the sentence while it stands; the passing messages take what is left.
+    ElidedLabel* sentenceLabel = standing_->isVisibleTo(this) ? standing_ : status_;
     const auto needed = [&](int statusRoom) {
-        status_->setMinimumWidth(status ? statusRoom : 0);
+        status_->setMinimumWidth(status && sentenceLabel == status_ ? statusRoom : 0);
+        standing_->setMinimumWidth(status && sentenceLabel == standing_ ? statusRoom : 0);
         // Asked again, nested rows included, not their answers from before the change.
         devices_->layout()->invalidate();
         devices_->layout()->activate();

@@ -46,6 +46,7 @@ public:
     PresenceBadge* unsavedBadge() const { return unsaved_; }
     /// The status message, cut with "…" where the dock is short of room; its tooltip is the whole text.
     ElidedLabel* statusLabel() const { return status_; }
+    ElidedLabel* standingLabel() const { return standing_; }
     QLabel* summaryLabel() const { return summary_; }
     /// The "Broadcast" and "Monitor" captions before the pickers, shown where the dock has room.
     QLabel* pickerCaption(bool monitor) const { return monitor ? monitorCaption_ : broadcastCaption_; }
@@ -103,6 +104,7 @@ private:
     QLabel* monitorSettling_ = nullptr;
     PresenceBadge* unsaved_ = nullptr;
     ElidedLabel* status_ = nullptr;
+    ElidedLabel* standing_ = nullptr; // a warning that holds while it is true
     QLabel* summary_ = nullptr;
 };
 

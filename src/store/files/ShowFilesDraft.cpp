@@ -1,7 +1,9 @@
 // The working draft and the recovery snapshots. The main thread takes the show (shared, immutable) and a
 // small metadata record; encoding and writing run on the writer queue, so an autosave never stalls the
 // show.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -38,6 +40,19 @@ ProjectDraft::Meta ShowFiles::draftMeta(const Date& now) const {
                                   store_.document().lastSavedAt(), currentSessionUI(), now);
 }
 
+namespace {
+
+constexpr const char* kAutosaveWarning = "autosave";
+
+// "Autosave failed: " and the reason first, so a status line cut short still says why.
+std::string autosaveFailure(const std::string& error) {
+    const auto full = [&](int code) { return error.rfind(std::strerror(code), 0) == 0; };
+    const std::string why = full(ENOSPC) || full(EDQUOT) ? "the disk holding the data folder is full" : error;
+    return "Autosave failed: " + why + " \u2014 unsaved changes are only in memory";
+}
+
+} // namespace
+
 void ShowFiles::flushDraftNow() {
     store_.document().syncOptionsIntoShowForSave();
     auto meta = draftMeta(store_.clock().now());
@@ -45,9 +60,9 @@ void ShowFiles::flushDraftNow() {
     // Encoding a large show costs the writer a second: what is on disk already is not written again.
     if (draftWritten_ && draftWritten_->same(show, meta)) return;
     draftWritten_ = WrittenContent{show, meta};
-    // A failing draft (a full or read-only disk) is said once on the status line, and again only after a
-    // write has worked, so the operator knows unsaved work is not being kept without being flooded. The
-    // warning is taken down once a draft is written again: it would say what is no longer true.
+    // A failing draft (a full or read-only disk) is said on the status line once, and stands beside it for
+    // as long as the writes fail, so the operator knows unsaved work is not being kept without being
+    // flooded. It is taken down once a draft is written again: it would say what is no longer true.
     QPointer<ShowFiles> self(this);
     draftWriter_->postDraft([self, show, meta = std::move(meta)] {
         std::string error;
@@ -59,10 +74,7 @@ void ShowFiles::flushDraftNow() {
                 if (!written) self->draftWritten_.reset(); // the next flush tries again
                 if (written == !self->draftFailing_) return;
                 self->draftFailing_ = !written;
-                if (!written)
-                    self->store_.shell().setStatusMessage(
-                        "Unsaved work is not being kept: " + error,
-                        [self] { return self && self->draftFailing_; });
+                self->store_.shell().setStandingWarning(kAutosaveWarning, written ? "" : autosaveFailure(error));
             },
             Qt::QueuedConnection);
     });
@@ -125,7 +137,10 @@ void ShowFiles::probeDataFolder() {
 
 void ShowFiles::sayStartNotice() {
     if (startNotice_) {
-        store_.shell().setStatusMessage(*startNotice_);
+        if (draftFailing_)
+            store_.shell().setStandingWarning(kAutosaveWarning, *startNotice_);
+        else
+            store_.shell().setStatusMessage(*startNotice_);
     } else if (const auto why = stock_.writeProblem()) {
         startNotice_ = "Stock sounds not installed: " + *why;
         store_.shell().setStatusMessage(*startNotice_ + " · " + store_.shell().statusMessage());

@@ -84,6 +84,13 @@ public:
     void setStatusMessage(std::string message, std::function<bool()> holds);
     /// Clears a held message whose state has ended (the store's tick).
     void lapseStatusMessage();
+    /// A warning that stands beside the status line for as long as what it says is true (a data folder
+    /// that takes no draft): set under `key` (also said at once on the status line), replaced by the next
+    /// warning under the same key, taken down with an empty text. Messages that come meanwhile do not
+    /// hide it.
+    void setStandingWarning(const std::string& key, std::string text);
+    /// The standing warnings, oldest first, joined with " · "; empty when none stands.
+    std::string standingWarning() const;
 
     // ---- Board search (shell/ShellSearch.cpp)
     std::vector<ListedButton> searchHits() const;
@@ -111,6 +118,7 @@ signals:
     void waveformStudioButtonChanged();
     void helpArticleIdChanged();
     void statusMessageChanged();
+    void standingWarningChanged();
     /// Another show is put in place next: a field still holding text typed into this one lets it go, so that
     /// nothing typed for the old show is written into the new one.
     void showLeaving();
@@ -133,6 +141,7 @@ private:
     // ---- Status
     std::string statusMessage_ = "Ready";
     std::function<bool()> statusHolds_;
+    std::vector<std::pair<std::string, std::string>> standing_; // key, text
 
     // ---- Show editing (shell/*.cpp)
     std::optional<SettingsPane> settingsPane_;

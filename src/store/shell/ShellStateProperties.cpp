@@ -1,5 +1,7 @@
 // The shell's published fields: the pad in the cue editor, the sheets shown, the waveform studio's pad,
 // the help article and the status line.
+#include <algorithm>
+
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/Sheet.h"
@@ -35,6 +37,29 @@ void ShellState::setStatusMessage(std::string message, std::function<bool()> hol
     statusHolds_ = std::move(holds); // before the change is told: a listener's own message replaces it
     assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
 }
+void ShellState::setStandingWarning(const std::string& key, std::string text) {
+    const auto it = std::find_if(standing_.begin(), standing_.end(), [&](const auto& w) { return w.first == key; });
+    if (it != standing_.end() && it->second == text) return;
+    if (text.empty() && it == standing_.end()) return;
+    if (text.empty()) {
+        // What the status line still says of it is no longer true either.
+        if (statusMessage_ == it->second) setStatusMessage(std::string());
+        standing_.erase(it);
+    }
+    else if (it != standing_.end())
+        it->second = text;
+    else
+        standing_.emplace_back(key, text);
+    if (!text.empty()) setStatusMessage(std::move(text));
+    emit standingWarningChanged();
+}
+
+std::string ShellState::standingWarning() const {
+    std::string joined;
+    for (const auto& [key, text] : standing_) joined += (joined.empty() ? "" : " \u00b7 ") + text;
+    return joined;
+}
+
 void ShellState::lapseStatusMessage() {
     if (!statusHolds_ || statusHolds_()) return;
     statusHolds_ = nullptr;
