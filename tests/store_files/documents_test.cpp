@@ -590,10 +590,15 @@ TEST(StoreSave, ADiskThatDoesNotAnswerIsSaidAndTheShowStaysDirty) {
         EXPECT_EQ(store.shell().statusMessage(),
                   "Save failed: the disk of " + project.parent_path().string() + " did not answer");
         EXPECT_TRUE(store.document().isDirty());
+        store.shell().setStatusMessage("Playing Siren");
+        EXPECT_EQ(store.shell().standingWarning(), "Not saved: the disk of " + project.parent_path().string() +
+                                                       " does not answer \u2014 changes are only in memory")
+            << "it stands beside the messages that pass while the write waits";
     }
     store.files().queue().waitForSaves();
     EXPECT_EQ(saved, false) << "told once";
     EXPECT_EQ(store.shell().statusMessage(), "Saved Net.quorvale");
+    EXPECT_EQ(store.shell().standingWarning(), "");
     EXPECT_FALSE(store.document().isDirty());
 }
 

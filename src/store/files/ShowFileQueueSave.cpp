@@ -166,6 +166,9 @@ void takeClipPaths(ShowDocument& document, const std::map<std::string, std::stri
             document.editShow([&](ShowSet& s) { s.miniDawSession = std::move(*inShow); });
 }
 
+/// The standing warning of a save whose disk does not answer.
+std::string notAnsweringKey(const fs::path& target) { return "save " + target.string(); }
+
 } // namespace
 
 /// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
@@ -242,6 +245,8 @@ void ShowFileQueue::finishSaves() {
 void ShowFileQueue::finishSave(SaveJob& job) {
     const SaveWork& work = *job.work;
     const std::string name = work.target.filename().string();
+    // The disk answered: whatever it said is said below instead.
+    if (job.toldNotAnswering) store_.shell().setStandingWarning(notAnsweringKey(work.target), "");
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
         if (work.error.empty())
@@ -278,6 +283,10 @@ void ShowFileQueue::sayDiskNotAnswering(SaveJob& job) {
     job.toldNotAnswering = true;
     // What waits on the outcome gives up now; the write goes on and says its outcome when it comes.
     if (job.done) job.done(false);
+    // It stands while the write waits: a save that never ends must not look like one that is still going.
+    store_.shell().setStandingWarning(notAnsweringKey(job.work->target),
+                                      "Not saved: the disk of " + job.work->target.parent_path().string() +
+                                          " does not answer \u2014 changes are only in memory");
     store_.shell().setStatusMessage("Save failed: the disk of " + job.work->target.parent_path().string() +
                                     " did not answer");
 }
