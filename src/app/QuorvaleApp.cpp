@@ -400,8 +400,14 @@ bool QuorvaleApp::requestQuit(int status) {
     if (!delegate_.applicationShouldTerminate()) return false;
     quitting_ = true;
     exitStatus_ = status;
+    endProcessSoon();
     options_.endEventLoop(status);
     return true;
+}
+
+void QuorvaleApp::endProcessSoon() {
+    // The program's own process only: a test's scene shares its process with the test.
+    if (options_.catchTerminationSignals) TerminationSignals::endProcessWithin(kQuitDeadline, exitStatus_);
 }
 
 void QuorvaleApp::settlePendingEdits() {
@@ -414,6 +420,7 @@ void QuorvaleApp::terminate() {
     settlePendingEdits();
     quitting_ = true;
     exitStatus_ = 0;
+    endProcessSoon();
     // Every event loop ends, a modal dialog's included.
     options_.endEventLoop(0);
 }

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -101,6 +102,9 @@ class QuorvaleApp final : public QObject {
 public:
     /// The exit status of a board proof that could not write its files.
     static constexpr int kCannotWriteStatus = 2;
+    /// How long the program's process may take to end once quitting is decided (after the save question),
+    /// whatever the disks do: the last writes are bounded well inside it.
+    static constexpr std::chrono::milliseconds kQuitDeadline{1900};
 
     explicit QuorvaleApp(SceneOptions options, QObject* parent = nullptr);
     ~QuorvaleApp() override;
@@ -134,6 +138,8 @@ public:
     void terminate();
     /// Commits what the stage windows still hold unsaved, before the show is flushed or saved.
     void settlePendingEdits();
+    /// Arms the quit deadline (the program's own process only).
+    void endProcessSoon();
 
     /// A window restored too small takes the default size, centred; every window keeps the minimum size.
     /// Both, and the window's frame, stay within the available area of the screen it is on.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +23,27 @@ extern "C" void onSignal(int number) {
     errno = saved;
 }
 
+int endStatus = 0;
+
+extern "C" void onQuitDeadline(int) {
+    static const char said[] = "Quorvales: quit without waiting for work held by a disk that does not answer\n";
+    [[maybe_unused]] const auto n = ::write(STDOUT_FILENO, said, sizeof said - 1);
+    ::_exit(endStatus);
+}
+
 } // namespace
+
+void TerminationSignals::endProcessWithin(std::chrono::milliseconds bound, int status) {
+    endStatus = status;
+    struct sigaction action {};
+    action.sa_handler = onQuitDeadline;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = bound.count() / 1000;
+    timer.it_value.tv_usec = (bound.count() % 1000) * 1000;
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;

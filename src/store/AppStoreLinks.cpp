@@ -67,7 +67,7 @@ void AppStore::applicationWillTerminate() {
     files().qlab().cancelQLabImport();
     files().flushDraftNow();
     files().writeRecoverySnapshot("quit");
-    files().finishDraftWritesWithin(ShowFiles::kQuitWriteBound);
+    files().finishDraftWritesWithin(ShowFiles::kLastWritesBound);
 }
 
 } // namespace qv

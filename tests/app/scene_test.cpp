@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "app/QuorvaleApp.h"
@@ -467,6 +469,31 @@ TEST(Scene, TerminationSignalsReachTheEventLoopAndTheProcessLivesOn) {
     ::raise(SIGINT);
     ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
     EXPECT_EQ(spy.takeFirst().at(0).toInt(), SIGINT);
+}
+
+// Once quitting is decided the process ends by the deadline with the quit's status, even when its last
+// steps are held (here a child of this test that would wait for good), and says that it did not wait.
+TEST(Scene, AQuitHeldPastItsDeadlineEndsTheProcessWithItsStatus) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        app::TerminationSignals::endProcessWithin(std::chrono::milliseconds(200), 3);
+        for (;;) ::pause(); // a join on a worker a disk holds
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by its own deadline, not by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    char said[256] = {};
+    const ssize_t n = ::read(out[0], said, sizeof said - 1);
+    ::close(out[0]);
+    EXPECT_GT(n, 0);
+    EXPECT_NE(std::string(said).find("quit without waiting for work held by a disk that does not answer"),
+              std::string::npos)
+        << said;
 }
 
 } // namespace

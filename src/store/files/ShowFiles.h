@@ -52,6 +52,9 @@ public:
     /// How long quitting waits for the saves, and then for the draft and snapshot writes, still to do (a
     /// disk that does not answer must not keep the program from ending).
     static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
+    /// How long the last writes of a quit (the saves still on their way, then the draft and the "quit"
+    /// snapshot) may take together: the process ends soon after, whatever the disks do.
+    static constexpr std::chrono::milliseconds kLastWritesBound{1200};
 
     // ---- Replacing the show (files/ShowFilesNewShow.cpp)
     using Replacement = ShowReplacement;
@@ -103,9 +106,9 @@ public:
     const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
     /// Blocks until every save, draft, snapshot and stash write asked for so far is on disk (tests).
     void waitForDraftWrites();
-    /// Quitting: waits at most `bound` for the saves, then as long for the draft writes asked for; past it
-    /// the rest is given up (and said on standard output) so the program can end. True when everything
-    /// was written.
+    /// Quitting: waits at most half of `bound` for the saves, then what is left of it for the draft writes
+    /// asked for; past it the rest is given up (and said on standard output) so the program can end. True
+    /// when everything was written.
     bool finishDraftWritesWithin(std::chrono::milliseconds bound);
     /// The writer queue (tests hold it to see what the main thread leaves to it).
     DraftWriter& draftWriter() { return *draftWriter_; }

@@ -111,14 +111,24 @@ void ShowFiles::waitForDraftWrites() {
 bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
     // The project saves first (a stick may hold them), then the drafts in the local data folder, each
     // within the bound.
-    const bool saved = queue_->saveWriter().finishWithin(bound);
-    if (!saved)
+    // One deadline for both. The saves (on a stick that may have stalled) wait at most half of it, so the
+    // draft in the local data folder keeps its time; the drafts take what is left.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [&] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    const bool saved = queue_->saveWriter().finishWithin(bound / 2);
+    if (!saved) {
         std::printf("Quitting before the project was saved: the disk did not answer within %.1f s\n",
-                    double(bound.count()) / 1000.0);
-    if (draftWriter_->finishWithin(bound)) return saved;
+                    double((bound / 2).count()) / 1000.0);
+        std::fflush(stdout);
+    }
+    if (draftWriter_->finishWithin(left())) return saved;
     std::printf("Quitting before the working draft and recovery snapshot were written: the disk did not answer "
                 "within %.1f s\n",
                 double(bound.count()) / 1000.0);
+    // The quit goes on without them: the last draft on disk is what the next start can bring back.
     std::fflush(stdout);
     return false;
 }
