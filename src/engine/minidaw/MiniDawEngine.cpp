@@ -118,13 +118,8 @@ void MiniDawEngine::publishIdleMeters() {
 // ---- graph ----------------------------------------------------------------------------------------------
 
 audio::AudioFormat MiniDawEngine::engineWireFormat() const {
-    // The device's rate is the one the graph renders at once started; before that the graph still has
-    // the previous device's (or its default) rate.
-    double rate = graph_->sampleRate();
-    if (options_.hardware)
-        if (const auto device = graph_->outputNode()->device())
-            if (const auto info = options_.hardware->deviceInfo(*device); info && info->nominalSampleRate > 1000)
-                rate = info->nominalSampleRate;
+    // The rate the graph's stream is opened at (known from prepare() on).
+    const double rate = graph_->sampleRate();
     return stereoAt(rate > 1000 ? rate : 48000);
 }
 

@@ -1,0 +1,215 @@
+// Sinks of the private sound server at the rates devices run at, files at the rates they are made at:
+// what the engine plays is recorded from the sink's monitor at the sink's rate, and its pitch and length
+// are the file's within 0.5 %, whatever rate the engine's stream is opened at (the sink's own, or one a
+// show's patch asks for, which the server converts). And an output that changes rate while a pad sounds
+// goes on with it where it was, at its pitch.
+#include "engine/EngineRig.h"
+#include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
+#include "pulse/MonitorRecorder.h"
+#include "pulse/PulseTestSupport.h"
+#include "support/EventLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace qv::test {
+namespace {
+
+using audiohw::test::MonitorRecorder;
+using audiohw::test::PrivateSink;
+
+constexpr float kLevel = 0.5f;
+
+/// What a recording of one tone holds: where it sounds, and its frequency there.
+struct Heard {
+    std::size_t first = 0, last = 0; // the first and last frames above half the tone's level
+    double seconds = 0;              // from first to last, less any dropout a starved stream left
+    double hz(const std::vector<float>& ch, double rate, std::size_t from, std::size_t to) const {
+        // Upward zero crossings, placed between their samples: cycles over the time they span.
+        double firstAt = -1, lastAt = -1;
+        int cycles = -1;
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, ch.size()); ++i)
+            if (ch[i - 1] < 0 && ch[i] >= 0) {
+                const double at = double(i - 1) + ch[i - 1] / (ch[i - 1] - ch[i]);
+                if (firstAt < 0) firstAt = at;
+                lastAt = at;
+                ++cycles;
+            }
+        return cycles > 0 ? cycles * rate / (lastAt - firstAt) : 0;
+    }
+};
+
+std::optional<Heard> hear(const std::vector<float>& ch, double rate) {
+    const auto loud = [](float v) { return std::fabs(v) > kLevel / 2; };
+    const auto first = std::find_if(ch.begin(), ch.end(), loud);
+    if (first == ch.end()) return std::nullopt;
+    const auto last = std::find_if(ch.rbegin(), ch.rend(), loud);
+    Heard h;
+    h.first = std::size_t(first - ch.begin());
+    h.last = ch.size() - 1 - std::size_t(last - ch.rbegin());
+    h.seconds = double(audiohw::test::framesOutsideDropouts(ch, h.first, h.last + 1)) / rate;
+    return h;
+}
+
+class EngineRates : public testing::Test {
+protected:
+    /// A sink at `rate` of this test's own, and an engine whose house plays on it.
+    void open(int rate) {
+        ensureQtApp();
+        sink = std::make_unique<PrivateSink>("qv_rates", 2, "QV-Rates", rate);
+        sinkId.reset();
+        std::string why;
+        ASSERT_TRUE(sink->load(&why)) << why;
+        std::string reason;
+        hw = audiohw::PulseAudioHardware::create(&reason);
+        ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
+        engine = std::make_unique<AudioEngine>(hw);
+        engine->installDeviceChangeListener([this] { engine->scheduleHotplugRefresh([] {}, 0.2); });
+        const auto listed = [&] {
+            for (const auto& d : engine->detailedOutputDevices())
+                if (d.uid == sink->uid()) sinkId = d.deviceID();
+            return sinkId.has_value();
+        };
+        ASSERT_TRUE(settleUntil(listed, std::chrono::seconds(15))) << "the engine never listed the sink";
+        unity(*engine);
+        ASSERT_TRUE(engine->setDeviceBufferFrames(1024, *sinkId)); // headroom on a busy machine
+        ASSERT_TRUE(engine->applyFullRouting(sinkId, 2, std::nullopt, {{AudioBusId::broadcast, {0, 1}}}, {}))
+            << engine->lastRoutingError().value_or("");
+    }
+    void TearDown() override {
+        if (engine) engine->hardStopPool(false);
+        engine.reset();
+    }
+
+    /// Records the sink's monitor at the sink's rate while `start` fires and until its pad has ended.
+    std::vector<float> record(int rate, const Uuid& pad, const std::function<void()>& start,
+                              const std::function<void(MonitorRecorder&)>& meanwhile = {}) {
+        MonitorRecorder recorder;
+        std::string error;
+        const auto layout = hw->sinkChannelMap(*sinkId);
+        if (!layout || !recorder.start(sink->monitor(), *layout, std::uint32_t(rate), &error)) {
+            ADD_FAILURE() << "cannot record " << sink->monitor() << ": " << error;
+            return {};
+        }
+        start();
+        EXPECT_TRUE(settleUntil([&] { return engine->isButtonPlaying(pad); }, std::chrono::seconds(15)))
+            << "the pad never played";
+        if (meanwhile) meanwhile(recorder);
+        EXPECT_TRUE(settleUntil([&] { return !engine->isButtonPlaying(pad); }, std::chrono::seconds(60)))
+            << "the pad never ended";
+        // What the server still held when the voice ended reaches the monitor after it.
+        const std::size_t until = recorder.frames() + std::size_t(rate) / 2;
+        settleUntil([&] { return recorder.frames() >= until; }, std::chrono::seconds(10));
+        return recorder.finish()[0];
+    }
+
+    TempFolder dir;
+    std::unique_ptr<PrivateSink> sink;
+    std::shared_ptr<audiohw::PulseAudioHardware> hw;
+    std::unique_ptr<AudioEngine> engine;
+    std::optional<audiohw::DeviceId> sinkId;
+};
+
+enum class Kind { cached, streamed, timePitch };
+
+struct RateCase {
+    int sinkRate;
+    int fileRate;
+    int patchRate; // the rate a show's patch sets on the device; 0 for none (the sink's own)
+    Kind kind;
+};
+
+// Each sink rate, file rate and kind of playback at least once; a patch rate the sink does not run at
+// (a 48 kHz show on a 44.1 kHz server) among them.
+TEST_F(EngineRates, EveryPadPlaysAtItsFilesPitchAndLengthOnASinkAtAnyRate) {
+    const RateCase cases[] = {
+        {22050, 48000, 0, Kind::cached},    {32000, 96000, 0, Kind::streamed},
+        {44100, 48000, 48000, Kind::cached}, {48000, 44100, 0, Kind::timePitch},
+        {88200, 44100, 48000, Kind::streamed}, {96000, 96000, 0, Kind::cached},
+    };
+    constexpr double kHz = 1000;
+    for (const RateCase& c : cases) {
+        const char* kinds[] = {"cached", "streamed", "time-pitch"};
+        SCOPED_TRACE(testing::Message() << "sink " << c.sinkRate << " Hz, file " << c.fileRate << " Hz, patch "
+                                        << c.patchRate << " Hz, " << kinds[int(c.kind)]);
+        TearDown();
+        open(c.sinkRate);
+        if (HasFatalFailure()) return;
+        if (c.patchRate) {
+            ASSERT_TRUE(engine->setDeviceSampleRate(c.patchRate, *sinkId));
+        }
+        ASSERT_TRUE(settleUntil([&] { return engine->broadcast().isRunning(); }));
+        EXPECT_DOUBLE_EQ(engine->broadcast().sampleRate(), c.patchRate ? c.patchRate : c.sinkRate);
+
+        // A streamed pad plays a second of a file over the streaming threshold; the others a file of
+        // their own length (a time-pitch pad, an octave up, four seconds: its stretcher's rise at the start
+        // is a smaller part of it).
+        const double seconds = c.kind == Kind::timePitch ? 4.0 : 1.0;
+        const double at = c.kind == Kind::streamed ? AudioEngine::kStreamThresholdSeconds / 2 : 0;
+        const double fileSeconds = c.kind == Kind::streamed ? AudioEngine::kStreamThresholdSeconds + 1 : seconds;
+        std::vector<float> tone(std::size_t(fileSeconds * c.fileRate), 0.0f);
+        const auto sounding = audio::test::sine(kHz, c.fileRate, std::size_t(seconds * c.fileRate), kLevel);
+        std::copy(sounding.begin(), sounding.end(), tone.begin() + std::ptrdiff_t(at * c.fileRate));
+        const std::string path = fixture(dir, "tone" + std::to_string(&c - cases) + ".wav");
+        writeWav(path, {tone}, c.fileRate, 16);
+
+        SoundButton b = pad(path);
+        if (c.kind == Kind::streamed) {
+            b.markIn = at;
+            b.markOut = at + seconds;
+        }
+        if (c.kind == Kind::timePitch) {
+            b.effects.pitchOn = true;
+            b.effects.pitchSemitones = 12;
+        }
+        if (c.kind == Kind::cached) {
+            engine->prefetch({path});
+            ASSERT_TRUE(settleUntil([&] { return engine->bufferIfCached(path).has_value(); }));
+        }
+        const auto ch = record(c.sinkRate, b.id, [&] { engine->play(b, false); });
+        const auto heard = hear(ch, c.sinkRate);
+        ASSERT_TRUE(heard) << "nothing was heard";
+        const double hz = kHz * (c.kind == Kind::timePitch ? 2 : 1);
+        const auto margin = std::size_t(0.05 * c.sinkRate);
+        EXPECT_NEAR(heard->hz(ch, c.sinkRate, heard->first + margin, heard->last - margin), hz, hz * 0.005);
+        EXPECT_NEAR(heard->seconds, seconds, seconds * 0.005);
+    }
+}
+
+// The output's stream is opened at another rate while a pad sounds (the show's patch sets one, another
+// device takes over): the pad goes on from where it was, at its pitch, and lasts its length.
+TEST_F(EngineRates, APadSoundingWhileItsOutputChangesRateGoesOnWhereItWasAtItsPitch) {
+    constexpr int kSinkRate = 44100;
+    constexpr double kHz = 500, kSeconds = 4;
+    open(kSinkRate);
+    if (HasFatalFailure()) return;
+    const std::string path = fixture(dir, "long.wav");
+    writeWav(path, {audio::test::sine(kHz, 48000, std::size_t(kSeconds * 48000), kLevel)}, 48000, 16);
+    const SoundButton b = pad(path);
+    const auto ch = record(kSinkRate, b.id, [&] { engine->play(b, false); }, [&](MonitorRecorder& recorder) {
+        // A second into the pad, as the monitor has it.
+        const std::size_t second = recorder.frames() + kSinkRate;
+        ASSERT_TRUE(settleUntil([&] { return recorder.frames() >= second; }, std::chrono::seconds(15)));
+        ASSERT_TRUE(engine->setDeviceSampleRate(96000, *sinkId));
+        EXPECT_DOUBLE_EQ(engine->broadcast().sampleRate(), 96000);
+        EXPECT_TRUE(settleUntil([&] { return engine->isButtonPlaying(b.id); }, std::chrono::seconds(15)))
+            << "the pad did not go on";
+    });
+    const auto heard = hear(ch, kSinkRate);
+    ASSERT_TRUE(heard) << "nothing was heard";
+    // At its pitch before the change and after it: every quarter second but those the change falls in
+    // (where the voice went on, its phase starts anew).
+    const auto quarter = std::size_t(kSinkRate / 4);
+    int windows = 0, off = 0;
+    for (std::size_t w = heard->first + quarter / 10; w + quarter < heard->last; w += quarter, ++windows)
+        if (std::fabs(heard->hz(ch, kSinkRate, w, w + quarter) - kHz) > kHz * 0.005) ++off;
+    EXPECT_GE(windows, 14);
+    EXPECT_LE(off, 2) << "of " << windows << " quarter seconds";
+    // Where it was, not from the start again (a second more) nor cut (seconds less): what the server held
+    // of the old stream when it closed is the most it may lose.
+    EXPECT_NEAR(heard->seconds, kSeconds, 0.15);
+}
+
+} // namespace
+} // namespace qv::test
