@@ -139,8 +139,11 @@ TEST_F(EngineRates, EveryPadPlaysAtItsFilesPitchAndLengthOnASinkAtAnyRate) {
         if (c.patchRate) {
             ASSERT_TRUE(engine->setDeviceSampleRate(c.patchRate, *sinkId));
         }
-        ASSERT_TRUE(settleUntil([&] { return engine->broadcast().isRunning(); }));
-        EXPECT_DOUBLE_EQ(engine->broadcast().sampleRate(), c.patchRate ? c.patchRate : c.sinkRate);
+        // A stream the server had not started yet takes the rate when housekeeping starts it.
+        const double streamRate = c.patchRate ? c.patchRate : c.sinkRate;
+        ASSERT_TRUE(settleUntil(
+            [&] { return engine->broadcast().isRunning() && engine->broadcast().sampleRate() == streamRate; }))
+            << "the house runs at " << engine->broadcast().sampleRate() << " Hz";
 
         // A streamed pad plays a second of a file over the streaming threshold; the others a file of
         // their own length (a time-pitch pad, an octave up, four seconds: its stretcher's rise at the start

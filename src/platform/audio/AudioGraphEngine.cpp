@@ -376,7 +376,10 @@ audiohw::Status AudioGraphEngine::setDevice(audiohw::DeviceId device) {
     }
     if (channels == channelCount()) {
         const auto status = stream_->setDevice(device);
-        if (status == audiohw::kOk) device_ = device;
+        if (status != audiohw::kOk) return status;
+        device_ = device;
+        // The stream runs on at the new device's rate from its next start.
+        if (adoptRate(info->nominalSampleRate)) rateChanged();
         return status;
     }
     // Another channel count: a new stream, on a render clock that carries on where the old one stopped.
