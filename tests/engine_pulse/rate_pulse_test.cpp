@@ -1,13 +1,19 @@
 // Sinks of the private sound server at the rates devices run at, files at the rates they are made at:
 // what the engine plays is recorded from the sink's monitor at the sink's rate, and its pitch and length
 // are the file's within 0.5 %, whatever rate the engine's stream is opened at (the sink's own, or one a
-// show's patch asks for, which the server converts). And an output that changes rate while a pad sounds
-// goes on with it where it was, at its pitch.
+// show's patch asks for, which the server converts); a stack step fired with GO and an Audio Editor run
+// the same. And an output that changes rate while a pad or a run sounds goes on with it where it was, at
+// its pitch.
 #include "engine/EngineRig.h"
+#include "engine/minidaw/MiniDawEngine.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 #include "support/EventLoop.h"
+#include "support/SoundServerStore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,20 +58,64 @@ std::optional<Heard> hear(const std::vector<float>& ch, double rate) {
     return h;
 }
 
+/// What `ch` (recorded at `rate`) holds is a tone of `hz` for `seconds`, both within 0.5 %.
+void expectTrue(const std::vector<float>& ch, int rate, double hz, double seconds) {
+    const auto heard = hear(ch, rate);
+    ASSERT_TRUE(heard) << "nothing was heard";
+    const auto margin = std::size_t(0.05 * rate);
+    EXPECT_NEAR(heard->hz(ch, rate, heard->first + margin, heard->last - margin), hz, hz * 0.005);
+    EXPECT_NEAR(heard->seconds, seconds, seconds * 0.005);
+}
+
+/// What `ch` (recorded at `rate`) holds is a tone of `hz` for `seconds` whose output changed rate
+/// meanwhile.
+void expectGoesOn(const std::vector<float>& ch, int rate, double hz, double seconds) {
+    const auto heard = hear(ch, rate);
+    ASSERT_TRUE(heard) << "nothing was heard";
+    // At its pitch before the change and after it: every quarter second but those the change falls in
+    // (where the voice went on, its phase starts anew).
+    const auto quarter = std::size_t(rate / 4);
+    int windows = 0, off = 0;
+    for (std::size_t w = heard->first + quarter / 10; w + quarter < heard->last; w += quarter, ++windows)
+        if (std::fabs(heard->hz(ch, rate, w, w + quarter) - hz) > hz * 0.005) ++off;
+    EXPECT_GE(windows, int(seconds * 4) - 2);
+    EXPECT_LE(off, 2) << "of " << windows << " quarter seconds";
+    // Where it was, not from the start again (a second more) nor cut (seconds less): what the server held
+    // of the old stream when it closed is the most it may lose.
+    EXPECT_NEAR(heard->seconds, seconds, 0.15);
+}
+
 class EngineRates : public testing::Test {
 protected:
-    /// A sink at `rate` of this test's own, and an engine whose house plays on it.
-    void open(int rate) {
+    /// A sink at `rate` of this test's own, and an engine whose house plays on it: an engine of the test's
+    /// own, or (`withStore`) a store's, with the store's test show of one board and one empty stack.
+    void open(int rate, bool withStore = false) {
         ensureQtApp();
         sink = std::make_unique<PrivateSink>("qv_rates", 2, "QV-Rates", rate);
         sinkId.reset();
         std::string why;
         ASSERT_TRUE(sink->load(&why)) << why;
-        std::string reason;
-        hw = audiohw::PulseAudioHardware::create(&reason);
-        ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-        engine = std::make_unique<AudioEngine>(hw);
-        engine->installDeviceChangeListener([this] { engine->scheduleHotplugRefresh([] {}, 0.2); });
+        if (withStore) {
+            storeRig = std::make_unique<StoreRig>();
+            const auto start = startStoreOnSoundServer(*storeRig, sink->uid(), store);
+            ASSERT_TRUE(start);
+            hw = start->hardware;
+            engine = &store->engine();
+            ShowSet show;
+            show.groups.emplace_back().pages.emplace_back().ensureCapacity();
+            show.stacks = std::vector<Quorvale>{Quorvale{}};
+            const Uuid stack = show.stacks->front().id;
+            store->document().setShow(std::move(show));
+            store->stacks().setActiveStackId(stack);
+            store->stacks().setStackPlayhead(0);
+        } else {
+            std::string reason;
+            hw = audiohw::PulseAudioHardware::create(&reason);
+            ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
+            ownEngine = std::make_unique<AudioEngine>(hw);
+            engine = ownEngine.get();
+            engine->installDeviceChangeListener([this] { engine->scheduleHotplugRefresh([] {}, 0.2); });
+        }
         const auto listed = [&] {
             for (const auto& d : engine->detailedOutputDevices())
                 if (d.uid == sink->uid()) sinkId = d.deviceID();
@@ -78,12 +128,33 @@ protected:
             << engine->lastRoutingError().value_or("");
     }
     void TearDown() override {
-        if (engine) engine->hardStopPool(false);
-        engine.reset();
+        audioEditor.reset();
+        if (ownEngine) ownEngine->hardStopPool(false);
+        ownEngine.reset();
+        closeSoundServerStore(store);
+        storeRig.reset();
+        engine = nullptr;
+    }
+
+    /// The Audio Editor's engine on the sink, and a session of one clip of `path` from 0 s.
+    MiniDawSession audioEditorOn(const std::string& path, double seconds) {
+        audioEditor = std::make_unique<minidaw::MiniDawEngine>(minidaw::MiniDawEngine::Options{hw, {}, true});
+        audioEditor->setOutputDeviceID(sinkId);
+        auto session = MiniDawSession::blank("Rates");
+        MiniDawClip clip;
+        clip.filePath = path;
+        clip.duration = seconds;
+        session.tracks[0].clips.push_back(clip);
+        return session;
     }
 
     /// Records the sink's monitor at the sink's rate while `start` fires and until its pad has ended.
     std::vector<float> record(int rate, const Uuid& pad, const std::function<void()>& start,
+                              const std::function<void(MonitorRecorder&)>& meanwhile = {}) {
+        return record(rate, [&] { return engine->isButtonPlaying(pad); }, start, meanwhile);
+    }
+    /// The same until `playing` says what `start` began has ended.
+    std::vector<float> record(int rate, const std::function<bool()>& playing, const std::function<void()>& start,
                               const std::function<void(MonitorRecorder&)>& meanwhile = {}) {
         MonitorRecorder recorder;
         std::string error;
@@ -93,11 +164,9 @@ protected:
             return {};
         }
         start();
-        EXPECT_TRUE(settleUntil([&] { return engine->isButtonPlaying(pad); }, std::chrono::seconds(15)))
-            << "the pad never played";
+        EXPECT_TRUE(settleUntil(playing, std::chrono::seconds(15))) << "it never played";
         if (meanwhile) meanwhile(recorder);
-        EXPECT_TRUE(settleUntil([&] { return !engine->isButtonPlaying(pad); }, std::chrono::seconds(60)))
-            << "the pad never ended";
+        EXPECT_TRUE(settleUntil([&] { return !playing(); }, std::chrono::seconds(60))) << "it never ended";
         // What the server still held when the voice ended reaches the monitor after it.
         const std::size_t until = recorder.frames() + std::size_t(rate) / 2;
         settleUntil([&] { return recorder.frames() >= until; }, std::chrono::seconds(10));
@@ -107,7 +176,11 @@ protected:
     TempFolder dir;
     std::unique_ptr<PrivateSink> sink;
     std::shared_ptr<audiohw::PulseAudioHardware> hw;
-    std::unique_ptr<AudioEngine> engine;
+    std::unique_ptr<StoreRig> storeRig;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<AudioEngine> ownEngine;
+    AudioEngine* engine = nullptr; // the test's own or the store's
+    std::unique_ptr<minidaw::MiniDawEngine> audioEditor;
     std::optional<audiohw::DeviceId> sinkId;
 };
 
@@ -171,47 +244,74 @@ TEST_F(EngineRates, EveryPadPlaysAtItsFilesPitchAndLengthOnASinkAtAnyRate) {
             ASSERT_TRUE(settleUntil([&] { return engine->bufferIfCached(path).has_value(); }));
         }
         const auto ch = record(c.sinkRate, b.id, [&] { engine->play(b, false); });
-        const auto heard = hear(ch, c.sinkRate);
-        ASSERT_TRUE(heard) << "nothing was heard";
-        const double hz = kHz * (c.kind == Kind::timePitch ? 2 : 1);
-        const auto margin = std::size_t(0.05 * c.sinkRate);
-        EXPECT_NEAR(heard->hz(ch, c.sinkRate, heard->first + margin, heard->last - margin), hz, hz * 0.005);
-        EXPECT_NEAR(heard->seconds, seconds, seconds * 0.005);
+        expectTrue(ch, c.sinkRate, kHz * (c.kind == Kind::timePitch ? 2 : 1), seconds);
     }
 }
 
-// The output's stream is opened at another rate while a pad sounds (the show's patch sets one, another
-// device takes over): the pad goes on from where it was, at its pitch, and lasts its length.
-TEST_F(EngineRates, APadSoundingWhileItsOutputChangesRateGoesOnWhereItWasAtItsPitch) {
+// What a show plays besides pads, on a 44.1 kHz sink, of a file made at 48 kHz: a stack step fired with
+// GO (through the store, as the operator's key does) and an Audio Editor run of a session with one clip.
+TEST_F(EngineRates, AStackStepAndAnAudioEditorRunPlayAtTheFilesPitchAndLength) {
+    constexpr int kSinkRate = 44100, kFileRate = 48000;
+    constexpr double kHz = 1000, kSeconds = 1;
+    for (const bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "an Audio Editor run" : "a stack step");
+        TearDown();
+        open(kSinkRate, !editor);
+        if (HasFatalFailure()) return;
+        const std::string path = fixture(dir, editor ? "run.wav" : "step.wav");
+        writeWav(path, {audio::test::sine(kHz, kFileRate, std::size_t(kSeconds * kFileRate), kLevel)}, kFileRate, 16);
+        std::function<bool()> playing;
+        std::function<void()> start;
+        if (editor) {
+            const MiniDawSession session = audioEditorOn(path, kSeconds);
+            playing = [this] { return audioEditor->isPlaying(); };
+            start = [this, session] { audioEditor->play(session, 0); };
+        } else {
+            Uuid padId;
+            store->document().editShow([&](ShowSet& show) {
+                SoundButton& b = show.groups[0].pages[0].buttons[0];
+                b = pad(path, "Step");
+                b.duration = kSeconds;
+                padId = b.id;
+                StackStep step;
+                step.buttonId = b.id;
+                step.title = b.title;
+                show.stacks->front().steps.push_back(step);
+            });
+            playing = [this, padId] { return engine->isButtonPlaying(padId); };
+            start = [this] { store->stacks().stackGo(); };
+        }
+        expectTrue(record(kSinkRate, playing, start), kSinkRate, kHz, kSeconds);
+    }
+}
+
+// The output's stream is opened at another rate while a pad or an Audio Editor run sounds (the show's
+// patch sets one, another device takes over): it goes on from where it was, at its pitch, and lasts its
+// length.
+TEST_F(EngineRates, WhatSoundsWhileItsOutputChangesRateGoesOnWhereItWasAtItsPitch) {
     constexpr int kSinkRate = 44100;
     constexpr double kHz = 500, kSeconds = 4;
-    open(kSinkRate);
-    if (HasFatalFailure()) return;
-    const std::string path = fixture(dir, "long.wav");
-    writeWav(path, {audio::test::sine(kHz, 48000, std::size_t(kSeconds * 48000), kLevel)}, 48000, 16);
-    const SoundButton b = pad(path);
-    const auto ch = record(kSinkRate, b.id, [&] { engine->play(b, false); }, [&](MonitorRecorder& recorder) {
-        // A second into the pad, as the monitor has it.
-        const std::size_t second = recorder.frames() + kSinkRate;
-        ASSERT_TRUE(settleUntil([&] { return recorder.frames() >= second; }, std::chrono::seconds(15)));
-        ASSERT_TRUE(engine->setDeviceSampleRate(96000, *sinkId));
-        EXPECT_DOUBLE_EQ(engine->broadcast().sampleRate(), 96000);
-        EXPECT_TRUE(settleUntil([&] { return engine->isButtonPlaying(b.id); }, std::chrono::seconds(15)))
-            << "the pad did not go on";
-    });
-    const auto heard = hear(ch, kSinkRate);
-    ASSERT_TRUE(heard) << "nothing was heard";
-    // At its pitch before the change and after it: every quarter second but those the change falls in
-    // (where the voice went on, its phase starts anew).
-    const auto quarter = std::size_t(kSinkRate / 4);
-    int windows = 0, off = 0;
-    for (std::size_t w = heard->first + quarter / 10; w + quarter < heard->last; w += quarter, ++windows)
-        if (std::fabs(heard->hz(ch, kSinkRate, w, w + quarter) - kHz) > kHz * 0.005) ++off;
-    EXPECT_GE(windows, 14);
-    EXPECT_LE(off, 2) << "of " << windows << " quarter seconds";
-    // Where it was, not from the start again (a second more) nor cut (seconds less): what the server held
-    // of the old stream when it closed is the most it may lose.
-    EXPECT_NEAR(heard->seconds, kSeconds, 0.15);
+    for (const bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "an Audio Editor run" : "a pad");
+        TearDown();
+        open(kSinkRate);
+        if (HasFatalFailure()) return;
+        const std::string path = fixture(dir, editor ? "run.wav" : "long.wav");
+        writeWav(path, {audio::test::sine(kHz, 48000, std::size_t(kSeconds * 48000), kLevel)}, 48000, 16);
+        const SoundButton b = pad(path);
+        const MiniDawSession session = audioEditorOn(path, kSeconds);
+        const auto playing = [&] { return editor ? audioEditor->isPlaying() : engine->isButtonPlaying(b.id); };
+        const auto start = [&] { editor ? audioEditor->play(session, 0) : engine->play(b, false); };
+        const auto ch = record(kSinkRate, playing, start, [&](MonitorRecorder& recorder) {
+            // A second into it, as the monitor has it.
+            const std::size_t second = recorder.frames() + kSinkRate;
+            ASSERT_TRUE(settleUntil([&] { return recorder.frames() >= second; }, std::chrono::seconds(15)));
+            ASSERT_TRUE(engine->setDeviceSampleRate(96000, *sinkId));
+            EXPECT_DOUBLE_EQ((editor ? audioEditor->graph() : engine->broadcast()).sampleRate(), 96000);
+            EXPECT_TRUE(settleUntil(playing, std::chrono::seconds(15))) << "it did not go on";
+        });
+        expectGoesOn(ch, kSinkRate, kHz, kSeconds);
+    }
 }
 
 } // namespace
