@@ -2,6 +2,8 @@
 #include "engine/AudioEngine.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 #include <iostream>
 
@@ -64,6 +66,17 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     monitor_->attach(mBus_);
     monitor_->connect(mBus_, monitor_->mainMixerNode());
 
+    // The rate each graph's stream is opened at is the one everything of that output is made for: told
+    // here whenever it changes, before a block renders at it.
+    for (bool onMonitor : {false, true})
+        (onMonitor ? monitor_ : broadcast_)->setRateObserver([this, onMonitor](double) {
+            if (QThread::currentThread() == thread()) {
+                followGraphRate(onMonitor);
+                return;
+            }
+            QMetaObject::invokeMethod(this, [this, onMonitor] { followGraphRate(onMonitor); }, Qt::QueuedConnection);
+        });
+
     startQuiet(*broadcast_);
     startQuiet(*monitor_);
 
@@ -72,6 +85,8 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     houseFormat_ = stereoFormat_;
     bufferCache_->setTargetFormat(stereoFormat_);
     houseChannelCount_ = 2;
+    followedRate_[0] = stereoFormat_->sampleRate();
+    followedRate_[1] = outputRate(true);
 
     buildPool(bSlots_, *broadcast_, bBus_, *stereoFormat_);
     buildPool(mSlots_, *monitor_, mBus_, *stereoFormat_);
@@ -156,11 +171,8 @@ void AudioEngine::applyMaster() {
 }
 
 void AudioEngine::startQuiet(audio::AudioGraphEngine& engine) {
-    // A graph that has never had a device (no sound server at start-up) meets its first one at the rate
-    // the engine's buffers are made for, not the device's own: players do not convert rates.
-    if (stereoFormat_ && hardware_ && !engine.outputNode()->device())
-        if (const auto device = hardware_->defaultOutputDevice())
-            setDeviceSampleRate(stereoFormat_->sampleRate(), *device);
+    // A graph that has never had a device (no sound server at start-up) meets its first one at that
+    // device's rate: what was made for the rate before follows it (followGraphRate).
     audiohw::Status& last = lastStartFailure_[&engine == monitor_.get() ? 1 : 0];
     engine.prepare();
     audiohw::Status status = engine.start();

@@ -29,7 +29,8 @@
 //   AudioEngineCache.cpp    decoded-audio cache, prefetch and fire readying hand-offs (the decode folder
 //                           does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs
-//   AudioEngineDevices.cpp  device discovery and hot-plug; device assignment, sample rate, buffer size
+//   AudioEngineDevices.cpp  device discovery and hot-plug; device assignment, sample rate (and what
+//                           follows a rate change), buffer size
 //   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
 #include <QObject>
 
@@ -163,6 +164,8 @@ public:
         /// number and do nothing.
         std::uint64_t voice = 0;
         std::optional<Uuid> buttonId;
+        /// The pad as fired, for a voice that starts again where it was when its output changes rate.
+        std::optional<SoundButton> button;
         std::string path;
         std::string title;
         double markIn = 0;
@@ -325,6 +328,10 @@ public:
     void hardStop(Slot& slot, bool engineIsMonitor);
     /// Hard-stops every busy slot of one pool (pool order), publishing after each.
     void hardStopPool(bool monitorPool);
+    /// A graph's stream now runs at another rate (called before it renders at it): the formats and the
+    /// cache follow, and each sounding voice of that graph stops now and starts again where it was, in
+    /// audio made for the new rate (AudioEngineDevices.cpp).
+    void followGraphRate(bool monitor);
     /// Hard-stops every busy voice (the house pool first), clears the pause and publishes.
     void stopAllVoices();
     /// Fades every busy voice out over `seconds`, clears the pause and publishes. Paused voices are silent:
@@ -421,6 +428,9 @@ public:
     void adoptAliveOutputsIfNeeded();
     int primaryOutputChannelCount() const;
     bool setDeviceSampleRate(double rate, std::uint32_t device);
+    /// The rate (Hz) the house or monitor output's stream runs at: what its voices, the cache (house),
+    /// its meters and its effects are made for.
+    double outputRate(bool monitor) const;
     bool setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device);
     /// Tests: waits for the enumeration in flight on the device queue, then delivers its result here.
     void settleDeviceWork();
@@ -510,6 +520,7 @@ private:
     /// What the cache queue readies for a fire of a file not in the cache: a short file decoded whole,
     /// else a long one (or one that would not decode) opened for streaming, else why it cannot play.
     struct ReadiedFire {
+        double rate = 0; // the output's rate it was readied for
         std::optional<CachedAudio> decoded;
         std::optional<OpenedStream> stream;
         StreamFailure failure;
@@ -603,6 +614,7 @@ private:
     Pool mSlots_;
     std::optional<audio::AudioFormat> stereoFormat_;
     std::optional<audio::AudioFormat> houseFormat_;
+    double followedRate_[2] = {0, 0}; // house, monitor: the rate the engine last made its audio for
     // The meter timer, which also does the housekeeping every sixth tick.
     engine::WorkItemPtr meterTimer_;
     int housekeepTick_ = 0;

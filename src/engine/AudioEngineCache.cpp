@@ -44,9 +44,11 @@ void AudioEngine::storeInCache(const std::string& path, const CachedAudio& audio
 void AudioEngine::readyFire(const std::string& path, const SoundButton& button, bool useMonitor,
                             std::function<void(ReadiedFire)> done) {
     auto ready = std::make_shared<ReadiedFire>();
-    // Values only: what the work holds is let go on the queue.
-    auto work = [ready, path, target = bufferCache_->targetFormat(), decode = bufferCache_->decodeFunction(),
-                 rate = (useMonitor ? *monitor_ : *broadcast_).sampleRate(), open = openStreamFile_,
+    ready->rate = outputRate(useMonitor);
+    // Values only: what the work holds is let go on the queue. Decoded for the output it plays on, whose
+    // rate is the cache's for the house and may differ on the monitor.
+    auto work = [ready, path, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
+                 rate = ready->rate, open = openStreamFile_,
                  markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
                  shift = engine::shiftFor(button.effects)] {
         if (target && AudioFileDecoder::probeAudioDuration(path) <= kStreamThresholdSeconds) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/VoiceShift.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -28,6 +29,10 @@ constexpr double kCachedListFresh = 0.35;   // s: a list younger than this is re
 constexpr double kFirstRefreshDelay = 0.05; // s
 constexpr double kEmptyRetryDelay = 1.0;    // s
 constexpr int kEmptyRetries = 3;
+// A voice that starts again after its output changed rate: what is left of it shorter than this ends it
+// instead, and it comes in over this fade (s).
+constexpr double kRefireShortest = 0.02;
+constexpr double kRefireFadeIn = 0.005;
 
 // The device's record while it is alive; nothing for an unknown or dead device, or without hardware.
 std::optional<audiohw::DeviceInfo> aliveInfo(audiohw::AudioHardware* hardware, std::uint32_t device) {
@@ -266,6 +271,60 @@ bool AudioEngine::setDeviceBufferFrames(std::uint32_t frames, std::uint32_t devi
     if (!info) return false;
     if (info->bufferFrameSize == frames) return true;
     return hardware_->setBufferFrameSize(device, frames) == audiohw::kOk;
+}
+
+// ---- an output whose rate changes (main thread) ----------------------------------------------------------
+
+double AudioEngine::outputRate(bool monitor) const { return (monitor ? monitor_ : broadcast_)->sampleRate(); }
+
+void AudioEngine::followGraphRate(bool monitor) {
+    const double rate = outputRate(monitor);
+    const double before = std::exchange(followedRate_[monitor ? 1 : 0], rate);
+    if (before == rate) return;
+    if (!monitor) {
+        if (const auto stereo = audio::AudioFormat::make(rate, 2)) {
+            stereoFormat_ = stereo;
+            bufferCache_->retarget(*stereo);
+        }
+        if (const auto house = audio::AudioFormat::make(rate, houseChannelCount_)) houseFormat_ = house;
+    }
+    // Every voice of the graph is stopped before a block renders at the new rate (its audio was made for
+    // the old one and would play at the wrong speed), and starts again where it was once the stream runs:
+    // not from in here, where the stream is still being started.
+    struct Again {
+        SoundButton button;
+        double from = 0, to = 0; // seconds of the file
+        EndedAction ended;
+    };
+    std::vector<Again> again;
+    for (const auto& slot : monitor ? mSlots_ : bSlots_) {
+        if (!slot->busy) continue;
+        if (slot->button && !slot->fading && before > 0) {
+            const double input = engine::inputFrameAt(slot->timeline, playerFrameNow(*slot));
+            const double into = slot->isLooping ? 0.0 : std::max(input, 0.0) / before;
+            again.push_back({*slot->button, slot->markIn + into, slot->markOut, slot->onEnded});
+        }
+        hardStop(*slot, monitor);
+    }
+    if (again.empty()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, again = std::move(again), epoch = fireEpoch_] {
+            if (epoch != fireEpoch_) return; // everything was stopped meanwhile
+            for (const Again& a : again) {
+                // What is left is too short to be heard again: the voice has got to its end.
+                if (!a.button.loop && a.to - a.from < kRefireShortest) {
+                    if (a.ended) a.ended(a.button.id);
+                    continue;
+                }
+                SoundButton b = a.button;
+                b.markIn = a.from;
+                b.markOut = a.to;
+                b.effects.fadeIn = 0;
+                play(b, true, kRefireFadeIn, std::nullopt, a.ended);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace qv

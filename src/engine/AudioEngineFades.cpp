@@ -97,6 +97,7 @@ void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
     slot.onEnded = nullptr;
     slot.underruns = 0;
     slot.buttonId.reset();
+    slot.button.reset();
     slot.fading = false;
     slot.fadingIn = false;
     slot.isLooping = false;

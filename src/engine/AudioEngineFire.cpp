@@ -108,6 +108,9 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
     const bool useMonitor = bus == CueOutputBus::automatic ? monitorMode_ : bus == CueOutputBus::monitor;
     audio::AudioGraphEngine& engine = useMonitor ? *monitor_ : *broadcast_;
     if (!engine.isRunning()) startQuiet(engine);
+    // Decoded for another rate (the monitor's output runs at its own, or the house changed since): the
+    // file is made ready again at this output's.
+    if (cachedAudio && cachedAudio->sampleRate != engine.sampleRate()) cachedAudio.reset();
 
     const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
     const SlotPtr slot = findFreeSlot(useMonitor);
@@ -125,6 +128,11 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             if (!ready.log.empty()) std::cout << ready.log << std::endl;
             if (ready.decoded) storeInCache(resolved, *ready.decoded);
             if (epoch != fireEpoch_) return; // stopped while the file was read
+            // The output changed rate while the file was read: it is read again for the rate it has now.
+            if (ready.rate != outputRate(useMonitor)) {
+                play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
+                return;
+            }
             // The beat grid is read when the voice can start, not when it was asked for.
             const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
             if (ready.decoded) {
@@ -231,6 +239,7 @@ float AudioEngine::setUpVoice(Slot& slot, const SoundButton& button, const std::
     slot.onEnded = nullptr;
     slot.underruns = 0;
     slot.buttonId = button.id;
+    slot.button = button;
     slot.path = path;
     slot.title = voiceTitle(button);
     slot.markIn = start;

@@ -178,8 +178,8 @@ void AudioEngine::reconfigureHouseChannels(int wanted) {
 
     hardStopPool(false);
     broadcast_->stop();
-    const double stereoRate = stereoFormat_->sampleRate();
-    const auto format = audio::AudioFormat::make(stereoRate > 1000 ? stereoRate : 48000, n);
+    const double houseRate = broadcast_->sampleRate();
+    const auto format = audio::AudioFormat::make(houseRate > 1000 ? houseRate : 48000, n);
     // Without a format the graph stays stopped until housekeeping restarts it, on the old pool.
     if (!format) return;
 
@@ -230,11 +230,13 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
     const SlotPtr slot = findFreeSlot(onMonitor);
     if (!slot) return;
 
-    const double sr = stereoFormat_->sampleRate();
+    // Made at the rate of the output it sounds on.
+    const double sr = engine.sampleRate();
+    const auto format = audio::AudioFormat::make(sr, 2);
     const double wanted = std::isfinite(seconds) ? seconds * sr : 1.0;
-    if (wanted > double(UINT32_MAX)) return;
+    if (!format || wanted > double(UINT32_MAX)) return;
     const auto frames = std::uint32_t(std::max(wanted, 1.0));
-    std::shared_ptr<audio::PcmBuffer> tone = audio::PcmBuffer::make(*stereoFormat_, frames);
+    std::shared_ptr<audio::PcmBuffer> tone = audio::PcmBuffer::make(*format, frames);
     if (!tone || !tone->floatChannelData() || !tone->setFrameLength(frames)) return;
     const auto ramp = std::int64_t(kToneRamp * sr);
     const auto length = std::int64_t(frames);
@@ -269,6 +271,7 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
     slot->busy = true;
     ++slot->voice;
     slot->buttonId = toneId;
+    slot->button.reset();
     slot->title = "Test \u00b7 " + std::string(title(bus));
     slot->path.clear();
     slot->markIn = 0;

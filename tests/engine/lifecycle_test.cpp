@@ -1,6 +1,9 @@
 // Construction, master volume, housekeeping restarts and tear-down of the engine.
 #include "EngineRig.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/OutputNode.h"
 
 namespace qv::test {
@@ -167,9 +170,10 @@ TEST(EngineLifecycle, DestroyingTheEngineWithTimersPendingIsClean) {
 }
 
 // No sound server at start-up: the graphs have nothing to play on. Housekeeping keeps trying without
-// telling the same failure again and again; the first device to appear (a server coming up) is met at the
-// rate the engine's buffers are made for, and a pad sounds on it.
-TEST(EngineLifecycle, AGraphWithoutADeviceStartsOnTheFirstOneToAppearAtTheEngineRate) {
+// telling the same failure again and again; the first device to appear (a server coming up) is played
+// at its own rate, which the engine's buffers follow: a pad written at the rate before sounds for its
+// length on it.
+TEST(EngineLifecycle, AGraphWithoutADeviceStartsOnTheFirstOneToAppearAtThatDevicesRate) {
     TempFolder dir;
     testing::internal::CaptureStdout();
     EngineRig rig(std::vector<audiohw::DummyDeviceConfig>{});
@@ -182,10 +186,10 @@ TEST(EngineLifecycle, AGraphWithoutADeviceStartsOnTheFirstOneToAppearAtTheEngine
          at = told.find("engine start failed", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << told; // once per graph
-    const double engineRate = rig.engine->stereoFormat().sampleRate();
+    const double before = rig.engine->stereoFormat().sampleRate();
 
     auto config = engineTestDevice();
-    config.sampleRate = engineRate == 44100 ? 48000 : 44100; // a device of another rate
+    config.sampleRate = before == 44100 ? 48000 : 44100; // a device of another rate
     const auto device = rig.hardware->addDevice(config);
     ASSERT_TRUE(device);
     ASSERT_EQ(rig.hardware->setDefaultOutputDevice(*device), audiohw::kOk); // as a server announces its own
@@ -193,17 +197,20 @@ TEST(EngineLifecycle, AGraphWithoutADeviceStartsOnTheFirstOneToAppearAtTheEngine
     rig.advance(0.21); // one housekeeping pass
     ASSERT_TRUE(rig.engine->broadcast().isRunning());
     EXPECT_TRUE(rig.engine->monitor().isRunning());
-    EXPECT_DOUBLE_EQ(rig.engine->broadcast().sampleRate(), engineRate);
-    EXPECT_DOUBLE_EQ(rig.hardware->deviceInfo(*device)->nominalSampleRate, engineRate);
+    EXPECT_DOUBLE_EQ(rig.engine->broadcast().sampleRate(), config.sampleRate);
+    EXPECT_DOUBLE_EQ(rig.engine->stereoFormat().sampleRate(), config.sampleRate);
 
     const std::string path = fixture(dir, "tone.wav");
-    writeWav(path, constant(0.5f, std::size_t(engineRate) / 10), int(engineRate));
+    writeWav(path, constant(0.5f, std::size_t(before) / 10), int(before));
     const auto b = pad(path);
     rig.hardware->clearCapture();
     rig.engine->play(b, false);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
-    rig.advance(0.05);
-    EXPECT_FLOAT_EQ(peakOf(rig.channel(0)), 0.5f);
+    rig.advance(0.2);
+    const auto left = rig.channel(0);
+    EXPECT_NEAR(peakOf(left), 0.5f, 0.01f);
+    const auto sounding = std::count_if(left.begin(), left.end(), [](float v) { return std::fabs(v) > 0.25f; });
+    EXPECT_NEAR(double(sounding), config.sampleRate / 10, config.sampleRate * 0.002);
 }
 
 } // namespace

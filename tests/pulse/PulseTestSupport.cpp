@@ -35,8 +35,8 @@ std::optional<std::string> pactl(const std::string& args, std::string* failure) 
     return std::nullopt;
 }
 
-PrivateSink::PrivateSink(const std::string& name, int channels, const std::string& description)
-    : description_(description), channels_(channels) {
+PrivateSink::PrivateSink(const std::string& name, int channels, const std::string& description, int rate)
+    : description_(description), channels_(channels), rate_(rate) {
     static std::atomic<int> serial{0};
     uid_ = name + "_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
 }
@@ -45,7 +45,7 @@ bool PrivateSink::load(std::string* failure) {
     if (loaded()) return true;
     const auto module =
         pactl("load-module module-null-sink sink_name=" + uid_ + " channels=" + std::to_string(channels_) +
-                  " rate=48000 format=float32le sink_properties=device.description=" + description_,
+                  " rate=" + std::to_string(rate_) + " format=float32le sink_properties=device.description=" + description_,
               failure);
     if (module) module_ = std::to_string(std::stoul(*module));
     return loaded();

@@ -21,12 +21,13 @@ std::optional<std::string> pactl(const std::string& args, std::string* failure =
 class PrivateSink {
 public:
     /// `name` is made unique to this process and object.
-    PrivateSink(const std::string& name, int channels, const std::string& description);
+    PrivateSink(const std::string& name, int channels, const std::string& description, int rate = 48000);
     ~PrivateSink() { unload(); }
     PrivateSink(const PrivateSink&) = delete;
     PrivateSink& operator=(const PrivateSink&) = delete;
 
-    /// 48 kHz float, like the shared sinks. False (with pactl's reason in `failure`) when refused.
+    /// Float at the sink's rate (48 kHz, like the shared sinks, unless told). False (with pactl's reason
+    /// in `failure`) when refused.
     bool load(std::string* failure = nullptr);
     bool unload();
     bool loaded() const { return !module_.empty(); }
@@ -36,6 +37,7 @@ public:
 private:
     std::string uid_, description_;
     int channels_;
+    int rate_;
     std::string module_;
 };
 

@@ -48,6 +48,8 @@ void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator i
 }
 
 void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
+    // Audio made for a rate the output no longer runs at would play at the wrong speed.
+    if (target_ && audio.sampleRate != target_->sampleRate()) return;
     if (auto it = map_.find(path); it != map_.end()) erase(it);
     order_.push_back(path);
     map_.emplace(path, Entry{std::move(audio), std::prev(order_.end()), {}});
@@ -206,6 +208,14 @@ void DecodedAudioCache::invalidate(const std::string& path) {
         if (fileNameOf(it->first) == name) erase(it);
         it = next;
     }
+}
+
+void DecodedAudioCache::retarget(const audio::AudioFormat& format) {
+    if (target_ == format) return;
+    const std::vector<std::string> paths(order_.begin(), order_.end());
+    clear();
+    target_ = format;
+    prefetch(paths);
 }
 
 void DecodedAudioCache::clear() {

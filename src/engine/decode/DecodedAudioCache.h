@@ -68,6 +68,10 @@ public:
     /// The engine's format every decode converts to (32-bit float, non-interleaved, engine rate,
     /// 2 channels). Until it is set, prefetch() does nothing.
     void setTargetFormat(std::optional<audio::AudioFormat> format) { target_ = std::move(format); }
+    /// The output the entries are made for now runs at another rate: every entry (and its shifted
+    /// renderings) goes, and the files they held are decoded again into `format`, in the order they were
+    /// used. Decodes made for the old format that come back later are not kept (store() drops them too).
+    void retarget(const audio::AudioFormat& format);
     const std::optional<audio::AudioFormat>& targetFormat() const { return target_; }
 
     /// The entry stored under `path` (the resolved path exactly as given, no normalisation) when its

@@ -1,5 +1,8 @@
 #include "engine/minidaw/MiniDawEngine.h"
 
+#include <QMetaObject>
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -68,6 +71,13 @@ MiniDawEngine::MiniDawEngine(Options options, QObject* parent) : QObject(parent)
     graph_->attach(master_);
     graph_->connect(master_, graph_->mainMixerNode());
     graph_->mainMixerNode()->setOutputVolume(1.0f);
+    graph_->setRateObserver([this](double) {
+        if (QThread::currentThread() == thread()) {
+            followGraphRate();
+            return;
+        }
+        QMetaObject::invokeMethod(this, [this] { followGraphRate(); }, Qt::QueuedConnection);
+    });
     master_->setOutputVolume(1.0f);
 
     endWatchTimer_.setInterval(kTimerMs);
@@ -118,13 +128,8 @@ void MiniDawEngine::publishIdleMeters() {
 // ---- graph ----------------------------------------------------------------------------------------------
 
 audio::AudioFormat MiniDawEngine::engineWireFormat() const {
-    // The device's rate is the one the graph renders at once started; before that the graph still has
-    // the previous device's (or its default) rate.
-    double rate = graph_->sampleRate();
-    if (options_.hardware)
-        if (const auto device = graph_->outputNode()->device())
-            if (const auto info = options_.hardware->deviceInfo(*device); info && info->nominalSampleRate > 1000)
-                rate = info->nominalSampleRate;
+    // The rate the graph's stream is opened at (known from prepare() on).
+    const double rate = graph_->sampleRate();
     return stereoAt(rate > 1000 ? rate : 48000);
 }
 
@@ -295,6 +300,26 @@ void MiniDawEngine::joinOpenedClips() {
     joining_ = true;
     play(session, from, runEndTimeline_, std::nullopt);
     joining_ = false;
+}
+
+void MiniDawEngine::followGraphRate() {
+    if (wiredRate_ <= 1000 || std::abs(wiredRate_ - graph_->sampleRate()) < 1.0) return;
+    wiredRate_ = 0; // the next start wires the chain anew
+    if (!(isPlaying_ && started_ && liveEQSession_)) return;
+    // The players were made for the old rate and would play at the wrong speed: silent now, and the run
+    // is planned again from here once the stream runs (not from in here, where it is still starting).
+    const double from = displayPlayhead();
+    for (const auto& p : players_) p->stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this, from, generation = playGen_] {
+            if (generation != playGen_ || !liveEQSession_) return; // stopped or started anew meanwhile
+            const MiniDawSession session = *liveEQSession_;
+            joining_ = true; // level changes made during the run are kept
+            play(session, from, runEndTimeline_, std::nullopt);
+            joining_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 bool MiniDawEngine::hasIdleFile(const std::string& path) const { return fileMeta_.count(path) && pooledFiles(path) > 0; }

@@ -231,6 +231,10 @@ private:
     /// A clip of the run needs `path` opened: the warm-up opens it and the run is planned anew when it lands.
     void awaitOpening(const std::string& path);
     void joinOpenedClips();
+    /// The graph's stream now runs at another rate (before a block renders at it): the chain is wired
+    /// again for it, and a run that sounds is silenced now and goes on where it was, in players made for
+    /// the new rate.
+    void followGraphRate();
     /// With nothing to start: true (the run waits, silent) when files are on their way.
     bool awaitForFiles(const MiniDawSession* session);
 

@@ -340,6 +340,8 @@ audiohw::Status AudioGraphEngine::openStream() {
     audiohw::Status status = audiohw::kOk;
     stream_ = hardware_->openOutput(*this, *device_, channels, &status);
     if (!stream_) return status != audiohw::kOk ? status : audiohw::kBackendFailure;
+    // Known from here on, before the first start: whatever is readied for this stream is readied at it.
+    if (adoptRate(info->nominalSampleRate)) rateChanged();
     if (!channelMap_.empty() && stream_->setChannelMap(channelMap_) != audiohw::kOk) channelMap_.clear();
     return audiohw::kOk;
 }
@@ -374,7 +376,10 @@ audiohw::Status AudioGraphEngine::setDevice(audiohw::DeviceId device) {
     }
     if (channels == channelCount()) {
         const auto status = stream_->setDevice(device);
-        if (status == audiohw::kOk) device_ = device;
+        if (status != audiohw::kOk) return status;
+        device_ = device;
+        // The stream runs on at the new device's rate from its next start.
+        if (adoptRate(info->nominalSampleRate)) rateChanged();
         return status;
     }
     // Another channel count: a new stream, on a render clock that carries on where the old one stopped.
@@ -453,12 +458,25 @@ void AudioGraphEngine::render(float* const* channels, int channelCount, int fram
 }
 
 void AudioGraphEngine::prepareToRender(double sampleRate, int maxFrames, int channelCount) {
-    std::lock_guard lock(graphMutex_);
-    if (AudioFormat::make(sampleRate, 1)) sampleRate_.store(sampleRate);
-    maxFrames_ = std::clamp(maxFrames, 1, 1 << 16);
-    if (channelCount != this->channelCount() && channelCount >= 1) adoptChannels(channelCount, false);
-    publishPlan();         // even inside an update batch: the next render call needs this format
-    collectDeadwood(true); // no render call is in progress: nothing retired is in use
+    bool otherRate = false;
+    {
+        std::lock_guard lock(graphMutex_);
+        otherRate = adoptRate(sampleRate);
+        maxFrames_ = std::clamp(maxFrames, 1, 1 << 16);
+        if (channelCount != this->channelCount() && channelCount >= 1) adoptChannels(channelCount, false);
+        publishPlan();         // even inside an update batch: the next render call needs this format
+        collectDeadwood(true); // no render call is in progress: nothing retired is in use
+    }
+    if (otherRate) rateChanged();
+}
+
+bool AudioGraphEngine::adoptRate(double rate) {
+    if (!AudioFormat::make(rate, 1)) return false;
+    return sampleRate_.exchange(rate) != rate;
+}
+
+void AudioGraphEngine::rateChanged() const {
+    if (rateObserver_) rateObserver_(sampleRate());
 }
 
 // ---- control hand-offs ----------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,7 +119,15 @@ public:
     /// Text of a status for diagnostics ("device unknown (560227702)").
     static std::string describeStatus(audiohw::Status status);
 
-    /// Any thread. The engine's rate (Hz) and channel count.
+    /// Called with the graph's new rate (Hz) whenever the rate its stream runs at changes: when a stream
+    /// is opened on a device at another rate, and when a restarted stream is prepared at another rate.
+    /// Runs on the thread that prepares or starts the stream (the owner's), after every node is prepared
+    /// for the new rate and before any block renders at it, outside the graph's locks, so the owner can
+    /// stop or re-time what it had scheduled for the old rate. Set before the first prepare().
+    using RateObserver = std::function<void(double rate)>;
+    void setRateObserver(RateObserver observer) { rateObserver_ = std::move(observer); }
+
+    /// Any thread. The engine's rate (Hz) and channel count: once a stream is open, the rate it runs at.
     double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     int channelCount() const { return channels_.load(std::memory_order_relaxed); }
     /// The format of the main mixer's output: float, the engine's rate and channels.
@@ -180,6 +189,9 @@ private:
     void removeConnections(const AudioNode* node, bool outputs, bool inputs);
     void adoptChannels(int channels, bool publish = true);
     audiohw::Status openStream();
+    /// Takes `rate` as the engine's; true when it differs from the one before.
+    bool adoptRate(double rate);
+    void rateChanged() const;
 
     void deliver();
     void collectDeadwood(bool renderStopped);
@@ -192,6 +204,7 @@ private:
     std::vector<std::int32_t> channelMap_;
 
     std::atomic<double> sampleRate_{48000};
+    RateObserver rateObserver_;
     std::atomic<int> channels_{2};
     int maxFrames_ = 4096;
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/audio_hw/CaptureSource.h"
 #include "platform/capture/RecorderSampleProcessor.h"
 
 namespace qv::capture {
@@ -15,9 +16,10 @@ enum class RecordingFormat {
 
 inline constexpr RecordingFormat kRecordingFormats[] = {RecordingFormat::m4aAAC, RecordingFormat::wavPCM,
                                                         RecordingFormat::aiffPCM};
-/// Takes are written at this rate, in stereo.
-inline constexpr int kRecordingSampleRate = 48000;
-inline constexpr int kRecordingChannels = 2;
+/// Takes are written at the rate and in the channels they are captured in (the server converts the
+/// source to them), so a take is never stamped with a rate its frames were not made at.
+inline constexpr int kRecordingSampleRate = audiohw::kCaptureSampleRate;
+inline constexpr int kRecordingChannels = audiohw::kCaptureChannels;
 /// Captured audio as it reaches meters and take writers: interleaved float32.
 inline constexpr FormatInfo kCaptureFormat{true, 32, kRecordingChannels};
 inline constexpr int kRecordingAacBitRate = 256000;
