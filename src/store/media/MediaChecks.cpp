@@ -5,14 +5,13 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 #include <unordered_set>
 
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
+#include "platform/core/MountTable.h"
 #include "platform/core/OffMainThread.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
@@ -22,41 +21,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// The kernel's mount points, longest first. The table is kernel memory: reading it never waits on a disk.
-std::vector<std::string> mountPoints() {
-    std::vector<std::string> out;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // id parent major:minor root mount-point …; blanks and backslashes in names come as octal escapes.
-        std::istringstream fields(line);
-        std::string raw;
-        for (int field = 0; field < 5 && fields >> raw; ++field) {
-        }
-        if (!fields) continue;
-        std::string point;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 3 < raw.size()) {
-                point += char(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
-                i += 3;
-            } else {
-                point += raw[i];
-            }
-        }
-        if (!point.empty()) out.push_back(std::move(point));
-    }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    return out;
-}
-
-std::string shareIn(const std::string& path, const std::vector<std::string>& mounts) {
-    for (const auto& m : mounts)
-        if (m == "/" || path == m ||
-            (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/'))
-            return m;
-    return "/";
-}
 
 MediaChecks::Probe probeMediaFiles() {
     // One search of the program's media folders for the whole job: a page of missing files walks them once.

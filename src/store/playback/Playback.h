@@ -204,6 +204,8 @@ private:
     std::vector<PlayLogEntry> pendingLog_;
     /// The voices last published (slot id → pad id), to see which ended.
     std::map<Uuid, Uuid> soundingVoices_;
+    /// Pads whose fire waits for its file to be read (pad id → the "Playing" text to say once it sounds).
+    std::map<Uuid, std::string> firesReading_;
     bool lastFireNoteTouched_ = false;
 };
 
