@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <functional>
 
 #include "engine/AudioEngine.h"
@@ -243,7 +245,8 @@ TEST_F(Fire, AStalledDiskIsNeverAskedOnTheMainThread) {
 // nothing stalled); "Quiet" fired itself is given up at the read bound and said so, never as playing.
 TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
     s->playback().modes().setMultiPlay(true);
-    s->engine().setFireReadBound(std::chrono::milliseconds(300));
+    const auto readBound = std::chrono::milliseconds(300);
+    s->engine().setFireReadBound(readBound);
     TempFolder share;
     const auto quietPath = (share.path() / "Quiet.wav").string();
     std::filesystem::copy_file(rig.tone("Quiet source.wav", 0.25f, 1.0), quietPath);
@@ -274,8 +277,16 @@ TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
 
         s->playback().fire(quiet);
         EXPECT_EQ(s->shell().statusMessage(), "Reading Quiet …");
+        // A burst into the folder that does not answer waits on it once at most, not once per fire.
+        const auto burstStart = Clock::now();
+        for (int i = 0; i < 8; ++i)
+            s->playback().fire(quiet);
+        const auto burstEnd = Clock::now();
+        EXPECT_LT(burstEnd - burstStart, 4 * s->engine().fireLookupBound());
+        QTimer::singleShot(2 * readBound, [] {}); // something to wake the wait once every fire is given up
         EXPECT_TRUE(rig.waitFor([&] {
-            return s->shell().statusMessage().find(AudioEngine::kDiskDidNotAnswer) != std::string::npos;
+            return Clock::now() - burstEnd > 2 * readBound &&
+                   s->shell().statusMessage().find(AudioEngine::kDiskDidNotAnswer) != std::string::npos;
         })) << s->shell().statusMessage();
         EXPECT_NE(s->shell().statusMessage().find("Quiet"), std::string::npos) << s->shell().statusMessage();
         EXPECT_FALSE(s->engine().isButtonPlaying(quiet.id));
