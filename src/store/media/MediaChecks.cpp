@@ -68,6 +68,21 @@ bool MediaChecks::missing(const SoundButton& pad) const {
     return state && state->unplayable.has_value();
 }
 
+bool MediaChecks::notKnown(const SoundButton& pad) const {
+    if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty() || known_.count(*pad.filePath)) return false;
+    if (awaited_.count(*pad.filePath)) return true;
+    const bool anyNotAnswering =
+        std::any_of(shares_.begin(), shares_.end(), [](const auto& s) { return s.second.notAnswering; });
+    if (!anyNotAnswering) return false;
+    const auto it = shares_.find(shareOf(*pad.filePath));
+    return it != shares_.end() && it->second.notAnswering;
+}
+
+void MediaChecks::awaitAnswers(const std::vector<std::string>& paths) {
+    awaited_.insert(paths.begin(), paths.end());
+    check(paths);
+}
+
 namespace {
 void addPath(const SoundButton& pad, std::vector<std::string>& out, std::unordered_set<std::string>& seen) {
     if (carriesMedia(pad.kind) && pad.filePath && !pad.filePath->empty() && seen.insert(*pad.filePath).second)
@@ -174,8 +189,10 @@ void MediaChecks::start(const std::string& name) {
 
 void MediaChecks::take(Job& job) {
     std::lock_guard lock(job.mutex);
-    for (; job.taken < job.answers.size(); ++job.taken)
+    for (; job.taken < job.answers.size(); ++job.taken) {
+        awaited_.erase(job.answers[job.taken].first);
         known_[job.answers[job.taken].first] = job.answers[job.taken].second;
+    }
 }
 
 void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& job) {

@@ -215,6 +215,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
             return;
         }
         firesReading_.erase(padId);
+        if (why == AudioEngine::kDiskDidNotAnswer && firesGivenUp_.insert(padId).second) emit firesGivenUpChanged();
         store_.shell().setStatusMessage(couldNotPlay(title, why));
     };
     store_.engine().play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
@@ -301,6 +302,12 @@ void Playback::voicesChangedForNotes() {
         store_.shell().setStatusMessage(it->second, whilePadSounds(it->first));
         it = firesReading_.erase(it);
     }
+    const auto givenUp = firesGivenUp_.size();
+    std::erase_if(firesGivenUp_, [&](const Uuid& pad) {
+        return std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
+                           [&](const auto& voice) { return voice.second == pad; });
+    });
+    if (firesGivenUp_.size() != givenUp) emit firesGivenUpChanged();
     for (const auto& padId : ended) {
         const auto pad = store_.document().show().button(padId);
         if (!pad) continue;
