@@ -290,6 +290,7 @@ TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
         })) << s->shell().statusMessage();
         EXPECT_NE(s->shell().statusMessage().find("Quiet"), std::string::npos) << s->shell().statusMessage();
         EXPECT_FALSE(s->engine().isButtonPlaying(quiet.id));
+        EXPECT_EQ(s->playback().firesGivenUp(), std::set<Uuid>{quiet.id}) << "what the tiles mark";
         EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
     }
     // The read given up delivers nothing once the share answers again.
