@@ -106,6 +106,11 @@ public:
     /// on a machine too busy to give it that soon.
     std::chrono::milliseconds fireLookupBound() const { return fireLookupBound_; }
     void setFireLookupBound(std::chrono::milliseconds bound) { fireLookupBound_ = bound; }
+    /// How long a fire whose file is not in memory waits for it to be read: past it, the fire fails with
+    /// kDiskDidNotAnswer and never sounds. Settable for tests.
+    static constexpr std::chrono::milliseconds kFireReadBound{2000};
+    static constexpr const char* kDiskDidNotAnswer = "its disk did not answer";
+    void setFireReadBound(std::chrono::milliseconds bound) { fireReadBound_ = bound; }
 
     using Options = AudioEngineOptions;
     /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
@@ -625,6 +630,7 @@ private:
     bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::chrono::milliseconds fireLookupBound_ = kFireLookupBound;
+    std::chrono::milliseconds fireReadBound_ = kFireReadBound;
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};
     std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};

@@ -1,7 +1,11 @@
 // The engine's side of the decoded-audio cache: prefetch, invalidation, lookups for firing and the
-// readying of a fire's file that is not in the cache, all handed to the DecodedAudioCache (its serial
-// queue decodes and opens; results come back to the main thread as queued calls).
+// readying of a fire's file that is not in the cache, all handed to the DecodedAudioCache (reads run on
+// the threads of their file's share; results come back to the main thread as queued calls).
 #include "engine/AudioEngine.h"
+
+#include <QTimer>
+
+#include <atomic>
 
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
@@ -45,12 +49,17 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
                             std::function<void(ReadiedFire)> done) {
     auto ready = std::make_shared<ReadiedFire>();
     ready->rate = outputRate(useMonitor);
-    // Values only: what the work holds is let go on the queue. Decoded for the output it plays on, whose
+    // Past the bound the fire is given up, not waited for: the read, once it returns, hands over nothing,
+    // and one not yet begun is skipped.
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    auto finish = std::make_shared<std::function<void(ReadiedFire)>>(std::move(done));
+    // Values only: what the work holds is let go on the worker. Decoded for the output it plays on, whose
     // rate is the cache's for the house and may differ on the monitor.
     auto work = [ready, path, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
                  rate = ready->rate, open = openStreamFile_,
                  markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
-                 shift = engine::shiftFor(button.effects)] {
+                 shift = engine::shiftFor(button.effects), abandoned] {
+        if (*abandoned) return;
         if (target && AudioFileDecoder::probeAudioDuration(path) <= kStreamThresholdSeconds) {
             ready->decoded = decode(path, *target, nullptr);
             if (ready->decoded && ready->decoded->duration <= kStreamThresholdSeconds) return;
@@ -59,7 +68,20 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
         }
         ready->stream = openForStreaming(path, markIn, markOut, loops, rate, open, &ready->failure, shift);
     };
-    bufferCache_->run(std::move(work), this, [ready, done = std::move(done)] { done(std::move(*ready)); });
+    bufferCache_->run(
+        std::move(work), this,
+        [ready, abandoned, finish] {
+            if (abandoned->exchange(true)) return; // given up already
+            (*finish)(std::move(*ready));
+        },
+        path);
+    QTimer::singleShot(fireReadBound_, this, [abandoned, finish, path] {
+        if (abandoned->exchange(true)) return; // read in time
+        ReadiedFire late;
+        late.failure.reason = kDiskDidNotAnswer;
+        late.failure.log = "Quorvales: gave up a fire, the disk did not answer for " + path;
+        (*finish)(std::move(late));
+    });
 }
 
 } // namespace qv

@@ -190,8 +190,9 @@ void AppStore::chooseStartShow() {
     if (draft) {
         // A demo draft made with an older pack gives way to the rebuilt demo; unsaved edits in it are kept
         // as the previous session and a recovery snapshot first.
+        // On the draft queue, in order: the start never waits on the data folder.
         if (draft->isDirty) files().keepWorkingDraftAside("pre-pack-rebuild");
-        ProjectDraft::clear();
+        files().draftWriter().post([] { ProjectDraft::clear(); });
         rebuildDefaultShow();
     } else if (packIsCurrent) {
         openDefaultShow();

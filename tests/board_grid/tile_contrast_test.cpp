@@ -113,7 +113,7 @@ TEST_F(TileContrast, EveryTextOnEveryPadColourOfEveryThemeReads) {
             PadBoardState board;
             board.theme = theme;
             state.set(pad, board);
-            const PadTileLook look = PadTileLook::derive(pad, board, {}, false);
+            const PadTileLook look = PadTileLook::derive(pad, board, {}, PadFileMark::none);
 
             // From the theme's colours: the card's colour over its grid, and the ink on it.
             const QColor ground = paintedOver(look.background, gridGround(theme));

@@ -9,16 +9,24 @@
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFileQueue.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 #include "store/playback/Playback.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaOps.h"
 #include "support/Fifo.h"
+#include "support/MainThreadGaps.h"
 #include "support/StalledFiles.h"
 #include "support/UnplayableMedia.h"
 
 namespace qv::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 SoundButton soundPad(const std::string& title) {
     SoundButton b;
@@ -32,7 +40,7 @@ struct LookRules : ::testing::Test {
     PadBoardState board;
     LookRules() { board.theme = BoardTheme::resolve("gridline"); }
     PadTileLook look(const SoundButton& b, PadTilePointer pointer = {}) const {
-        return PadTileLook::derive(b, board, pointer, false);
+        return PadTileLook::derive(b, board, pointer, PadFileMark::none);
     }
     QColor accent() const { return themeColor(board.theme.accent); }
 };
@@ -178,7 +186,7 @@ TEST_F(CardLayout, TitleSubtitleAndLengthKeepTheirOwnBandsInEveryTileSize) {
             b.moveSourceId.reset();
             if (badge == "MOVE") b.moveSourceId = pad.id;
             if (badge.empty()) b.instantPlay = true;
-            const auto l = PadTileLook::derive(pad, b, {}, false);
+            const auto l = PadTileLook::derive(pad, b, {}, PadFileMark::none);
             ASSERT_EQ(l.badge, badge);
             const auto parts = PadTilePainter::layoutCard(c.size, pad, l, b);
             const double m = PadTileMetrics::contentMargin;
@@ -221,7 +229,7 @@ TEST_F(CardLayout, TheLengthIsNeverCoveredNorCut) {
     pad.midi->inNote = 36;
     board.showHotkey = board.padKeysEnabled = true;
     board.playing = {pad.id};
-    const auto l = PadTileLook::derive(pad, board, {}, true);
+    const auto l = PadTileLook::derive(pad, board, {}, PadFileMark::missing);
     ASSERT_TRUE(l.showLength && l.showHotkey && l.showMidi && l.showLoop && l.playing && l.missingFile);
     QImage strip(1200, 60, QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::black);
@@ -386,6 +394,46 @@ TEST_F(TileRender, APageOnADiskThatStopsAnsweringKeepsItsMarksAndSaysSo) {
         EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
         savePng(*grid, "tile_disk_not_answering");
     }
+}
+
+// A show whose one pad's media folder stops answering opens all the same: that tile says its file is not
+// known yet, the other plays as usual, the main thread asks the folder nothing, and the tile is filled in
+// once the folder answers.
+TEST_F(TileRender, AShowWithOneMediaFolderNotAnsweringOpensAndFillsThatTileInLater) {
+    const fs::path share = rig.media / "Share", local = rig.media / "Local";
+    fs::create_directories(share);
+    fs::create_directories(local);
+    ShowSet show = ShowSet::empty("Gig");
+    auto& pads = show.groups[0].pages[0].buttons;
+    for (auto& [slot, title, folder] : {std::tuple{0, "Quiet", share}, std::tuple{1, "Loud", local}}) {
+        pads[std::size_t(slot)].kind = ButtonKind::sound;
+        pads[std::size_t(slot)].title = title;
+        pads[std::size_t(slot)].filePath = rig.tone((folder.filename() / (std::string(title) + ".wav")).string(), 0.5f, 0.5);
+    }
+    const fs::path file = rig.media / "Shows" / "Gig.quorvale";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(writeFileAtomically(file, *json::encodePretty(show).text));
+    const auto allowed = MainThreadGaps::allowed();
+    {
+        StalledFiles disk({share});
+        MainThreadGaps gaps;
+        s->files().queue().loadSet(file);
+        ASSERT_TRUE(settleUntil([&] { return s->shell().statusMessage().rfind("Loaded", 0) == 0; }))
+            << s->shell().statusMessage();
+        settle();
+        EXPECT_LE(gaps.longest(), allowed);
+        EXPECT_EQ(s->document().show().name, "Gig");
+        EXPECT_NE(s->shell().statusMessage().find("media in " + share.string() + " not answering"), std::string::npos)
+            << s->shell().statusMessage();
+        EXPECT_EQ(grid->lookAt(0).fileMark, PadFileMark::notKnown);
+        EXPECT_EQ(grid->lookAt(1).fileMark, PadFileMark::none);
+        EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+        savePng(*grid, "tile_not_known_yet");
+    }
+    s->media().checks().waitForLateAnswers();
+    settle();
+    EXPECT_EQ(grid->lookAt(0).fileMark, PadFileMark::none) << "filled in once the folder answers";
+    EXPECT_EQ(s->document().show().groups[0].pages[0].buttons[0].filePath, (share / "Quiet.wav").string());
 }
 
 TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {

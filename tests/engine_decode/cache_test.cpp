@@ -12,11 +12,13 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "DecodeTestSupport.h"
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "platform/core/ShareWork.h"
 #include "support/EventLoop.h"
 #include "support/Fifo.h"
 
@@ -101,8 +103,8 @@ protected:
 };
 
 TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefetch) {
-    // A show's whole prefetch is queued; a pad fired meanwhile, or a file just put on a pad, waits for at
-    // most the file in progress.
+    // A show's whole prefetch is queued; a pad fired meanwhile is read at once, and a file just put on a
+    // pad goes ahead of the rest of the show.
     std::vector<std::string> show;
     for (int i = 0; i < 6; ++i) {
         show.push_back(path("show" + std::to_string(i) + ".wav"));
@@ -110,12 +112,14 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
     }
     writeLevel(path("fired.wav"), 0.5f, 1);
     writeLevel(path("assigned.wav"), 0.5f, 1);
-    spy.hold(true); // the queue takes at most one file before the fire and the pad's file are asked for
+    spy.hold(true); // the read-ahead's threads all wait with a file read
     cache.prefetch(show);
     bool delivered = false;
     cache.decode(path("fired.wav"), nullptr,
                  [&](std::optional<CachedAudio> a, const AudioError&) { delivered = a.has_value(); });
     cache.prefetch({path("assigned.wav")}, DecodedAudioCache::PrefetchTurn::next);
+    // The fire is read beside the held read-ahead, not behind it.
+    spy.waitForCalls(ShareWork::kBackgroundThreads + 1);
     spy.hold(false);
     ASSERT_TRUE(settle(cache));
     EXPECT_TRUE(delivered);
@@ -124,8 +128,10 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
     const auto at = [&](const std::string& name) {
         return std::find(spy.paths.begin(), spy.paths.end(), path(name)) - spy.paths.begin();
     };
-    EXPECT_LE(at("fired.wav"), 1) << "the fire waited behind the prefetch";
-    EXPECT_LE(at("assigned.wav"), 2) << "the file just put on a pad waited behind the show";
+    EXPECT_LE(at("fired.wav"), ShareWork::kBackgroundThreads) << "the fire waited behind the prefetch";
+    // Taken by the first read-ahead thread let go, beside whatever the others take then.
+    EXPECT_LE(at("assigned.wav"), 2 * ShareWork::kBackgroundThreads)
+        << "the file just put on a pad waited behind the show";
     EXPECT_LT(at("fired.wav"), at("assigned.wav")) << "a fire goes first";
 }
 
@@ -249,6 +255,7 @@ TEST_F(DecodedAudioCacheTest, OnlyFilesUpTo45SecondsAreCached) {
     EXPECT_EQ(cache.size(), 1u);
     // The long files were refused on their probed length, the missing one before that; a file whose
     // length cannot be found is still offered to the decoder.
+    std::sort(spy.paths.begin(), spy.paths.end()); // read side by side, in no set order
     EXPECT_EQ(spy.paths, (std::vector<std::string>{path("45s.wav"), path("text.wav")}));
 }
 
@@ -330,7 +337,7 @@ TEST_F(DecodedAudioCacheTest, InvalidateRemovesTheNameInEveryFolderAndClearEmpti
     EXPECT_TRUE(cache.contains(path("stock.wav")));
 }
 
-TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCaller) {
+TEST_F(DecodedAudioCacheTest, FireDecodesOfDifferentFilesNeverWaitOnEachOtherAndRespectTheirCaller) {
     writeLevel(dir / "a.wav", 0.25f, 0.5);
     writeLevel(dir / "b.wav", 0.5f, 0.5);
     writeLevel(dir / "c.wav", 0.75f, 0.5);
@@ -343,19 +350,19 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     };
     QObject caller;
     auto gone = std::make_unique<QObject>();
-    spy.hold(true); // all four are queued before the queue is past its first
+    spy.hold(true); // every read waits once it has read its file
     cache.decode(path("a.wav"), &caller, record("a"));
     cache.prefetch({path("b.wav")});
     cache.decode(path("c.wav"), gone.get(), record("c"));
     cache.decode(path("c.wav"), &caller, record("c again"));
     gone.reset(); // its handler must not run
+    spy.waitForCalls(4); // all four read at once: none waits for another's
+    EXPECT_EQ(std::set<std::thread::id>(spy.threads.begin(), spy.threads.end()).size(), 4u);
     spy.hold(false);
     ASSERT_TRUE(settle(cache));
+    std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, (std::vector<std::string>{"a", "c again"}));
-    // Fires keep their order among themselves and go ahead of the prefetch queued between them.
-    EXPECT_EQ(spy.paths, (std::vector<std::string>{path("a.wav"), path("c.wav"), path("c.wav"), path("b.wav")}));
-    EXPECT_EQ(spy.threads[0], spy.threads[3]); // one queue thread
-    EXPECT_EQ(cache.size(), 1u);               // only the prefetch stored; the fire decides for its own results
+    EXPECT_EQ(cache.size(), 1u); // only the prefetch stored; the fire decides for its own results
 
     // A cache destroyed with work queued and running drops it without a crash. The decode it lets go may
     // still run after this test, so it is the real one, which holds nothing of the test.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <functional>
 
 #include "engine/AudioEngine.h"
@@ -230,11 +232,70 @@ TEST_F(Fire, AStalledDiskIsNeverAskedOnTheMainThread) {
         EXPECT_FALSE(s->engine().isButtonPlaying(onDisk.id)) << "its file is read on the engine's queue";
         rig.advance(1.0); // the play log is written into the show and the draft is scheduled
         EXPECT_NEAR(rig.levelAt(0.5), 0.5f, 0.05f);
-        EXPECT_EQ(s->shell().statusMessage(), "Playing On Disk");
+        EXPECT_EQ(s->shell().statusMessage(), "Reading On Disk …") << "not said as playing before it sounds";
         EXPECT_EQ(s->document().show().log.size(), 2u);
         EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
     }
     EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(onDisk.id); })) << "once the disk answers";
+    EXPECT_EQ(s->shell().statusMessage(), "Playing On Disk");
+}
+
+// A share that stops answering holds up only its own files. While the read-ahead of "Quiet" waits on its
+// share, an uncached pad elsewhere sounds as soon as its file is read (timed against the same fire with
+// nothing stalled); "Quiet" fired itself is given up at the read bound and said so, never as playing.
+TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
+    s->playback().modes().setMultiPlay(true);
+    const auto readBound = std::chrono::milliseconds(300);
+    s->engine().setFireReadBound(readBound);
+    TempFolder share;
+    const auto quietPath = (share.path() / "Quiet.wav").string();
+    std::filesystem::copy_file(rig.tone("Quiet source.wav", 0.25f, 1.0), quietPath);
+    const auto quiet = rig.soundPad(0, "Quiet", quietPath, 1.0);
+
+    using Clock = std::chrono::steady_clock;
+    const auto timeToSound = [&](const SoundButton& pad) {
+        const auto pressed = Clock::now();
+        s->playback().fire(pad);
+        EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(pad.id); })) << pad.title;
+        return Clock::now() - pressed;
+    };
+    const auto baseline = timeToSound(rig.soundPad(1, "First", rig.tone("First.wav", 0.5f, 1.0), 1.0));
+    const auto loud = rig.soundPad(2, "Loud", rig.tone("Loud.wav", 0.5f, 1.0), 1.0);
+    s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    rig.advance(0.1);
+    {
+        StalledFiles disk({share.path()});
+        s->engine().prefetch({quietPath});
+        ASSERT_TRUE(disk.waitForStalledCalls(1)) << "the read-ahead never reached the stalled share";
+        const auto took = timeToSound(loud);
+        EXPECT_LT(took, std::max<Clock::duration>(std::chrono::milliseconds(100), 3 * baseline))
+            << "baseline " << std::chrono::duration<double>(baseline).count() << " s";
+        EXPECT_EQ(s->shell().statusMessage(), "Playing Loud");
+        rig.hardware->clearCapture();
+        rig.advance(0.2);
+        EXPECT_NEAR(rig.levelAt(0.1), 0.5f, 0.05f) << "heard from the device";
+
+        s->playback().fire(quiet);
+        EXPECT_EQ(s->shell().statusMessage(), "Reading Quiet …");
+        // A burst into the folder that does not answer waits on it once at most, not once per fire.
+        const auto burstStart = Clock::now();
+        for (int i = 0; i < 8; ++i)
+            s->playback().fire(quiet);
+        const auto burstEnd = Clock::now();
+        EXPECT_LT(burstEnd - burstStart, 4 * s->engine().fireLookupBound());
+        QTimer::singleShot(2 * readBound, [] {}); // something to wake the wait once every fire is given up
+        EXPECT_TRUE(rig.waitFor([&] {
+            return Clock::now() - burstEnd > 2 * readBound &&
+                   s->shell().statusMessage().find(AudioEngine::kDiskDidNotAnswer) != std::string::npos;
+        })) << s->shell().statusMessage();
+        EXPECT_NE(s->shell().statusMessage().find("Quiet"), std::string::npos) << s->shell().statusMessage();
+        EXPECT_FALSE(s->engine().isButtonPlaying(quiet.id));
+        EXPECT_EQ(s->playback().firesGivenUp(), std::set<Uuid>{quiet.id}) << "what the tiles mark";
+        EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+    }
+    // The read given up delivers nothing once the share answers again.
+    rig.advance(0.5);
+    EXPECT_FALSE(s->engine().isButtonPlaying(quiet.id));
 }
 
 // A stop given while a fired pad's file is still being read is not followed by that sound: the operator's

@@ -59,7 +59,8 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
         scheduleRefresh();
     });
     connect(&media_, &MediaOps::mediaChecked, this, later);
-    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
+    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged,
+                        &Playback::firesGivenUpChanged})
         connect(&playback_, signal, this, later);
     connect(&playback_.boardMove(), &BoardMoveMode::boardMoveSourceIdChanged, this, later);
     connect(&playback_.modes(), &TransportModes::instantPlayChanged, this, later);
@@ -91,8 +92,13 @@ void PadGridView::refreshMissingFiles() {
         media_.checks().check(MediaChecks::padPaths(pads));
         missingDirty_ = false;
     }
-    for (auto& c : cells_)
-        c.missingFile = media_.checks().missing(c.pad);
+    for (auto& c : cells_) {
+        const auto& checks = media_.checks();
+        c.fileMark = checks.missing(c.pad)                        ? PadFileMark::missing
+                     : checks.notKnown(c.pad)                     ? PadFileMark::notKnown
+                     : playback_.firesGivenUp().count(c.pad.id) ? PadFileMark::didNotAnswer
+                                                                  : PadFileMark::none;
+    }
 }
 
 void PadGridView::refresh() {
@@ -132,7 +138,7 @@ void PadGridView::refresh() {
     refreshMissingFiles();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         auto& c = cells_[i];
-        const PadTileLook look = PadTileLook::derive(c.pad, board_, c.pointer, c.missingFile);
+        const PadTileLook look = PadTileLook::derive(c.pad, board_, c.pointer, c.fileMark);
         if (!c.cardValid || look != c.look) {
             const QRectF before = visualRect(c);
             const double scaleBefore = c.shownScale;
@@ -393,8 +399,8 @@ bool PadGridView::event(QEvent* e) {
         QString tip;
         if (i >= 0) {
             const auto& look = cells_[std::size_t(i)].look;
-            if (look.missingFile)
-                tip = tr("The file of this pad is missing or cannot be played");
+            if (look.fileMark != PadFileMark::none)
+                tip = tr(PadTileLook::fileMarkText(look.fileMark));
             else if (look.showLoop)
                 tip = tr("This pad loops until stopped");
         }

@@ -91,7 +91,7 @@ private:
         SoundButton pad;
         PadTileLook look;
         PadTilePointer pointer;
-        bool missingFile = false;
+        PadFileMark fileMark = PadFileMark::none;
         QRectF rect;
         QPixmap card;
         bool cardValid = false;

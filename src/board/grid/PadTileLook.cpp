@@ -71,7 +71,7 @@ bool padMatchesSearch(const SoundButton& pad, const std::string& term) {
 }
 
 PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& board, const PadTilePointer& pointer,
-                                bool missingFile) {
+                                PadFileMark fileMark) {
     PadTileLook l;
     const QColor accent = themeColor(board.theme.accent);
     l.searchMatch = padMatchesSearch(pad, board.searchTerm);
@@ -87,7 +87,8 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     const bool hasFilePath = pad.filePath && !pad.filePath->empty();
     const CueKindTraits kind = cueKind(pad.kind);
     l.isEmptySlot = !hasFilePath && kind.fillable && pad.title.empty();
-    l.missingFile = missingFile && !l.isEmptySlot;
+    l.fileMark = l.isEmptySlot ? PadFileMark::none : fileMark;
+    l.missingFile = l.fileMark == PadFileMark::missing;
 
     // A placeholder keeps its colour through play and arming; the other kinds' colours give way to them.
     const auto card = glyphCard(kind.glyph);
@@ -143,6 +144,16 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     l.showHotkey = board.showHotkey && board.padKeysEnabled && pad.hotkey && !l.isEmptySlot;
     l.showVideo = kind.glyph == CueGlyph::video;
     return l;
+}
+
+const char* PadTileLook::fileMarkText(PadFileMark mark) {
+    switch (mark) {
+    case PadFileMark::none: break;
+    case PadFileMark::missing: return "The file of this pad is missing or cannot be played";
+    case PadFileMark::notKnown: return "Not known yet: the disk of this pad's file has not answered";
+    case PadFileMark::didNotAnswer: return "Did not play: its disk did not answer";
+    }
+    return "";
 }
 
 } // namespace qv

@@ -50,6 +50,10 @@ struct PadTilePointer {
     bool suppressNextPrimaryClick = false;
 };
 
+/// What the board knows of a pad's file, as its tile shows it: missing or unplayable, not known yet because
+/// its disk has not answered, or its last fire given up because its disk did not answer.
+enum class PadFileMark { none, missing, notKnown, didNotAnswer };
+
 struct PadTileLook {
     bool searchMatch = true;
     bool selected = false;
@@ -60,6 +64,7 @@ struct PadTileLook {
     bool isEmptySlot = true;
     bool playing = false;
     bool missingFile = false;
+    PadFileMark fileMark = PadFileMark::none;
     QColor background;
     /// What the card's texts sit on: its background painted over the grid, opaque.
     QColor ground;
@@ -83,7 +88,9 @@ struct PadTileLook {
     friend bool operator==(const PadTileLook&, const PadTileLook&) = default;
 
     static PadTileLook derive(const SoundButton& pad, const PadBoardState& board, const PadTilePointer& pointer,
-                              bool missingFile);
+                              PadFileMark fileMark);
+    /// The tile's words for its file mark (its tooltip); empty for none.
+    static const char* fileMarkText(PadFileMark mark);
 };
 
 /// The board search's match rule for one pad (the term trimmed and lower-cased; empty matches all).

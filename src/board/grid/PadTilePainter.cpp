@@ -120,7 +120,7 @@ PadTilePainter::BottomRow layoutBottomRow(const QRectF& row, const QFont& timeFo
     if (look.playing) place(Item::playing, playingDot);
     if (look.showLoop) place(Item::loop, loopIconSize);
     if (look.showVideo) place(Item::video, 10);
-    if (look.missingFile) place(Item::missing, 10);
+    if (look.fileMark != PadFileMark::none) place(Item::missing, 10);
     return out;
 }
 
@@ -155,7 +155,11 @@ void paintBottomRow(QPainter& p, const PadTilePainter::BottomRow& row, const Sou
         case Item::loop: ShellIcons::paint(p, r, "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold); break;
         case Item::video: ShellIcons::paint(p, r, "film", withAlpha(look.ink, 0.85), 10, QFont::Bold); break;
         case Item::missing:
-            ShellIcons::paint(p, r, "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
+            // A file not known yet is a question, not a fault.
+            if (look.fileMark == PadFileMark::notKnown)
+                ShellIcons::paint(p, r, "questionmark.circle", withAlpha(look.ink, 0.85), 10);
+            else
+                ShellIcons::paint(p, r, "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
             break;
         }
     }
@@ -179,7 +183,7 @@ CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look
         QRectF(QPointF(0, 0), size).adjusted(contentMargin, contentMargin, -contentMargin, -contentMargin);
     const double rowH = QFontMetricsF(t.timeFont).height();
     const bool bottomRow = look.showLength || look.showHotkey || look.showMidi || look.playing || look.showLoop ||
-                           look.showVideo || look.missingFile;
+                           look.showVideo || look.fileMark != PadFileMark::none;
     t.badge = QString::fromStdString(look.badge);
     const double badgeW = t.badge.isEmpty() ? 0 : pillWidth(t.badge, t.pillFont, 4);
     const double badgeH = t.badge.isEmpty() ? 0 : QFontMetricsF(t.pillFont).height() + 2;

@@ -19,7 +19,7 @@ PadTileWidget::PadTileWidget(const Playback& playback, const ViewPrefs& view, co
                              const ShowDocument& document, SoundButton pad, bool missingFile, QSize card,
                              QWidget* parent)
     : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(playback, view, shell, document)), card_(card) {
-    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, missingFile);
+    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, missingFile ? PadFileMark::missing : PadFileMark::none);
     resize(sizeHint());
 }
 

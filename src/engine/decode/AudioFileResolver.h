@@ -33,6 +33,7 @@ public:
     static FireLookup lookUp(const std::optional<std::string>& stored);
     /// The same asked on the detached pool and waited for at most `bound`: a disk that stopped answering
     /// costs the caller (the main thread's fire) no more than that, and the answer is `answered == false`.
+    /// While a look-up in the same folder is still out past its bound, the answer is that at once.
     static FireLookup lookUpWithin(const std::optional<std::string>& stored, std::chrono::milliseconds bound);
 };
 

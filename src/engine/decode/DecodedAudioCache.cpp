@@ -102,13 +102,16 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, Prefetch
     }
     if (wanted.empty()) return;
     queuedPrefetch_.insert(wanted.begin(), wanted.end());
-    // One job per file, below the fires: a fire waits for at most the one file being prefetched. Whether
-    // a file decoded before is still the same is asked there too, never on the main thread.
+    // One job per file on the threads of its share, below the fires: a fire never waits for another
+    // file, and a share that stopped answering holds only its own files. Whether a file decoded before is
+    // still the same is asked there too, never on the main thread.
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         ++pending_;
-        offMainThread(
-            queue_, this,
-            [decode = decode_, path = wanted[i], target = *target_, held = held[i]] {
+        offMainThreadFor(
+            wanted[i], this,
+            [decode = decode_, path = wanted[i], target = *target_, held = held[i],
+             stopping = stopping_]() -> std::optional<CachedAudio> {
+                if (*stopping) return std::nullopt;
                 return prefetchOne(decode, path, target, held);
             },
             [this, path = wanted[i]](std::optional<CachedAudio> audio) {
@@ -156,7 +159,8 @@ void DecodedAudioCache::evictIfFull() {
         erase(map_.find(order_.front()));
 }
 
-void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::function<void()> done) {
+void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::function<void()> done,
+                            const std::string& file) {
     ++pending_;
     const std::uint64_t id = nextWorkId_++;
     const bool hasContext = context != nullptr;
@@ -165,12 +169,13 @@ void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::f
         if (hasContext && !guard) return; // the caller is gone
         if (done) done();
     });
-    offMainThread(
-        queue_, this,
-        [work = std::move(work)] {
-            if (work) work();
-        },
-        [this, id] { deliver(id); }, kFirePriority);
+    auto job = [work = std::move(work), stopping = stopping_] {
+        if (work && !*stopping) work();
+    };
+    if (file.empty())
+        offMainThread(queue_, this, std::move(job), [this, id] { deliver(id); }, kFirePriority);
+    else
+        offMainThreadFor(file, this, std::move(job), [this, id] { deliver(id); }, ShareWork::kUrgent);
 }
 
 void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
@@ -186,9 +191,12 @@ void DecodedAudioCache::decode(const std::string& path, QObject* context, Decode
         };
     else
         outcome->error = {audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
-    run(std::move(work), context, [outcome, handler = std::move(handler)] {
-        if (handler) handler(std::move(outcome->audio), outcome->error);
-    });
+    run(
+        std::move(work), context,
+        [outcome, handler = std::move(handler)] {
+            if (handler) handler(std::move(outcome->audio), outcome->error);
+        },
+        path);
 }
 
 void DecodedAudioCache::deliver(std::uint64_t id) {

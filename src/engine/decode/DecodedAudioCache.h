@@ -1,11 +1,12 @@
 #pragma once
 // The decoded-audio cache: short files decoded whole into the engine's format and kept by path, so a
-// pad fires without touching the disk. It owns the serial decode queue "quorvales.audio.cache" that
-// prefetches and the fire's decodes share (one file at a time, in submission order).
+// pad fires without touching the disk. Prefetches and the fire's reads run on the threads of their
+// file's share (ShareWork): the fire's ahead of prefetches, and no read waits for another file's disk.
+// The serial queue "quorvales.audio.cache" keeps the work that reads no file (renderings, warm-ups).
 //
 // Threads: the cache lives on the thread that creates it (the main thread) and every member is
-// called there. Decoding runs on the queue; each result comes back to the main thread as a queued
-// call before the map or a caller sees it. The queue never reads the map.
+// called there. Decoding runs on worker threads; each result comes back to the main thread as a queued
+// call before the map or a caller sees it. No worker reads the map.
 //
 // An entry is trusted only while its file still has the size and modification time it had when it was
 // decoded: a lookup that finds the file changed drops the entry, so a file re-exported in place is
@@ -108,16 +109,18 @@ public:
     /// yet, it is rendered once one is stored. Counted in pendingWork() until it is stored.
     void renderShifted(const std::string& path, engine::VoiceShift shift);
 
-    /// Queues a decode of `path` into the target format behind any queued work and hands the outcome
+    /// Decodes `path` into the target format as a fire's read (run with the file) and hands the outcome
     /// to `handler` on the main thread, unless `context` has been destroyed by then. Caches nothing:
     /// the caller decides (store() for a short file). The handler always runs on a later turn of the
     /// event loop, never inside this call; without a target format it gets nothing and an error.
     void decode(const std::string& path, QObject* context, DecodeHandler handler);
 
-    /// Queues `work` behind any queued work, then runs `done` on the main thread unless `context` has
-    /// been destroyed by then (always on a later turn of the event loop). `work` runs on the queue: it
-    /// touches no main-thread state, and what it captures is destroyed there. Counted in pendingWork().
-    void run(std::function<void()> work, QObject* context, std::function<void()> done);
+    /// Runs `work` off the main thread, then `done` on the main thread unless `context` has been destroyed
+    /// by then (always on a later turn of the event loop). With a `file`, on the threads of its share as a
+    /// fire's read, ahead of prefetches; without one, on the queue behind its queued work. `work` touches
+    /// no main-thread state, and what it captures is destroyed off the main thread. Counted in
+    /// pendingWork(). Work not yet started when the cache goes is skipped.
+    void run(std::function<void()> work, QObject* context, std::function<void()> done, const std::string& file = {});
     /// The decode the queue runs (any thread; blocking I/O).
     const DecodeFunction& decodeFunction() const { return decode_; }
 

@@ -6,7 +6,8 @@
 // waits for and may want to stop (a copy, a walk) goes through a BackgroundTask instead, with progress and
 // Cancel.
 //
-// The same on a SerialQueue, for work that must not overlap (one decode at a time, writes in order).
+// The same on a SerialQueue, for work that must not overlap (writes in order), or on the threads of one
+// file's share (ShareWork), for reads of that file that must wait on no other file's disk.
 // The work's future alone, for an interface that hands a future on (whenReady takes it to its owner), or
 // for work whose end nobody waits for (freeing a large tree).
 //
@@ -17,11 +18,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "platform/core/DetachedPool.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ShareWork.h"
 #include "platform/core/WhenReady.h"
 
 namespace qv {
@@ -64,23 +67,43 @@ template <class Work, class Then> auto offMainThread(QObject* owner, Work&& work
     return future;
 }
 
+namespace detail {
+
+/// The job that runs `work` and hands its result to `then` on the owner's thread while the owner lives.
+template <class Work, class Then> auto promisedJob(QObject* owner, Work&& work, Then&& then) {
+    using Result = Carried<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    // The result is taken out of the future, not copied: once delivered, nothing but `then` holds it,
+    // however late the job's thread lets go of the promise.
+    whenEnded(promise->future(), owner,
+              [fn = deliverTo<Work>(std::forward<Then>(then))](QFuture<Result> done) mutable {
+                  if (done.isCanceled() || done.resultCount() == 0) return;
+                  fn(done.takeResult());
+              });
+    return [promise, w = carrying(std::forward<Work>(work))]() mutable {
+        try {
+            promise->addResult(w());
+        } catch (...) {
+        }
+        promise->finish();
+    };
+}
+
+} // namespace detail
+
 /// `work` on `queue` (at `priority`, see SerialQueue::post), its result to `then` on the owner's thread
 /// while the owner lives. Work the queue drops (cleared, or let go at its finish) delivers nothing.
 template <class Work, class Then>
 void offMainThread(SerialQueue& queue, QObject* owner, Work&& work, Then&& then, int priority = 0) {
-    using Result = detail::Carried<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    whenReady(promise->future(), owner, detail::deliverTo<Work>(std::forward<Then>(then)));
-    queue.post(
-        [promise, w = detail::carrying(std::forward<Work>(work))]() mutable {
-            try {
-                promise->addResult(w());
-            } catch (...) {
-            }
-            promise->finish();
-        },
-        priority);
+    queue.post(detail::promisedJob(owner, std::forward<Work>(work), std::forward<Then>(then)), priority);
+}
+
+/// `work` on the threads of `path`'s share (at `priority`, see ShareWork), its result to `then` on the
+/// owner's thread while the owner lives.
+template <class Work, class Then>
+void offMainThreadFor(const std::string& path, QObject* owner, Work&& work, Then&& then, int priority = 0) {
+    ShareWork::post(path, detail::promisedJob(owner, std::forward<Work>(work), std::forward<Then>(then)), priority);
 }
 
 } // namespace qv

@@ -3,9 +3,12 @@
 // silences it nor replaces the previous session.
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
+#include "platform/core/ShareWork.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StorePrompter.h"
@@ -25,6 +29,8 @@
 #include "store/files/RecentProjects.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
@@ -62,6 +68,46 @@ std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error
     return std::move(*decoded.value);
 }
 
+/// A pad's path as the live show holds it, from the paths alone: a relative one lies in the show's folder.
+fs::path absoluteMediaPath(const std::string& stored, const fs::path& document) {
+    const fs::path p(stored);
+    return (p.is_relative() ? document.parent_path() / p : p).lexically_normal();
+}
+
+/// The pads' media folders that do not open within `bound`. Each folder is asked once, on the threads of
+/// its share as urgent work (the operator waits for the open); one that does not answer is left to its
+/// thread and not waited for.
+std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& document,
+                                          std::chrono::milliseconds bound) {
+    struct Answers {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::set<std::string> waiting;
+    };
+    auto answers = std::make_shared<Answers>();
+    for (const auto& g : show.groups)
+        for (const auto& p : g.pages)
+            for (const auto& b : p.buttons)
+                if (carriesMedia(b.kind) && b.filePath && !b.filePath->empty())
+                    answers->waiting.insert(absoluteMediaPath(*b.filePath, document).parent_path().string());
+    const std::set<std::string> asked = answers->waiting;
+    for (const auto& folder : asked)
+        ShareWork::post(
+            folder,
+            [answers, folder] {
+                // Opening the folder, not its metadata, which a share that hangs may still have cached.
+                std::error_code ec;
+                fs::directory_iterator first(folder, ec);
+                std::lock_guard lock(answers->mutex);
+                answers->waiting.erase(folder);
+                answers->answered.notify_all();
+            },
+            ShareWork::kUrgent);
+    std::unique_lock lock(answers->mutex);
+    answers->answered.wait_for(lock, bound, [&] { return answers->waiting.empty(); });
+    return answers->waiting;
+}
+
 } // namespace
 
 ShowFileQueue::ShowFileQueue(AppStore& store, ShowFiles& files)
@@ -81,6 +127,8 @@ struct ShowFileQueue::LoadedDocument {
     ProjectPackage::PathReport paths;
     int healed = 0;           // pads whose missing file was found where the program keeps media
     std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
+    std::vector<std::string> notAnswering; // the folders of pads' media that did not answer, and their pads'
+    std::vector<std::string> unknownPaths; // paths (taken as stored, not looked up)
 };
 
 ShowFileQueue::LoadedDocument ShowFileQueue::readDocument(const fs::path& file,
@@ -89,12 +137,30 @@ ShowFileQueue::LoadedDocument ShowFileQueue::readDocument(const fs::path& file,
     read.show = readShowDocument(file, read.error);
     if (!read.show) return read;
     ProjectPackage::removeLeftoverTemporaries(file); // what a save cut short by a kill left beside it
+    // The pads whose media folder does not answer are put in place as stored, not looked up, so one share
+    // that hangs does not hold up the open; what their files are is found once it answers.
+    const auto silent = foldersNotAnswering(*read.show, file, kMediaAnswerBound);
+    read.notAnswering.assign(silent.begin(), silent.end());
+    std::vector<std::pair<SoundButton*, std::string>> setAside;
+    for (auto& g : read.show->groups)
+        for (auto& p : g.pages)
+            for (auto& b : p.buttons) {
+                if (!carriesMedia(b.kind) || !b.filePath || b.filePath->empty()) continue;
+                const fs::path path = absoluteMediaPath(*b.filePath, file);
+                if (!silent.count(path.parent_path().string())) continue;
+                setAside.emplace_back(&b, path.string());
+                b.filePath.reset();
+            }
     read.paths = ProjectPackage::absolutizePathsAfterLoad(*read.show, file, resolve);
     if (!read.show->miniDawSession)
         if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &read.sidecarError))
             read.show->miniDawSession = std::move(*sidecar);
     // Moved media are found again here too, so putting the show in place asks the disk nothing.
     read.healed = MediaIntegrity::healShowPaths(*read.show, ShowFiles::projectLookupFor(file));
+    for (auto& [pad, path] : setAside) {
+        pad->filePath = path;
+        read.unknownPaths.push_back(path);
+    }
     return read;
 }
 
@@ -206,6 +272,11 @@ void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument r
                              : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
     if (!read.paths.refused.empty())
         status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
+    if (!read.notAnswering.empty()) {
+        status += " · media in " + read.notAnswering.front() + " not answering";
+        if (read.notAnswering.size() > 1) status += " (and " + plural(int(read.notAnswering.size()) - 1, "other folder") + ")";
+        store_.media().checks().awaitAnswers(read.unknownPaths);
+    }
     const std::string tail =
         read.sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + read.sidecarError;
     store_.shell().setStatusMessage(status + tail);

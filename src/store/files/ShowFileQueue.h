@@ -53,6 +53,9 @@ public:
     void loadSet(const std::filesystem::path& file, std::function<void()> said = {});
     /// How long an open may wait on the disk before the operator is told it does not answer.
     static constexpr std::chrono::milliseconds kLoadAnswerBound{10000};
+    /// How long an open waits for a pad's media folder to answer: past it, that folder's pads are put in
+    /// place as stored, marked not yet known, and filled in when their share answers.
+    static constexpr std::chrono::milliseconds kMediaAnswerBound{2000};
     /// Blocks until the open reading its file has come back and its outcome is in place (tests, benchmarks).
     void waitForLoad();
     /// Tests: runs on the reading thread before every open reads its file; one that waits plays a disk

@@ -160,7 +160,7 @@ public:
 
     // ---- Used by the other groups and the facade
     /// Unsaved work in a working draft about to be discarded: kept as a recovery snapshot and as the
-    /// previous session (waits for the writes).
+    /// previous session, on the draft queue (ahead of any draft written after; nothing waits for it).
     void keepWorkingDraftAside(const std::string& reason);
 
 signals:

@@ -206,7 +206,6 @@ void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
             ProjectDraft::writeRecoverySnapshotFile(bytes, reason, now, std::nullopt, keep);
         ProjectDraft::stashCurrentAsPrevious();
     });
-    draftWriter_->waitUntilIdle();
 }
 
 void ShowFiles::startRecoveryTimer() {

@@ -5,14 +5,13 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 #include <unordered_set>
 
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
+#include "platform/core/MountTable.h"
 #include "platform/core/OffMainThread.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
@@ -22,41 +21,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// The kernel's mount points, longest first. The table is kernel memory: reading it never waits on a disk.
-std::vector<std::string> mountPoints() {
-    std::vector<std::string> out;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // id parent major:minor root mount-point …; blanks and backslashes in names come as octal escapes.
-        std::istringstream fields(line);
-        std::string raw;
-        for (int field = 0; field < 5 && fields >> raw; ++field) {
-        }
-        if (!fields) continue;
-        std::string point;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 3 < raw.size()) {
-                point += char(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
-                i += 3;
-            } else {
-                point += raw[i];
-            }
-        }
-        if (!point.empty()) out.push_back(std::move(point));
-    }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    return out;
-}
-
-std::string shareIn(const std::string& path, const std::vector<std::string>& mounts) {
-    for (const auto& m : mounts)
-        if (m == "/" || path == m ||
-            (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/'))
-            return m;
-    return "/";
-}
 
 MediaChecks::Probe probeMediaFiles() {
     // One search of the program's media folders for the whole job: a page of missing files walks them once.
@@ -102,6 +66,21 @@ bool MediaChecks::missing(const SoundButton& pad) const {
     if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty()) return false;
     const auto state = known(*pad.filePath);
     return state && state->unplayable.has_value();
+}
+
+bool MediaChecks::notKnown(const SoundButton& pad) const {
+    if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty() || known_.count(*pad.filePath)) return false;
+    if (awaited_.count(*pad.filePath)) return true;
+    const bool anyNotAnswering =
+        std::any_of(shares_.begin(), shares_.end(), [](const auto& s) { return s.second.notAnswering; });
+    if (!anyNotAnswering) return false;
+    const auto it = shares_.find(shareOf(*pad.filePath));
+    return it != shares_.end() && it->second.notAnswering;
+}
+
+void MediaChecks::awaitAnswers(const std::vector<std::string>& paths) {
+    awaited_.insert(paths.begin(), paths.end());
+    check(paths);
 }
 
 namespace {
@@ -210,8 +189,10 @@ void MediaChecks::start(const std::string& name) {
 
 void MediaChecks::take(Job& job) {
     std::lock_guard lock(job.mutex);
-    for (; job.taken < job.answers.size(); ++job.taken)
+    for (; job.taken < job.answers.size(); ++job.taken) {
+        awaited_.erase(job.answers[job.taken].first);
         known_[job.answers[job.taken].first] = job.answers[job.taken].second;
+    }
 }
 
 void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& job) {

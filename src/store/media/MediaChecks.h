@@ -60,6 +60,11 @@ public:
     /// The board's warning for a sound or video pad with a path, from the last answer about its file: it
     /// is missing or cannot be played. Never asked, or not answered yet: no warning.
     bool missing(const SoundButton& pad) const;
+    /// A sound or video pad whose file is not known yet because its disk has not answered: a path the
+    /// open could not ask about (awaitAnswers), or one on a share counted as not answering, with no answer.
+    bool notKnown(const SoundButton& pad) const;
+    /// Paths whose disk did not answer elsewhere (an open): not known until their answer comes, and asked.
+    void awaitAnswers(const std::vector<std::string>& paths);
 
     /// Asks about `paths` off the main thread. `then` runs on the main thread once every share asked has
     /// answered, or when kDeadline has passed: with what is known then. Paths on a share counted as not
@@ -120,6 +125,7 @@ private:
     engine::EngineClock& clock_;
     ProbeMaker probe_;
     std::unordered_map<std::string, FileState> known_;
+    std::unordered_set<std::string> awaited_;
     std::map<std::string, Share> shares_;
     std::vector<std::shared_ptr<Request>> requests_;
 };

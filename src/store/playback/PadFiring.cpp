@@ -209,11 +209,14 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     const std::string title = titleOr(pad, "pad");
     auto failedNow = std::make_shared<std::optional<std::string>>();
     auto inCall = std::make_shared<bool>(true);
-    auto failed = [this, title, failedNow, inCall](const std::string& why) {
-        if (*inCall)
+    auto failed = [this, title, failedNow, inCall, padId = pad.id](const std::string& why) {
+        if (*inCall) {
             *failedNow = why;
-        else
-            store_.shell().setStatusMessage(couldNotPlay(title, why));
+            return;
+        }
+        firesReading_.erase(padId);
+        if (why == AudioEngine::kDiskDidNotAnswer && firesGivenUp_.insert(padId).second) emit firesGivenUpChanged();
+        store_.shell().setStatusMessage(couldNotPlay(title, why));
     };
     store_.engine().play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
     *inCall = false;
@@ -241,6 +244,11 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
                q > 0.02) {
         store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"),
                                         whilePadSounds(pad.id));
+    } else if (playsAudio(pad.kind) && hasFile(pad) && !store_.engine().isButtonPlaying(pad.id)) {
+        // Its file is being read: "Playing" is said once it sounds (voicesChangedForNotes), and a read that
+        // fails or takes too long says so instead.
+        firesReading_[pad.id] = "Playing " + titleOr(pad, "pad");
+        store_.shell().setStatusMessage("Reading " + titleOr(pad, "pad") + " …");
     } else {
         store_.shell().setStatusMessage("Playing " + titleOr(pad, "pad"), whilePadSounds(pad.id));
     }
@@ -284,6 +292,22 @@ void Playback::voicesChangedForNotes() {
     for (const auto& [slot, pad] : soundingVoices_)
         if (const auto it = now.find(slot); it == now.end() || it->second != pad) ended.push_back(pad);
     soundingVoices_ = std::move(now);
+    for (auto it = firesReading_.begin(); it != firesReading_.end();) {
+        const bool started = std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
+                                         [&](const auto& voice) { return voice.second == it->first; });
+        if (!started) {
+            ++it;
+            continue;
+        }
+        store_.shell().setStatusMessage(it->second, whilePadSounds(it->first));
+        it = firesReading_.erase(it);
+    }
+    const auto givenUp = firesGivenUp_.size();
+    std::erase_if(firesGivenUp_, [&](const Uuid& pad) {
+        return std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
+                           [&](const auto& voice) { return voice.second == pad; });
+    });
+    if (firesGivenUp_.size() != givenUp) emit firesGivenUpChanged();
     for (const auto& padId : ended) {
         const auto pad = store_.document().show().button(padId);
         if (!pad) continue;

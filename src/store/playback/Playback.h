@@ -81,6 +81,8 @@ public:
     void setTick(Date at) { assign(tick_, at, &Playback::tickChanged); }
     /// Pads that have a voice in the engine.
     const std::set<Uuid>& audiblyPlayingButtonIds() const { return audiblyPlayingButtonIds_; }
+    /// Pads whose last fire was given up because their file's disk did not answer, until one sounds.
+    const std::set<Uuid>& firesGivenUp() const { return firesGivenUp_; }
 
     // ---- Clipboards and playlist (PlaybackFields.cpp)
     int playlistIndex() const { return playlistIndex_; }
@@ -154,6 +156,7 @@ signals:
     void selectedButtonIdChanged();
     void tickChanged();
     void audiblyPlayingButtonIdsChanged();
+    void firesGivenUpChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
 
@@ -204,6 +207,9 @@ private:
     std::vector<PlayLogEntry> pendingLog_;
     /// The voices last published (slot id → pad id), to see which ended.
     std::map<Uuid, Uuid> soundingVoices_;
+    /// Pads whose fire waits for its file to be read (pad id → the "Playing" text to say once it sounds).
+    std::map<Uuid, std::string> firesReading_;
+    std::set<Uuid> firesGivenUp_;
     bool lastFireNoteTouched_ = false;
 };
 
