@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -80,6 +83,13 @@ struct SaveWork {
     std::shared_ptr<const ShowSet> show;     // its Audio Editor session is the one chosen to save
     std::string error;                       // empty: written
     std::optional<MiniDawSession> collected; // the session with its clips in the project
+    // A Contained save copies the outside media into the project before the file is written, so the file
+    // names the copies and a quit that waits for the save waits for them too.
+    bool copyMedia = false;
+    std::atomic<bool> stopCopies{false};
+    TaskControl copyControl;
+    std::optional<ProjectPackage::CollectResult> media;
+    std::vector<MediaIntegrity::PathChange> mediaChanges;
     std::atomic<bool> finished{false};
 };
 
@@ -109,6 +119,13 @@ void writeProject(SaveWork& work, json::TextBuffer& text) {
         work.collected = session;
         ProjectPackage::relativizeMiniDawPaths(session, target);
         show = &*withSession;
+    }
+    std::optional<ShowSet> withMedia;
+    if (work.copyMedia) {
+        withMedia = *show;
+        work.media = ProjectPackage::collectMedia(target, *withMedia, MediaIntegrity::resolvedPath, work.copyControl);
+        work.mediaChanges = MediaIntegrity::pathChanges(*show, *withMedia);
+        show = &*withMedia;
     }
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
@@ -157,7 +174,8 @@ void takeClipPaths(ShowDocument& document, const std::map<std::string, std::stri
 /// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
 struct ShowFileQueue::SaveJob {
     std::shared_ptr<SaveWork> work;
-    bool copyMedia = false;
+    bool wantedMedia = false; // a Contained save
+    bool copyMedia = false;   // and its copies run (no collection was running)
     SaveDone done;
     std::uint64_t generation = 0;
     std::uint64_t installed = 0;
@@ -186,8 +204,11 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
     job->work = std::make_shared<SaveWork>();
     job->work->target = *targetOr;
     job->work->show = store_.document().sharedShow();
-    job->copyMedia = copyMedia;
+    job->wantedMedia = copyMedia;
     job->done = std::move(done);
+    // One copier into Media/ at a time: while the operator's collection runs, the save leaves the media be.
+    const bool savesCopying = std::any_of(saves_.begin(), saves_.end(), [](const auto& j) { return j->copyMedia; });
+    if (copyMedia && (savesCopying || !files_.project().collectProgress().active)) startMediaCopies(*job);
     job->generation = store_.document().editGeneration();
     job->installed = showsInstalled_;
     std::weak_ptr<SaveJob> watched = job;
@@ -225,8 +246,50 @@ void ShowFileQueue::finishSaves() {
     }
 }
 
+void ShowFileQueue::startMediaCopies(SaveJob& job) {
+    job.copyMedia = true;
+    SaveWork& work = *job.work;
+    work.copyMedia = true;
+    const std::string label = "Collecting media into Media/…";
+    files_.project().setCollectProgress({true, label, 0, 0});
+    // The copies report every window they write: the main thread is sent the latest figures, one call at a time.
+    struct Latest {
+        std::mutex lock;
+        TaskProgress progress;
+        bool posted = false;
+    };
+    auto latest = std::make_shared<Latest>();
+    QPointer<ShowFileQueue> self(this);
+    work.copyControl.cancel = &work.stopCopies;
+    work.copyControl.progress = [self, latest, label](std::int64_t done, std::int64_t total, const std::string& file) {
+        std::lock_guard hold(latest->lock);
+        latest->progress = {true, file.empty() ? label : "Copying “" + file + "” into Media/", done, total};
+        if (std::exchange(latest->posted, true)) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, latest] {
+                TaskProgress now;
+                {
+                    std::lock_guard hold(latest->lock);
+                    latest->posted = false;
+                    now = latest->progress;
+                }
+                if (self && self->files_.project().collectProgress().active)
+                    self->files_.project().setCollectProgress(std::move(now));
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void ShowFileQueue::cancelMediaCopies() {
+    for (const auto& job : saves_)
+        job->work->stopCopies = true;
+}
+
 void ShowFileQueue::finishSave(SaveJob& job) {
     const SaveWork& work = *job.work;
+    if (job.copyMedia && std::none_of(saves_.begin(), saves_.end(), [](const auto& j) { return j->copyMedia; }))
+        files_.project().setCollectProgress({});
     const std::string name = work.target.filename().string();
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
@@ -252,10 +315,18 @@ void ShowFileQueue::finishSave(SaveJob& job) {
     // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
     // is written with the paths as they are, and the file is written again when they are in.
     std::string note;
-    const bool collect = job.copyMedia && !files_.project().collectProgress().active;
-    if (job.copyMedia) note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
+    if (work.media) {
+        // The file names the copies already: the pads take them without marking the show.
+        ShowSet show = store_.document().show();
+        if (MediaIntegrity::applyPathChanges(show, work.mediaChanges) > 0) {
+            store_.document().setShow(std::move(show));
+            store_.playback().prefetchCurrentPage();
+        }
+        note = mediaNote(*work.media);
+    } else if (job.wantedMedia) {
+        note = " · media not collected: a collection is running";
+    }
     store_.shell().setStatusMessage("Saved " + name + note);
-    if (collect) files_.project().startCollect(work.target, 0, true);
     if (job.done && !job.toldNotAnswering) job.done(true);
 }
 
