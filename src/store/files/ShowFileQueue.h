@@ -130,6 +130,8 @@ private:
     void startMediaCopies(SaveJob& job);
     /// Past kSaveAnswerBound: the operator is told the disk does not answer.
     void sayDiskNotAnswering(SaveJob& job);
+    /// Arms the job's kSaveAnswerBound watch, again while its media copies still move along.
+    void watchAnswer(const std::shared_ptr<SaveJob>& job);
     std::unique_ptr<DraftWriter> saveWriter_;
     /// The text of the last save, kept for the next one (used on the save queue only).
     std::shared_ptr<json::TextBuffer> saveText_;

@@ -2,10 +2,10 @@
 // the live show keeps its absolute paths whatever happens to the write, which replaces the old file in one
 // step. The Audio Editor's session goes with it, and, when asked, the show's media are collected into the
 // project after.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <new>
@@ -88,6 +88,7 @@ struct SaveWork {
     bool copyMedia = false;
     std::atomic<bool> stopCopies{false};
     TaskControl copyControl;
+    std::atomic<std::int64_t> copyReports{0}; // how often the copies said how far they are
     std::optional<ProjectPackage::CollectResult> media;
     std::vector<MediaIntegrity::PathChange> mediaChanges;
     std::atomic<bool> finished{false};
@@ -180,8 +181,28 @@ struct ShowFileQueue::SaveJob {
     std::uint64_t generation = 0;
     std::uint64_t installed = 0;
     engine::WorkItemPtr answerWatch;
+    std::int64_t copyReportsSeen = 0;
     bool toldNotAnswering = false;
 };
+
+void ShowFileQueue::watchAnswer(const std::shared_ptr<SaveJob>& job) {
+    std::weak_ptr<SaveJob> watched = job;
+    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
+        const auto j = watched.lock();
+        if (!j) return;
+        // Copies still moving along are a disk that answers, however long a gigabyte of media takes.
+        if (const auto reports = j->work->copyReports.load(); reports != j->copyReportsSeen) {
+            j->copyReportsSeen = reports;
+            QMetaObject::invokeMethod(
+                this, [this, watched] {
+                    if (const auto again = watched.lock(); again && !again->work->finished) watchAnswer(again);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        sayDiskNotAnswering(*j);
+    });
+}
 
 bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
     const auto targetOr = url ? url : store_.document().setURL();
@@ -211,10 +232,7 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
     if (copyMedia && (savesCopying || !files_.project().collectProgress().active)) startMediaCopies(*job);
     job->generation = store_.document().editGeneration();
     job->installed = showsInstalled_;
-    std::weak_ptr<SaveJob> watched = job;
-    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
-        if (const auto j = watched.lock()) sayDiskNotAnswering(*j);
-    });
+    watchAnswer(job);
     saves_.push_back(job);
     store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
     QPointer<ShowFileQueue> self(this);
@@ -261,7 +279,9 @@ void ShowFileQueue::startMediaCopies(SaveJob& job) {
     auto latest = std::make_shared<Latest>();
     QPointer<ShowFileQueue> self(this);
     work.copyControl.cancel = &work.stopCopies;
-    work.copyControl.progress = [self, latest, label](std::int64_t done, std::int64_t total, const std::string& file) {
+    work.copyControl.progress = [self, latest, label, reports = &work.copyReports](
+                                    std::int64_t done, std::int64_t total, const std::string& file) {
+        reports->fetch_add(1, std::memory_order_relaxed);
         std::lock_guard hold(latest->lock);
         latest->progress = {true, file.empty() ? label : "Copying “" + file + "” into Media/", done, total};
         if (std::exchange(latest->posted, true)) return;
@@ -312,8 +332,6 @@ void ShowFileQueue::finishSave(SaveJob& job) {
     store_.document().setLastSavedAt(store_.clock().now());
     files_.recent().rememberRecent(work.target);
     files_.flushDraftNow();
-    // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
-    // is written with the paths as they are, and the file is written again when they are in.
     std::string note;
     if (work.media) {
         // The file names the copies already: the pads take them without marking the show.
