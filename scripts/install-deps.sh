@@ -34,7 +34,7 @@ packages=(
   sox libsox-fmt-all ffmpeg fonts-noto-mono fonts-urw-base35
   # benchmarks: a companion's burst on the LAN host (ab, bench/control_hosts)
   apache2-utils
-  # the real-file corpus check (make test-media): the codecs' own reference decoders
+  # the codecs' own reference decoders: the real-file corpus check (make test-media), Vorbis placement tests
   libvorbis-dev libopusfile-dev
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev

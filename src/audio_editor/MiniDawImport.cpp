@@ -2,9 +2,9 @@
 
 #include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
+#include "store/core/MiniDawPreview.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/core/MiniDawPreview.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
@@ -51,7 +51,8 @@ bool MiniDawImport::isMediaFile(const fs::path& file) {
 
 int MiniDawImport::pendingImports() const {
     int waiting = 0;
-    for (const auto& w : waiting_) waiting += w->imports;
+    for (const auto& w : waiting_)
+        waiting += w->imports;
     return pending_ + waiting;
 }
 
@@ -59,8 +60,7 @@ bool MiniDawImport::usableHint(std::optional<double> durationHint) {
     return durationHint && std::isfinite(*durationHint) && *durationHint > 0.05;
 }
 
-void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int imports,
-                                 std::function<void(const std::vector<double>&)> placeAll) {
+void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int imports, PlaceAll placeAll) {
     auto waiting = std::make_shared<Waiting>();
     waiting->place = std::move(placeAll);
     waiting->imports = imports;
@@ -70,6 +70,7 @@ void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int impo
     for (const auto& path : paths)
         if (!path.empty()) reads.push_back(path);
     if (reads.empty()) {
+        waiting->verdicts.resize(paths.size());
         waiting->lengths = std::vector<double>(paths.size(), 0.0);
         placeMeasured();
         return;
@@ -82,9 +83,29 @@ void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int impo
                   std::size_t next = 0;
                   for (std::size_t i = 0; i < paths.size(); ++i)
                       if (!paths[i].empty() && next < read.size()) lengths[i] = readable(read[next++]);
-                  waiting->lengths = std::move(lengths);
-                  placeMeasured();
+                  judgeUnmeasured(waiting, paths, std::move(lengths));
               });
+}
+
+void MiniDawImport::judgeUnmeasured(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
+                                    std::vector<double> lengths) {
+    waiting->verdicts.assign(paths.size(), std::nullopt);
+    auto left = std::make_shared<int>(1);
+    auto done = [this, waiting, left, lengths] {
+        if (--*left > 0) return;
+        waiting->lengths = lengths;
+        placeMeasured();
+    };
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].empty() || lengths[i] > 0) continue;
+        ++*left;
+        whenEnded(importer(paths[i], state_.store.document.setURL()), this,
+                  [waiting, i, done](const QFuture<MiniDawMedia::ImportResult>& result) {
+                      if (result.resultCount() > 0) waiting->verdicts[i] = result.result();
+                      done();
+                  });
+    }
+    done();
 }
 
 void MiniDawImport::placeMeasured() {
@@ -93,7 +114,7 @@ void MiniDawImport::placeMeasured() {
         waiting_.pop_front();
         // An editor closed meanwhile places nothing: its mix has gone to the store, and the clip would
         // land only in the closed editor's own copy, which the next opening drops.
-        if (!(ready->askedOpen && state_.isClosed())) ready->place(*ready->lengths);
+        if (!(ready->askedOpen && state_.isClosed())) ready->place(*ready->lengths, ready->verdicts);
     }
 }
 
@@ -130,13 +151,15 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
         reads.push_back(media ? file.string() : std::string());
         imports += media ? 1 : 0;
     }
-    whenMeasured(reads, imports, [this, files, trackIndex, at](const std::vector<double>& lengths) {
-        placeFiles(files, trackIndex, at, lengths);
-    });
+    whenMeasured(
+        reads, imports,
+        [this, files, trackIndex, at](const std::vector<double>& lengths, const std::vector<Verdict>& verdicts) {
+            placeFiles(files, trackIndex, at, lengths, verdicts);
+        });
 }
 
 void MiniDawImport::placeFiles(const std::vector<fs::path>& files, int trackIndex, double at,
-                               const std::vector<double>& lengths) {
+                               const std::vector<double>& lengths, const std::vector<Verdict>& verdicts) {
     // One step for the whole batch, taken by the first file placed, and none when nothing was placed.
     const std::string label = files.size() == 1 ? std::string("Audio Editor · import")
                                                 : "Audio Editor · import " + std::to_string(files.size()) + " files";
@@ -144,13 +167,15 @@ void MiniDawImport::placeFiles(const std::vector<fs::path>& files, int trackInde
     int placed = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto clip = place(files[i], trackIndex, cursor, std::nullopt, 0, std::nullopt, lengths[i], Uuid::random(),
-                                placed == 0 ? std::optional<std::string>(label) : std::nullopt);
+                                placed == 0 ? std::optional<std::string>(label) : std::nullopt, verdicts[i]);
         if (!clip) continue;
         ++placed;
         cursor = clip->end;
     }
     if (placed == 0) {
-        state_.statusLocal = "Could not place dropped files";
+        // A refusal already says why.
+        if (!std::any_of(verdicts.begin(), verdicts.end(), [](const Verdict& v) { return v && v->failureMessage; }))
+            state_.statusLocal = "Could not place dropped files";
     } else {
         if (state_.layout.warmPreviewMedia) state_.layout.warmPreviewMedia();
         if (state_.layout.warmWaveformOverviews) state_.layout.warmWaveformOverviews();
@@ -168,22 +193,27 @@ std::optional<Uuid> MiniDawImport::placeClipImmediately(const fs::path& file, in
     const Uuid id = Uuid::random();
     const bool read = media && !usableHint(durationHint);
     whenMeasured({read ? file.string() : std::string()}, media ? 1 : 0,
-                 [=, this](const std::vector<double>& lengths) {
+                 [=, this](const std::vector<double>& lengths, const std::vector<Verdict>& verdicts) {
                      place(file, trackIndex, at, displayName, sourceOffset, durationHint, lengths.front(), id,
-                           registerUndo ? std::optional<std::string>("Audio Editor · place clip") : std::nullopt);
+                           registerUndo ? std::optional<std::string>("Audio Editor · place clip") : std::nullopt,
+                           verdicts.front());
                  });
     if (!media) return std::nullopt;
     return id;
 }
 
-std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, int trackIndex, double at,
-                                                          const std::optional<std::string>& displayName,
-                                                          double sourceOffset, std::optional<double> durationHint,
-                                                          double headerSeconds, const Uuid& id,
-                                                          const std::optional<std::string>& undoLabel) {
+std::optional<MiniDawImport::Placed>
+MiniDawImport::place(const fs::path& file, int trackIndex, double at, const std::optional<std::string>& displayName,
+                     double sourceOffset, std::optional<double> durationHint, double headerSeconds, const Uuid& id,
+                     const std::optional<std::string>& undoLabel, const Verdict& verdict) {
     if (trackIndex < 0 || trackIndex >= int(state_.session().tracks.size())) return std::nullopt;
     if (!isMediaFile(file)) {
         state_.statusLocal = "Not media · " + file.filename().string();
+        state_.touch();
+        return std::nullopt;
+    }
+    if (verdict && (!verdict->url || verdict->url->empty())) {
+        state_.statusLocal = verdict->failureMessage.value_or("Could not access " + file.filename().string());
         state_.touch();
         return std::nullopt;
     }
@@ -223,13 +253,15 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
     state_.setSession(std::move(session));
     state_.touch();
 
-    startFollowUp(file, trackIndex, clip.id, chosen, clip.name);
+    startFollowUp(file, trackIndex, clip.id, chosen, clip.name, verdict);
     return Placed{clip.id, end};
 }
 
 void MiniDawImport::startFollowUp(const fs::path& file, int trackIndex, const Uuid& clipId, double placedDuration,
-                                  const std::string& clipName) {
-    QFuture<MiniDawMedia::ImportResult> future = importer(file, state_.store.document.setURL());
+                                  const std::string& clipName, const Verdict& verdict) {
+    // A file judged before it was placed is not imported twice.
+    QFuture<MiniDawMedia::ImportResult> future =
+        verdict ? QtFuture::makeReadyFuture(*verdict) : importer(file, state_.store.document.setURL());
     ++pending_;
     // Taken by this object: a result that arrives after the editor went is dropped with it.
     whenEnded(std::move(future), this, [=, this](const QFuture<MiniDawMedia::ImportResult>& done) {

@@ -85,29 +85,36 @@ private:
         Uuid clipId;
         double end = 0;
     };
+    /// The import of a file whose header gave no length, run before it is placed: one it refuses (not
+    /// audio, not readable, not a regular file) places nothing.
+    using Verdict = std::optional<MiniDawMedia::ImportResult>;
+    using PlaceAll = std::function<void(const std::vector<double>&, const std::vector<Verdict>&)>;
     /// A placement waiting for the header lengths of its files (0 where none is read).
     struct Waiting {
-        std::function<void(const std::vector<double>&)> place;
+        PlaceAll place;
         std::optional<std::vector<double>> lengths;
+        std::vector<Verdict> verdicts;
         int imports = 0;
         bool askedOpen = true; // asked for while the editor was open
     };
     /// `placeAll` with the header lengths of `paths` ("" for a file that needs none), read on a worker
-    /// thread, after every placement asked for before it; at once when nothing is to be read or waits.
-    void whenMeasured(const std::vector<std::string>& paths, int imports,
-                      std::function<void(const std::vector<double>&)> placeAll);
+    /// thread, and the verdicts of the files whose header gave none, after every placement asked for
+    /// before it; at once when nothing is to be read or waits.
+    void whenMeasured(const std::vector<std::string>& paths, int imports, PlaceAll placeAll);
+    void judgeUnmeasured(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
+                         std::vector<double> lengths);
     void placeMeasured();
     void placeFiles(const std::vector<std::filesystem::path>& files, int trackIndex, double at,
-                    const std::vector<double>& lengths);
+                    const std::vector<double>& lengths, const std::vector<Verdict>& verdicts);
     /// With `undoLabel` the placement begins that undo step once the file is known to be placed.
     /// `headerSeconds`: the file's length read from its header, 0 when none; `id` the new clip's.
     std::optional<Placed> place(const std::filesystem::path& file, int trackIndex, double at,
                                 const std::optional<std::string>& displayName, double sourceOffset,
                                 std::optional<double> durationHint, double headerSeconds, const Uuid& id,
-                                const std::optional<std::string>& undoLabel);
+                                const std::optional<std::string>& undoLabel, const Verdict& verdict = std::nullopt);
     static bool usableHint(std::optional<double> durationHint);
     void startFollowUp(const std::filesystem::path& file, int trackIndex, const Uuid& clipId, double placedDuration,
-                       const std::string& clipName);
+                       const std::string& clipName, const Verdict& verdict);
     void applyResult(const MiniDawMedia::ImportResult& result, double seconds, int trackIndex, const Uuid& clipId,
                      double placedDuration, const std::string& clipName);
 

@@ -2,8 +2,10 @@
 // samples at lag 0 from the start, after a seek and after a read to the end, a length at open that is the
 // frames read (or said to be an estimate, and close), one channel order whichever library decodes.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
@@ -71,7 +73,8 @@ struct FaultFixture {
 /// an MP3 whose cover art pushes its info frame past the first 64 KiB, CAF ALAC stated in whole packets,
 /// raw AC-3 counted by FFmpeg 5.1's parser, which given one packet at a time falls out of step and takes a
 /// sync word inside a frame for the header of a quarter-rate frame (this noise holds one early on; a
-/// sine's frames hold none), placing every frame after it 4608 frames late after a seek.
+/// sine's frames hold none), placing every frame after it 4608 frames late after a seek; a VBR MP3
+/// without an info frame whose silent start made its bitrate guess nearly three times too long.
 const std::vector<FaultFixture>& cases() {
     static const std::string pluck = kPluck;
     static const std::string s51 =
@@ -95,6 +98,10 @@ const std::vector<FaultFixture>& cases() {
             "-c:v png -id3v2_version 3 -disposition:v attached_pic {dir}/cover.mp3",
         "ffmpeg -y -f lavfi -i \"" + pluck + ":s=44100:d=2\" -af atrim=end_sample=88001 -c:a alac {dir}/alac.caf",
         "ffmpeg -y -f lavfi -i anoisesrc=r=44100:a=0.3:d=3:seed=2 -ac 2 -c:a ac3 -b:a 448k {dir}/noise.ac3",
+        "ffmpeg -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=2 -f lavfi -i "
+        "\"anoisesrc=r=44100:d=5:a=0.3:seed=3,pan=stereo|c0=c0|c1=c0\" -filter_complex "
+        "\"[0:a][1:a]concat=n=2:v=0:a=1\" "
+        "-c:a libmp3lame -q:a 2 -write_xing 0 {dir}/vbr-no-xing.mp3",
     };
     static const std::vector<FaultFixture> list = {
         {"pluck.ogg", recipes[0].c_str(), 2, 44100, ""},
@@ -106,6 +113,7 @@ const std::vector<FaultFixture>& cases() {
         {"cover.mp3", recipes[6].c_str(), 2, 44100, ""},
         {"alac.caf", recipes[7].c_str(), 2, 44100, ""},
         {"noise.ac3", recipes[8].c_str(), 2, 44100, "", true},
+        {"vbr-no-xing.mp3", recipes[9].c_str(), 2, 44100, ""},
     };
     return list;
 }
@@ -138,7 +146,7 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
         EXPECT_NEAR(double(stated), double(n), 0.03 * double(n));
     else
         EXPECT_EQ(stated, n);
-    EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, 0.03 * double(n) / c.rate);
+    EXPECT_NEAR(*probeMediaDuration(path), double(n) / c.rate, (c.estimated ? 0.03 * double(n) : 1.0) / c.rate);
 
     const Planes whole = readToEnd(*file);
     ASSERT_EQ(std::int64_t(whole[0].size()), n);
@@ -219,6 +227,106 @@ TEST(CodecReference, AShortFileOfAContainerThatRoundsItsDurationsIsProbedAtTheLe
         EXPECT_FALSE(file->lengthIsEstimate());
         EXPECT_EQ(file->length(), n);
         EXPECT_NEAR(*probeMediaDuration(path), double(n) / file->processingFormat().sampleRate(), 0.5e-3);
+    }
+}
+
+/// The Ogg CRC of a page whose checksum field is zero.
+std::uint32_t oggCrc(const std::string& page) {
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= std::uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+/// The Ogg file's bytes with `trim` taken off every audio page's granule position: its first page then
+/// says it decodes to fewer frames than its packets hold, as an encoder that trims the start writes it.
+std::string trimmedGranules(const std::string& bytes, std::int64_t trim, std::int64_t* firstGranule) {
+    std::string out = bytes;
+    *firstGranule = -1;
+    for (std::size_t at = 0; at + 27 <= out.size() && out.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = std::uint8_t(out[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += std::uint8_t(out[at + 27 + i]);
+        const std::size_t size = 27 + segments + body;
+        std::int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = (granule << 8) | std::uint8_t(out[at + std::size_t(i)]);
+        if (granule > 0) {
+            if (*firstGranule < 0) *firstGranule = granule;
+            granule -= trim;
+            for (int i = 6; i < 14; ++i, granule >>= 8)
+                out[at + std::size_t(i)] = char(granule & 0xff);
+            std::string page = out.substr(at, size);
+            std::fill(page.begin() + 22, page.begin() + 26, '\0');
+            const std::uint32_t crc = oggCrc(page);
+            for (int i = 0; i < 4; ++i)
+                out[at + 22 + std::size_t(i)] = char((crc >> (8 * i)) & 0xff);
+        }
+        at += size;
+    }
+    return out;
+}
+
+/// Every frame of the file as libvorbisfile decodes it.
+Planes vorbisfileDecode(const fs::path& path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return {};
+    Planes planes(std::size_t(ov_info(&vf, -1)->channels));
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (std::size_t c = 0; c < planes.size(); ++c)
+            planes[c].insert(planes[c].end(), pcm[c], pcm[c] + got);
+    ov_clear(&vf);
+    return planes;
+}
+
+TEST(CodecReference, AVorbisFileWhoseFirstPageTrimsItsStartPlacesEveryFrameWhereLibvorbisfileDoes) {
+    TempFolder dir;
+    struct Trimmed {
+        const char* pages; // ffmpeg's Ogg muxer option: short pages put few packets on the first
+        std::int64_t trim; // frames taken off every audio page's granule position
+    };
+    for (const Trimmed& t :
+         {Trimmed{"", 576}, Trimmed{"-page_duration 20000", 576}, Trimmed{"-page_duration 20000", 300}}) {
+        SCOPED_TRACE(std::string(t.pages) + " " + std::to_string(t.trim));
+        runTool("ffmpeg -y -f lavfi -i \"" + std::string(kPluck) + ":s=44100:d=2\" -c:a libvorbis -q:a 3 " + t.pages +
+                " " + (dir / "src.ogg").string());
+        std::ifstream in(dir / "src.ogg", std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(in)), {});
+        std::int64_t firstGranule = 0;
+        const fs::path path = dir / "trimmed.ogg";
+        std::ofstream(path, std::ios::binary) << trimmedGranules(source, t.trim, &firstGranule);
+        ASSERT_GT(firstGranule, t.trim);
+
+        const Planes reference = vorbisfileDecode(path);
+        ASSERT_EQ(reference.size(), 2u);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 80000);
+        auto file = AudioFile::openForReading(path);
+        ASSERT_TRUE(file);
+        EXPECT_FALSE(file->lengthIsEstimate());
+        EXPECT_EQ(file->length(), n);
+        EXPECT_NEAR(*probeMediaDuration(path), double(n) / 44100, double(t.trim) / 44100);
+        const Planes whole = readToEnd(*file);
+        ASSERT_EQ(std::int64_t(whole[0].size()), n);
+        EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-4);
+
+        // Positioned reads, fresh and after the read to the end, land on the same frames.
+        auto fresh = AudioFile::openForReading(path);
+        Planes read(2, std::vector<float>(700));
+        float* dest[] = {read[0].data(), read[1].data()};
+        for (const std::int64_t at : {n / 2, std::int64_t(1), n - 700, n - 300, std::int64_t(40000), std::int64_t(0)}) {
+            for (AudioFile* f : {fresh.get(), file.get()}) {
+                const std::int64_t got = f->readFrames(at, dest, 700);
+                ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+                EXPECT_LT(worstDifference(reference, read, at, got), 1e-4) << "read at " << at;
+            }
+        }
     }
 }
 

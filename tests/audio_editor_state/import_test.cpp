@@ -6,6 +6,7 @@
 #include "audio_editor/MiniDawWarmUps.h"
 #include "platform/core/DetachedPool.h"
 #include "support/EventLoop.h"
+#include "support/Fifo.h"
 #include "support/StalledFiles.h"
 #include "support/TestFiles.h"
 
@@ -61,24 +62,23 @@ protected:
     void scriptImports() {
         import.importer = [this](const fs::path&, const std::optional<fs::path>&) {
             promises.push_back(std::make_unique<QPromise<MiniDawMedia::ImportResult>>());
-            promises.back()->start();
-            return promises.back()->future();
-        };
-    }
-    void answer(std::size_t i, MiniDawMedia::ImportResult result) {
-        const int before = settled;
-        promises[i]->addResult(result);
-        promises[i]->finish();
-        ASSERT_TRUE(rig.waitFor([&] { return settled > before; }));
-    }
+        promises.back()->start();
+        return promises.back()->future();
+    };
+} void answer(std::size_t i, MiniDawMedia::ImportResult result) {
+    const int before = settled;
+    promises[i]->addResult(result);
+    promises[i]->finish();
+    ASSERT_TRUE(rig.waitFor([&] { return settled > before; }));
+}
 
-    EditorRig rig;
-    audioeditor::MiniDawEditorState& state;
-    MiniDawImport import;
-    std::vector<std::string> warmed;
-    int settled = 0;
-    std::vector<std::unique_ptr<QPromise<MiniDawMedia::ImportResult>>> promises;
-};
+EditorRig rig;
+audioeditor::MiniDawEditorState& state;
+MiniDawImport import;
+std::vector<std::string> warmed;
+int settled = 0;
+std::vector<std::unique_ptr<QPromise<MiniDawMedia::ImportResult>>> promises;
+}; // namespace
 
 TEST_F(AudioEditorImport, ThreeFilesFromThePlayheadEndToEndAsOneUndoStep) {
     const auto a = wav("a.wav", 2), b = wav("b.WAV", 3), c = wav("c.wav", 4);
@@ -132,6 +132,44 @@ TEST_F(AudioEditorImport, NonMediaFilesAreSkippedAndTheRestCloseUp) {
     ASSERT_TRUE(settleImports());
 }
 
+TEST_F(AudioEditorImport, AFileTheImportRefusesPlacesNothingAndSaysWhy) {
+    // The editor's own importer: what it refuses leaves no clip and no undo step, only its reason.
+    const auto good = wav("good.wav", 1);
+    Fifo pipe(rig.folder / "pipe");
+    ASSERT_TRUE(pipe.made());
+    const auto unreadable = text("locked.wav");
+    fs::permissions(unreadable, fs::perms::none);
+    const bool rootReads = std::ifstream(unreadable).good();
+    const struct {
+        fs::path file;
+        std::string said;
+    } refused[] = {
+        {"/proc/self/environ", "environ"},
+        {pipe.path(), "pipe"},
+        {text("words.mp3"), "No usable audio track in words.mp3"},
+        {unreadable, "locked.wav"},
+    };
+    for (const auto& r : refused) {
+        if (r.file == unreadable && rootReads) continue; // the superuser reads any file
+        SCOPED_TRACE(r.file.string());
+        const std::string undoBefore = rig.store->document().undoMenuTitle();
+        import.addFiles({r.file}, 0, 0);
+        ASSERT_TRUE(placed());
+        ASSERT_TRUE(settleImports());
+        EXPECT_TRUE(clips(0).empty());
+        EXPECT_EQ(rig.store->document().undoMenuTitle(), undoBefore);
+        EXPECT_NE(state.statusLocal.find(r.said), std::string::npos) << state.statusLocal;
+    }
+    // In a batch the others are placed, close together.
+    import.addFiles({"/proc/self/environ", good, pipe.path(), good}, 0, 5);
+    ASSERT_TRUE(placed());
+    ASSERT_TRUE(settleImports());
+    ASSERT_EQ(clips(0).size(), 2u);
+    EXPECT_NEAR(clips(0)[0].timelineStart, 5, 1e-6);
+    EXPECT_NEAR(clips(0)[1].timelineStart, 6, 1e-6);
+    EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · import 4 files");
+}
+
 TEST(AudioEditorImportBatch, EdgesTable) {
     struct Row {
         const char* what;
@@ -146,9 +184,23 @@ TEST(AudioEditorImportBatch, EdgesTable) {
     const Row rows[] = {
         {"no files", {}, 0, 0, "Drop had no files", "Undo", 0, 0},
         {"one file", {"one.wav"}, 0, 2, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 2},
-        {"a file without an extension", {"bare"}, 2, 1, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 1},
+        {"a file without an extension",
+         {"bare"},
+         2,
+         1,
+         "Placed 1 · media warming…",
+         "Undo Audio Editor · import",
+         1,
+         1},
         {"before the start", {"one.wav"}, 3, -5, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 0},
-        {"a fifth channel", {"one.wav", "one.wav"}, 4, 0, "Could not place dropped files", "Undo", 0, 0}, // nothing placed: no step
+        {"a fifth channel",
+         {"one.wav", "one.wav"},
+         4,
+         0,
+         "Could not place dropped files",
+         "Undo",
+         0,
+         0}, // nothing placed: no step
     };
     for (const auto& row : rows) {
         EditorRig rig;
@@ -198,8 +250,15 @@ TEST_F(AudioEditorImport, SinglePlacementLengthsNamesAndCanvas) {
     for (const auto& row : rows) {
         const auto id = import.placeClipImmediately(row.file, 2, row.at, row.title, row.offset, row.hint, true);
         ASSERT_TRUE(id) << row.what;
+        if (row.file == junk) {
+            // No length: placed once its import has taken the file.
+            ASSERT_TRUE(rig.waitFor([&] { return promises.size() == 7; })) << row.what;
+            promises.back()->addResult(MiniDawMedia::ImportResult{junk, false, true, std::nullopt});
+            promises.back()->finish();
+        }
         ASSERT_TRUE(placed()) << row.what;
-        const auto& placed = *std::find_if(clips(2).begin(), clips(2).end(), [&](const MiniDawClip& c) { return c.id == *id; });
+        const auto& placed =
+            *std::find_if(clips(2).begin(), clips(2).end(), [&](const MiniDawClip& c) { return c.id == *id; });
         EXPECT_NEAR(placed.duration, row.duration, 1e-6) << row.what;
         EXPECT_EQ(placed.name, row.name) << row.what;
         EXPECT_EQ(state.selectedClipId, *id);
@@ -216,18 +275,19 @@ TEST_F(AudioEditorImport, SinglePlacementLengthsNamesAndCanvas) {
     EXPECT_DOUBLE_EQ(*state.session().fixedLength, 86400);
     EXPECT_FALSE(import.placeClipImmediately(tone, 4, 0, std::nullopt, 0, std::nullopt, false));
     EXPECT_FALSE(import.placeClipImmediately(tone, -1, 0, std::nullopt, 0, std::nullopt, false));
-    for (std::size_t i = 0; i < promises.size(); ++i) answer(i, {});
+    for (std::size_t i = 0; i < promises.size(); ++i)
+        if (i != 6) answer(i, {});
 }
 
 TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
     scriptImports();
-    const auto movie = text("movie.mp4");
+    const auto movie = wav("movie.mp4", 2); // its header gives a length: placed before its import runs
     const auto extracted = wav("movie.m4a.wav", 3);
     import.addFiles({movie, movie, movie, movie}, 0, 0);
     ASSERT_TRUE(placed());
     ASSERT_EQ(clips(0).size(), 4u);
     const Uuid kept = clips(0)[0].id, shortened = clips(0)[1].id, deleted = clips(0)[2].id, failed = clips(0)[3].id;
-    EXPECT_NEAR(clips(0)[0].duration, 2, 1e-6) << "placed 2 s long while its length is unknown";
+    EXPECT_NEAR(clips(0)[0].duration, 2, 1e-6) << "placed at its header's length";
 
     // The operator shortens one clip and deletes another while the imports run.
     MiniDawSession s = state.session();
@@ -255,7 +315,8 @@ TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
     EXPECT_EQ(find(failed).filePath, movie.string());
     EXPECT_NEAR(find(failed).duration, 2, 1e-6);
     EXPECT_EQ(state.statusLocal, "No usable audio track in movie.mp4");
-    EXPECT_EQ(std::count_if(clips(0).begin(), clips(0).end(), [&](const MiniDawClip& c) { return c.id == deleted; }), 0);
+    EXPECT_EQ(std::count_if(clips(0).begin(), clips(0).end(), [&](const MiniDawClip& c) { return c.id == deleted; }),
+              0);
 }
 
 // A disk that stops answering holds the reading of an imported clip's length and the preview's opening of
@@ -351,5 +412,5 @@ TEST_F(AudioEditorImport, ResolvingStoredPaths) {
     EXPECT_EQ(import.resolveAudioPath(tone.string()), tone.string());
 }
 
-} // namespace
+} // namespace qv::test
 } // namespace qv::test

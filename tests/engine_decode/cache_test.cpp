@@ -81,7 +81,7 @@ struct DecodeSpy {
 
 CachedAudio fakeEntry(float level, FileIdentity identity = {}) {
     auto buffer = audio::test::constantBuffer(level, 16);
-    return CachedAudio{buffer, 16.0 / 48000, 48000, identity.size, identity.modDate};
+    return CachedAudio{buffer, 16.0 / 48000, 48000, identity};
 }
 
 bool settle(DecodedAudioCache& cache) {
@@ -192,6 +192,14 @@ TEST_F(DecodedAudioCacheTest, AFileChangedOnDiskIsDecodedAgain) {
              fs::last_write_time(p, before);
          },
          0.75f},
+        {"another file renamed over it with the same size and time",
+         [](const fs::path& p) {
+             const fs::path other = p.string() + ".new";
+             writeLevel(other, 0.6f, 1);
+             fs::last_write_time(other, fs::last_write_time(p));
+             fs::rename(other, p);
+         },
+         0.6f},
         {"removed", [](const fs::path& p) { fs::remove(p); }, std::nullopt},
     };
     int decodes = 0;

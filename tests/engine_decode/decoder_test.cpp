@@ -59,9 +59,9 @@ TEST(AudioFileDecoder, DecodesWavAndM4aToTheEngineFormat) {
         EXPECT_EQ(decoded->sampleRate, c.target.sampleRate());
         EXPECT_NEAR(double(buffer.frameLength()), c.frames, c.tolerance);
         EXPECT_DOUBLE_EQ(decoded->duration, buffer.frameLength() / c.target.sampleRate());
-        EXPECT_EQ(decoded->fileSize, fs::file_size(path));
-        ASSERT_TRUE(decoded->modDate);
-        EXPECT_EQ(*decoded->modDate, fs::last_write_time(path));
+        EXPECT_EQ(decoded->file.size, fs::file_size(path));
+        ASSERT_TRUE(decoded->file.modDate);
+        EXPECT_EQ(*decoded->file.modDate, fs::last_write_time(path));
 
         // The tones at the engine's rate, each on its own channel, at their level.
         const std::size_t n = buffer.frameLength();

@@ -139,6 +139,38 @@ TEST(FileAssignment, TheAssignedFileIsDecodedAheadAndAFileWrittenAgainIsDecodedA
     EXPECT_LT(*std::max_element(out.begin(), out.end()), 0.3f) << "the new audio plays, not the old decode";
 }
 
+// A bumper re-rendered under the same name outside the library and assigned again: the pad plays the new
+// render from its own copy, and the pad that still has the old one keeps it.
+TEST(FileAssignment, AFileAssignedAgainAfterItChangedPlaysItsNewAudio) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    const auto bumper = rig.wav("renders/music60.wav", 0.5, {0.5f, 0.5f});
+    store.media().assignFile(rig.padId(0), bumper, false);
+    store.media().assignFile(rig.padId(1), bumper, false);
+    store.media().waitForLibraryCopy();
+    rig.wav("renders/music60.wav", 0.5, {0.2f, 0.2f}); // the same size and name, other audio
+    rig.prompter->alertAnswers.push_back("Replace");
+    store.media().assignFile(rig.padId(1), bumper, false);
+    store.media().waitForLibraryCopy();
+    ASSERT_NE(rig.pad(1).filePath, rig.pad(0).filePath);
+
+    const struct {
+        int pad;
+        bool loud; // the first render (0.5), not the second (0.2)
+    } plays[] = {{1, false}, {0, true}};
+    for (const auto& p : plays) {
+        SCOPED_TRACE(p.pad);
+        rig.hardware->clearCapture();
+        store.engine().play(rig.pad(p.pad), true);
+        rig.advance(0.2);
+        const auto out = rig.channel(0);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(*std::max_element(out.begin(), out.end()) > 0.3f, p.loud);
+        store.engine().stopAllVoices();
+        rig.advance(0.1);
+    }
+}
+
 TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     test::EditingRig rig;
     auto library = std::make_shared<PlainPlaybackLibrary>();

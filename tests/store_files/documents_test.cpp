@@ -446,8 +446,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), first, true));
-    store.files().project().waitForCollect(); // the copies run after the file is written
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · Media 2 file(s) copied");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · 2 files copied into Media/");
     EXPECT_EQ(padPaths(readShow(first)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
     EXPECT_EQ(padPaths(store.document().show())[0], (first.parent_path() / "Media" / "horn.wav").string())
         << "the live show keeps absolute paths";

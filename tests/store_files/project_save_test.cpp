@@ -48,8 +48,8 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     EXPECT_TRUE(store.files().project().saveProjectModel().has_value()) << "kept while the sheet closes";
     rig.settle();
     EXPECT_FALSE(store.files().project().saveProjectModel().has_value());
-    store.files().project().waitForCollect(); // the copies run after the file is written
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 file(s) copied");
+    store.files().queue().waitForSaves();
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json");
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
     ASSERT_TRUE(test::saveAsAndWait(store.files(), inOwnFolder, false));
@@ -328,9 +328,9 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "Shown" / "Media"));
 }
 
-// A save that copies media writes the project file first and copies off the main thread: the window is
-// back at once, and the file is written again with the copies' paths when they are in.
-TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
+// A Contained save copies the outside media on the save queue before the file is written: the file never
+// names a file outside the project, and the live pads take the copies without the show turning dirty.
+TEST(StoreCollectMedia, AContainedSaveCopiesTheMediaBeforeItWritesTheFile) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Cup" / "Cup.quorvale";
@@ -338,19 +338,17 @@ TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {horn})));
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
-    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn})) << "written before any copy";
-    EXPECT_TRUE(store.files().project().collectProgress().active) << "copied inside the save";
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · collecting media into Media/…");
-    EXPECT_FALSE(store.document().isDirty());
-    store.files().project().waitForCollect();
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav"}));
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 file(s) copied");
+    EXPECT_EQ(padPaths(store.document().show()),
+              (std::vector<std::string>{(project.parent_path() / "Media" / "horn.wav").string()}));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · 1 file copied into Media/");
     EXPECT_FALSE(store.document().isDirty());
+    EXPECT_FALSE(store.files().project().collectProgress().active);
 }
 
-// A Contained save whose media lie on a disk that stops answering (played at the file layer): the save's
-// copies run off the main thread, as every other copy does; the main thread asks that disk nothing; a cancel
-// leaves the show as it was, and letting the store go does not wait for the copy.
+// A Contained save whose media lie on a disk that stops answering (played at the file layer): the copies run
+// on the save queue; the main thread asks that disk nothing and the board stays live; a cancel leaves the
+// pads as they were and the file is written without the copy once the disk answers.
 TEST(StoreCollectMedia, AContainedSaveFromADiskThatStopsAnsweringLeavesTheMainThreadAlone) {
     test::StoreRig rig;
     auto& store = rig.start();
@@ -360,14 +358,54 @@ TEST(StoreCollectMedia, AContainedSaveFromADiskThatStopsAnsweringLeavesTheMainTh
     store.media().waitForChecks();
     // Its reads stall; what the disk knows of its files (their status) still comes.
     test::StalledFiles slow({rig.folder / "slow"}, test::StalledFiles::Calls::opens);
-    ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
+    ASSERT_TRUE(store.files().queue().saveSet(std::nullopt, true));
     EXPECT_TRUE(test::settleUntil([&] { return slow.stalledCalls() > 0; })) << "the copy reaches the disk";
     EXPECT_TRUE(store.files().project().collectProgress().active);
     rig.advance(1.0); // the draft, the board's file checks, time passing: nothing of the slow disk here
     EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{horn}));
     store.files().project().cancelCollect();
     EXPECT_TRUE(slow.mainThreadPaths().empty()) << slow.mainThreadPaths().front();
+    slow.lift();
+    store.files().queue().waitForSaves();
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn}));
+    EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{horn}));
+    EXPECT_FALSE(store.files().project().collectProgress().active);
+}
+
+// The operator's route: files assigned from a drive (so copied into the per-user library), the quit
+// prompt's Save, the folder carried elsewhere without the library or the drive: every pad is found.
+TEST(StoreCollectMedia, AContainedShowSavedAtQuitTakesItsMediaAlongToAnotherFolder) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Cup" / "Cup.quorvale";
+    test::loadAndWait(store.files(), writeShow(project, ShowSet::empty("Cup")));
+    const auto& pads = store.document().show().groups[0].pages[0].buttons;
+    const std::vector<fs::path> sources = {tone(rig.folder / "drive" / "horn.wav"),
+                                           tone(rig.folder / "stick" / "crowd.wav", 0.5, 0.3f)};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        store.media().assignFile(pads[i].id, sources[i], false);
+        store.media().waitForLibraryCopy();
+    }
+    ASSERT_EQ(padPaths(store.document().show()),
+              (std::vector<std::string>{(MediaOps::libraryCopyFolder() / "horn.wav").string(),
+                                        (MediaOps::libraryCopyFolder() / "crowd.wav").string()}));
+
+    rig.prompter->alertAnswers = {"Save"};
+    ASSERT_TRUE(store.files().confirmSaveBeforeQuit());
+    EXPECT_EQ(names(project.parent_path() / "Media"), (std::vector<std::string>{"crowd.wav", "horn.wav"}));
+    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · 2 files copied into Media/");
+
+    const auto moved = rig.folder / "elsewhere" / "Cup";
+    fs::create_directories(moved.parent_path());
+    fs::rename(project.parent_path(), moved);
+    fs::remove_all(MediaOps::libraryCopyFolder());
+    for (const auto& f : sources)
+        fs::remove(f);
+    test::loadAndWait(store.files(), moved / "Cup.quorvale");
+    for (const auto& path : padPaths(store.document().show()))
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(padPaths(store.document().show()).size(), 2u);
 }
 
 TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten) {
@@ -385,8 +423,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     test::loadAndWait(store.files(), writeShow(project, showWithPads("Cup", {other, upper, same})));
 
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
-    store.files().project().waitForCollect(); // the copies run after the file is written
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 file(s) copied, 1 already in project");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · 2 files copied into Media/, 1 already in Media/");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
     EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
     EXPECT_EQ(readText(media / "horn_2.wav"), readText(other));
@@ -396,8 +433,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
 
     // Collected once: later saves and collections find every file in place and copy nothing.
     ASSERT_TRUE(test::saveAndWait(store.files(), std::nullopt, true));
-    store.files().project().waitForCollect();
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 file(s) copied, 3 already in project");
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · 3 already in Media/");
     EXPECT_TRUE(store.files().project().collectProjectMedia());
     store.files().project().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");

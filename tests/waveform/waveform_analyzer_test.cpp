@@ -246,21 +246,27 @@ TEST(WaveformAnalyzer, PathsThatAreNotRegularFilesGiveNothingWithoutWaiting) {
 
 // Rewrites the file with new content. A new length keeps the old modification time (a rewrite within one
 // tick of a coarse clock); the same length gets a later one.
-void rewrite(const fs::path& path, const std::vector<float>& samples, bool keepSize) {
+enum class Rewrite { sameTime, laterTime, renamedOver };
+
+void rewrite(const fs::path& path, const std::vector<float>& samples, Rewrite how) {
     const auto before = fs::last_write_time(path);
-    writeWav(path, 48000, 1, samples);
-    fs::last_write_time(path, keepSize ? before + std::chrono::seconds(10) : before);
+    // Renamed over: another file, its size and time made the old one's (as "cp -p" or an unpacked archive do).
+    const fs::path written = how == Rewrite::renamedOver ? fs::path(path.string() + ".new") : path;
+    writeWav(written, 48000, 1, samples);
+    fs::last_write_time(written, how == Rewrite::laterTime ? before + std::chrono::seconds(10) : before);
+    if (written != path) fs::rename(written, path);
 }
 
 TEST(WaveformAnalyzer, CachesHitUntilTheFileChanges) {
     struct Change {
         const char* name;
         std::vector<float> samples;
-        bool keepSize;
+        Rewrite how;
     };
     const std::vector<Change> changes{
-        {"new length, same modification time", {0.5f, -1.0f, 0.25f, 0.5f, 0.5f, 0.5f}, false},
-        {"same length, later modification time", {-1.0f, 0.5f, 0.5f, 0.5f}, true},
+        {"new length, same modification time", {0.5f, -1.0f, 0.25f, 0.5f, 0.5f, 0.5f}, Rewrite::sameTime},
+        {"same length, later modification time", {-1.0f, 0.5f, 0.5f, 0.5f}, Rewrite::laterTime},
+        {"another file renamed over it, same length and time", {-1.0f, 0.5f, 0.5f, 0.5f}, Rewrite::renamedOver},
     };
     int n = 0;
     for (const Change& change : changes) {
@@ -286,7 +292,7 @@ TEST(WaveformAnalyzer, CachesHitUntilTheFileChanges) {
         EXPECT_EQ(WaveformAnalyzer::stickyEpoch(), epoch + 1);
         EXPECT_EQ(WaveformAnalyzer::peaks(path, 3).get() == whole.get(), false); // another bucket count
 
-        rewrite(path, change.samples, change.keepSize);
+        rewrite(path, change.samples, change.how);
         EXPECT_FALSE(WaveformAnalyzer::stickyOverviewIfCached(path));
         const auto whole2 = WaveformAnalyzer::peaks(path, 2);
         const auto window2 = WaveformAnalyzer::peaksWindow(path, 0, 1, 100, 1, true);

@@ -183,8 +183,7 @@ std::optional<CachedAudio> AudioFileDecoder::loadAndConvert(const std::string& p
     audio.sampleRate = target.sampleRate();
     audio.duration = double(buffer->frameLength()) / audio.sampleRate;
     audio.buffer = std::move(buffer);
-    audio.fileSize = identity.size;
-    audio.modDate = identity.modDate;
+    audio.file = identity;
     return audio;
 }
 

@@ -11,11 +11,17 @@
 
 namespace qv {
 
-/// What a file looked like on disk: its size in bytes (0 when unknown) and its modification time
-/// (none when unknown). Two identities differ when either field differs.
+/// What a file looked like on disk: its size in bytes (0 when unknown), its modification time (none when
+/// unknown), and which file it is (device, inode) with the time its status last changed. A file put in
+/// place by a rename or a copy that keeps the old size and modification time is still another file: its
+/// inode or its status-change time differ, which no program can set back. Two identities differ when any
+/// field differs.
 struct FileIdentity {
     std::uint64_t size = 0;
     std::optional<std::filesystem::file_time_type> modDate;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t changedNanos = 0;
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
@@ -33,12 +39,10 @@ struct CachedAudio {
     double duration = 0;
     /// Hz of `buffer`.
     double sampleRate = 0;
-    /// The file's size in bytes when it was decoded (0 when not available).
-    std::uint64_t fileSize = 0;
-    /// The file's modification time when it was decoded.
-    std::optional<std::filesystem::file_time_type> modDate;
+    /// The file as it was when it was decoded.
+    FileIdentity file;
 
-    FileIdentity identity() const { return {fileSize, modDate}; }
+    const FileIdentity& identity() const { return file; }
 };
 
 } // namespace qv

@@ -54,12 +54,18 @@ bool fileExists(const std::string& path) {
 }
 
 /// Modification time (seconds since 1970, to the nanosecond the file system keeps) and size, so that a
-/// rewrite within one clock tick that changes the length is still seen. "0" when unreadable.
+/// rewrite within one clock tick that changes the length is still seen; then which file it is and when its
+/// status last changed, so that another file renamed into place with the old size and time is seen too.
+/// "0" when unreadable.
 std::string fileStamp(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "0";
     const double mtime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
-    return decimal(mtime) + ":" + std::to_string(static_cast<long long>(st.st_size));
+    return decimal(mtime) + ":" + std::to_string(static_cast<long long>(st.st_size)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ":" +
+           std::to_string(static_cast<long long>(st.st_ctim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(st.st_ctim.tv_nsec));
 }
 
 PeaksPtr cacheGet(const std::string& key) {

@@ -192,16 +192,7 @@ std::optional<AdtsFrames> adtsLength(const MediaFile& media, const AVFormatConte
     static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                      22050, 16000, 12000, 11025, 8000,  7350};
     std::vector<std::uint8_t> chunk(1 << 16);
-    std::int64_t at = 0;
-    {
-        std::uint8_t head[10];
-        // ID3v2 tags before the stream, skipped by their stated size.
-        while (media.readAt(head, 10, at) == 10 && std::memcmp(head, "ID3", 3) == 0)
-            at += 10 +
-                  ((std::int64_t(head[6] & 0x7f) << 21) | (std::int64_t(head[7] & 0x7f) << 14) |
-                   (std::int64_t(head[8] & 0x7f) << 7) | std::int64_t(head[9] & 0x7f)) +
-                  ((head[5] & 0x10) ? 10 : 0);
-    }
+    std::int64_t at = id3TagsEnd(media);
     AdtsFrames result;
     std::int64_t chunkAt = 0, chunkLength = 0;
     for (;;) {
@@ -377,10 +368,26 @@ public:
     const AudioFormat& format() const override { return format_; }
     std::int64_t length() const override { return length_; }
     bool lengthIsEstimate() const override { return estimate_; }
-    std::optional<std::int64_t> knownEnd() const override { return end_; }
+    std::optional<std::int64_t> knownEnd() const override { return end_ ? std::optional(*end_ - trim_) : std::nullopt; }
     const char* backendName() const override { return "ffmpeg"; }
 
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
+        if (start < 0) return 0;
+        if (trim_ == 0 || start >= trimAt_) return readDecoded(start + trim_, dest, frames, error);
+        // Frames before the trimmed ones, then those after them.
+        const std::int64_t before = std::min(frames, trimAt_ - start);
+        const std::int64_t got = readDecoded(start, dest, before, error);
+        if (got < before || before == frames) return got;
+        std::vector<float*> rest(dest, dest + format_.channelCount());
+        for (float*& p : rest)
+            p += got;
+        const std::int64_t after = readDecoded(trimAt_ + trim_, rest.data(), frames - before, error);
+        return after < 0 ? got : got + after;
+    }
+
+private:
+    /// read() in the decoder's own count, which runs `trim_` frames ahead of the file's positions from `trimAt_` on.
+    std::int64_t readDecoded(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) {
         if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
         const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
         if (behind || start - decodedTo_ > reach())
@@ -447,7 +454,6 @@ public:
         return done;
     }
 
-private:
     /// How packets are placed: by their timestamps, by counting durations from the start, or by their
     /// timestamps only as a read from the start meets them (every seek then starts there).
     /// pages: Ogg Vorbis, whose demuxer stamps packets from durations it works out wrongly where the block
@@ -522,7 +528,7 @@ private:
         nextAt_ = 0;
         pagePos_.reset();
         packetsRead_ = 0;
-        count_ = countBefore_ = 0;
+        count_ = countBefore_ = countBeforeLast_ = 0;
         inputEnded_ = false;
         haveBlock_ = false;
         decodedTo_ = 0;
@@ -646,7 +652,14 @@ private:
         estimate_ = true;
         if (std::string_view(input_->iformat->name) != "mp3") return;
         const auto info = readMpegInfoFrame(*media_);
-        if (!info || !info->gaplessFrames) return;
+        if (!info || !info->gaplessFrames) {
+            // No gapless length: the frame headers count what the decoder gives.
+            if (const auto count = countMpegFrames(*media_); count && count->rate == rate_) {
+                length_ = count->frames;
+                estimate_ = !count->whole || count->damaged;
+            }
+            return;
+        }
         length_ = *info->gaplessFrames;
         // The info frame speaks for the whole stream; a file cut short holds less than it says.
         const bool whole = !info->streamBytes || media_->size() >= info->streamStart + *info->streamBytes;
@@ -732,6 +745,7 @@ private:
             }
         }
         pagePos_ = pos;
+        countBeforeLast_ = countBefore_;
         countBefore_ = count_;
         ++packetsRead_;
         // The demuxer cuts the last packet by its own durations; the last granule position cuts it here.
@@ -750,7 +764,15 @@ private:
             granule = (granule << 8) | h[i];
         const bool spills = h[27 + segments - 1] == 255; // its last packet goes on into this page
         if (granule < 0 || (spills && packetsRead_ < 2)) return;
-        granuleStart_ = granule - (spills ? countBefore_ : count_);
+        // The packet the granule position belongs to: the last that ends on the page.
+        const std::int64_t from = spills ? countBeforeLast_ : countBefore_, to = spills ? countBefore_ : count_;
+        granuleStart_ = granule - to;
+        // A page that says it ends before what its packets decode trims that many frames off the start of
+        // the stream. libvorbisfile drops them from the output of that packet, as far as it reaches.
+        if (*granuleStart_ < 0) {
+            trimAt_ = from;
+            trim_ = std::min(-*granuleStart_, to - from);
+        }
     }
 
     /// Codecs each of whose packets decodes to one frame of a fixed size.
@@ -796,14 +818,15 @@ private:
         if (!granuleStart_ && rc == AVERROR_EOF) granuleStart_ = 0; // one page of audio, from granule 0
         const AVStream* st = input_->streams[stream_];
         if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-            // The last granule position cuts the last packet, as libvorbisfile cuts it. A stream whose pages
-            // count from later than its first frame (a muxer that kept its source's start) ends where its
-            // frames end: its length is then only an estimate until a read meets the end.
+            // The last granule position cuts the last packet, as libvorbisfile cuts it, counted from the
+            // first page's, which a start trim puts ahead of the decoded frames. A stream whose pages count from
+            // later than its first frame (a muxer that kept its source's start) ends where its frames end:
+            // its length is then only an estimate until a read meets the end.
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
             lastGranule_ =
                 av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
-            length_ = *lastGranule_;
-            estimate_ = *granuleStart_ != 0;
+            length_ = *lastGranule_ - trim_;
+            estimate_ = *granuleStart_ > 0;
         }
         if (!rewind(0, error)) return false;
         rc = decodeBlock();
@@ -823,7 +846,7 @@ private:
         if (rc != AVERROR_EOF || !haveBlock_)
             return setAudioError(error, AudioError::Code::decodeFailed,
                                  path_.string() + ": decoding failed: " + ffmpegErrorText(rc));
-        length_ = decodedTo_;
+        length_ = decodedTo_ - trim_;
         end_ = decodedTo_;
         estimate_ = false;
         return rewind(0, error);
@@ -1161,9 +1184,12 @@ private:
     int packetsRead_ = 0;                      // packets since the input was opened
     std::int64_t count_ = 0;                   // frames decoded (once anchored: decodedTo_)
     std::int64_t countBefore_ = 0;             // count_ when the last packet was read (where its output starts)
+    std::int64_t countBeforeLast_ = 0;         // countBefore_ of the packet before it
     std::optional<std::int64_t> granuleStart_; // granule position of frame 0
     std::unique_ptr<OggVorbisPages> vorbisPages_;
     std::optional<std::int64_t> lastGranule_; // the end of the stream, as a frame
+    std::int64_t trim_ = 0;                   // decoded frames the file leaves out (a start trim)...
+    std::int64_t trimAt_ = 0;                 // ...from this decoded frame on
     std::int64_t nextAt_ = 0;
     std::optional<std::int64_t> skipUntil_;  // packets ending before this place are not decoded
     std::optional<std::int64_t> landing_;    // after a seek: the first block must start at or before this
@@ -1221,9 +1247,12 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
         const int rate = st ? st->codecpar->sample_rate : 0;
         if (seconds && rate > 0) {
             const AVCodecID codec = st->codecpar->codec_id;
-            if (std::string_view(input->iformat->name) == "mp3")
+            if (std::string_view(input->iformat->name) == "mp3") {
                 if (const auto info = readMpegInfoFrame(media); info && info->gaplessFrames)
                     seconds = double(*info->gaplessFrames) / rate;
+                else if (const auto count = countMpegFrames(media); count && count->rate == rate)
+                    seconds = double(count->frames) / rate;
+            }
             if (codec == AV_CODEC_ID_OPUS && std::string_view(input->iformat->name) == "ogg")
                 *seconds -= double(st->codecpar->initial_padding) / 48000;
             if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;

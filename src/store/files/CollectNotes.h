@@ -25,24 +25,22 @@ inline std::string collectLeftOut(const ProjectPackage::CollectResult& r) {
     return files.empty() ? std::string() : " — not collected: " + rules::namedList(files, 3);
 }
 
-/// The status of a save while its media are being copied: " · collecting media into Media/…" after "Saved …".
-inline constexpr const char* kSaveCollectingNote = " · collecting media into Media/…";
-
 /// ", n shared by several pads" when some of the files are; empty otherwise.
 inline std::string sharedNote(const ProjectPackage::CollectResult& r) {
     return r.shared >= 1 ? ", " + std::to_string(r.shared) + " shared by several pads" : std::string();
 }
 
-/// " · Media …" after a save that collected media: every count of files that is not zero, and what was
-/// left out.
+/// What a Contained save did with the media, after "Saved …": " · 3 files copied into Media/" and every
+/// other count that is not zero, then what was left out; empty when the show has no media to copy.
 inline std::string mediaNote(const ProjectPackage::CollectResult& r) {
-    std::string note = " · Media " + std::to_string(r.copied) + " file(s) copied";
-    if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
+    std::string note;
+    if (r.copied >= 1) note += " · " + rules::counted(std::size_t(r.copied), "file") + " copied into Media/";
+    if (r.alreadyInProject >= 1)
+        note += (note.empty() ? " · " : ", ") + std::to_string(r.alreadyInProject) + " already in Media/";
     note += sharedNote(r);
-    if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
-    if (r.cancelled) note += ", cancelled with " + std::to_string(r.notDone) + " not copied";
-    note += collectShortfall(r);
-    return note;
+    if (r.missing >= 1) note += " · " + std::to_string(r.missing) + " missing";
+    if (r.cancelled) note += " · cancelled with " + std::to_string(r.notDone) + " not copied";
+    return note + collectShortfall(r) + collectLeftOut(r);
 }
 
 } // namespace qv

@@ -292,7 +292,7 @@ void ProjectSave::collectCounted(const fs::path& document, int external) {
     }
     if (collect_->cancelRequested()) {
         // Cancelled before the question: the copies start cancelled, so the status tells what was left.
-        startCollect(document, external, false, true);
+        startCollect(document, external, true);
         return;
     }
     if (external > 0) {
@@ -308,17 +308,17 @@ void ProjectSave::collectCounted(const fs::path& document, int external) {
             return;
         }
     }
-    startCollect(document, external, false);
+    startCollect(document, external);
 }
 
-void ProjectSave::startCollect(const fs::path& document, int external, bool saving, bool cancelled) {
+void ProjectSave::startCollect(const fs::path& document, int external, bool cancelled) {
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
     const std::string label = "Collecting media into Media/…";
     setCollectProgress({true, label, 0, 0});
-    if (!saving) store_.shell().setStatusMessage(label);
+    store_.shell().setStatusMessage(label);
     // The copies work on a copy of the show; its new paths are put into the show as it is when they are back.
     collect_->start(
-        [this, document, external, saving, cancelled, before = store_.document().show()](const TaskControl& control) {
+        [this, document, external, cancelled, before = store_.document().show()](const TaskControl& control) {
             // A collection cancelled before it began copies nothing: the cancel is in place before the first file.
             const std::atomic<bool> stop{true};
             TaskControl given = control;
@@ -326,8 +326,8 @@ void ProjectSave::startCollect(const fs::path& document, int external, bool savi
             auto collected = std::make_shared<ShowSet>(before);
             auto result = std::make_shared<ProjectPackage::CollectResult>(
                 ProjectPackage::collectMedia(document, *collected, MediaIntegrity::resolvedPath, given));
-            return BackgroundTask::Finish([this, document, external, saving, before, collected, result] {
-                finishCollect(document, external, saving, before, *collected, *result);
+            return BackgroundTask::Finish([this, document, external, before, collected, result] {
+                finishCollect(document, external, before, *collected, *result);
             });
         },
         [this, label](std::int64_t done, std::int64_t total, const std::string& file) {
@@ -340,7 +340,7 @@ void ProjectSave::startCollect(const fs::path& document, int external, bool savi
         });
 }
 
-void ProjectSave::finishCollect(const fs::path& document, int external, bool saving, const ShowSet& before,
+void ProjectSave::finishCollect(const fs::path& document, int external, const ShowSet& before,
                                 const ShowSet& collected, const ProjectPackage::CollectResult& result) {
     setCollectProgress({});
     if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
@@ -348,31 +348,6 @@ void ProjectSave::finishCollect(const fs::path& document, int external, bool sav
         store_.shell().setStatusMessage(std::to_string(result.copied) + " file(s) collected into " +
                                         ProjectPackage::mediaFolder(document).string() +
                                         " · the show open now is unchanged");
-        return;
-    }
-    if (saving) {
-        // The save wrote the file already: it is written again only when pads now point at copies.
-        const std::string saved = "Saved " + document.filename().string();
-        const bool saysTheSave = store_.shell().statusMessage() == saved + kSaveCollectingNote;
-        const auto changes = MediaIntegrity::pathChanges(before, collected);
-        if (!changes.empty()) {
-            ShowSet show = store_.document().show();
-            MediaIntegrity::applyPathChanges(show, changes);
-            store_.document().setShow(std::move(show));
-            store_.document().markShowChanged();
-        }
-        // A status said since the save (a new show's) stays when the copies have nothing to add.
-        const bool quiet = changes.empty() && result.missing == 0 && result.complete() && !result.cancelled;
-        const auto report = [this, saved, result] {
-            store_.shell().setStatusMessage(saved + mediaNote(result) + collectLeftOut(result));
-        };
-        if (changes.empty()) {
-            if (!quiet || saysTheSave) report();
-        } else {
-            files_.queue().saveSet(document, false, [report](bool written) {
-                if (written) report();
-            });
-        }
         return;
     }
     if (!result.cancelled && external == 0 && result.copied == 0) {
@@ -417,10 +392,11 @@ void ProjectSave::setCollectProgress(TaskProgress progress) {
 
 void ProjectSave::cancelCollect() {
     if (collect_) collect_->cancel();
+    files_.queue().cancelMediaCopies();
 }
 
 void ProjectSave::waitForCollect() {
-    files_.queue().waitForSaves(); // a save's end starts its collection
+    files_.queue().waitForSaves(); // a Contained save's copies
     if (collect_) collect_->waitForFinish();
     files_.queue().waitForSaves(); // the collection's closing save
 }

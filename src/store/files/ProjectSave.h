@@ -89,17 +89,16 @@ signals:
     void collectProgressChanged();
 
 private:
-    friend class ShowFileQueue; // a save that collects media starts its collection
+    friend class ShowFileQueue; // a Contained save shows its copies as the collection in flight
     ShowFiles& files_;
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
     /// same show with the new paths.
-    void finishCollect(const std::filesystem::path& document, int external, bool saving, const ShowSet& before,
+    void finishCollect(const std::filesystem::path& document, int external, const ShowSet& before,
                        const ShowSet& collected, const ProjectPackage::CollectResult& result);
-    /// Starts the copies into `document`'s project off the main thread; `saving`: for a save that has just
-    /// written the file, which is written again with the copies' paths once they are in; `cancelled`: the
-    /// operator cancelled before the copies began, so none is made and the status says what was left.
-    void startCollect(const std::filesystem::path& document, int external, bool saving, bool cancelled = false);
+    /// Starts the copies into `document`'s project off the main thread; `cancelled`: the operator cancelled
+    /// before the copies began, so none is made and the status says what was left.
+    void startCollect(const std::filesystem::path& document, int external, bool cancelled = false);
     void setCollectProgress(TaskProgress progress);
     /// After the count of a collection's outside files: the question, then the copies.
     void collectCounted(const std::filesystem::path& document, int external);

@@ -69,9 +69,10 @@ public:
     /// the Audio Editor session and returns at once ("Saving NAME…"); the folder, the editor's media, its
     /// sidecar and the atomic write of the document run on the save queue, behind any save still running.
     /// Once written, the show is marked clean unless it was edited meanwhile, and "Saved NAME" is said. With
-    /// `copyMedia` the outside media are then copied into the project off the main thread (as a
-    /// collection, with its progress and Cancel) and the file written again with their new paths once they
-    /// are in; the status says what was copied and what was left out. On failure the old file stays, the
+    /// `copyMedia` (a Contained show) the save queue first copies the outside media into the project's
+    /// "Media" folder (shown as the collection in flight, with its progress and Cancel), the file is written
+    /// with the copies' paths, the live pads that still hold the old paths take them, and the status says
+    /// what was copied and what was left out. On failure the old file stays, the
     /// show stays dirty and "Save failed: …" names what failed; a disk that does not answer within
     /// kSaveAnswerBound is said so. `done` gets the outcome (false past the bound), unless another show was
     /// put in place meanwhile. False, with nothing started, when there is no file to save to.
@@ -80,6 +81,8 @@ public:
     bool saveSetAs(const std::filesystem::path& url, bool copyMedia, SaveDone done = {});
     /// How long a save may wait on the disk before the operator is told it does not answer.
     static constexpr std::chrono::milliseconds kSaveAnswerBound{10000};
+    /// Stops the media copies of the saves on their way: each writes its file with the copies made so far.
+    void cancelMediaCopies();
     /// True while a save asked for has not come back.
     bool saveRunning() const { return !saves_.empty(); }
     /// Blocks until every save asked for so far is written and its outcome applied (tests, benchmarks).
@@ -126,8 +129,12 @@ private:
     /// The outcomes of the saves that have come back, in order, on the main thread.
     void finishSaves();
     void finishSave(SaveJob& job);
+    /// A Contained save: its copies on the save queue, shown as the collection in flight.
+    void startMediaCopies(SaveJob& job);
     /// Past kSaveAnswerBound: the operator is told the disk does not answer.
     void sayDiskNotAnswering(SaveJob& job);
+    /// Arms the job's kSaveAnswerBound watch, again while its media copies still move along.
+    void watchAnswer(const std::shared_ptr<SaveJob>& job);
     std::unique_ptr<DraftWriter> saveWriter_;
     /// The text of the last save, kept for the next one (used on the save queue only).
     std::shared_ptr<json::TextBuffer> saveText_;

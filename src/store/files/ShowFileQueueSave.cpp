@@ -2,11 +2,14 @@
 // the live show keeps its absolute paths whatever happens to the write, which replaces the old file in one
 // step. The Audio Editor's session goes with it, and, when asked, the show's media are collected into the
 // project after.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -80,6 +83,14 @@ struct SaveWork {
     std::shared_ptr<const ShowSet> show;     // its Audio Editor session is the one chosen to save
     std::string error;                       // empty: written
     std::optional<MiniDawSession> collected; // the session with its clips in the project
+    // A Contained save copies the outside media into the project before the file is written, so the file
+    // names the copies and a quit that waits for the save waits for them too.
+    bool copyMedia = false;
+    std::atomic<bool> stopCopies{false};
+    TaskControl copyControl;
+    std::atomic<std::int64_t> copyReports{0}; // how often the copies said how far they are
+    std::optional<ProjectPackage::CollectResult> media;
+    std::vector<MediaIntegrity::PathChange> mediaChanges;
     std::atomic<bool> finished{false};
 };
 
@@ -123,6 +134,13 @@ void writeProject(SaveWork& work, json::TextBuffer& text) {
         work.collected = session;
         ProjectPackage::relativizeMiniDawPaths(session, target);
         show = &*withSession;
+    }
+    std::optional<ShowSet> withMedia;
+    if (work.copyMedia) {
+        withMedia = *show;
+        work.media = ProjectPackage::collectMedia(target, *withMedia, MediaIntegrity::resolvedPath, work.copyControl);
+        work.mediaChanges = MediaIntegrity::pathChanges(*show, *withMedia);
+        show = &*withMedia;
     }
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
@@ -174,13 +192,34 @@ std::string notAnsweringKey(const fs::path& target) { return "save " + target.st
 /// A save on the main thread's side: the work on the queue, what it was asked with and where the show stood.
 struct ShowFileQueue::SaveJob {
     std::shared_ptr<SaveWork> work;
-    bool copyMedia = false;
+    bool wantedMedia = false; // a Contained save
+    bool copyMedia = false;   // and its copies run (no collection was running)
     SaveDone done;
     std::uint64_t generation = 0;
     std::uint64_t installed = 0;
     engine::WorkItemPtr answerWatch;
+    std::int64_t copyReportsSeen = 0;
     bool toldNotAnswering = false;
 };
+
+void ShowFileQueue::watchAnswer(const std::shared_ptr<SaveJob>& job) {
+    std::weak_ptr<SaveJob> watched = job;
+    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
+        const auto j = watched.lock();
+        if (!j) return;
+        // Copies still moving along are a disk that answers, however long a gigabyte of media takes.
+        if (const auto reports = j->work->copyReports.load(); reports != j->copyReportsSeen) {
+            j->copyReportsSeen = reports;
+            QMetaObject::invokeMethod(
+                this, [this, watched] {
+                    if (const auto again = watched.lock(); again && !again->work->finished) watchAnswer(again);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        sayDiskNotAnswering(*j);
+    });
+}
 
 bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
     const auto targetOr = url ? url : store_.document().setURL();
@@ -203,14 +242,14 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
     job->work = std::make_shared<SaveWork>();
     job->work->target = *targetOr;
     job->work->show = store_.document().sharedShow();
-    job->copyMedia = copyMedia;
+    job->wantedMedia = copyMedia;
     job->done = std::move(done);
+    // One copier into Media/ at a time: while the operator's collection runs, the save leaves the media be.
+    const bool savesCopying = std::any_of(saves_.begin(), saves_.end(), [](const auto& j) { return j->copyMedia; });
+    if (copyMedia && (savesCopying || !files_.project().collectProgress().active)) startMediaCopies(*job);
     job->generation = store_.document().editGeneration();
     job->installed = showsInstalled_;
-    std::weak_ptr<SaveJob> watched = job;
-    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
-        if (const auto j = watched.lock()) sayDiskNotAnswering(*j);
-    });
+    watchAnswer(job);
     saves_.push_back(job);
     store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
     QPointer<ShowFileQueue> self(this);
@@ -242,8 +281,52 @@ void ShowFileQueue::finishSaves() {
     }
 }
 
+void ShowFileQueue::startMediaCopies(SaveJob& job) {
+    job.copyMedia = true;
+    SaveWork& work = *job.work;
+    work.copyMedia = true;
+    const std::string label = "Collecting media into Media/…";
+    files_.project().setCollectProgress({true, label, 0, 0});
+    // The copies report every window they write: the main thread is sent the latest figures, one call at a time.
+    struct Latest {
+        std::mutex lock;
+        TaskProgress progress;
+        bool posted = false;
+    };
+    auto latest = std::make_shared<Latest>();
+    QPointer<ShowFileQueue> self(this);
+    work.copyControl.cancel = &work.stopCopies;
+    work.copyControl.progress = [self, latest, label, reports = &work.copyReports](
+                                    std::int64_t done, std::int64_t total, const std::string& file) {
+        reports->fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard hold(latest->lock);
+        latest->progress = {true, file.empty() ? label : "Copying “" + file + "” into Media/", done, total};
+        if (std::exchange(latest->posted, true)) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, latest] {
+                TaskProgress now;
+                {
+                    std::lock_guard hold(latest->lock);
+                    latest->posted = false;
+                    now = latest->progress;
+                }
+                if (self && self->files_.project().collectProgress().active)
+                    self->files_.project().setCollectProgress(std::move(now));
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void ShowFileQueue::cancelMediaCopies() {
+    for (const auto& job : saves_)
+        job->work->stopCopies = true;
+}
+
 void ShowFileQueue::finishSave(SaveJob& job) {
     const SaveWork& work = *job.work;
+    if (job.copyMedia && std::none_of(saves_.begin(), saves_.end(), [](const auto& j) { return j->copyMedia; }))
+        files_.project().setCollectProgress({});
     const std::string name = work.target.filename().string();
     // The disk answered: whatever it said is said below instead.
     if (job.toldNotAnswering) store_.shell().setStandingWarning(notAnsweringKey(work.target), "");
@@ -268,13 +351,19 @@ void ShowFileQueue::finishSave(SaveJob& job) {
     store_.document().setLastSavedAt(store_.clock().now());
     files_.recent().rememberRecent(work.target);
     files_.flushDraftNow();
-    // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
-    // is written with the paths as they are, and the file is written again when they are in.
     std::string note;
-    const bool collect = job.copyMedia && !files_.project().collectProgress().active;
-    if (job.copyMedia) note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
+    if (work.media) {
+        // The file names the copies already: the pads take them without marking the show.
+        ShowSet show = store_.document().show();
+        if (MediaIntegrity::applyPathChanges(show, work.mediaChanges) > 0) {
+            store_.document().setShow(std::move(show));
+            store_.playback().prefetchCurrentPage();
+        }
+        note = mediaNote(*work.media);
+    } else if (job.wantedMedia) {
+        note = " · media not collected: a collection is running";
+    }
     store_.shell().setStatusMessage("Saved " + name + note);
-    if (collect) files_.project().startCollect(work.target, 0, true);
     if (job.done && !job.toldNotAnswering) job.done(true);
 }
 
