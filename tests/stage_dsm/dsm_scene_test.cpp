@@ -14,6 +14,7 @@
 #include "stage/dsm/DsmFonts.h"
 #include "stage/dsm/DsmScenePainter.h"
 #include "stage/dsm/DsmValueText.h"
+#include "stage/glyphs/CachedLineText.h"
 
 namespace qv::test {
 namespace {
@@ -656,6 +657,64 @@ TEST_F(Scene, EveryTextFitsItsPlaceAtEverySize) {
                 << longer.size() << " characters";
         }
     }
+}
+
+// The large numerals drawn from glyph pictures look as they do filled as outlines: a frame of several sizes
+// of clock (and the titles and message beside it) drawn both ways differs only by antialiasing at glyph
+// edges (a glyph sits within a pixel of its place), and a second frame of the same digits makes no new
+// pictures.
+TEST_F(Scene, GlyphPicturesDrawTheSameFrameAsOutlines) {
+    DsmSceneInput in = stageWithClock();
+    in.countdownText = QStringLiteral("-1:23:45.6");
+    in.standbyTitle = QStringLiteral("System-Capture-20261224-205855");
+    in.live.stageMessage = QStringLiteral("Places, please");
+    in.live.cueLight = DsmCueLight::go;
+    in.shotClockEnabled = true;
+    in.shotClockText = QStringLiteral("24.0");
+    struct Shown {
+        QSize size;
+        std::optional<double> clockPoints;
+    };
+    for (const Shown shown : {Shown{{1920, 1080}, std::nullopt}, Shown{{1280, 800}, 300}, Shown{{3840, 2160}, 90}}) {
+        SCOPED_TRACE(shown.size.width());
+        in.extras.clockPoints = shown.clockPoints;
+        const DsmScene scene = buildDsmScene(in, QSizeF(shown.size) / dsmFittedScale(QSizeF(shown.size)));
+        const auto frame = [&](bool cached) {
+            setLineGlyphCacheEnabled(cached);
+            QImage image(shown.size, QImage::Format_RGB32);
+            QPainter p(&image);
+            paintDsmScene(p, scene, QRectF(image.rect()));
+            return image;
+        };
+        const QImage outlines = frame(false), pictures = frame(true);
+        const std::size_t made = lineGlyphCacheSize();
+        EXPECT_GT(made, 0u) << "the clock is drawn from pictures";
+        EXPECT_EQ(frame(true), pictures);
+        EXPECT_EQ(lineGlyphCacheSize(), made) << "the same digits again make no new pictures";
+
+        // Each pixel of one frame within the range of the other's 3 × 3 neighbourhood (with a little slack):
+        // a glyph moved by less than a pixel passes, a wrong, missing or misplaced glyph does not.
+        const auto outside = [](const QImage& a, const QImage& b) {
+            std::size_t n = 0;
+            for (int y = 1; y + 1 < a.height(); ++y)
+                for (int x = 1; x + 1 < a.width(); ++x)
+                    for (const int shift : {16, 8, 0}) {
+                        int lo = 255, hi = 0;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int v = int(b.pixel(x + dx, y + dy) >> shift) & 0xff;
+                                lo = std::min(lo, v);
+                                hi = std::max(hi, v);
+                            }
+                        const int v = int(a.pixel(x, y) >> shift) & 0xff;
+                        n += v < lo - 32 || v > hi + 32;
+                    }
+            return n;
+        };
+        EXPECT_EQ(outside(pictures, outlines), 0u);
+        EXPECT_EQ(outside(outlines, pictures), 0u);
+    }
+    setLineGlyphCacheEnabled(true);
 }
 
 TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {

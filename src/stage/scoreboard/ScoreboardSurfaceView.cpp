@@ -7,6 +7,7 @@
 
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
+#include "stage/glyphs/CachedLineText.h"
 #include "stage/scoreboard/ScoreboardLook.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -166,11 +167,8 @@ void ScoreboardSurfaceView::paintEvent(QPaintEvent*) {
     // The design's layout drawn scaled, so that the whole board grows and shrinks together.
     const double s = scaleFor(size());
     p.scale(s, s);
-    for (const Text& t : layout(QSizeF(size()) / s)) {
-        p.setFont(t.font);
-        p.setPen(t.color);
-        p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, t.text);
-    }
+    for (const Text& t : layout(QSizeF(size()) / s))
+        drawCachedLine(p, t.rect, t.font, t.color, t.text);
 }
 
 } // namespace qv
