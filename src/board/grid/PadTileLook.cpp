@@ -89,7 +89,8 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     l.isEmptySlot = !hasFilePath && kind.fillable && pad.title.empty();
     l.missingFile = missingFile && !l.isEmptySlot;
 
-    // A placeholder keeps its colour through play and arming; the other kinds' colours give way to them.
+    // A placeholder keeps its colour through play and arming; the other kinds' colours and a pad's own give
+    // way to them.
     const auto card = glyphCard(kind.glyph);
     if (kind.glyph == CueGlyph::placeholder)
         l.background = *card;
@@ -97,6 +98,8 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
         l.background = themeColor(board.theme.btnPlay);
     else if (l.selected && !board.instantPlay)
         l.background = withAlpha(accent, PadTileMetrics::armedBackgroundOpacity);
+    else if (pad.colorOverride)
+        l.background = themeColor(*pad.colorOverride); // the operator's choice wins over the kind's card
     else if (card)
         l.background = *card;
     else
