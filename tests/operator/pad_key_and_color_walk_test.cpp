@@ -64,8 +64,8 @@ struct PadKeyAndColorWalk : ::testing::Test {
 
 TEST_F(PadKeyAndColorWalk, AHotkeyBoundInTheInspectorFiresMovesClearsUndoesAndIsSaved) {
     bind(Qt::Key_K);
-    EXPECT_EQ(now(pads[0]).hotkey, "K");
-    EXPECT_EQ(inspector()->summaryValue("Hotkey"), "K");
+    EXPECT_EQ(now(pads[0]).hotkey, "k");
+    EXPECT_EQ(inspector()->summaryValue("Hotkey"), "k");
     rig.png("pad_hotkey_bound");
     rig.key(Qt::Key_K);
     EXPECT_TRUE(rig.waitPlaying(pads[0].id)) << "the bound key fires its pad";
@@ -80,14 +80,14 @@ TEST_F(PadKeyAndColorWalk, AHotkeyBoundInTheInspectorFiresMovesClearsUndoesAndIs
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, taken + " is " + pads[1].title + "’s key");
     EXPECT_EQ(rig.prompter->alertsAsked[0].buttons, (std::vector<std::string>{"Move it here", "Cancel"}));
-    EXPECT_EQ(now(pads[0]).hotkey, "K");
+    EXPECT_EQ(now(pads[0]).hotkey, "k");
     EXPECT_EQ(now(pads[1]).hotkey, taken);
     rig.prompter->alertAnswers = {"Move it here"};
     bind(takenKey);
     EXPECT_EQ(now(pads[0]).hotkey, taken);
     EXPECT_FALSE(now(pads[1]).hotkey);
     ASSERT_TRUE(store().document().undo());
-    EXPECT_EQ(now(pads[0]).hotkey, "K");
+    EXPECT_EQ(now(pads[0]).hotkey, "k");
     EXPECT_EQ(now(pads[1]).hotkey, taken) << "one undo gives the key back to its pad";
 
     // Delete clears, Backspace too; undo brings the key back.
@@ -96,7 +96,7 @@ TEST_F(PadKeyAndColorWalk, AHotkeyBoundInTheInspectorFiresMovesClearsUndoesAndIs
         EXPECT_FALSE(now(pads[0]).hotkey);
         EXPECT_EQ(inspector()->summaryValue("Hotkey"), "—");
         ASSERT_TRUE(store().document().undo());
-        EXPECT_EQ(now(pads[0]).hotkey, "K");
+        EXPECT_EQ(now(pads[0]).hotkey, "k");
     }
 
     // Saved and opened again, the key still fires the pad.
@@ -108,7 +108,7 @@ TEST_F(PadKeyAndColorWalk, AHotkeyBoundInTheInspectorFiresMovesClearsUndoesAndIs
     openAndWait(store().files(), file);
     rig.settle();
     ASSERT_TRUE(store().document().show().button(pads[0].id));
-    EXPECT_EQ(now(pads[0]).hotkey, "K");
+    EXPECT_EQ(now(pads[0]).hotkey, "k");
     rig.key(Qt::Key_K);
     EXPECT_TRUE(rig.waitPlaying(pads[0].id));
     rig.key(Qt::Key_Escape, Qt::ShiftModifier);

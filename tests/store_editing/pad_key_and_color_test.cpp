@@ -8,7 +8,7 @@
 
 using namespace qv;
 
-TEST(PadKeyAndColor, KeysAreOneCharacterShownInCapitalsAndTakenOnlyFromThePadsOwnPage) {
+TEST(PadKeyAndColor, KeysAreOneCharacterAsABareKeyTypesItAndTakenOnlyFromThePadsOwnPage) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     struct Case {
@@ -17,7 +17,7 @@ TEST(PadKeyAndColor, KeysAreOneCharacterShownInCapitalsAndTakenOnlyFromThePadsOw
         std::optional<std::string> held;
     };
     const std::vector<Case> cases{
-        {"f", true, "F"},   {"F", true, "F"},      {"ß", true, "ß"},       {"é", true, "É"},
+        {"f", true, "f"},   {"F", true, "f"},      {"ß", true, "ß"},       {"É", true, "é"},
         {"7", true, "7"},   {",", true, ","},      {"ab", false, ","},     {" ", false, ","},
         {"", false, ","},   {std::nullopt, true, std::nullopt},
     };
@@ -41,8 +41,8 @@ TEST(PadKeyAndColor, KeysAreOneCharacterShownInCapitalsAndTakenOnlyFromThePadsOw
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Q is an untitled pad’s key");
     EXPECT_FALSE(rig.pad(0).hotkey);
-    EXPECT_EQ(rig.pad(1).hotkey, "Q");
-    EXPECT_EQ(store.document().show().button(elsewhere)->hotkey, "Q");
+    EXPECT_EQ(rig.pad(1).hotkey, "q");
+    EXPECT_EQ(store.document().show().button(elsewhere)->hotkey, "q");
     EXPECT_EQ(rig.undoLabel(), "Undo Move Hotkey");
 
     // Colours: one step each, the same colour twice no step, Default drops it.

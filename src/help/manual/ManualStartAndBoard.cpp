@@ -285,9 +285,10 @@ HelpArticle soundPadsArticle() {
                 "Click elsewhere to leave without a change. Undo (" + key(shortcut_keys::undo) +
                     ") takes a hotkey back."}),
          h2("Pad color"),
-         para("Right-click a pad → Color, or pick a swatch under COLOR in the inspector: the board theme’s "
-              "swatches, or Default for the theme’s own card. The color shows on the pad at once, is saved with "
-              "the show and is undone like any pad edit; a playing pad still lights in the playing color."),
+         para("Pick one of the board theme’s swatches under COLOR in the inspector, or Default for the theme’s "
+              "own card; the pad’s menu has the same choices (right-click the pad → Color). The color shows on "
+              "the pad at once, is saved with the show and is undone like any pad edit; a playing pad still "
+              "lights in the playing color."),
          h2("Move between pads"),
          para("Hold a pad about one second, then drag it to another slot. See Move Board Cues."),
          related({"keyboard-cheatsheet", "library-overview", "aem-overview", "board-move", "qlab-import"})});

@@ -15,11 +15,19 @@ namespace {
 
 std::string keyPadName(const SoundButton& pad) { return pad.title.empty() ? "an untitled pad" : pad.title; }
 
-/// One character, letters in capitals as the tiles show them; nothing for anything else. Capitals come
-/// per code point so that a letter never becomes two ("ß" stays itself).
-std::optional<std::string> hotkeyAsShown(const std::string& typed) {
+/// One character, a letter in small as a bare key types it; nothing for anything else. Case is changed
+/// per code point so that a letter never becomes two.
+std::optional<std::string> hotkeyAsTyped(const std::string& typed) {
     const auto points = QString::fromStdString(typed).toUcs4();
     if (points.size() != 1 || QChar::isSpace(points[0])) return std::nullopt;
+    const char32_t lower = QChar::toLower(points[0]);
+    return QString::fromUcs4(&lower, 1).toStdString();
+}
+
+/// The key as the operator reads it in a sentence: "F", "7".
+std::string spokenKey(const std::string& key) {
+    const auto points = QString::fromStdString(key).toUcs4();
+    if (points.size() != 1) return key;
     const char32_t upper = QChar::toUpper(points[0]);
     return QString::fromUcs4(&upper, 1).toStdString();
 }
@@ -47,7 +55,7 @@ std::optional<SoundButton> holderOnPage(const ShowSet& show, const Uuid& padId, 
 bool ShowEditing::assignHotkey(const Uuid& padId, std::optional<std::string> key) {
     auto pad = store_.document().show().button(padId);
     if (!pad) return false;
-    const std::optional<std::string> next = key ? hotkeyAsShown(*key) : std::nullopt;
+    const std::optional<std::string> next = key ? hotkeyAsTyped(*key) : std::nullopt;
     if (key && !next) return false; // not one character: nothing a bare key fires
     if (pad->hotkey == next) return true;
     if (!next) {
@@ -59,7 +67,7 @@ bool ShowEditing::assignHotkey(const Uuid& padId, std::optional<std::string> key
     }
     auto holder = holderOnPage(store_.document().show(), padId, *next);
     if (holder) {
-        const StoreAlert ask{*next + " is " + keyPadName(*holder) + "’s key",
+        const StoreAlert ask{spokenKey(*next) + " is " + keyPadName(*holder) + "’s key",
                              "Move it to " + keyPadName(*pad) + "? " + keyPadName(*holder) + " is then left without a hotkey.",
                              {"Move it here", "Cancel"}};
         if (store_.prompter().alert(ask) != 0) return false;
@@ -71,7 +79,7 @@ bool ShowEditing::assignHotkey(const Uuid& padId, std::optional<std::string> key
     }
     pad->hotkey = next;
     updateButton(*pad, false);
-    store_.shell().setStatusMessage("Hotkey " + *next + " · " + keyPadName(*pad));
+    store_.shell().setStatusMessage("Hotkey " + spokenKey(*next) + " · " + keyPadName(*pad));
     return true;
 }
 

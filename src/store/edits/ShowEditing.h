@@ -65,9 +65,9 @@ public:
     void clearButton(const Uuid& id);
 
     // ---- A pad's hotkey and colour (edits/PadKeyAndColor.cpp)
-    /// Binds the text a bare key types ("f", "7") to the pad; nothing clears it. A key another pad of
-    /// the same page holds is named and offered to move (the prompter): moved, that pad loses it in the
-    /// same undo step; declined, nothing changes. True when the pad now holds `key`.
+    /// Binds the text a bare key types to the pad ("f", "7"; a capital is taken in small); nothing clears
+    /// it. A key another pad of the same page holds is named and offered to move (the prompter): moved,
+    /// that pad loses it in the same undo step; declined, nothing changes. True when the pad now holds it.
     bool assignHotkey(const Uuid& padId, std::optional<std::string> key);
     /// The pad's colour as 0xRRGGBB, or nothing for the theme's own; one undo step.
     void setButtonColor(const Uuid& padId, std::optional<std::uint32_t> rgb);
