@@ -2,7 +2,8 @@
 // of day, cue light, clock, progress bar, shot clock, standby and next titles, a flashing message, notes
 // and the bottom line), the scoreboard at 1920 × 1080 and the game clock pop-out, while the game clock runs,
 // each repainted as every 50 ms tick asks. The figures are the median paint as a share of the tick, in
-// percent of one core: the stage display alone, and all three (target: at most 10 %).
+// percent of one core: the stage display alone, and all three (target: at most 6 %), and the ratio of all
+// three to the same ticks with every numeral filled as an outline, measured in the same run.
 #include <QImage>
 #include <QPainter>
 
@@ -16,6 +17,7 @@
 #include "shell/theme/QVMotion.h"
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/gameclock/GameClockPopoutView.h"
+#include "stage/glyphs/CachedLineText.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -88,22 +90,37 @@ int main() {
         p.end();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     };
-    std::vector<double> stageMs, allMs;
-    for (int i = 0; i < 200; ++i) {
-        rig.advance(Clocks::kClockTickInterval); // one game clock tick: the outputs are asked to redraw
-        app.processEvents();
-        const double stage = paint(view, stageFrame);
-        stageMs.push_back(stage);
-        allMs.push_back(stage + paint(scoreboard, boardFrame) + paint(gameClock, clockFrame));
-    }
-    std::sort(stageMs.begin(), stageMs.end());
-    std::sort(allMs.begin(), allMs.end());
+    // The same ticks twice: the numerals filled as outlines every tick (the baseline), then drawn from the
+    // glyph pictures, alternating in rounds so that a busy moment of the machine falls on both.
+    struct Run {
+        std::vector<double> stageMs, allMs;
+    };
+    Run outlines, pictures;
+    for (int round = 0; round < 10; ++round)
+        for (const bool cached : {false, true}) {
+            setLineGlyphCacheEnabled(cached);
+            Run& run = cached ? pictures : outlines;
+            for (int i = 0; i < 20; ++i) {
+                rig.advance(Clocks::kClockTickInterval); // one game clock tick: the outputs are asked to redraw
+                app.processEvents();
+                const double stage = paint(view, stageFrame);
+                run.stageMs.push_back(stage);
+                run.allMs.push_back(stage + paint(scoreboard, boardFrame) + paint(gameClock, clockFrame));
+            }
+        }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     const double tickMs = Clocks::kClockTickInterval * 1000;
-    std::printf("stage display 1920x1080, %zu ticks, fastest %.2f ms, median %.2f ms, slowest %.2f ms\n",
-                stageMs.size(), stageMs.front(), stageMs[stageMs.size() / 2], stageMs.back());
-    std::printf("with scoreboard 1920x1080 and game clock 520x280: fastest %.2f ms, median %.2f ms, slowest %.2f ms\n",
-                allMs.front(), allMs[allMs.size() / 2], allMs.back());
-    std::printf("figure stage_paint_tick_share %.2f percent\n", 100 * stageMs[stageMs.size() / 2] / tickMs);
-    std::printf("figure stage_outputs_tick_share %.2f percent target <=10\n", 100 * allMs[allMs.size() / 2] / tickMs);
+    for (const auto* run : {&outlines, &pictures})
+        std::printf("%s: stage display 1920x1080 median %.2f ms; with scoreboard 1920x1080 and game clock 520x280 "
+                    "median %.2f ms (%zu ticks)\n",
+                    run == &outlines ? "outlines every tick" : "glyph pictures", median(run->stageMs),
+                    median(run->allMs), run->allMs.size());
+    std::printf("figure stage_paint_tick_share %.2f percent\n", 100 * median(pictures.stageMs) / tickMs);
+    std::printf("figure stage_outputs_tick_share %.2f percent target <=6\n", 100 * median(pictures.allMs) / tickMs);
+    std::printf("figure stage_outputs_cached_digits_ratio %.2f of the outlines baseline\n",
+                median(pictures.allMs) / median(outlines.allMs));
     return 0;
 }

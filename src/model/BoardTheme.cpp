@@ -23,6 +23,19 @@ const BoardTheme& BoardTheme::resolve(std::string_view id) {
     return it != themes.end() ? *it : themes.front();
 }
 
+const std::vector<PadSwatch>& BoardTheme::padSwatches() const {
+    // The dark themes share one set; the light board's cards are lighter so its grid does not turn heavy.
+    static const std::vector<PadSwatch> dark{
+        {"Red", 0xB83B3B},    {"Orange", 0xC46A1F}, {"Yellow", 0xB8962A}, {"Green", 0x4E8A3A},
+        {"Blue", 0x2F5FA8},   {"Purple", 0x6E4AA8}, {"Pink", 0xA8437A},   {"Slate", 0x56627A},
+    };
+    static const std::vector<PadSwatch> light{
+        {"Red", 0xF0A3A3},    {"Orange", 0xF3C08F}, {"Yellow", 0xF1DD8A}, {"Green", 0xB5DCA0},
+        {"Blue", 0xA7C4EE},   {"Purple", 0xC9B5EC}, {"Pink", 0xEEB0D2},   {"Slate", 0xB8C0CE},
+    };
+    return id == "light-board" ? light : dark;
+}
+
 bool BoardTheme::isBuiltIn(std::string_view id) { return resolve(id).id == id; }
 
 } // namespace qv

@@ -53,6 +53,14 @@ inline constexpr RgbaColor footerChip = RgbaColor::fromRgb24(0xE0A030);
 inline constexpr RgbaColor accent = RgbaColor::fromRgb24(0x2A9B8F);
 } // namespace QVColor
 
+/// A colour offered for a pad's card, by the name the pickers show.
+struct PadSwatch {
+    std::string_view name;
+    std::uint32_t rgb = 0; // 0xRRGGBB, what a pad's colour holds
+
+    friend constexpr bool operator==(const PadSwatch&, const PadSwatch&) = default;
+};
+
 /// A named colour scheme for the sound board; a show stores only the theme's id.
 struct BoardTheme {
     std::string id;          // stable, stored in the show
@@ -72,6 +80,10 @@ struct BoardTheme {
     static bool isBuiltIn(std::string_view id);
 
     static constexpr RgbaColor color(std::uint32_t rgb) { return RgbaColor::fromRgb24(rgb); }
+
+    /// The colours offered for pads on this theme, in picker order: mid tones that keep light or dark
+    /// ink readable, apart from the theme's playing green and its accent.
+    const std::vector<PadSwatch>& padSwatches() const;
 
     friend bool operator==(const BoardTheme&, const BoardTheme&) = default;
 };

@@ -44,11 +44,7 @@ struct ShellParts {
     std::vector<std::function<void(AppStore* store)>> storeBindings;
 
     Factory transportDock;   // the strip along the window's bottom, both workspaces
-    Factory midiLearnBanner; // the banner over the top of the workspace while MIDI learn waits
-    /// A workspace marks the piece the MIDI learn banner lies over with this property (true): one that
-    /// nothing of a learn needs (the board's stage hero); without one the banner lies over the top of the
-    /// workspace's centre.
-    static constexpr const char* kLearnBannerGround = "quorvales.learnBannerGround";
+    Factory midiLearnBanner; // the banner above the workspace while MIDI learn waits
 
     const Workspace* workspace(WorkspaceMode mode) const {
         for (const Workspace& w : workspaces)

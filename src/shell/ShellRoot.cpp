@@ -100,6 +100,8 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     if (!parts_.transportDock) dock_->setFixedHeight(56);
 
     layout->addWidget(top_);
+    // The banner takes its own room above the workspace: it hides nothing that plays while a learn waits.
+    if (banner_) layout->addWidget(banner_);
     layout->addWidget(bodies_, 1);
     layout->addWidget(dock_);
     setCentralWidget(column);
@@ -166,41 +168,6 @@ void ShellRoot::refreshWorkspace() {
     if (const ShellParts::Workspace* workspace = parts_.workspace(store_.view().workspaceMode()))
         bodies_->setCurrentWidget(buildWorkspace(*workspace));
     if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
-    placeBanner();
-}
-
-bool ShellRoot::eventFilter(QObject* watched, QEvent* event) {
-    const auto type = event->type();
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) placeBanner();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QWidget* ShellRoot::bannerGround() const {
-    QWidget* body = bodies_->currentWidget();
-    if (!body) return bodies_;
-    for (QWidget* w : body->findChildren<QWidget*>())
-        if (w->property(ShellParts::kLearnBannerGround).toBool() && w->isVisibleTo(body)) return w;
-    if (auto* frame = qobject_cast<WorkspaceFrame*>(body); frame && frame->centre()) return frame->centre();
-    return body;
-}
-
-void ShellRoot::placeBanner() {
-    if (!banner_ || !bodies_) return;
-    QWidget* ground = bannerGround();
-    // The ground and every widget between it and the body: a rail sliding moves the centre, not the ground.
-    std::vector<QPointer<QWidget>> watched;
-    for (QWidget* w = ground; w && w != bodies_->parentWidget(); w = w->parentWidget())
-        watched.emplace_back(w);
-    if (watched != bannerWatched_) {
-        for (const auto& w : bannerWatched_)
-            if (w) w->removeEventFilter(this);
-        for (const auto& w : watched)
-            w->installEventFilter(this);
-        bannerWatched_ = std::move(watched);
-    }
-    const QPoint at = ground->mapTo(banner_->parentWidget(), QPoint(0, 0));
-    banner_->setGeometry(at.x(), at.y(), ground->width(), banner_->height());
-    banner_->raise();
 }
 
 void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.document().windowTitle())); }

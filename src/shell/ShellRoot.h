@@ -1,9 +1,8 @@
 #pragma once
 // The operator's main window: top chrome bar, the body of the workspace in front and the transport dock,
-// stacked in one column on the shell background, and the MIDI learn banner laid over the top of a piece of
-// the workspace that a learn never needs (the board's stage hero, the stacks' master strip), so that it
-// moves nothing under the pointer as it comes and goes. The workspaces come from the parts' list;
-// a board or stacks workspace not in it shows the shell's stand-in. It owns no show state: everything follows
+// stacked in one column on the shell background, with the MIDI learn banner between the top bar and the
+// body while a learn waits (it takes its own room, so it covers nothing that plays). The workspaces come
+// from the parts' list; a board or stacks workspace not in it shows the shell's stand-in. It owns no show state: everything follows
 // the store's published fields.
 #include <QMainWindow>
 #include <QPointer>
@@ -54,14 +53,7 @@ public:
     /// The media copies' progress dialog (a file copied for a pad, a save's media collected).
     class CopyProgressDialog* copyProgress() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    /// Lays the banner over the top edge of the marked piece (else the centre) of the workspace in front.
-    void placeBanner();
-    /// What the banner lies over in the workspace in front, and the widgets whose moves move it.
-    QWidget* bannerGround() const;
     void refreshChrome();
     void refreshWorkspace();
     void refreshTitle();
@@ -72,8 +64,6 @@ private:
     QWidget* top_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* bodies_ = nullptr;
-    /// The widgets watched for moves that move the banner's ground.
-    std::vector<QPointer<QWidget>> bannerWatched_;
     std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;

@@ -207,6 +207,8 @@ bool ShowKeymap::isModifierKey(int key) {
     }
 }
 
+std::string ShowKeymap::typedText(const QKeyEvent& e) { return charactersIgnoringModifiers(e); }
+
 const Playback* ShowKeymap::boundPlayback() { return gFilter ? gFilter->playback() : nullptr; }
 
 bool ShowKeymap::isTextInputWidget(const QWidget* w) {

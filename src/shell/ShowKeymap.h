@@ -10,7 +10,9 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
+class QKeyEvent;
 class QWidget;
 
 namespace qv {
@@ -60,6 +62,8 @@ public:
     static bool isTextInputWidget(const QWidget* widget);
     /// Shift, Ctrl, Alt, Meta and the lock keys pressed alone: no key press of a command.
     static bool isModifierKey(int key);
+    /// The text the key types without modifiers ("a" for A with or without Shift), as hotkeys match it.
+    static std::string typedText(const QKeyEvent& e);
 };
 
 } // namespace qv

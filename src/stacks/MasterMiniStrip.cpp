@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "engine/views/RealWaveformView.h"
-#include "shell/ShellParts.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/RoundedPanel.h"
@@ -45,8 +44,6 @@ MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, Medi
                                  QWidget* parent)
     : QWidget(parent), playback_(playback), view_(view), media_(media), services_(services) {
     setObjectName("MasterMiniStrip");
-    // Nothing of a MIDI learn is clicked here: the learn banner lies over it, leaving GO and the steps clear.
-    setProperty(ShellParts::kLearnBannerGround, true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(8);

@@ -42,8 +42,9 @@ TEST_F(Menu, EntriesFollowThePadAndTheMoveMode) {
     const auto a = rig.cachedPad(0, "Alpha", 0.2f, 1.0);
     rig.cachedPad(1, "Bravo", 0.2f, 1.0);
     settle();
-    EXPECT_EQ(texts(*menu(8)), (QStringList{"Play", "Cue Editor…", "Rename…", "Assign Audio File…", "Copy", "Paste",
-                                            "Clear", "Insert Placeholder", "MIDI", "Add to Stack", "Board Settings…"}))
+    EXPECT_EQ(texts(*menu(8)), (QStringList{"Play", "Cue Editor…", "Rename…", "Color", "Assign Audio File…", "Copy",
+                                            "Paste", "Clear", "Insert Placeholder", "MIDI", "Add to Stack",
+                                            "Board Settings…"}))
         << "an empty slot";
     const QStringList full{"Play",
                            "Cue Editor…",
@@ -51,6 +52,7 @@ TEST_F(Menu, EntriesFollowThePadAndTheMoveMode) {
                            "Move Cue",
                            "Loop · Off",
                            "Stack second press · On ✓",
+                           "Color",
                            "Assign Audio File…",
                            "Copy",
                            "Paste",

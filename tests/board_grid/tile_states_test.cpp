@@ -74,6 +74,31 @@ TEST_F(LookRules, ArmedPadDimsTheOthersButNeverAPlayingOne) {
     EXPECT_EQ(look(other).opacity, 1);
 }
 
+TEST_F(LookRules, APadsOwnColorTakesTheIdleAndKindCardsAndGivesWayToPlayAndArming) {
+    auto pad = soundPad("A");
+    const std::uint32_t own = board.theme.padSwatches().front().rgb;
+    pad.colorOverride = own;
+    struct Case {
+        ButtonKind kind;
+        bool playing, armed;
+        QColor expected;
+    };
+    const std::vector<Case> cases{
+        {ButtonKind::sound, false, false, themeColor(own)},
+        {ButtonKind::midi, false, false, themeColor(own)},
+        {ButtonKind::sound, true, false, themeColor(board.theme.btnPlay)},
+        {ButtonKind::sound, false, true, withAlpha(accent(), 0.38)},
+        {ButtonKind::placeholder, false, false, PadTilePalette::placeholder},
+    };
+    for (const auto& c : cases) {
+        pad.kind = c.kind;
+        board.playing = c.playing ? std::set<Uuid>{pad.id} : std::set<Uuid>{};
+        board.instantPlay = !c.armed;
+        board.selectedId = c.armed ? std::optional<Uuid>(pad.id) : std::nullopt;
+        EXPECT_EQ(look(pad).background, c.expected) << int(c.kind) << c.playing << c.armed;
+    }
+}
+
 TEST_F(LookRules, MoveModeMarksSourceAndTargetAndDimsTheRest) {
     const auto a = soundPad("A"), b = soundPad("B"), c = soundPad("C");
     board.moveSourceId = a.id;

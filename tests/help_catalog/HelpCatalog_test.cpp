@@ -27,7 +27,7 @@ const Outline kOutlines[] = {
     {"about", "H1:About Quorvales ; P ; H2:Stock audio ; P ; H2* ; UL4 ; REL:home,demo-gameday,legal-stock"},
     {"board-overview", "H1= ; P ; H2:Boards ; UL4 ; H2:Pages ; P ; REL:board-page-badges ; UL2 ; H2:Pads ; TBL[Action|Result]6:Click (Instant on)|Click (Instant off)|Click while playing|Right-click → Cue Editor…|Drag audio onto pad|Drag folder onto empty pad ; IMPORTANT ; REL:board-page-badges,board-buttons,shell-stage,playback-modes,quick-panel"},
     {"board-page-badges", "H1:Page badges · P & S ; P ; BADGE2 ; H2:How board playlist works ; FLOW:Playlist fire chain:5 ; H2:Rules at a glance ; TBL[Topic|Behavior]6:What advances|Order|P badge alone|S badge|Stacks workspace|Stop All ; TIP ; NOTE ; REL:board-overview,playback-modes,board-buttons,demo-gameday"},
-    {"board-buttons", "H1= ; H2* ; UL4 ; H2* ; OL4 ; H2:Rename ; UL4 ; H2:Hotkeys ; P ; H2:Move between pads ; P ; REL:keyboard-cheatsheet,library-overview,aem-overview,board-move,qlab-import"},
+    {"board-buttons", "H1= ; H2* ; UL4 ; H2* ; OL4 ; H2:Rename ; UL4 ; H2:Hotkeys ; P ; OL4 ; H2:Pad color ; P ; H2:Move between pads ; P ; REL:keyboard-cheatsheet,library-overview,aem-overview,board-move,qlab-import"},
     {"board-move", "H1= ; P ; H2:How to move ; OL4 ; H2* ; UL3 ; IMPORTANT ; TIP ; H2:What was removed ; P ; FLOW:Board move:3 ; REL:board-buttons,board-overview,stacks-go,playback-modes,operator-flow"},
     {"quick-panel", "H1= ; P ; UL4 ; TIP ; REL:board-overview,shell-stage,playback-modes"},
     {"broadcast-panel", "H1= ; P ; H2:Layout ; UL4 ; H2:Waveform Studio ; P ; H2:Expand / collapse ; P ; H2:Loop playhead ; P ; REL:devices-routing,playback-modes,show-ops-overview,shell-stage,waveform-studio"},

@@ -176,7 +176,7 @@ TEST_F(MidiLearnBannerTest, WithAnimationsOnItSlidesInAndOutWithAFade) {
     EXPECT_EQ(banner->height(), banner->fullHeight());
 }
 
-TEST_F(MidiLearnBannerTest, TheMainWindowLaysItOverTheTopOfTheWorkspaceAndMovesNothing) {
+TEST_F(MidiLearnBannerTest, TheMainWindowGivesItItsOwnRoomAboveTheWorkspace) {
     ShellIcons::clearUnresolvedRequests();
     ShellParts parts;
     addMidiMapParts(parts);
@@ -193,9 +193,9 @@ TEST_F(MidiLearnBannerTest, TheMainWindowLaysItOverTheTopOfTheWorkspaceAndMovesN
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->mapTo(&root, QPoint(0, 0)).y(),
               root.topChrome()->mapTo(&root, QPoint(0, 0)).y() + root.topChrome()->height());
-    EXPECT_EQ(bodyTop(), without) << "the body stays where it was";
-    QWidget* hit = root.childAt(banner->mapTo(&root, banner->rect().center()));
-    EXPECT_TRUE(hit == banner || banner->isAncestorOf(hit)) << "the banner lies over the body";
+    EXPECT_EQ(bodyTop(), without + banner->height()) << "the body makes room below it, so it covers nothing";
+    EXPECT_FALSE(QRect(banner->mapTo(&root, QPoint(0, 0)), banner->size())
+                     .intersects(QRect(root.body()->mapTo(&root, QPoint(0, 0)), root.body()->size())));
     test::savePng(root, "midi_learn_banner_in_window");
     QTest::mouseClick(banner->cancelButton(), Qt::LeftButton);
     settle();
@@ -231,7 +231,7 @@ TEST_F(MidiLearnBannerTest, TheDocksChipsDriveTheBannerAndTheSheetWithAnimations
         test::runToEnd(root);
         settle();
         EXPECT_EQ(banner->height(), banner->fullHeight());
-        EXPECT_EQ(bodyTop(), without) << "nothing moves";
+        EXPECT_EQ(bodyTop(), without + banner->height()) << "the body makes room below it";
         if (round == 0) test::savePng(root, "midi_learn_banner_window_animated");
 
         QTest::mouseClick(dock->chip(TransportDock::Chip::midiLearn), Qt::LeftButton);

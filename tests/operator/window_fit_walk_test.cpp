@@ -1,5 +1,5 @@
-// The main window on the screens operators have, animations on: the MIDI learn banner comes and goes
-// without moving a pad and names the pad it waits for; the dock's status line shows a sentence whole at
+// The main window on the screens operators have, animations on: the MIDI learn banner takes its own room
+// above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole at
 // 1280 x 800; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
 // every sheet and window the program opens fits such a screen, with its Done or Close (and the controls
 // a show needs of it) on it.
@@ -39,6 +39,14 @@ struct WindowFit : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(rig.started()); }
     AppStore& store() { return rig.store(); }
     TransportDock* dock() { return rig.find<TransportDock>(); }
+    /// No pad lies under the banner, and every pad is in the window.
+    void expectUncovered(const MidiLearnBanner& banner, const char* when) {
+        const QRect strip(banner.mapTo(&rig.window(), QPoint(0, 0)), banner.size());
+        for (const QRect& r : padsOnScreen()) {
+            EXPECT_FALSE(banner.isVisible() && strip.intersects(r)) << "a pad under the banner " << when;
+            EXPECT_TRUE(rig.window().rect().contains(r)) << "a pad off the window " << when;
+        }
+    }
     /// Where each pad of the page lies in the window.
     std::vector<QRect> padsOnScreen() {
         std::vector<QRect> out;
@@ -51,7 +59,7 @@ struct WindowFit : ::testing::Test {
     }
 };
 
-TEST_F(WindowFit, TheLearnBannerMovesNoPadAndNamesThePadItWaitsFor) {
+TEST_F(WindowFit, TheLearnBannerCoversNoPadAndNamesThePadItWaitsFor) {
     auto* banner = qobject_cast<MidiLearnBanner*>(rig.window().midiLearnBanner());
     ASSERT_TRUE(banner);
     for (const QSize size : {QSize(1280, 800), QSize(1440, 900)}) {
@@ -63,10 +71,11 @@ TEST_F(WindowFit, TheLearnBannerMovesNoPadAndNamesThePadItWaitsFor) {
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(rig.click(dock()->chip(TransportDock::Chip::midiLearn)));
             OperatorRig::midway();
-            EXPECT_EQ(padsOnScreen(), pads) << "while it slides in";
+            expectUncovered(*banner, "while it slides in");
             rig.settle();
             ASSERT_TRUE(banner->isVisible());
-            EXPECT_EQ(padsOnScreen(), pads) << "with it in";
+            EXPECT_GT(banner->height(), 0);
+            expectUncovered(*banner, "with it in");
 
             // A pad clicked while the learn waits is armed for it, and the banner says which.
             const SoundButton pad = rig.padsWithAudio().back();
@@ -80,7 +89,7 @@ TEST_F(WindowFit, TheLearnBannerMovesNoPadAndNamesThePadItWaitsFor) {
 
             ASSERT_TRUE(rig.click(banner->cancelButton()));
             OperatorRig::midway();
-            EXPECT_EQ(padsOnScreen(), pads) << "while it slides out";
+            expectUncovered(*banner, "while it slides out");
             rig.settle();
             EXPECT_FALSE(banner->isVisible());
             EXPECT_EQ(padsOnScreen(), pads);
@@ -88,16 +97,18 @@ TEST_F(WindowFit, TheLearnBannerMovesNoPadAndNamesThePadItWaitsFor) {
         }
     }
 
-    // Over the stacks it lies over the master strip: GO stays where it was, in reach.
+    // Over the stacks: GO and the strip under it stay uncovered and in reach.
     store().view().setWorkspaceMode(WorkspaceMode::stacks);
     rig.settle();
     QWidget* go = rig.find<stacks::GoStrip>()->goButton();
-    const QRect goAt(go->mapTo(&rig.window(), QPoint(0, 0)), go->size());
     ASSERT_TRUE(rig.click(dock()->chip(TransportDock::Chip::midiLearn)));
     rig.settle();
     ASSERT_TRUE(banner->isVisible());
-    EXPECT_EQ(QRect(go->mapTo(&rig.window(), QPoint(0, 0)), go->size()), goAt);
-    QWidget* hit = rig.window().childAt(goAt.center());
+    const QRect strip(banner->mapTo(&rig.window(), QPoint(0, 0)), banner->size());
+    QWidget* body = rig.window().body();
+    EXPECT_FALSE(strip.intersects(QRect(body->mapTo(&rig.window(), QPoint(0, 0)), body->size())))
+        << "the banner lies on the stacks";
+    QWidget* hit = rig.window().childAt(QRect(go->mapTo(&rig.window(), QPoint(0, 0)), go->size()).center());
     EXPECT_TRUE(hit == go || go->isAncestorOf(hit)) << "GO is not covered";
     rig.png("learn_banner_stacks");
 }

@@ -1,17 +1,20 @@
 // The stage display's scene, built from input values without a window: clock colours, sizes, places,
 // the header and footer, the flash, blackout, and hostile stored values.
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "DsmSceneSupport.h"
 #include "stage/dsm/DsmFonts.h"
 #include "stage/dsm/DsmScenePainter.h"
 #include "stage/dsm/DsmValueText.h"
+#include "stage/glyphs/CachedLineText.h"
 
 namespace qv::test {
 namespace {
@@ -541,6 +544,177 @@ TEST_F(Scene, PainterScalesTheSceneIntoAnyTarget) {
         const QPointF c = scene.fill(DsmRole::cueLight)->rect.center() * scale;
         EXPECT_EQ(QColor(image.pixel(c.toPoint())), kGreen) << scale;
     }
+}
+
+// Where a block's glyphs land when the scene is drawn into a surface of `shown` pixels: each block painted
+// alone over black.
+QRect drawnBounds(const DsmScene& scene, const DsmTextBlock& block, QSize shown) {
+    DsmScene alone;
+    alone.size = scene.size;
+    alone.texts = {block};
+    QImage image(shown, QImage::Format_RGB32);
+    QPainter p(&image);
+    paintDsmScene(p, alone, QRectF(image.rect()));
+    p.end();
+    QRect r;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xffffff) != 0) r |= QRect(x, y, 1, 1);
+    }
+    return r;
+}
+
+// Texts too long for their places, on surfaces of every shape: each is drawn smaller (or wrapped) so that no
+// glyph leaves the surface or lies on another text, and the message sits where a short one does.
+TEST_F(Scene, EveryTextFitsItsPlaceAtEverySize) {
+    const QString take = QStringLiteral("System-Capture-20261224-205855");
+    const QString sixty = QStringLiteral("Doors close in five minutes: please take your seats, thanks!");
+    struct Case {
+        const char* name;
+        std::function<void(DsmSceneInput&)> dress;
+    };
+    const Case cases[] = {
+        {"take name as standby and next", [&](DsmSceneInput& in) {
+             in.standbyTitle = in.nextTitle = take;
+             in.extras.showNext = true;
+         }},
+        {"take name in the next-cue layout", [&](DsmSceneInput& in) {
+             in.dsmTemplate = "nextcue";
+             in.standbyTitle = in.nextTitle = take + take;
+             in.extras.titleSize = 220;
+         }},
+        {"long stage title beside time and light", [&](DsmSceneInput& in) {
+             in.dsmTitle = QStringLiteral("MAIN STAGE LEFT · PRODUCTION MANAGER CONSOLE FEED FOR THE TOURING COMPANY");
+             in.extras.showTimeOfDay = true;
+             in.timeOfDayText = QStringLiteral("20:58:55");
+             in.live.cueLight = DsmCueLight::go;
+         }},
+        {"sixty-character message", [&](DsmSceneInput& in) { in.live.stageMessage = sixty; }},
+        {"long message, one word", [&](DsmSceneInput& in) { in.live.stageMessage = take + take + take; }},
+        {"long footer lines", [&](DsmSceneInput& in) {
+             in.notesLine = take + take + take + take;
+             in.dsmCustomText = sixty + QStringLiteral(" ") + sixty;
+         }},
+        {"huge clock off to the side", [&](DsmSceneInput& in) {
+             in.countdownText = QStringLiteral("-1:23:45.6");
+             in.extras.clockPoints = 600;
+             in.extras.clockX = 0.06;
+             in.shotClockEnabled = true;
+             in.shotClockText = QStringLiteral("24.0");
+         }},
+        {"video bar with a long title", [&](DsmSceneInput& in) {
+             in.live.videoActive = true;
+             in.live.videoTitle = take + take + take;
+             in.dsmTitle = take + take + take;
+             in.live.cueLight = DsmCueLight::go;
+         }},
+    };
+    const QSize surfaces[] = {{640, 400}, {1280, 800}, {1920, 1080}, {640, 1000}, {2200, 400}};
+    for (const Case& c : cases)
+        for (const QSize shown : surfaces) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2×%3").arg(c.name).arg(shown.width()).arg(shown.height()).toStdString());
+            DsmSceneInput in = stageWithClock();
+            c.dress(in);
+            const QSizeF canvas = QSizeF(shown) / dsmFittedScale(QSizeF(shown));
+            const DsmScene scene = buildDsmScene(in, canvas);
+            QImage whole(shown, QImage::Format_RGB32);
+            QPainter painter(&whole);
+            paintDsmScene(painter, scene, QRectF(whole.rect()));
+            painter.end();
+            QDir().mkpath(QV_VIEW_IMAGE_DIR);
+            whole.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/dsm_fit_%1_%2x%3.png")
+                           .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))
+                           .arg(shown.width())
+                           .arg(shown.height()));
+            std::vector<std::pair<QString, QRect>> drawn;
+            for (const auto* list : {&scene.texts, &scene.overlayTexts})
+                for (const DsmTextBlock& t : *list) {
+                    const QRect r = drawnBounds(scene, t, shown);
+                    if (r.isNull()) continue;
+                    EXPECT_TRUE(QRect(QPoint(1, 1), shown - QSize(2, 2)).contains(r))
+                        << t.text.toStdString() << " drawn at " << r.x() << "," << r.y() << " " << r.width() << "×"
+                        << r.height();
+                    for (const auto& [other, at] : drawn)
+                        EXPECT_FALSE(at.intersects(r)) << t.text.toStdString() << " lies on " << other.toStdString();
+                    drawn.emplace_back(t.text, r);
+                }
+        }
+
+    // A long message keeps the short one's place: above the clock, where its centre is chosen.
+    for (const QSize shown : surfaces) {
+        SCOPED_TRACE(shown.width());
+        const QSizeF canvas = QSizeF(shown) / dsmFittedScale(QSizeF(shown));
+        DsmSceneInput in = stageWithClock();
+        in.live.stageMessage = QStringLiteral("Hold");
+        const double shortY = buildDsmScene(in, canvas).text(DsmRole::message)->box.center().y();
+        const double clockY = buildDsmScene(in, canvas).text(DsmRole::clock)->box.center().y();
+        for (const QString& longer : {sixty, sixty + QStringLiteral(" ") + sixty}) {
+            in.live.stageMessage = longer;
+            const DsmScene scene = buildDsmScene(in, canvas);
+            EXPECT_EQ(scene.text(DsmRole::message)->box.center().y() < scene.text(DsmRole::clock)->box.center().y(),
+                      shortY < clockY)
+                << longer.size() << " characters";
+        }
+    }
+}
+
+// The large numerals drawn from glyph pictures look as they do filled as outlines: a frame of several sizes
+// of clock (and the titles and message beside it) drawn both ways differs only by antialiasing at glyph
+// edges (a glyph sits within a pixel of its place), and a second frame of the same digits makes no new
+// pictures.
+TEST_F(Scene, GlyphPicturesDrawTheSameFrameAsOutlines) {
+    DsmSceneInput in = stageWithClock();
+    in.countdownText = QStringLiteral("-1:23:45.6");
+    in.standbyTitle = QStringLiteral("System-Capture-20261224-205855");
+    in.live.stageMessage = QStringLiteral("Places, please");
+    in.live.cueLight = DsmCueLight::go;
+    in.shotClockEnabled = true;
+    in.shotClockText = QStringLiteral("24.0");
+    struct Shown {
+        QSize size;
+        std::optional<double> clockPoints;
+    };
+    for (const Shown shown : {Shown{{1920, 1080}, std::nullopt}, Shown{{1280, 800}, 300}, Shown{{3840, 2160}, 90}}) {
+        SCOPED_TRACE(shown.size.width());
+        in.extras.clockPoints = shown.clockPoints;
+        const DsmScene scene = buildDsmScene(in, QSizeF(shown.size) / dsmFittedScale(QSizeF(shown.size)));
+        const auto frame = [&](bool cached) {
+            setLineGlyphCacheEnabled(cached);
+            QImage image(shown.size, QImage::Format_RGB32);
+            QPainter p(&image);
+            paintDsmScene(p, scene, QRectF(image.rect()));
+            return image;
+        };
+        const QImage outlines = frame(false), pictures = frame(true);
+        const std::size_t made = lineGlyphCacheSize();
+        EXPECT_GT(made, 0u) << "the clock is drawn from pictures";
+        EXPECT_EQ(frame(true), pictures);
+        EXPECT_EQ(lineGlyphCacheSize(), made) << "the same digits again make no new pictures";
+
+        // Each pixel of one frame within the range of the other's 3 × 3 neighbourhood (with a little slack):
+        // a glyph moved by less than a pixel passes, a wrong, missing or misplaced glyph does not.
+        const auto outside = [](const QImage& a, const QImage& b) {
+            std::size_t n = 0;
+            for (int y = 1; y + 1 < a.height(); ++y)
+                for (int x = 1; x + 1 < a.width(); ++x)
+                    for (const int shift : {16, 8, 0}) {
+                        int lo = 255, hi = 0;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int v = int(b.pixel(x + dx, y + dy) >> shift) & 0xff;
+                                lo = std::min(lo, v);
+                                hi = std::max(hi, v);
+                            }
+                        const int v = int(a.pixel(x, y) >> shift) & 0xff;
+                        n += v < lo - 32 || v > hi + 32;
+                    }
+            return n;
+        };
+        EXPECT_EQ(outside(pictures, outlines), 0u);
+        EXPECT_EQ(outside(outlines, pictures), 0u);
+    }
+    setLineGlyphCacheEnabled(true);
 }
 
 TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {

@@ -90,7 +90,8 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
     l.fileMark = l.isEmptySlot ? PadFileMark::none : fileMark;
     l.missingFile = l.fileMark == PadFileMark::missing;
 
-    // A placeholder keeps its colour through play and arming; the other kinds' colours give way to them.
+    // A placeholder keeps its colour through play and arming; the other kinds' colours and a pad's own give
+    // way to them.
     const auto card = glyphCard(kind.glyph);
     if (kind.glyph == CueGlyph::placeholder)
         l.background = *card;
@@ -98,6 +99,8 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
         l.background = themeColor(board.theme.btnPlay);
     else if (l.selected && !board.instantPlay)
         l.background = withAlpha(accent, PadTileMetrics::armedBackgroundOpacity);
+    else if (pad.colorOverride)
+        l.background = themeColor(*pad.colorOverride); // the operator's choice wins over the kind's card
     else if (card)
         l.background = *card;
     else

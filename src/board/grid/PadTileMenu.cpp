@@ -5,6 +5,8 @@
 #include <array>
 
 #include "shell/menus/MenuText.h"
+#include "shell/theme/PadTileTheme.h"
+#include "shell/widgets/PadSwatchIcon.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -56,6 +58,23 @@ void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing
     }
 }
 
+/// The theme's swatches and Default, the pad's own ticked.
+void addColorMenu(QMenu* menu, const ShowDocument& document, ShowEditing& editing, const SoundButton& pad) {
+    QMenu* colors = addSubmenu(menu, QObject::tr("Color"));
+    const BoardTheme theme = document.theme();
+    const Uuid id = pad.id;
+    const qreal dpr = menu->devicePixelRatioF();
+    const auto choice = [&](const QString& name, std::optional<std::uint32_t> rgb, const QColor& shown) {
+        const bool current = rgb ? pad.colorOverride && (*pad.colorOverride & 0xFFFFFFu) == *rgb : !pad.colorOverride;
+        QAction* a = add(colors, current ? name + " ✓" : name, [&editing, id, rgb] { editing.setButtonColor(id, rgb); });
+        a->setIcon(padSwatchIcon(shown, !rgb, 14, dpr));
+    };
+    choice(QObject::tr("Default"), std::nullopt, themeColor(theme.btnIdle));
+    colors->addSeparator();
+    for (const PadSwatch& swatch : theme.padSwatches())
+        choice(QString::fromUtf8(swatch.name.data(), qsizetype(swatch.name.size())), swatch.rgb, themeColor(swatch.rgb));
+}
+
 } // namespace
 
 QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, MediaOps& media,
@@ -90,6 +109,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
         second->setToolTip(QObject::tr("Shows Settings → Playing pad · second press (default On / stack). Toggle to "
                                        "override this pad only; matching Settings clears the override."));
     }
+    addColorMenu(menu, document, editing, pad);
     menu->addSeparator();
     add(menu, QObject::tr("Assign Audio File…"), [pickFile, id] {
         if (pickFile) pickFile(id);

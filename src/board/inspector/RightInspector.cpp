@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,16 +18,19 @@
 #include <cstdio>
 
 #include "board/BoardWidgets.h"
+#include "board/inspector/HotkeyField.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/HeaderRows.h"
+#include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/ColorDot.h"
+#include "shell/widgets/PadSwatchIcon.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
@@ -45,6 +49,7 @@ using board::qs;
 namespace {
 
 const char* kRowLabels[] = {"Length", "Mark In", "Mark Out", "Hotkey", "Bus", "Channel", "Reverb"};
+constexpr int kHotkeyRow = 3;
 
 double effectiveEnd(const SoundButton& pad) { return pad.markOut.value_or(std::max(pad.duration, pad.markIn)); }
 
@@ -147,6 +152,8 @@ RightInspector::RightInspector(const Playback& playback, const ShowDocument& doc
         // The rename fields never carry over to another pad.
         renamingPad_ = false;
         renameFocusId_.reset();
+        // A key being chosen is for the pad it was chosen for, never the next one.
+        if (hotkey_->listening()) hotkey_->clearFocus();
         refreshFading(QVMotion::panel());
     });
     // Before another show is loaded: end the rename and clear the focused field's focus, so what was typed
@@ -268,13 +275,51 @@ QWidget* RightInspector::buildColumn() {
     grid->setVerticalSpacing(8);
     for (int r = 0; r < 7; ++r) {
         rows_[r][0] = board::makeLabel(kRowLabels[r], QVFonts::system(11), QVChrome::muted, summary_);
+        grid->addWidget(rows_[r][0], r, 0);
+        if (r == kHotkeyRow) continue;
         rows_[r][1] = board::makeLabel("", QVFonts::mono(11, QFont::DemiBold), QVChrome::text, summary_);
         rows_[r][1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(rows_[r][0], r, 0);
         grid->addWidget(rows_[r][1], r, 1);
     }
+    hotkey_ = new HotkeyField(summary_);
+    hotkey_->setFont(QVFonts::mono(11, QFont::DemiBold));
+    hotkey_->setStyleSheet(QString("QLineEdit { color: %1; background: transparent; border: 1px solid transparent;"
+                                   " border-radius: 4px; padding: 0 4px; }"
+                                   " QLineEdit:hover { border-color: %2; }"
+                                   " QLineEdit:focus { border-color: %3; background: %4; }")
+                               .arg(QVChrome::text.name(), QVChrome::border.name(), QVChrome::accent.name(),
+                                    withAlpha(QVChrome::accent, 0.12).name(QColor::HexArgb)));
+    grid->addWidget(hotkey_, kHotkeyRow, 1);
+    connect(hotkey_, &HotkeyField::listeningStarted, this, [this] { bindingId_ = shownId_; });
+    connect(hotkey_, &HotkeyField::keyChosen, this, &RightInspector::bindHotkey);
     grid->setColumnStretch(1, 1);
     v->addWidget(summary_);
+
+    colors_ = new QWidget(col);
+    auto* cl = new QVBoxLayout(colors_);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(6);
+    cl->addWidget(capsLabel("COLOR", colors_));
+    auto* swatchRow = new QHBoxLayout;
+    swatchRow->setSpacing(4);
+    const std::size_t choices = 1 + document_.theme().padSwatches().size();
+    for (std::size_t i = 0; i < choices; ++i) {
+        auto* b = new QToolButton(colors_);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(16, 16));
+        b->setStyleSheet(QString("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 1px; }"
+                                 " QToolButton:checked { border-color: %1; }")
+                             .arg(QVChrome::accent.name()));
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            if (shownId_ && i < colorValues_.size()) editing_.setButtonColor(*shownId_, colorValues_[i]);
+        });
+        swatchRow->addWidget(b);
+        colorButtons_.push_back(b);
+    }
+    swatchRow->addStretch(1);
+    cl->addLayout(swatchRow);
+    v->addWidget(colors_);
 
     auto* divider = new QFrame(col);
     divider->setFixedHeight(1);
@@ -318,9 +363,16 @@ bool RightInspector::renameOpen() const {
 }
 
 QString RightInspector::summaryValue(const QString& label) const {
+    if (label == kRowLabels[kHotkeyRow]) return hotkey_->text();
     for (auto& row : rows_)
         if (row[0]->text() == label) return row[1]->isHidden() ? QString() : row[1]->text();
     return {};
+}
+
+QToolButton* RightInspector::colorButton(const QString& name) const {
+    for (auto* b : colorButtons_)
+        if (b->accessibleName() == name) return b;
+    return nullptr;
 }
 
 void RightInspector::refreshFading(const MotionCurve& curve) {
@@ -379,7 +431,8 @@ void RightInspector::refresh() {
     rows_[0][1]->setText(qs(formatTime(std::max(end - pad->markIn, 0.0))));
     rows_[1][1]->setText(qs(formatTimeMS(pad->markIn)));
     rows_[2][1]->setText(qs(formatTimeMS(pad->markOut.value_or(pad->duration))));
-    rows_[3][1]->setText(pad->hotkey ? qs(*pad->hotkey) : "—");
+    hotkey_->showKey(pad->hotkey);
+    refreshColors(*pad);
     rows_[4][1]->setText(busName(pad->effects.outputBus));
     rows_[5][1]->setText(text(title(pad->effects.channelMode)));
     const auto& fx = pad->effects;
@@ -428,6 +481,41 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
     edited.title = trimmed(titleEdited ? text : qs(pad->title));
     edited.subtitle = trimmed(titleEdited ? qs(pad->subtitle) : text);
     editing_.updateButton(edited, true);
+}
+
+void RightInspector::bindHotkey(std::optional<std::string> key) {
+    const auto id = bindingId_;
+    bindingId_.reset();
+    // The field gives up listening first: a question about a taken key comes up over a settled inspector.
+    hotkey_->clearFocus();
+    if (id) editing_.assignHotkey(*id, std::move(key));
+}
+
+void RightInspector::refreshColors(const SoundButton& pad) {
+    const BoardTheme& theme = document_.theme();
+    if (colorsThemeId_ != theme.id || colorValues_.empty()) {
+        colorsThemeId_ = theme.id;
+        colorValues_.assign(1, std::nullopt);
+        const qreal dpr = devicePixelRatioF();
+        colorButtons_[0]->setIcon(padSwatchIcon(themeColor(theme.btnIdle), true, 16, dpr));
+        colorButtons_[0]->setAccessibleName("Default");
+        colorButtons_[0]->setToolTip("Default · the board theme's color");
+        const auto& swatches = theme.padSwatches();
+        for (std::size_t i = 0; i < swatches.size() && i + 1 < colorButtons_.size(); ++i) {
+            QToolButton* b = colorButtons_[i + 1];
+            const QString name = text(swatches[i].name);
+            b->setIcon(padSwatchIcon(themeColor(swatches[i].rgb), false, 16, dpr));
+            b->setAccessibleName(name);
+            b->setToolTip(name);
+            colorValues_.push_back(swatches[i].rgb);
+        }
+    }
+    const bool own = pad.colorOverride.has_value();
+    const std::uint32_t rgb = pad.colorOverride.value_or(0) & 0xFFFFFFu;
+    for (std::size_t i = 0; i < colorButtons_.size(); ++i) {
+        const bool offered = i < colorValues_.size();
+        colorButtons_[i]->setChecked(offered && (colorValues_[i] ? own && *colorValues_[i] == rgb : !own));
+    }
 }
 
 void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {

@@ -1,11 +1,13 @@
 #pragma once
 // The right rail's content: the selected pad's state, title and subtitle (renamed in place), its own
-// waveform with its marks, live volume and pan, a read-only summary and the Cue Editor, Fire and Clear
-// actions; a hint while no pad is selected. The pad is looked up afresh in the store on every refresh.
+// waveform with its marks, live volume and pan, a summary whose Hotkey row binds a key, the pad's colour
+// from the theme's swatches, and the Cue Editor, Fire and Clear actions; a hint while no pad is selected. The pad is looked up afresh in the store on every refresh.
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/BoardWidgets.h"
 #include "model/SoundButton.h"
@@ -18,9 +20,11 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
+class QToolButton;
 
 namespace qv {
 
+class HotkeyField;
 class MediaOps;
 class Playback;
 class QVButton;
@@ -55,6 +59,10 @@ public:
     QLabel* panReadout() const { return panText_; }
     /// The summary value of a row by its label ("Length", "Mark In" …); empty when the row is absent.
     QString summaryValue(const QString& label) const;
+    /// The Hotkey row's value: click it and press a key to bind it, Delete or Backspace to clear it.
+    HotkeyField* hotkeyField() const { return hotkey_; }
+    /// The colour choice named `name` ("Default", "Red" …), or nullptr.
+    QToolButton* colorButton(const QString& name) const;
     QVButton* cueEditorButton() const { return cueEditor_; }
     QVButton* fireButton() const { return fire_; }
     QPushButton* clearButton() const { return clear_; }
@@ -74,6 +82,8 @@ private:
     void refreshWaveform(const SoundButton& pad);
     void refreshProgress();
     void writeNames(bool titleEdited, const QString& text);
+    void bindHotkey(std::optional<std::string> key);
+    void refreshColors(const SoundButton& pad);
     QWidget* buildColumn();
 
     const Playback& playback_;
@@ -104,7 +114,13 @@ private:
     QLabel* volumeText_ = nullptr;
     QLabel* panText_ = nullptr;
     QWidget* summary_ = nullptr;
-    QLabel* rows_[7][2] = {};
+    QLabel* rows_[7][2] = {}; // the Hotkey row's value is hotkey_
+    HotkeyField* hotkey_ = nullptr;
+    std::optional<Uuid> bindingId_; // the pad a key is being chosen for
+    QWidget* colors_ = nullptr;
+    std::vector<QToolButton*> colorButtons_; // Default first, then the theme's swatches
+    std::vector<std::optional<std::uint32_t>> colorValues_;
+    std::string colorsThemeId_;
     QVButton* cueEditor_ = nullptr;
     QVButton* fire_ = nullptr;
     QPushButton* clear_ = nullptr;

@@ -12,7 +12,6 @@
 #include "board/stage/HeroClockCells.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
-#include "shell/ShellParts.h"
 #include "shell/theme/FadeLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -60,8 +59,6 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     : QWidget(parent), playback_(playback), clocks_(clocks), view_(view), shell_(shell), media_(media),
       services_(services) {
     setObjectName("StageHero");
-    // Nothing of a MIDI learn is clicked here: the learn banner lies over it.
-    setProperty(ShellParts::kLearnBannerGround, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

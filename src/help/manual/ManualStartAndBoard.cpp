@@ -278,6 +278,17 @@ HelpArticle soundPadsArticle() {
          para("A pad’s hotkey shows in the inspector, and on the pad while the Keys chip is lit. The demo’s pads "
               "carry 1–9 and 0 and imported QLab cues keep their own; a stack step’s hotkey is set in the stack "
               "inspector. Hotkeys fire while no text field has the focus."),
+         steps({"Select the pad and click the inspector’s Hotkey value: it reads Press a key….",
+                "Press the key (a letter, a digit or a sign, without Ctrl or Alt); Delete or Backspace clears it.",
+                "A key another pad of the page holds is named (“F is Siren’s key”): Move it here takes it from "
+                "that pad, Cancel leaves both as they were.",
+                "Click elsewhere to leave without a change. Undo (" + key(shortcut_keys::undo) +
+                    ") takes a hotkey back."}),
+         h2("Pad color"),
+         para("Pick one of the board theme’s swatches under COLOR in the inspector, or Default for the theme’s "
+              "own card; the pad’s menu has the same choices (right-click the pad → Color). The color shows on "
+              "the pad at once, is saved with the show and is undone like any pad edit; a playing pad still "
+              "lights in the playing color."),
          h2("Move between pads"),
          para("Hold a pad about one second, then drag it to another slot. See Move Board Cues."),
          related({"keyboard-cheatsheet", "library-overview", "aem-overview", "board-move", "qlab-import"})});

@@ -2,9 +2,9 @@
 // The strip over the top of the workspace while a MIDI learn waits: a piano-keys symbol, the store's
 // banner text (at most two lines, the rest cut with "…") and Cancel, which ends the learn. It slides down
 // from its top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
-// leaves); with no text and at rest it is hidden. Its window lays it over what it covers, so nothing
-// moves as it comes and goes. The click on Cancel that closes it never reaches what it lay over: the
-// second press of a double click lands on a guard left in its place. It owns no state: it follows the
+// leaves); with no text and at rest it is hidden. Its window gives it its own room above the workspace, so
+// it covers nothing. The click on Cancel that closes it never reaches what moves into its place: the
+// second press of a double click lands on a guard left there. It owns no state: it follows the
 // store's midiLearnBanner.
 #include <QPointer>
 #include <QWidget>

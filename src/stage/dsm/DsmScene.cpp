@@ -67,6 +67,46 @@ QFont atPoints(QFont font, double points) {
     return font;
 }
 
+// Where the glyphs of a one-line `text` centred on x = 0 reach to, left and right.
+std::pair<double, double> inkReach(const QString& text, const QFont& font) {
+    const QFontMetricsF fm(font);
+    const double left = -fm.horizontalAdvance(text) / 2;
+    const QRectF tight = fm.tightBoundingRect(text);
+    return {std::min(left, left + tight.left()), std::max(-left, left + tight.right())};
+}
+
+} // namespace
+
+QFont dsmFittedToWidth(const QFont& font, const QString& text, double width) {
+    if (text.isEmpty() || width <= 0) return font;
+    const auto wide = [&](const QFont& f) {
+        const auto [l, r] = inkReach(text, f);
+        return r - l;
+    };
+    double w = wide(font);
+    if (w <= width) return font;
+    double points = std::max(1.0, designPoints(font) * width / w);
+    QFont f = atPoints(font, points);
+    for (int i = 0; i < 60 && points > 1 && wide(f) > width; ++i) {
+        points = std::max(1.0, points * 0.97);
+        f = atPoints(font, points);
+    }
+    return f;
+}
+
+namespace {
+
+// A one-line block shrunk to fit between `left` and `right`, centred on `centre` where its glyphs stay
+// between them, else moved in.
+DsmTextBlock lineWithin(DsmRole role, QString text, const QFont& font, QColor color, QPointF centre, double left,
+                        double right) {
+    QFont f = dsmFittedToWidth(font, text, right - left);
+    const auto [l, r] = inkReach(text, f);
+    const double lo = left - l, hi = right - r;
+    centre.setX(lo <= hi ? std::clamp(centre.x(), lo, hi) : (left + right) / 2);
+    return line(role, std::move(text), std::move(f), std::move(color), centre);
+}
+
 // The message split at the space that leaves its two lines closest in width; none without a space.
 std::optional<QStringList> balancedLines(const QString& text, const QFontMetricsF& fm) {
     std::optional<QStringList> best;
@@ -136,15 +176,19 @@ std::vector<std::pair<double, double>> freeSpans(double top, double bottom, std:
     return spans;
 }
 
-// A centred column of one-line blocks around `centre` (the standby and next blocks).
-void column(std::vector<DsmTextBlock>& out, std::vector<DsmTextBlock> rows, double spacing, QPointF centre) {
+// A centred column of one-line blocks around `centre` (the standby and next blocks), each kept between
+// `left` and `right`.
+void column(std::vector<DsmTextBlock>& out, std::vector<DsmTextBlock> rows, double spacing, QPointF centre,
+            double left, double right) {
+    for (auto& r : rows)
+        r = lineWithin(r.role, r.text, r.font, r.color, {}, left, right);
     double total = -spacing;
     for (const auto& r : rows)
         total += r.box.height() + spacing;
     double top = centre.y() - total / 2;
     for (auto& r : rows) {
         const double h = r.box.height();
-        out.push_back(line(r.role, r.text, r.font, r.color, QPointF(centre.x(), top + h / 2)));
+        out.push_back(lineWithin(r.role, r.text, r.font, r.color, QPointF(centre.x(), top + h / 2), left, right));
         top += h + spacing;
     }
 }
@@ -185,16 +229,17 @@ struct HeroUnit {
     std::vector<DsmTextBlock> rows; // at their chosen sizes, not yet placed
     double spacing = 0;
     QPointF centre;
+    double stageWidth = 0;
 };
 
-// The unit's rows at `share` of their sizes, centred on `centre`.
+// The unit's rows at `share` of their sizes (smaller where one is wider than the stage), centred on `centre`.
 std::vector<DsmTextBlock> placeUnit(const HeroUnit& unit, double share, QPointF centre) {
     std::vector<DsmTextBlock> rows;
     for (const auto& r : unit.rows)
         rows.push_back(line(r.role, r.text, share < 1 ? atPoints(r.font, designPoints(r.font) * share) : r.font,
                             r.color, {}));
     std::vector<DsmTextBlock> out;
-    column(out, std::move(rows), unit.spacing * share, centre);
+    column(out, std::move(rows), unit.spacing * share, centre, kPadX, unit.stageWidth - kPadX);
     return out;
 }
 
@@ -294,6 +339,8 @@ std::vector<HeroUnit> heroUnits(const DsmSceneInput& in, QSizeF size) {
                                  dsmFont(DsmTypeface::sans, QFont::DemiBold, nextPoints(in), 0), kNextGrey, {}));
         units.push_back(std::move(next));
     }
+    for (auto& unit : units)
+        unit.stageWidth = size.width();
     return units;
 }
 
@@ -338,10 +385,6 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     if (x.showTimeOfDay) rowHeight = std::max(rowHeight, lineHeight(timeFont));
     if (cue) rowHeight = std::max(rowHeight, kCueLightSize);
     const double midY = kPadY + rowHeight / 2;
-    if (showTitle) {
-        const double w = QFontMetricsF(titleFont).horizontalAdvance(in.dsmTitle);
-        scene.texts.push_back(line(DsmRole::stageTitle, in.dsmTitle, titleFont, kTeal, QPointF(left + w / 2, midY)));
-    }
     double rightEdge = right;
     if (cue) {
         scene.fills.push_back({DsmRole::cueLight, DsmFill::Shape::circle,
@@ -351,8 +394,16 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     }
     if (x.showTimeOfDay) {
         const double w = QFontMetricsF(timeFont).horizontalAdvance(in.timeOfDayText);
+        scene.texts.push_back(lineWithin(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey,
+                                         QPointF(rightEdge - w / 2, midY), left, rightEdge));
+        rightEdge = std::max(left, dsmInkRect(scene.texts.back()).left() - kHeaderSpacing);
+    }
+    // The title takes what the time and the light leave, from the left edge.
+    if (showTitle) {
+        const QFont font = dsmFittedToWidth(titleFont, in.dsmTitle, rightEdge - left);
+        const double w = QFontMetricsF(font).horizontalAdvance(in.dsmTitle);
         scene.texts.push_back(
-            line(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey, QPointF(rightEdge - w / 2, midY)));
+            lineWithin(DsmRole::stageTitle, in.dsmTitle, font, kTeal, QPointF(left + w / 2, midY), left, rightEdge));
     }
 
     // From the bottom up: footer, shot clock, progress bar.
@@ -361,10 +412,16 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     const bool bottomLine = in.dsmShowCustomText && !in.dsmCustomText.isEmpty();
     const QFont footerFont = dsmFont(DsmTypeface::sans, QFont::Medium, 22, 0);
     const auto wrapped = [&](DsmRole role, const QString& text, QColor color) {
-        const QRectF measured =
-            QFontMetricsF(footerFont).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+        // Smaller where one word is wider than the stage or the lines would take more than a third of it.
+        QFont font = footerFont;
+        QRectF measured;
+        for (int i = 0; i < 60; ++i) {
+            measured = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+            if ((measured.width() <= width && measured.height() <= size.height() / 3) || designPoints(font) <= 6) break;
+            font = atPoints(font, std::max(6.0, designPoints(font) * 0.95));
+        }
         const QRectF box(left, bottom - measured.height(), width, measured.height());
-        scene.texts.push_back({role, text, footerFont, color, box.center(), box, true});
+        scene.texts.push_back({role, text, font, color, box.center(), box, true});
         bottom = box.top();
     };
     if (bottomLine) wrapped(DsmRole::bottomLine, in.dsmCustomText, kLightGrey);
@@ -376,8 +433,8 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     if (in.dsmShowShotClock && in.shotClockEnabled) {
         const QFont font = dsmFont(DsmTypeface::mono, QFont::DemiBold, 36, 0);
         const double h = lineHeight(font);
-        scene.texts.push_back(
-            line(DsmRole::shotClock, in.shotClockText, font, kAmber, QPointF(size.width() / 2, bottom - h / 2)));
+        scene.texts.push_back(lineWithin(DsmRole::shotClock, in.shotClockText, font, kAmber,
+                                         QPointF(size.width() / 2, bottom - h / 2), left, right));
         bottom -= h + kColumnSpacing;
     }
     if (x.showProgress && dsmShowsClock(in)) {
@@ -492,43 +549,41 @@ DsmTextBlock fittedDsmMessage(const QString& text, const QFont& chosen, const QC
     // The floor follows the surface: what reads from the stage on a small screen is too small on a large one.
     const double floor = std::min(designPoints(chosen), kDsmMessageFloorShare * canvas.height());
     // Where it may go: clear of everything placed (the stage makes room by drawing its other blocks smaller
-    // first). Among the free spans, the one nearest the chosen place that holds the floor size, else the one
-    // that gives the largest text; the clock's place is kept clear in any case.
+    // first). The span is chosen by its height alone, so that a long message sits where a short one does:
+    // the one nearest the chosen place that holds a line at the floor size, else the tallest.
     (void)clock;
+    const double floorLine = lineHeight(atPoints(chosen, floor));
+    std::optional<std::pair<double, double>> span;
+    double spanDistance = 0;
+    bool spanRoomy = false;
+    for (const auto& s : freeSpans(top, bottom, placed, kMessageGap)) {
+        const bool roomy = s.second - s.first >= floorLine;
+        const double distance = std::max({0.0, s.first - centre.y(), centre.y() - s.second});
+        const bool better = !span || (roomy && (!spanRoomy || distance < spanDistance)) ||
+                            (!roomy && !spanRoomy && s.second - s.first > span->second - span->first);
+        if (better) {
+            span = s;
+            spanDistance = distance;
+            spanRoomy = roomy;
+        }
+    }
     struct Choice {
         MessageFit fit;
         std::pair<double, double> span;
-        bool roomy = false; // at the floor size or more
     };
-    const auto bestAmong = [&](const std::vector<QRectF>& obstacles) {
-        std::optional<Choice> best;
-        double bestDistance = 0;
-        for (const auto& span : freeSpans(top, bottom, obstacles, kMessageGap)) {
-            MessageFit fit = fitMessage(text, chosen, width, span.second - span.first, floor);
-            const bool roomy = designPoints(fit.font) >= floor - 0.01;
-            const double distance = std::max({0.0, span.first - centre.y(), centre.y() - span.second});
-            const bool better = !best || (roomy && (!best->roomy || distance < bestDistance)) ||
-                                (!roomy && !best->roomy && designPoints(fit.font) > designPoints(best->fit.font));
-            if (better) {
-                best = Choice{std::move(fit), span, roomy};
-                bestDistance = distance;
-            }
-        }
-        return best;
-    };
-    std::optional<Choice> choice = bestAmong(placed);
-    if (!choice) choice = Choice{fitMessage(text, chosen, width, bottom - top, floor), {top, bottom}, false};
+    const std::pair<double, double> where = span.value_or(std::pair{top, bottom});
+    const Choice choice{fitMessage(text, chosen, width, where.second - where.first, floor), where};
 
     // As near the chosen place as the text fits, inside the surface and its span.
-    const QSizeF size = choice->fit.size;
+    const QSizeF size = choice.fit.size;
     const double left = kPadX + size.width() / 2, right = canvas.width() - kPadX - size.width() / 2;
     const double cx = left <= right ? std::clamp(centre.x(), left, right) : canvas.width() / 2;
-    const double cy = std::clamp(centre.y(), choice->span.first + size.height() / 2,
-                                 std::max(choice->span.first + size.height() / 2, choice->span.second - size.height() / 2));
+    const double cy = std::clamp(centre.y(), choice.span.first + size.height() / 2,
+                                 std::max(choice.span.first + size.height() / 2, choice.span.second - size.height() / 2));
     const QPointF at(cx, cy);
-    DsmTextBlock block{DsmRole::message, choice->fit.lines.join(QLatin1Char('\n')), choice->fit.font, color, at,
+    DsmTextBlock block{DsmRole::message, choice.fit.lines.join(QLatin1Char('\n')), choice.fit.font, color, at,
                        QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height())};
-    block.lines = int(choice->fit.lines.size());
+    block.lines = int(choice.fit.lines.size());
     return block;
 }
 

@@ -48,7 +48,7 @@ struct DsmTextBlock {
     QFont font;   // sized in the design's points (logical pixels)
     QColor color; // opacity included
     QPointF centre;
-    QRectF box;         // where the text is drawn; one line runs past the canvas rather than wrap
+    QRectF box;         // where the text is drawn; a line too long for its place is drawn smaller
     bool wraps = false; // footer lines wrap inside their box
     int lines = 1;      // the message may take two, broken where its text has a line break
 };
@@ -103,6 +103,9 @@ DsmScene buildDsmScene(const DsmSceneInput& input, QSizeF size);
 
 // ---- The rules the scene applies, for the editor and the tests.
 
+/// `font` made smaller where the glyphs of one line of `text` would be wider than `width` (measured again at
+/// each step: advances do not scale exactly with the size).
+QFont dsmFittedToWidth(const QFont& font, const QString& text, double width);
 /// Where a one-line block's glyphs are drawn (the box of a wrapped or two-line block).
 QRectF dsmInkRect(const DsmTextBlock& block);
 /// The clock shows a time: the countdown, or the game clock while it is enabled.

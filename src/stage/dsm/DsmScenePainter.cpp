@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "stage/dsm/DsmScene.h"
+#include "stage/glyphs/CachedLineText.h"
 #include "stage/video/VideoPicture.h"
 
 namespace qv {
@@ -23,6 +24,8 @@ bool inHero(DsmRole role) {
 }
 
 void drawText(QPainter& p, const DsmTextBlock& t) {
+    // One line (the clock above all, redrawn every tick) from glyph pictures where its glyphs are large.
+    if (!t.wraps && t.lines <= 1) return drawCachedLine(p, t.box, t.font, t.color, t.text);
     p.setFont(t.font);
     p.setPen(t.color);
     const int flags = t.wraps       ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)

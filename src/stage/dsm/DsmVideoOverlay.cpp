@@ -48,12 +48,6 @@ void addDsmVideoOverlay(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     scene.overlayBar = QRectF(0, 0, size.width(), content + 2 * kBarPadding);
     scene.overlayColor = QColor(0, 0, 0, int(std::lround(opacity * 255)));
 
-    const double columnTop = middle - column / 2;
-    scene.overlayTexts.push_back(barBlock(DsmRole::overlayLabel, in.dsmTitle, labelFont, kBarLabelColor, kBarPadding,
-                                    columnTop + labelHeight / 2));
-    scene.overlayTexts.push_back(barBlock(DsmRole::overlayTitle, title, titleFont, Qt::white, kBarPadding,
-                                    columnTop + labelHeight + kBarColumnSpacing + titleHeight / 2));
-
     // From the right edge inwards: the cue light, then the clock.
     double right = size.width() - kBarPadding;
     if (cueLight) {
@@ -66,7 +60,18 @@ void addDsmVideoOverlay(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
         const double width = QFontMetricsF(clockFont).horizontalAdvance(in.countdownText);
         scene.overlayTexts.push_back(
             barBlock(DsmRole::overlayClock, in.countdownText, clockFont, dsmClockColor(in), right - width, middle));
+        right -= width + kBarItemSpacing;
     }
+
+    // The titles take what the clock and the light leave, smaller where they are longer.
+    const double room = std::max(1.0, right - kBarPadding);
+    const double columnTop = middle - column / 2;
+    scene.overlayTexts.push_back(barBlock(DsmRole::overlayLabel, in.dsmTitle,
+                                          dsmFittedToWidth(labelFont, in.dsmTitle, room), kBarLabelColor, kBarPadding,
+                                          columnTop + labelHeight / 2));
+    scene.overlayTexts.push_back(barBlock(DsmRole::overlayTitle, title, dsmFittedToWidth(titleFont, title, room),
+                                          Qt::white, kBarPadding,
+                                          columnTop + labelHeight + kBarColumnSpacing + titleHeight / 2));
 }
 
 } // namespace qv

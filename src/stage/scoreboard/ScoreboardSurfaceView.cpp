@@ -7,6 +7,7 @@
 
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
+#include "stage/glyphs/CachedLineText.h"
 #include "stage/scoreboard/ScoreboardLook.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -21,7 +22,7 @@ constexpr double kRowGap = 24;
 constexpr double kTeamGap = 48;
 constexpr double kBlockGap = 10;
 constexpr double kBlockWidth = 160;
-// A name longer than this is cut, so that one long name does not shrink the whole row of teams.
+// A name longer than this is drawn smaller, so that one long name does not shrink the whole row of teams.
 constexpr double kLongestName = 480;
 
 QFont scaled(QFont font, double share) {
@@ -35,13 +36,12 @@ struct Row {
     double height = 0;
 };
 
-/// One centred line, shrunk (then cut) to the board's width.
+/// One centred line, shrunk to the board's width.
 Row centredLine(const QString& text, const QFont& font, const QColor& color, const QRectF& area) {
-    const QFont f = QVFonts::fitted(font, text, area.width(), 0.6);
+    const QFont f = QVFonts::fitted(font, text, area.width(), 0.02);
     const QFontMetricsF m(f);
-    const QString shown = m.elidedText(text, Qt::ElideRight, area.width());
-    const double w = std::min(area.width(), m.horizontalAdvance(shown));
-    return {{{shown, f, color, QRectF(area.center().x() - w / 2, 0, w, m.height())}}, m.height()};
+    const double w = std::min(area.width(), m.horizontalAdvance(text));
+    return {{{text, f, color, QRectF(area.center().x() - w / 2, 0, w, m.height())}}, m.height()};
 }
 
 /// Home block, dash, away block; the whole row scaled down together when it is wider than the board.
@@ -49,20 +49,21 @@ Row teamsRow(const ShowOptions& o, const QRectF& area) {
     struct Block {
         QString name, score;
         QColor accent;
+        QFont nameFont;
     };
-    const QFontMetricsF nameMetrics(QVFonts::system(18, QFont::Bold));
     const auto block = [&](const std::string& name, std::int64_t score, const QColor& accent) {
-        return Block{nameMetrics.elidedText(qs(name).toUpper(), Qt::ElideRight, kLongestName), QString::number(score),
-                     accent};
+        const QString upper = qs(name).toUpper();
+        return Block{upper, QString::number(score), accent,
+                     QVFonts::fitted(QVFonts::system(18, QFont::Bold), upper, kLongestName, 0.02)};
     };
     const Block blocks[] = {block(o.scoreboardHomeName, o.scoreboardHomeScore, scoreboard::home()),
                             block(o.scoreboardAwayName, o.scoreboardAwayScore, scoreboard::away())};
     const QString dash = QStringLiteral("—");
     const auto widths = [&](double share, double out[3]) {
-        const QFontMetricsF name(scaled(QVFonts::system(18, QFont::Bold), share));
         const QFontMetricsF score(scaled(QVFonts::mono(72, QFont::Bold), share));
         for (int i = 0; i < 2; ++i)
-            out[i * 2] = std::max({kBlockWidth * share, name.horizontalAdvance(blocks[i].name),
+            out[i * 2] = std::max({kBlockWidth * share,
+                                   QFontMetricsF(scaled(blocks[i].nameFont, share)).horizontalAdvance(blocks[i].name),
                                    score.horizontalAdvance(blocks[i].score)});
         out[1] = QFontMetricsF(scaled(QVFonts::system(36, QFont::Light), share)).horizontalAdvance(dash);
         return out[0] + out[1] + out[2] + 2 * kTeamGap * share;
@@ -85,7 +86,7 @@ Row teamsRow(const ShowOptions& o, const QRectF& area) {
     double x = area.center().x() - total / 2;
     for (int i = 0; i < 2; ++i) {
         const Block& b = blocks[i];
-        row.texts.push_back({b.name, nameFont, b.accent, QRectF(x, 0, w[i * 2], nameH)});
+        row.texts.push_back({b.name, scaled(b.nameFont, share), b.accent, QRectF(x, 0, w[i * 2], nameH)});
         row.texts.push_back({b.score, scoreFont, Qt::white, QRectF(x, nameH + kBlockGap * share, w[i * 2], scoreH)});
         x += w[i * 2] + kTeamGap * share;
         if (i == 0) {
@@ -166,11 +167,8 @@ void ScoreboardSurfaceView::paintEvent(QPaintEvent*) {
     // The design's layout drawn scaled, so that the whole board grows and shrinks together.
     const double s = scaleFor(size());
     p.scale(s, s);
-    for (const Text& t : layout(QSizeF(size()) / s)) {
-        p.setFont(t.font);
-        p.setPen(t.color);
-        p.drawText(t.rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, t.text);
-    }
+    for (const Text& t : layout(QSizeF(size()) / s))
+        drawCachedLine(p, t.rect, t.font, t.color, t.text);
 }
 
 } // namespace qv

@@ -5,7 +5,7 @@
 //
 // Files: edits/PadEdits.cpp, edits/BoardsAndPages.cpp, edits/MiniDawSync.cpp, edits/RenderedImport.cpp,
 // edits/ShowNameAndTheme.cpp (applyTheme, renameShow, chooseDefaultTheme), edits/PadMidiEdits.cpp,
-// edits/MidiMapEdits.cpp, edits/Clipboards.cpp (clipboard setters).
+// edits/MidiMapEdits.cpp, edits/Clipboards.cpp (clipboard setters), edits/PadKeyAndColor.cpp.
 #include <QObject>
 
 #include <cstdint>
@@ -63,6 +63,14 @@ public:
     bool promptRenameButton(const Uuid& id);
     void pasteButton(const Uuid& onto);
     void clearButton(const Uuid& id);
+
+    // ---- A pad's hotkey and colour (edits/PadKeyAndColor.cpp)
+    /// Binds the text a bare key types to the pad ("f", "7"; a capital is taken in small); nothing clears
+    /// it. A key another pad of the same page holds is named and offered to move (the prompter): moved,
+    /// that pad loses it in the same undo step; declined, nothing changes. True when the pad now holds it.
+    bool assignHotkey(const Uuid& padId, std::optional<std::string> key);
+    /// The pad's colour as 0xRRGGBB, or nothing for the theme's own; one undo step.
+    void setButtonColor(const Uuid& padId, std::optional<std::uint32_t> rgb);
 
     // ---- Boards, pages and the grid (edits/BoardsAndPages.cpp)
     // The page operations act on the board shown: when the selected board index names no board, the
