@@ -75,9 +75,10 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
             (*finish)(std::move(*ready));
         },
         path);
-    QTimer::singleShot(fireReadBound_, this, [abandoned, finish, path] {
+    QTimer::singleShot(fireReadBound_, this, [abandoned, finish, path, rate = ready->rate] {
         if (abandoned->exchange(true)) return; // read in time
         ReadiedFire late;
+        late.rate = rate;
         late.failure.reason = kDiskDidNotAnswer;
         late.failure.log = "Quorvales: gave up a fire, the disk did not answer for " + path;
         (*finish)(std::move(late));

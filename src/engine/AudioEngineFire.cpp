@@ -128,8 +128,9 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             if (!ready.log.empty()) std::cout << ready.log << std::endl;
             if (ready.decoded) storeInCache(resolved, *ready.decoded);
             if (epoch != fireEpoch_) return; // stopped while the file was read
-            // The output changed rate while the file was read: it is read again for the rate it has now.
-            if (ready.rate != outputRate(useMonitor)) {
+            // The output changed rate while the file was read: it is read again for the rate it has now. A
+            // read that failed or was given up is not tried again.
+            if ((ready.decoded || ready.stream) && ready.rate != outputRate(useMonitor)) {
                 play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
                 return;
             }
