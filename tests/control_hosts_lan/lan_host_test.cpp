@@ -623,16 +623,21 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     Clients device;
     std::optional<decltype(tokened(nullptr))> asked;
     std::int64_t servedBefore = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    std::chrono::steady_clock::duration took{};
+    for (int attempt = 0; attempt < 5 && !asked; ++attempt) {
         device.clear();
         ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 0; }, std::chrono::seconds(5)));
         servedBefore = h.requestCount();
         const auto started = std::chrono::steady_clock::now();
         open(device, nullptr, std::size_t(share));
         ASSERT_TRUE(settleUntil([&] { return h.openConnections() == std::size_t(share); }, std::chrono::seconds(5)));
-        asked = tokened(nullptr);
-        if (std::chrono::steady_clock::now() - started < RemoteControlService::kHeadDue) break;
+        auto answer = tokened(nullptr);
+        took = std::chrono::steady_clock::now() - started;
+        if (took < RemoteControlService::kHeadDue) asked = std::move(answer); // only an attempt in time tells
     }
+    if (!asked)
+        GTEST_SKIP() << "this machine took " << std::chrono::duration<double>(took).count() << " s to open "
+                     << share << " connections and ask, past the head's due time, in every attempt";
     const auto& busy = *asked;
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));

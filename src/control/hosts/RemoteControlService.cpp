@@ -195,6 +195,7 @@ void RemoteControlService::start() {
         return;
     }
     server_ = new QTcpServer(this);
+    server_->setListenBacklogSize(kListenBacklog); // Qt's own is 50
     if (!server_->listen(QHostAddress::Any, port_)) {
         setLastError(server_->errorString().toStdString());
         setListening(false);

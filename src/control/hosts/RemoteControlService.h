@@ -80,6 +80,10 @@ public:
     static constexpr std::chrono::milliseconds kHeadDue{500};
     /// Connections answered 503 that are still taking their reply; past them a connection is reset.
     static constexpr std::size_t kMaxRefusing = 64;
+    /// Connections the system may hold for the host before it takes them: a burst of every place and
+    /// every busy answer at once, twice over, so none waits for the client's SYN retry (about 1 s). The
+    /// system caps it at its own net.core.somaxconn.
+    static constexpr int kListenBacklog = int(2 * (kMaxConnections + kMaxRefusing));
     static constexpr std::string_view kServiceType = "_quorvales._tcp";
     /// The keyring entry that holds the token.
     static constexpr std::string_view kTokenKey = "remote-token";
