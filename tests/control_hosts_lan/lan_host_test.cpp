@@ -665,6 +665,28 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     EXPECT_EQ(h.requestCount() - servedBefore, 2) << "the busy answer came before any head was read";
 }
 
+TEST_F(LanHostTest, ABurstBeyondOneAddressesShareIsServedWhole) {
+    auto& h = running();
+    const auto port = h.boundPort();
+    // A companion's burst: every connection opened before the host reads any, each asking at once. The
+    // host takes them together, more than an address may hold unread; every one is answered.
+    constexpr std::size_t kBurst = RemoteControlService::kMaxConnections + 32;
+    const auto statuses = served([port] {
+        std::vector<std::unique_ptr<LoopbackClient>> burst;
+        for (std::size_t i = 0; i < kBurst; ++i) {
+            burst.push_back(std::make_unique<LoopbackClient>(port));
+            burst.back()->send(withToken("GET", "/v1/health"));
+        }
+        std::vector<int> out;
+        for (auto& c : burst)
+            out.push_back(split(c->readToEnd(10s)).status);
+        return out;
+    });
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), std::ptrdiff_t(kBurst))
+        << "answered otherwise: " << ::testing::PrintToString(statuses);
+    EXPECT_EQ(h.requestCount(), std::int64_t(kBurst));
+}
+
 TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusyWhenNoneCanGiveWay) {
     auto& h = running();
     const auto port = h.boundPort();
