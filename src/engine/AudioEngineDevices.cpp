@@ -234,11 +234,11 @@ void AudioEngine::returnToServerDevices() {
     // The lists keep what was known while a listing has no outputs: the newest listing itself tells.
     const bool listed = std::any_of(lastDeviceEnum_.begin(), lastDeviceEnum_.end(),
                                     [](const AudioDeviceInfo& d) { return d.outputChannelCount > 0; });
-    if (soundServerReturning_ && listed && hardware_->serverReachable()) {
+    const bool cameBack = soundServerReturning_ && listed && hardware_->serverReachable();
+    if (cameBack) {
         soundServerReturning_ = false;
         soundServerUp_ = true;
         returnUntil_ = clock_->uptime() + kServerDevicesGrace;
-        emit soundServerChanged();
     }
     if (!soundServerUp_ || clock_->uptime() > returnUntil_) return;
     bool moved = false;
@@ -259,6 +259,8 @@ void AudioEngine::returnToServerDevices() {
         moved = true;
     }
     if (moved) reassertHardwareOutputMaps();
+    // Said once House and Monitor are on what of theirs the list holds already.
+    if (cameBack) emit soundServerChanged();
 }
 
 void AudioEngine::adoptAliveOutputsIfNeeded() {
