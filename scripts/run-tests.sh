@@ -13,8 +13,14 @@ build="$(cd "$root" && cd "$build" && pwd)"
 source "$here/test-services.sh"
 
 ctest_pid=""
+watch_pid=""
 # shellcheck disable=SC2317 # run by the trap
 finish() {
+  # First the watch, so that nothing stopped below is started again.
+  if [ -n "$watch_pid" ]; then
+    kill "$watch_pid" 2>/dev/null
+    wait "$watch_pid" 2>/dev/null
+  fi
   # CTest runs in a process group of its own: ending the group ends the tests it had running.
   if [ -n "$ctest_pid" ] && _qv_running "$ctest_pid"; then
     kill -TERM -- "-$ctest_pid" 2>/dev/null
@@ -27,6 +33,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 services_start "$build/test-services" || { echo "run-tests: the test services did not start"; exit 1; }
+# A server that dies mid-run (a crash is not the suites' fault) is replaced before the next suites.
+services_watch "$build/test-services" &
+watch_pid=$!
 
 export QT_QPA_PLATFORM=offscreen
 # Exactly the program's own fonts, whatever else this machine has installed: the same texts, the same

@@ -38,6 +38,41 @@ services_start() {
   _qv_pulse_start "$dir/pulse" && _qv_pipewire_start "$dir/pipewire" && _qv_xvfb_start "$dir/xvfb"
 }
 
+# services_watch DIR: runs until killed. A server of services_start DIR that ends (the PulseAudio server,
+# or any process of PipeWire's) is started again in its folder, on the same socket, before the next suite
+# is likely to ask for it; each step is said on standard error, which is the run's log.
+services_watch() {
+  local dir="$1" given_up=""
+  while sleep 0.1; do
+    _qv_revive "$dir/pulse" "the private PulseAudio server" _qv_pulse_start
+    _qv_revive "$dir/pipewire" "PipeWire's PulseAudio server" _qv_pipewire_start
+  done
+}
+
+# Only once a start is complete (its server.pid written) does a process of it that is gone count as dead.
+# A server that will not start again is given up on, said once.
+_qv_revive() {
+  local dir="$1" what="$2" start="$3" file pid dead="" address
+  [ -f "$dir/server.pid" ] || return 0
+  case " $given_up " in *" $dir "*) return 0 ;; esac
+  for file in "$dir"/*.pid; do
+    pid="$(cat "$file" 2>/dev/null)" || continue
+    [ -n "$pid" ] && ! _qv_running "$pid" && dead="$dead ${file##*/}=$pid"
+  done
+  [ -n "$dead" ] || return 0
+  address="$(cat "$dir/server.address" 2>/dev/null)"
+  echo "test-services: $what at $address has died (${dead# }); starting a new one" >&2
+  if ! "$start" "$dir" 2>&1 | sed 's/^/test-services:   /' >&2 || [ ! -f "$dir/server.pid" ]; then
+    echo "test-services: $what did not start again; the suites that need it will fail" >&2
+    given_up="$given_up $dir"
+  elif [ "$(cat "$dir/server.address")" != "$address" ]; then
+    echo "test-services: the new $what listens on $(cat "$dir/server.address"), not $address: the suites cannot reach it" >&2
+    given_up="$given_up $dir"
+  else
+    echo "test-services: $what is back at $address" >&2
+  fi
+}
+
 services_stop() {
   local dir
   [ -n "${QV_TEST_SERVICES_REGISTRY:-}" ] && [ -f "$QV_TEST_SERVICES_REGISTRY" ] || return 0
@@ -244,7 +279,11 @@ _qv_pulse_start() {
     socket="$socket/native"
   fi
 
-  printf 'autospawn = no\n' > "$dir/client.conf"
+  # No shared memory between server and clients, either kind: every block is copied over the socket.
+  # PulseAudio 16 can abort on a block reference it sends with a memfd id the client never registered
+  # (an assertion on its count of imported blocks); with shared memory off no block is ever referenced
+  # or imported, so that path cannot run. The client side too, so the tests' programs never ask for it.
+  printf 'autospawn = no\nenable-shm = no\nenable-memfd = no\n' > "$dir/client.conf"
   cat > "$dir/server.pa" <<EOF
 load-module module-native-protocol-unix socket=$socket auth-anonymous=1
 EOF
@@ -254,7 +293,7 @@ EOF
   PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" PULSE_CLIENTCONFIG="$dir/client.conf" \
   DBUS_SESSION_BUS_ADDRESS="disabled:" DBUS_SYSTEM_BUS_ADDRESS="disabled:" \
     pulseaudio -n -F "$dir/server.pa" --daemonize=no --system=no --use-pid-file=no \
-      --exit-idle-time=-1 --realtime=yes --high-priority=yes \
+      --exit-idle-time=-1 --realtime=yes --high-priority=yes --disable-shm=yes --enable-memfd=no \
       --log-target="file:$dir/server.log" --log-level=notice >"$dir/server-output.log" 2>&1 &
   local pid=$!
 

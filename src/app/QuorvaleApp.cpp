@@ -22,7 +22,6 @@
 #include "control/updates/UpdateManager.h"
 #include "control/updates/UpdatePrompter.h"
 #include "engine/AudioEngine.h"
-#include "engine/devices/DeviceNoteRelay.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
@@ -102,7 +101,6 @@ void removeAbandonedTemporaries() {
 } // namespace
 
 QuorvaleApp::~QuorvaleApp() {
-    serverNewsLink_.reset();
     // The windows go before the store they read.
     if (window_) window_->removeEventFilter(this);
     settings_.reset();
@@ -326,21 +324,9 @@ std::optional<std::filesystem::path> QuorvaleApp::documentArgument() const {
 }
 
 void QuorvaleApp::watchSoundServer() {
-    auto hardware = options_.hardware;
-    serverReachable_ = hardware->serverReachable();
-    if (!serverReachable_)
+    // Its going and coming later is said by the store.
+    if (!options_.hardware->serverReachable())
         store_->shell().setStatusMessage("No sound server \u2014 sound starts as soon as one is running");
-    auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { soundServerNews(); });
-    serverNewsLink_ = engine::DeviceNoteRelay::link(relay);
-    hardware->addDeviceListListener([relay] { relay->post(); });
-}
-
-void QuorvaleApp::soundServerNews() {
-    const bool reachable = options_.hardware->serverReachable();
-    if (reachable == serverReachable_) return;
-    serverReachable_ = reachable;
-    store_->shell().setStatusMessage(reachable ? "Sound server connected"
-                                               : "Sound server lost \u2014 sound starts again as soon as it is back");
 }
 
 void QuorvaleApp::mainWindowShown() {

@@ -155,7 +155,6 @@ private:
     void buildWindows();
     void mainWindowShown();
     void watchSoundServer();
-    void soundServerNews();
     /// Tells the operator about a newer release the update feed announced.
     void presentRelease(const FeedRelease& release);
     std::optional<std::filesystem::path> documentArgument() const;
@@ -173,8 +172,6 @@ private:
     BoardProof* proof_ = nullptr;
     TerminationSignals* signals_ = nullptr;
     AppDelegate delegate_;
-    std::shared_ptr<void> serverNewsLink_;
-    bool serverReachable_ = true;
     bool quitting_ = false;
     bool announcedReady_ = false;
     int exitStatus_ = 0;

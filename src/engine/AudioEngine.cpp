@@ -91,6 +91,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     buildPool(bSlots_, *broadcast_, bBus_, *stereoFormat_);
     buildPool(mSlots_, *monitor_, mBus_, *stereoFormat_);
 
+    listenToDevices();
     refreshDevices();
     installMeter();
     startHousekeeping();

@@ -430,6 +430,9 @@ public:
     void refreshDevices();
     void scheduleHotplugRefresh(std::function<void()> completion, double delay);
     void installDeviceChangeListener(std::function<void()> handler);
+    /// Main thread. False from the moment the sound server is lost until it answers again and its devices
+    /// are listed; meanwhile nothing can sound. Without hardware, or on a backend without a server, true.
+    bool soundServerUp() const { return soundServerUp_; }
     void adoptAliveOutputsIfNeeded();
     int primaryOutputChannelCount() const;
     bool setDeviceSampleRate(double rate, std::uint32_t device);
@@ -476,6 +479,9 @@ signals:
     void lastRoutingErrorChanged();
     void lastFireNoteChanged();
     void devicesBusyChanged();
+    /// soundServerUp changed: the server was lost (voices stopped), or it is back with House and Monitor
+    /// on the devices they played on before, found by name, where the server lists them again.
+    void soundServerChanged();
     void underrunsChanged(); // streamUnderruns, deviceUnderruns, and each voice's in `voices`
 
 private:
@@ -549,6 +555,13 @@ private:
     bool applyHardwareChannelMap(audio::AudioGraphEngine& engine, const std::vector<int>& physical, int deviceOuts);
     bool clearHardwareChannelMap(audio::AudioGraphEngine& engine, int deviceOuts);
     void deviceListChanged();
+    /// The server's comings and goings, from a device-list notification; true when it went or came
+    /// (the engine then handles the notification itself).
+    bool followSoundServer();
+    void listenToDevices();
+    /// After a list is in while the server is back: House and Monitor onto the devices of the names they
+    /// played on before the loss; says the server is back once its first list is in.
+    void returnToServerDevices();
     /// Output channels of the house device for a hardware map (2 when no house device is set).
     int houseDeviceOuts() const;
     /// Puts the house map back once no test tone holds it (runs on every voice publication).
@@ -590,8 +603,13 @@ private:
     std::optional<std::string> lastRoutingError_;
     std::optional<std::string> lastFireNote_;
     bool devicesBusy_ = false;
-    bool deviceListenerInstalled_ = false;
     std::function<void()> deviceChangeHandler_;
+    // The sound server: up, or lost until the list of the one that answered again is in (returning);
+    // the device names House and Monitor played on when it went, looked for until `returnUntil_`.
+    bool soundServerUp_ = true;
+    bool soundServerReturning_ = false;
+    std::optional<std::string> returnUids_[2]; // House, Monitor
+    double returnUntil_ = 0;
     std::unique_ptr<SerialQueue> deviceNoteQueue_;
     engine::WorkItemPtr deviceRefreshItem_;
     std::int64_t deviceEnumGeneration_ = 0;

@@ -33,6 +33,9 @@ constexpr int kEmptyRetries = 3;
 // instead, and it comes in over this fade (s).
 constexpr double kRefireShortest = 0.02;
 constexpr double kRefireFadeIn = 0.005;
+// s after a sound server is back during which the devices House and Monitor played on are still looked
+// for by name (a server loads its sinks one by one).
+constexpr double kServerDevicesGrace = 10.0;
 
 // The device's record while it is alive; nothing for an unknown or dead device, or without hardware.
 std::optional<audiohw::DeviceInfo> aliveInfo(audiohw::AudioHardware* hardware, std::uint32_t device) {
@@ -109,6 +112,7 @@ void AudioEngine::scheduleHotplugRefresh(std::function<void()> completion, doubl
                 [this, generation, completion, devices = std::move(devices)] {
                     if (generation != deviceEnumGeneration_) return; // a newer refresh supersedes this one
                     ingestDevices(devices, true);
+                    returnToServerDevices();
                     adoptAliveOutputsIfNeeded();
                     if (completion) completion();
                 },
@@ -179,15 +183,89 @@ void AudioEngine::ingestDevices(const std::vector<AudioDeviceInfo>& devices, boo
 
 void AudioEngine::installDeviceChangeListener(std::function<void()> handler) {
     deviceChangeHandler_ = std::move(handler);
-    if (deviceListenerInstalled_ || !hardware_) return;
-    deviceListenerInstalled_ = true;
+}
+
+// From construction on, so a server that goes is followed whether or not a handler is installed.
+void AudioEngine::listenToDevices() {
+    if (!hardware_) return;
+    soundServerUp_ = hardware_->serverReachable();
     auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { deviceListChanged(); });
     deviceNoteLink_ = engine::DeviceNoteRelay::link(relay);
     hardware_->addDeviceListListener([relay] { relay->post(); });
 }
 
 void AudioEngine::deviceListChanged() {
-    if (deviceChangeHandler_) deviceChangeHandler_();
+    // While the server is away or its devices are coming back, the lists say nothing the handler (the
+    // patch's health and its status lines) should act on: the engine settles them itself.
+    if (followSoundServer() || !soundServerUp_) return;
+    const bool awaited = clock_->uptime() <= returnUntil_ && (returnUids_[0] || returnUids_[1]);
+    if (deviceChangeHandler_)
+        deviceChangeHandler_(); // its refresh ends in returnToServerDevices as every refresh does
+    else if (awaited)
+        scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
+}
+
+bool AudioEngine::followSoundServer() {
+    const bool reachable = hardware_->serverReachable();
+    if (soundServerReturning_) {
+        if (!reachable) soundServerReturning_ = false; // lost again before its list was in
+        else scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
+        return true;
+    }
+    if (reachable == soundServerUp_) return false;
+    if (!reachable) {
+        // The names, not the numbers: a new server numbers its devices afresh.
+        const auto uidOf = [this](std::optional<std::uint32_t> id) -> std::optional<std::string> {
+            for (const auto& d : detailedOutputDevices_)
+                if (id && d.deviceID() == id) return d.uid;
+            return std::nullopt;
+        };
+        returnUids_[0] = uidOf(broadcastDeviceID_);
+        returnUids_[1] = uidOf(monitorDeviceID_);
+        // Nothing renders without a server: voices left would show as playing in silence.
+        hardStopPool(false);
+        hardStopPool(true);
+        publishVoices();
+        soundServerUp_ = false;
+        emit soundServerChanged();
+        return true;
+    }
+    soundServerReturning_ = true;
+    scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
+    return true;
+}
+
+void AudioEngine::returnToServerDevices() {
+    // The lists keep what was known while a listing has no outputs: the newest listing itself tells.
+    const bool listed = std::any_of(lastDeviceEnum_.begin(), lastDeviceEnum_.end(),
+                                    [](const AudioDeviceInfo& d) { return d.outputChannelCount > 0; });
+    const bool cameBack = soundServerReturning_ && listed && hardware_->serverReachable();
+    if (cameBack) {
+        soundServerReturning_ = false;
+        soundServerUp_ = true;
+        returnUntil_ = clock_->uptime() + kServerDevicesGrace;
+    }
+    if (!soundServerUp_ || clock_->uptime() > returnUntil_) return;
+    bool moved = false;
+    for (const bool monitor : {false, true}) {
+        auto& uid = returnUids_[monitor ? 1 : 0];
+        if (!uid) continue;
+        const auto found = std::find_if(detailedOutputDevices_.begin(), detailedOutputDevices_.end(),
+                                        [&](const AudioDeviceInfo& d) { return d.uid == *uid; });
+        if (found == detailedOutputDevices_.end()) continue;
+        uid.reset();
+        // Always chosen again, also under the same number: the graph's stream went with the old server.
+        const auto id = found->deviceID();
+        if (!applyDevice(id, monitor ? *monitor_ : *broadcast_)) continue;
+        if (monitor)
+            setMonitorDeviceID(id);
+        else
+            setBroadcastDeviceID(id);
+        moved = true;
+    }
+    if (moved) reassertHardwareOutputMaps();
+    // Said once House and Monitor are on what of theirs the list holds already.
+    if (cameBack) emit soundServerChanged();
 }
 
 void AudioEngine::adoptAliveOutputsIfNeeded() {

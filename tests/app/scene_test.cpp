@@ -449,13 +449,10 @@ TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {
     AppStore& store = r.scene->store();
     EXPECT_EQ(store.shell().statusMessage(), "No sound server \u2014 sound starts as soon as one is running");
     server->setReachable(true); // on the listener's thread in the program; the news arrives queued
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.shell().statusMessage() == "Sound server connected"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.shell().statusMessage() == "Sound server back"; }, 5000));
     server->setReachable(false);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return store.shell().statusMessage() == "Sound server lost \u2014 sound starts again as soon as it is back";
-        },
-        5000));
+        [&] { return store.shell().statusMessage() == "Sound server lost \u2014 reconnecting"; }, 5000));
 }
 
 TEST(Scene, TerminationSignalsReachTheEventLoopAndTheProcessLivesOn) {

@@ -69,17 +69,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = kLevel * float(std::sin(2 * M_PI * kToneHz * double(i) / 48000));
     writeWav(path, {tone, tone}, 48000, 32, true);
-    store->document().editShow([&](ShowSet& show) {
-        const auto g = std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0));
-        auto& page = show.groups[g].pages[std::size_t(std::max<std::int64_t>(show.groups[g].selectedPageIndex, 0))];
-        auto& pad = page.buttons[0];
-        pad = SoundButton{pad.id};
-        pad.title = "Tone";
-        pad.filePath = path.string();
-        pad.duration = 3;
-        pad.effects.volume = 1.0f;
-    });
-    const Uuid padId = store->document().currentPage().buttons[0].id;
+    const Uuid padId = putSoundPad(*store, path, "Tone", 3).id;
 
     PadGridView grid(store->playback(), store->document(), store->shell(), store->view(), store->media(),
                      store->editing(), store->stacks(), *store);

@@ -623,16 +623,21 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     Clients device;
     std::optional<decltype(tokened(nullptr))> asked;
     std::int64_t servedBefore = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    std::chrono::steady_clock::duration took{};
+    for (int attempt = 0; attempt < 5 && !asked; ++attempt) {
         device.clear();
         ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 0; }, std::chrono::seconds(5)));
         servedBefore = h.requestCount();
         const auto started = std::chrono::steady_clock::now();
         open(device, nullptr, std::size_t(share));
         ASSERT_TRUE(settleUntil([&] { return h.openConnections() == std::size_t(share); }, std::chrono::seconds(5)));
-        asked = tokened(nullptr);
-        if (std::chrono::steady_clock::now() - started < RemoteControlService::kHeadDue) break;
+        auto answer = tokened(nullptr);
+        took = std::chrono::steady_clock::now() - started;
+        if (took < RemoteControlService::kHeadDue) asked = std::move(answer); // only an attempt in time tells
     }
+    if (!asked)
+        GTEST_SKIP() << "this machine took " << std::chrono::duration<double>(took).count() << " s to open "
+                     << share << " connections and ask, past the head's due time, in every attempt";
     const auto& busy = *asked;
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
@@ -658,6 +663,28 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
     EXPECT_EQ(closed(device), 2);
     EXPECT_EQ(closed(others), 0);
     EXPECT_EQ(h.requestCount() - servedBefore, 2) << "the busy answer came before any head was read";
+}
+
+TEST_F(LanHostTest, ABurstBeyondOneAddressesShareIsServedWhole) {
+    auto& h = running();
+    const auto port = h.boundPort();
+    // A companion's burst: every connection opened before the host reads any, each asking at once. The
+    // host takes them together, more than an address may hold unread; every one is answered.
+    constexpr std::size_t kBurst = RemoteControlService::kMaxConnections + 32;
+    const auto statuses = served([port] {
+        std::vector<std::unique_ptr<LoopbackClient>> burst;
+        for (std::size_t i = 0; i < kBurst; ++i) {
+            burst.push_back(std::make_unique<LoopbackClient>(port));
+            burst.back()->send(withToken("GET", "/v1/health"));
+        }
+        std::vector<int> out;
+        for (auto& c : burst)
+            out.push_back(split(c->readToEnd(10s)).status);
+        return out;
+    });
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), std::ptrdiff_t(kBurst))
+        << "answered otherwise: " << ::testing::PrintToString(statuses);
+    EXPECT_EQ(h.requestCount(), std::int64_t(kBurst));
 }
 
 TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusyWhenNoneCanGiveWay) {

@@ -2,7 +2,10 @@
 // A store that plays on the private sound server of `make test`, for the tests that record what it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +14,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
 #include "support/EventLoop.h"
@@ -77,6 +81,26 @@ std::optional<SoundServerStart> startStoreOnSink(const StoreRig& rig, Sink& sink
         return std::nullopt;
     }
     return startStoreOnSoundServer(rig, sink.uid(), store, idle);
+}
+
+/// The first pad of the page on show becomes a sound pad playing `file` at full volume for `seconds`;
+/// `more` sets the rest. The pad as the show now holds it.
+inline SoundButton putSoundPad(AppStore& store, const std::filesystem::path& file, const std::string& title,
+                               double seconds, const std::function<void(SoundButton&)>& more = {}) {
+    SoundButton pad;
+    store.document().editShow([&](ShowSet& show) {
+        const auto g = std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0));
+        auto& page = show.groups[g].pages[std::size_t(std::max<std::int64_t>(show.groups[g].selectedPageIndex, 0))];
+        auto& button = page.buttons[0];
+        button = SoundButton{button.id};
+        button.title = title;
+        button.filePath = file.string();
+        button.duration = seconds;
+        button.effects.volume = 1.0f;
+        if (more) more(button);
+        pad = button;
+    });
+    return pad;
 }
 
 /// Silences both engines and lets the draft writes end before the store goes, so nothing plays or writes

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstring>
@@ -32,8 +31,16 @@ struct Stall {
     std::thread guard;
 };
 
+// The sanitizers' own start-up calls some of these entry points (mkdir, for the folders of a report
+// path) before their shadow memory exists, so nothing a call runs until a stall is live is instrumented.
+#define QV_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 // Read without the lock on every file call of the process: only a live StalledFiles makes it true.
-std::atomic<bool> gActive{false};
+// A plain flag under the compiler's atomics, which inline: std::atomic's members are instrumented calls.
+bool gActive = false;
+
+QV_UNCHECKED inline bool active() { return __atomic_load_n(&gActive, __ATOMIC_ACQUIRE); }
+void setActive(bool on) { __atomic_store_n(&gActive, on, __ATOMIC_RELEASE); }
 
 Stall& stall() {
     static Stall* const s = new Stall; // never destroyed: a call may come while the process ends
@@ -49,8 +56,8 @@ bool inside(const Stall& s, const char* path) {
 }
 
 // Waits while the path lies in a stalled folder (other threads), or records it (the main thread).
-void gate(const char* path, bool opening = false) {
-    if (!gActive.load(std::memory_order_acquire) || !path || path[0] != '/') return;
+void gateLive(const char* path, bool opening) {
+    if (!path || path[0] != '/') return;
     Stall& s = stall();
     std::unique_lock lock(s.mutex);
     if (!s.stalled || (s.opensOnly && !opening) || !inside(s, path)) return;
@@ -66,15 +73,19 @@ void gate(const char* path, bool opening = false) {
     s.changed.notify_all();
 }
 
-void gateAt(int dirfd, const char* path, bool opening = false) {
-    if (path && (path[0] == '/' || dirfd == AT_FDCWD)) gate(path, opening);
+QV_UNCHECKED inline void gate(const char* path, bool opening = false) {
+    if (active()) gateLive(path, opening);
 }
 
-template <class F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+QV_UNCHECKED inline void gateAt(int dirfd, const char* path, bool opening = false) {
+    if (active() && path && (path[0] == '/' || dirfd == AT_FDCWD)) gateLive(path, opening);
+}
+
+template <class F> QV_UNCHECKED F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
 #define QV_REAL(name) static const auto real = next<decltype(&::name)>(#name)
 
-mode_t modeOf(int flags, va_list args) {
+QV_UNCHECKED mode_t modeOf(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
 }
 
@@ -87,42 +98,42 @@ int __open64_2(const char* path, int flags);
 int __openat_2(int dirfd, const char* path, int flags);
 int __openat64_2(int dirfd, const char* path, int flags);
 
-int stat(const char* path, struct stat* buf) noexcept {
+QV_UNCHECKED int stat(const char* path, struct stat* buf) noexcept {
     QV_REAL(stat);
     gate(path);
     return real(path, buf);
 }
-int stat64(const char* path, struct stat64* buf) noexcept {
+QV_UNCHECKED int stat64(const char* path, struct stat64* buf) noexcept {
     QV_REAL(stat64);
     gate(path);
     return real(path, buf);
 }
-int lstat(const char* path, struct stat* buf) noexcept {
+QV_UNCHECKED int lstat(const char* path, struct stat* buf) noexcept {
     QV_REAL(lstat);
     gate(path);
     return real(path, buf);
 }
-int lstat64(const char* path, struct stat64* buf) noexcept {
+QV_UNCHECKED int lstat64(const char* path, struct stat64* buf) noexcept {
     QV_REAL(lstat64);
     gate(path);
     return real(path, buf);
 }
-int fstatat(int dirfd, const char* path, struct stat* buf, int flags) noexcept {
+QV_UNCHECKED int fstatat(int dirfd, const char* path, struct stat* buf, int flags) noexcept {
     QV_REAL(fstatat);
     gateAt(dirfd, path);
     return real(dirfd, path, buf, flags);
 }
-int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags) noexcept {
+QV_UNCHECKED int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags) noexcept {
     QV_REAL(fstatat64);
     gateAt(dirfd, path);
     return real(dirfd, path, buf, flags);
 }
-int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buf) noexcept {
+QV_UNCHECKED int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buf) noexcept {
     QV_REAL(statx);
     gateAt(dirfd, path);
     return real(dirfd, path, flags, mask, buf);
 }
-int open(const char* path, int flags, ...) {
+QV_UNCHECKED int open(const char* path, int flags, ...) {
     QV_REAL(open);
     va_list args;
     va_start(args, flags);
@@ -131,7 +142,7 @@ int open(const char* path, int flags, ...) {
     gate(path, true);
     return real(path, flags, mode);
 }
-int open64(const char* path, int flags, ...) {
+QV_UNCHECKED int open64(const char* path, int flags, ...) {
     QV_REAL(open64);
     va_list args;
     va_start(args, flags);
@@ -140,17 +151,17 @@ int open64(const char* path, int flags, ...) {
     gate(path, true);
     return real(path, flags, mode);
 }
-int __open_2(const char* path, int flags) {
+QV_UNCHECKED int __open_2(const char* path, int flags) {
     QV_REAL(__open_2);
     gate(path, true);
     return real(path, flags);
 }
-int __open64_2(const char* path, int flags) {
+QV_UNCHECKED int __open64_2(const char* path, int flags) {
     QV_REAL(__open64_2);
     gate(path, true);
     return real(path, flags);
 }
-int openat(int dirfd, const char* path, int flags, ...) {
+QV_UNCHECKED int openat(int dirfd, const char* path, int flags, ...) {
     QV_REAL(openat);
     va_list args;
     va_start(args, flags);
@@ -159,7 +170,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
     gateAt(dirfd, path, true);
     return real(dirfd, path, flags, mode);
 }
-int openat64(int dirfd, const char* path, int flags, ...) {
+QV_UNCHECKED int openat64(int dirfd, const char* path, int flags, ...) {
     QV_REAL(openat64);
     va_list args;
     va_start(args, flags);
@@ -168,75 +179,78 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     gateAt(dirfd, path, true);
     return real(dirfd, path, flags, mode);
 }
-int __openat_2(int dirfd, const char* path, int flags) {
+QV_UNCHECKED int __openat_2(int dirfd, const char* path, int flags) {
     QV_REAL(__openat_2);
     gateAt(dirfd, path, true);
     return real(dirfd, path, flags);
 }
-int __openat64_2(int dirfd, const char* path, int flags) {
+QV_UNCHECKED int __openat64_2(int dirfd, const char* path, int flags) {
     QV_REAL(__openat64_2);
     gateAt(dirfd, path, true);
     return real(dirfd, path, flags);
 }
-FILE* fopen(const char* path, const char* mode) {
+QV_UNCHECKED FILE* fopen(const char* path, const char* mode) {
     QV_REAL(fopen);
     gate(path, true);
     return real(path, mode);
 }
-FILE* fopen64(const char* path, const char* mode) {
+QV_UNCHECKED FILE* fopen64(const char* path, const char* mode) {
     QV_REAL(fopen64);
     gate(path, true);
     return real(path, mode);
 }
-DIR* opendir(const char* path) {
+QV_UNCHECKED DIR* opendir(const char* path) {
     QV_REAL(opendir);
     gate(path, true);
     return real(path);
 }
-int access(const char* path, int mode) noexcept {
+QV_UNCHECKED int access(const char* path, int mode) noexcept {
     QV_REAL(access);
     gate(path);
     return real(path, mode);
 }
-int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+QV_UNCHECKED int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
     QV_REAL(faccessat);
     gateAt(dirfd, path);
     return real(dirfd, path, mode, flags);
 }
-int mkdir(const char* path, mode_t mode) noexcept {
+QV_UNCHECKED int mkdir(const char* path, mode_t mode) noexcept {
     QV_REAL(mkdir);
     gate(path);
     return real(path, mode);
 }
-char* realpath(const char* path, char* resolved) noexcept {
+QV_UNCHECKED char* realpath(const char* path, char* resolved) noexcept {
     QV_REAL(realpath);
     gate(path);
     return real(path, resolved);
 }
-ssize_t readlink(const char* path, char* buf, size_t size) noexcept {
+QV_UNCHECKED ssize_t readlink(const char* path, char* buf, size_t size) noexcept {
     QV_REAL(readlink);
     gate(path);
     return real(path, buf, size);
 }
-int rename(const char* from, const char* to) noexcept {
+QV_UNCHECKED int rename(const char* from, const char* to) noexcept {
     QV_REAL(rename);
     gate(from);
     gate(to);
     return real(from, to);
 }
-int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) noexcept {
+QV_UNCHECKED int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) noexcept {
     QV_REAL(renameat2);
     gateAt(fromfd, from);
     gateAt(tofd, to);
     return real(fromfd, from, tofd, to, flags);
 }
-int unlink(const char* path) noexcept {
+QV_UNCHECKED int unlink(const char* path) noexcept {
     QV_REAL(unlink);
     gate(path);
     return real(path);
 }
 
 } // extern "C"
+
+#undef QV_REAL
+#undef QV_UNCHECKED
 
 namespace qv::test {
 
@@ -254,7 +268,7 @@ StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls cal
         s.mainPaths.clear();
         s.stalledCalls = 0;
     }
-    gActive.store(true, std::memory_order_release);
+    setActive(true);
     s.guard = std::thread([&s] {
         std::unique_lock lock(s.mutex);
         if (s.changed.wait_for(lock, kHangGuard, [&] { return !s.stalled; })) return;
@@ -272,7 +286,7 @@ StalledFiles::~StalledFiles() {
         s.changed.wait(lock, [&] { return s.waiting == 0; });
     }
     s.guard.join();
-    gActive.store(false, std::memory_order_release);
+    setActive(false);
 }
 
 void StalledFiles::lift() {

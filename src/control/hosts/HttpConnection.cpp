@@ -103,6 +103,7 @@ void HttpConnection::reply(const std::string& bytes) {
     // it sees the end, and a reply still queued then would be lost.
     socket_->flush();
     replyWritten();
+    emit replied();
 }
 
 void HttpConnection::replyWritten() {
@@ -112,8 +113,14 @@ void HttpConnection::replyWritten() {
     if (fd >= 0) ::shutdown(int(fd), SHUT_WR);
 }
 
+void HttpConnection::readArrived() {
+    // Does not wait: takes what the system holds now, and readyRead runs readSome at once.
+    if (phase_ == Phase::head || phase_ == Phase::body) socket_->waitForReadyRead(0);
+}
+
 void HttpConnection::drop() {
     if (phase_ == Phase::closed) return;
+
     socket_->abort();
     close();
 }

@@ -48,8 +48,12 @@ public:
     void reply(const std::string& bytes);
     /// Closes at once, with no reply.
     void drop();
+    /// Reads now what has arrived without waiting for the event loop's turn (a head, and on from there).
+    void readArrived();
 
 signals:
+    /// The reply is on its way (reply() ran); the connection stays until the peer has taken it and closed.
+    void replied();
     /// The connection is closed; it deletes itself on the next turn of the event loop.
     void finished();
 

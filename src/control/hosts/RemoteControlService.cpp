@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/random.h>
 
@@ -26,6 +27,9 @@ namespace {
 
 /// How long a connection answered 503 may take to read the answer.
 constexpr std::chrono::milliseconds kRefusalDrain{1000};
+// How often, and how long at most, a new connection without a place waits for one.
+constexpr std::chrono::milliseconds kPlaceRetry{5};
+constexpr std::chrono::milliseconds kPlaceWait{100};
 
 std::string replyBytes(const RemoteResponse& r) { return http::jsonReply(r.status, r.jsonText()); }
 
@@ -195,6 +199,7 @@ void RemoteControlService::start() {
         return;
     }
     server_ = new QTcpServer(this);
+    server_->setListenBacklogSize(kListenBacklog); // Qt's own is 50
     if (!server_->listen(QHostAddress::Any, port_)) {
         setLastError(server_->errorString().toStdString());
         setListening(false);
@@ -220,6 +225,10 @@ void RemoteControlService::start() {
 void RemoteControlService::stop() {
     startWhenTokenKnown_ = false;
     ble_->stop();
+    // Held sockets belong to the listener and go with it.
+    for (const Held& held : held_)
+        held.socket->abort();
+    held_.clear();
     if (server_) {
         server_->disconnect(this);
         server_->close();
@@ -270,26 +279,77 @@ std::shared_ptr<const RemoteHostFacts> RemoteControlService::hostFacts() const {
 // ---- Connections ----------------------------------------------------------------------------------------
 
 void RemoteControlService::accept() {
-    while (server_ && server_->hasPendingConnections()) {
+    // While one waits for a place the rest wait behind it, in order, in the listener's backlog.
+    while (server_ && held_.empty() && server_->hasPendingConnections()) {
         QTcpSocket* socket = server_->nextPendingConnection();
         std::string peer = peerOf(*socket);
-        const auto unproven = std::count_if(connections_.begin(), connections_.end(),
-                                            [&](const Open& open) { return open.peer == peer && !open.headSeen; });
-        const bool room = std::size_t(unproven) >= kMaxUnprovenPerPeer ? makeRoom(&peer)
-                          : connections_.size() >= kMaxConnections     ? makeRoom(nullptr)
-                                                                       : true;
-        if (!room) {
-            refuse(socket);
+        if (placeFor(peer)) {
+            admit(socket, std::move(peer));
             continue;
         }
-        auto* connection = new HttpConnection(socket, options_.idleTimeout, options_.headTimeout, this);
-        connections_.push_back(Open{connection, std::move(peer), std::chrono::steady_clock::now()});
-        connect(connection, &HttpConnection::finished, this, [this, connection] {
-            std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
-        });
-        connection->start([this](HttpConnection& c) { headArrived(c); },
-                          [this](HttpConnection& c) { requestArrived(c); });
+        held_.push_back(Held{socket, std::move(peer), std::chrono::steady_clock::now()});
+        server_->pauseAccepting();
+        QTimer::singleShot(kPlaceRetry, this, &RemoteControlService::retryHeld);
     }
+}
+
+void RemoteControlService::retryHeld() {
+    // A burst's heads come within a few turns of the loop; a place that does not open by then is not
+    // coming soon, and the connection is told the host is busy.
+    const auto now = std::chrono::steady_clock::now();
+    while (!held_.empty()) {
+        Held& first = held_.front();
+        if (placeFor(first.peer)) {
+            admit(first.socket, std::move(first.peer));
+        } else if (now - first.since >= kPlaceWait) {
+            refuse(first.socket);
+        } else {
+            QTimer::singleShot(kPlaceRetry, this, &RemoteControlService::retryHeld);
+            return;
+        }
+        held_.erase(held_.begin());
+    }
+    if (!server_) return;
+    server_->resumeAccepting();
+    accept();
+}
+
+void RemoteControlService::admit(QTcpSocket* socket, std::string peer) {
+    auto* connection = new HttpConnection(socket, options_.idleTimeout, options_.headTimeout, this);
+    connections_.push_back(Open{connection, std::move(peer), std::chrono::steady_clock::now()});
+    connect(connection, &HttpConnection::replied, this, [this, connection] { replied(connection); });
+    connect(connection, &HttpConnection::finished, this, [this, connection] {
+        std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
+        std::erase(draining_, connection);
+    });
+    connection->start([this](HttpConnection& c) { headArrived(c); },
+                      [this](HttpConnection& c) { requestArrived(c); });
+}
+
+void RemoteControlService::replied(HttpConnection* connection) {
+    std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
+    draining_.push_back(connection);
+    // Each drains for the idle time at most; only a flood of peers that never close reaches the bound.
+    if (draining_.size() > kMaxDraining) draining_.front()->drop(); // its finished() forgets it
+}
+
+bool RemoteControlService::placeFor(const std::string& peer) {
+    const auto unproven = [&] {
+        return std::size_t(std::count_if(connections_.begin(), connections_.end(),
+                                         [&](const Open& open) { return open.peer == peer && !open.headSeen; }));
+    };
+    if (unproven() >= kMaxUnprovenPerPeer || connections_.size() >= kMaxConnections) {
+        // A burst is accepted whole before the event loop reads any of it: the heads that came meanwhile
+        // (most, from a client that sends at once) are read first, and the requests they complete answered.
+        std::vector<HttpConnection*> waiting;
+        for (const Open& open : connections_)
+            if (!open.headSeen) waiting.push_back(open.connection);
+        for (HttpConnection* connection : waiting)
+            connection->readArrived(); // may answer it, close it, or both: it lives until the next turn
+    }
+    return unproven() >= kMaxUnprovenPerPeer            ? makeRoom(&peer)
+           : connections_.size() >= kMaxConnections ? makeRoom(nullptr)
+                                                    : true;
 }
 
 bool RemoteControlService::makeRoom(const std::string* peer) {

@@ -11,7 +11,10 @@
 // empty token every request but a preflight is refused.
 //
 // Connections are read on the main thread through Qt's event loop; nothing blocks. A companion's burst
-// fits: at most 128 are open at once, and at most 96 from one address whose heads have not come yet. Only
+// fits: at most 128 are open at once, and at most 96 from one address whose heads have not come yet; an
+// answered connection that only waits for its peer to close holds no place. A new connection that finds
+// none first has the heads already sent read, then waits up to 0.1 s for a place (the rest wait behind it
+// in the listener's backlog, which holds a whole burst). Only
 // a connection whose head is overdue (not whole 0.5 s after the accept: a client sends its head at once,
 // a peer that trickles bytes does not) ever gives its place to a new one: the oldest of the new one's
 // address when that address is at its share, else the oldest of the address that holds the most. A
@@ -80,6 +83,12 @@ public:
     static constexpr std::chrono::milliseconds kHeadDue{500};
     /// Connections answered 503 that are still taking their reply; past them a connection is reset.
     static constexpr std::size_t kMaxRefusing = 64;
+    /// Connections the system may hold for the host before it takes them: a burst of every place and
+    /// every busy answer at once, twice over, so none waits for the client's SYN retry (about 1 s). The
+    /// system caps it at its own net.core.somaxconn.
+    /// Answered connections still draining; past them the oldest is closed.
+    static constexpr std::size_t kMaxDraining = 512;
+    static constexpr int kListenBacklog = int(2 * (kMaxConnections + kMaxRefusing));
     static constexpr std::string_view kServiceType = "_quorvales._tcp";
     /// The keyring entry that holds the token.
     static constexpr std::string_view kTokenKey = "remote-token";
@@ -170,6 +179,14 @@ private:
     void setTokenPersistent(bool on);
     void advertise();
     void accept();
+    /// Takes a connection that has a place.
+    void admit(QTcpSocket* socket, std::string peer);
+    /// The held connections, in order: each taken once it has a place, or refused once it waited too long.
+    void retryHeld();
+    /// An answered connection leaves the open ones for the draining ones.
+    void replied(HttpConnection* connection);
+    /// Whether a new connection from `peer` has a place, once the heads that have arrived are read.
+    bool placeFor(const std::string& peer);
     /// Closes a connection whose head is overdue: the oldest from `peer` when given, else the oldest of the
     /// address that holds the most such connections; false when none is overdue.
     bool makeRoom(const std::string* peer);
@@ -196,6 +213,17 @@ private:
     };
     std::vector<Open> connections_;
     std::vector<HttpConnection*> refusing_;
+    // Answered connections waiting for their peers to take the reply and close, oldest first: they hold no
+    // place among the open ones, so a companion that opens its next request as soon as it has read the
+    // last is never told the host is busy (nor, past the busy answers, reset).
+    std::vector<HttpConnection*> draining_;
+    // A connection that found no place, held for a moment while the heads already sent are read.
+    struct Held {
+        QTcpSocket* socket;
+        std::string peer;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<Held> held_;
     Handler handler_;
 
     bool enabled_ = false;

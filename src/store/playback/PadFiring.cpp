@@ -15,6 +15,7 @@
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
+constexpr const char* kServerLost = "Sound server lost \u2014 reconnecting";
 
 /// The status of a fire whose file gives no sound.
 std::string couldNotPlay(const std::string& title, const std::string& why) {
@@ -48,6 +50,16 @@ void Playback::installPlaybackLinks() {
     connect(
         &store_.engine(), &AudioEngine::lastFireNoteChanged, playbackLinks_.get(),
         [this] { lastFireNoteTouched_ = true; }, Qt::DirectConnection);
+    connect(&store_.engine(), &AudioEngine::soundServerChanged, playbackLinks_.get(), [this] { soundServerChanged(); });
+}
+
+void Playback::soundServerChanged() {
+    if (store_.engine().soundServerUp()) {
+        store_.shell().setStatusMessage("Sound server back");
+        store_.patch().refreshIoHealthWarnings();
+    } else {
+        store_.shell().setStatusMessage(kServerLost, [this] { return !store_.engine().soundServerUp(); });
+    }
 }
 
 void Playback::runLater(double delay, std::function<void()> work) {
@@ -171,6 +183,13 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     if (playing && !layer && !modes_->flags().count(ModePillID::rapidFire)) {
         hardStopPad(button.id);
         store_.shell().setStatusMessage("Stopped · " + titleOr(button, "pad"));
+        return;
+    }
+
+    // Nothing can sound until the server is back: refused, never shown as playing in silence.
+    if (!store_.engine().soundServerUp()) {
+        store_.shell().setStatusMessage(couldNotPlay(titleOr(button, "pad"), kServerLost));
+        if (!fromStack) setSelectedButtonId(button.id);
         return;
     }
 

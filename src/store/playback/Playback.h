@@ -177,6 +177,8 @@ private:
     void scheduleLogPlay(const SoundButton& button);
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
+    /// The sound server went or came back: said in the status line (and so in the dock).
+    void soundServerChanged();
 
     // ---- Search and selection
     std::optional<Uuid> selectedButtonId_;
