@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
 
 #include <pulse/channelmap.h>
 
@@ -211,6 +213,94 @@ TEST_F(OperatorOnSink, StopSilencesThePadFromEverySheetAndWindow) {
     keyIn(&settings, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(silentFrom(mark));
     settings.hide();
+}
+
+// ---- Typing into Settings ----------------------------------------------------------------------------------
+
+// Each kind of field Settings has, clicked and typed into with digits that are pad keys, in the sheet the
+// menu opens and in the settings scene's own window: the field takes them and nothing sounds. Escape there
+// closes Settings while a pad sounds, and the pad goes on.
+TEST_F(OperatorOnSink, DigitsTypedIntoASettingsFieldChangeItAndEscapeClosesSettings) {
+    struct Field {
+        const char* what;
+        SettingsPane pane;
+        const char* name;
+        QString typed;
+        std::function<bool(QWidget*)> took;
+    };
+    const std::vector<Field> fields{
+        {"number field (Companion port)", SettingsPane::remote, "companionPort", QStringLiteral("7489"),
+         [](QWidget* w) { return static_cast<QSpinBox*>(w)->value() == 7489; }},
+        {"number field (Board columns)", SettingsPane::board, "gridColumns", QStringLiteral("5"),
+         [&](QWidget*) { return store().document().show().gridColumns == 5; }},
+        {"decimal field (pad title size)", SettingsPane::board, "padFont", QStringLiteral("12"),
+         [](QWidget* w) { return static_cast<QDoubleSpinBox*>(w)->value() == 12.0; }},
+        {"text field (show name)", SettingsPane::board, "showName", QStringLiteral("q7"),
+         [&](QWidget*) { return store().document().show().name == "q7"; }},
+    };
+    struct Host {
+        const char* what;
+        std::function<QWidget*(SettingsPane)> open;
+    };
+    const std::vector<Host> hosts{
+        {"sheet",
+         [&](SettingsPane pane) -> QWidget* {
+             store().shell().openSettings(pane);
+             rig->settle();
+             return rig->window().sheet(Sheet::showSetup);
+         }},
+        {"own window",
+         [&](SettingsPane pane) -> QWidget* {
+             store().shell().setSettingsPane(pane);
+             rig->settingsWindow().show();
+             return &rig->settingsWindow();
+         }},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.what);
+        QWidget* settings = nullptr;
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.what);
+            settings = host.open(f.pane);
+            ASSERT_TRUE(settings && settings->isVisible());
+            ASSERT_TRUE(activate(settings));
+            rig->settle();
+            auto* field = settings->findChild<QWidget*>(QString::fromLatin1(f.name));
+            ASSERT_TRUE(field);
+            for (QWidget* up = field->parentWidget(); up; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(field);
+            rig->settle();
+            ASSERT_TRUE(rig->click(field));
+            ASSERT_TRUE(QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()));
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+            if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+            const std::size_t mark = recorder.frames();
+            typeIn(settings, f.typed);
+            keyIn(settings, Qt::Key_Tab); // the field gives up the focus and commits
+            rig->settle();
+            EXPECT_TRUE(nothingSoundsFrom(mark)) << "typing in the field fired a pad";
+            EXPECT_TRUE(f.took(field)) << "the field did not take what was typed";
+        }
+        settings->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/operator-hands-settings-%1.png")
+                                  .arg(QString::fromLatin1(host.what).replace(' ', '-')));
+
+        if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
+            focus->clearFocus();
+        std::size_t mark = recorder.frames();
+        keyIn(settings, Qt::Key_1);
+        ASSERT_TRUE(heardFrom(mark)) << "the pad key did not reach the show from Settings";
+        keyIn(settings, Qt::Key_Escape);
+        rig->settle();
+        EXPECT_FALSE(settings->isVisible()) << "Escape left Settings open";
+        mark = recorder.frames();
+        EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
+        EXPECT_TRUE(heardFrom(mark)) << "Escape in Settings stopped the pad";
+        EXPECT_TRUE(store().engine().isButtonPlaying(loud.id));
+        keyIn(&rig->window(), Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_TRUE(silentFrom(recorder.frames()));
+        store().shell().setShown(Sheet::showSetup, false);
+        rig->settle();
+    }
 }
 
 // ---- Return in the step inspector ----------------------------------------------------------------------------
