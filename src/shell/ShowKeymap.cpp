@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "shell/widgets/WindowQuestion.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
@@ -106,8 +107,8 @@ private:
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
         QWidget* window = target->isWidgetType() ? static_cast<QWidget*>(target)->window() : nullptr;
-        // A question waiting for its answer takes every key.
-        if (window && window->isModal()) return false;
+        // A question waiting for its answer takes every key (Escape there backs out of it).
+        if (window && (window->isModal() || shell::WindowQuestion::isQuestion(window))) return false;
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const bool escape = e->key() == Qt::Key_Escape;

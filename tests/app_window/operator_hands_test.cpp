@@ -8,6 +8,8 @@
 // Editor asks before typed changes go.
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -30,6 +32,7 @@
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVButton.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "stacks/CueNumberField.h"
 #include "stacks/GoStrip.h"
 #include "stacks/StepInspector.h"
@@ -57,6 +60,7 @@ using listen::kRate;
 
 struct OperatorOnSink : ::testing::Test {
     PrivateSink sink{"qv_hands", 2, "Hands"};
+    bool realQuestions = false; // the program's own dialogs instead of the scripted prompter
     std::unique_ptr<OperatorRig> rig;
     MonitorRecorder recorder;
     SoundButton loud; // a pad of the first page, looping, that the digit 1 fires
@@ -80,7 +84,8 @@ struct OperatorOnSink : ::testing::Test {
                     auto& board = show.groups[std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0))];
                     board.pages[std::size_t(std::max<std::int64_t>(board.selectedPageIndex, 0))].buttons.front().loop =
                         true;
-                }});
+                },
+                realQuestions});
         ASSERT_TRUE(rig->started());
         pa_channel_map stereo;
         pa_channel_map_init_stereo(&stereo);
@@ -258,7 +263,7 @@ TEST_F(OperatorOnSink, DigitsTypedIntoASettingsFieldChangeItAndEscapeClosesSetti
     };
     for (const Host& host : hosts) {
         SCOPED_TRACE(host.what);
-        QWidget* settings = nullptr;
+        QPointer<QWidget> settings; // the sheet goes when it closes
         for (const Field& f : fields) {
             SCOPED_TRACE(f.what);
             settings = host.open(f.pane);
@@ -291,7 +296,7 @@ TEST_F(OperatorOnSink, DigitsTypedIntoASettingsFieldChangeItAndEscapeClosesSetti
         ASSERT_TRUE(heardFrom(mark)) << "the pad key did not reach the show from Settings";
         keyIn(settings, Qt::Key_Escape);
         rig->settle();
-        EXPECT_FALSE(settings->isVisible()) << "Escape left Settings open";
+        EXPECT_FALSE(settings && settings->isVisible()) << "Escape left Settings open";
         mark = recorder.frames();
         EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
         EXPECT_TRUE(heardFrom(mark)) << "Escape in Settings stopped the pad";
@@ -608,6 +613,134 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
     EXPECT_TRUE(silentFrom(mark));
     EXPECT_EQ(lastSaid().rfind("Loaded show", 0), 0u) << lastSaid();
     EXPECT_FALSE(rig->window().sheet(Sheet::showAEM));
+}
+
+// ---- Questions on screen ---------------------------------------------------------------------------------------
+
+// The program's own dialogs on screen (no scripted prompter), the first pad looping on the sink.
+struct QuestionsOnSink : OperatorOnSink {
+    void SetUp() override {
+        realQuestions = true;
+        OperatorOnSink::SetUp();
+    }
+    /// Seconds from a click on the dock's Stop until the sink falls silent, or nothing if it does not.
+    std::optional<double> stopByClick() {
+        const std::size_t mark = recorder.frames();
+        if (!rig->click(dock()->stopButton())) return std::nullopt;
+        return silenceAfter(mark);
+    }
+    void fireLoud() {
+        const std::size_t mark = recorder.frames();
+        store().perform(ShowCommand::fire(loud.id));
+        ASSERT_TRUE(heardFrom(mark));
+    }
+};
+
+// With each kind of question the store asks up over the main window, the pad sounding: the dock's Pause
+// pauses and resumes it, the dock's Stop silences it within 50 ms of the click (or twice the time Stop takes
+// with no question up, when the machine is that slow), the rest of the window takes no click, and Escape
+// in the question closes it. A question still waiting when the show is replaced is withdrawn.
+TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
+    rig->window().resize(1280, 800);
+    rig->settle();
+    fireLoud();
+    const auto baseline = stopByClick();
+    ASSERT_TRUE(baseline) << "Stop did not silence the pad with no question up";
+    const double bound = std::max(0.05, 2 * *baseline);
+    rig->settle();
+
+    struct Case {
+        const char* what;
+        std::function<void()> ask; // returns once the question is answered
+    };
+    bool renamed = false;
+    const std::vector<Case> cases{
+        {"alert (a cue is playing)", [&] { ASSERT_TRUE(rig->menu({"File"}, "New Blank Show")); }},
+        {"text prompt (rename pad)", [&] { renamed = store().editing().promptRenameButton(loud.id); }},
+        {"file dialog (open project)", [&] { store().files().queue().presentOpenPanel(); }},
+        {"folder dialog (relink folder)", [&] { store().media().relinkMissingFromFolderPanel(); }},
+    };
+    std::vector<double> times;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fireLoud();
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QDialog* question = shell::WindowQuestion::current();
+            if (seen || !question) return;
+            seen = true;
+            poll.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(question));
+            QPixmap shot = rig->window().grab();
+            {
+                QPainter p(&shot);
+                p.drawPixmap(question->geometry().topLeft() - rig->window().geometry().topLeft(), question->grab());
+            }
+            shot.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/operator-hands-question-%1.png").arg(&c - cases.data()));
+            // The window behind takes no click: a pad tile pressed fires nothing, the pad goes on.
+            PadGridView* grid = rig->grid();
+            const int other = grid->indexOf(rig->padsWithAudio().back().id);
+            rig->click(grid, grid->tileRect(other).center().toPoint());
+            EXPECT_FALSE(store().engine().isButtonPlaying(rig->padsWithAudio().back().id)) << "the board took a click";
+            // Pause and resume from the dock.
+            EXPECT_TRUE(rig->click(dock()->pauseButton()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return store().engine().isPaused(); }, 2000)) << "Pause is dead";
+            EXPECT_TRUE(rig->click(dock()->pauseButton()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !store().engine().isPaused(); }, 2000)) << "Resume is dead";
+            EXPECT_TRUE(heardFrom(recorder.frames()));
+            const auto after = stopByClick();
+            EXPECT_TRUE(after) << "Stop is dead";
+            if (after) times.push_back(*after);
+            EXPECT_TRUE(question->isVisible()) << "Stop closed the question";
+            QTest::keyClick(question->windowHandle(), Qt::Key_Escape);
+        });
+        poll.start(10);
+        c.ask();
+        EXPECT_TRUE(seen) << "no question came up";
+        EXPECT_EQ(shell::WindowQuestion::current(), nullptr) << "Escape did not close the question";
+        rig->settle();
+        ASSERT_TRUE(rig->alive());
+    }
+    EXPECT_FALSE(renamed) << "Escape renamed the pad";
+    ASSERT_EQ(times.size(), cases.size());
+    double worst = 0;
+    for (double t : times)
+        worst = std::max(worst, t);
+    std::printf("Stop with a question up: silence at most %.0f ms after the click (%.0f ms with none up)\n",
+                worst * 1000, *baseline * 1000);
+    EXPECT_LT(worst, bound) << "Stop took " << worst << " s with a question up";
+
+    // The show the rename asked about is replaced while the question waits: the question goes, and the
+    // pad of the show now open is not renamed.
+    const auto recent = store().files().recent().recentProjectURLs();
+    ASSERT_FALSE(recent.empty());
+    bool loading = false, leftOver = false;
+    QTimer replace;
+    QObject::connect(&replace, &QTimer::timeout, [&] {
+        QDialog* question = shell::WindowQuestion::current();
+        if (!question) return;
+        if (!loading) {
+            loading = true;
+            store().files().queue().loadSet(recent.front());
+            QTimer::singleShot(10000, question, [&, question] { // a question never withdrawn ends the test
+                leftOver = true;
+                question->reject();
+            });
+        }
+    });
+    replace.start(10);
+    int replaced = 0;
+    QObject listening;
+    QObject::connect(&store().files(), &ShowFiles::showReplacing, &listening, [&] { ++replaced; });
+    renamed = store().editing().promptRenameButton(loud.id);
+    replace.stop();
+    store().files().queue().waitForLoad();
+    rig->settle();
+    EXPECT_TRUE(loading);
+    EXPECT_FALSE(leftOver) << "the question outlived its show";
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(replaced, 1) << "the show was not replaced";
 }
 
 // ---- Double click and the Cue Editor ---------------------------------------------------------------------------
