@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -22,6 +23,8 @@
 #include "audio_editor/views/AudioEditorParts.h"
 #include "board/modes/ModeStrip.h"
 #include "editors/cue/AudioEffectManager.h"
+#include "editors/eq/EQStudioView.h"
+#include "editors/eq/EQTab.h"
 #include "help/views/HelpParts.h"
 #include "library/views/LibraryParts.h"
 #include "operator/OperatorRig.h"
@@ -711,6 +714,7 @@ TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
                 worst * 1000, *baseline * 1000);
     EXPECT_LT(worst, bound) << "Stop took " << worst << " s with a question up";
 
+
     // The show the rename asked about is replaced while the question waits: the question goes, and the
     // pad of the show now open is not renamed.
     const auto recent = store().files().recent().recentProjectURLs();
@@ -741,6 +745,35 @@ TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     EXPECT_FALSE(leftOver) << "the question outlived its show";
     EXPECT_FALSE(renamed);
     EXPECT_EQ(replaced, 1) << "the show was not replaced";
+
+    // The equalizer studio over the Cue Editor: over that sheet alone, the dock's Stop stays live.
+    store().shell().openCueEditor(loud.id);
+    rig->settle();
+    QDialog* editor = rig->window().sheet(Sheet::showAEM);
+    ASSERT_TRUE(editor);
+    auto* eq = editor->findChild<EQTab*>();
+    ASSERT_TRUE(eq);
+    eq->fullEQButton().click();
+    rig->settle();
+    ASSERT_TRUE(eq->studio() && eq->studio()->isVisible());
+    fireLoud();
+    const auto underStudio = stopByClick();
+    ASSERT_TRUE(underStudio) << "Stop is dead under the equalizer studio";
+    EXPECT_LT(*underStudio, bound);
+    QTest::keyClick(eq->studio()->windowHandle(), Qt::Key_Escape);
+    rig->settle();
+    EXPECT_FALSE(eq->studio() && eq->studio()->isVisible()) << "Escape did not close the studio";
+    // The editor asks before the studio's working copy goes: let it go.
+    QTimer letGo;
+    QObject::connect(&letGo, &QTimer::timeout, [] {
+        if (QDialog* question = shell::WindowQuestion::current())
+            for (auto* b : question->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Don’t Save")) b->click();
+    });
+    letGo.start(10);
+    store().shell().setShown(Sheet::showAEM, false);
+    rig->settle();
+    letGo.stop();
 }
 
 // ---- Double click and the Cue Editor ---------------------------------------------------------------------------

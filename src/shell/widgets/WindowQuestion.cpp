@@ -52,7 +52,7 @@ public:
     QDialog* blocking(const QWidget* top) const {
         if (WindowQuestion::isQuestion(top)) return nullptr; // a question never waits on another
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
-            if (!it->dialog || !it->owner) continue;
+            if (!it->dialog || !it->owner || !it->dialog->isVisible()) continue;
             for (const QWidget* w = top; w; w = w->parentWidget())
                 if (w == it->owner) return it->dialog;
         }
@@ -113,21 +113,26 @@ private:
 
 } // namespace
 
-int WindowQuestion::ask(QDialog& dialog, QWidget* owner) {
+void WindowQuestion::open(QDialog& dialog, QWidget* owner) {
     dialog.setWindowModality(Qt::NonModal);
     dialog.setProperty(kQuestionProperty, true);
     Guard& g = guard();
+    std::erase_if(g.open, [](const Open& o) { return !o.dialog || !o.dialog->isVisible(); });
     g.open.push_back({&dialog, owner ? owner->window() : nullptr});
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+int WindowQuestion::ask(QDialog& dialog, QWidget* owner) {
     QEventLoop loop;
     HideWatch watch(loop);
     dialog.installEventFilter(&watch);
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    open(dialog, owner);
     if (dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
     dialog.removeEventFilter(&watch);
-    std::erase_if(g.open, [&](const Open& o) { return !o.dialog || o.dialog == &dialog; });
+    std::erase_if(gGuard->open, [&](const Open& o) { return !o.dialog || o.dialog == &dialog; });
     return dialog.result();
 }
 

@@ -23,6 +23,9 @@ public:
     /// Shows `dialog` over `owner` (none: over nothing, every window stays live) and returns once it is
     /// answered, hidden or withdrawn, with the dialog's result code.
     static int ask(QDialog& dialog, QWidget* owner);
+    /// Shows `dialog` over `owner` the same way without waiting: the caller hears of the answer through
+    /// the dialog's signals.
+    static void open(QDialog& dialog, QWidget* owner);
     /// The question last asked that is still open, else nullptr.
     static QDialog* current();
     /// The widget is a question waiting for its answer.
