@@ -44,6 +44,8 @@
 #include "store/edits/ShowEditing.h"
 #include "store/files/ProjectSave.h"
 #include "store/files/RecentProjects.h"
+#include "store/files/WorkspaceImport.h"
+#include "support/FakeQLabImporter.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/MidiLearn.h"
@@ -64,6 +66,7 @@ using listen::kRate;
 struct OperatorOnSink : ::testing::Test {
     PrivateSink sink{"qv_hands", 2, "Hands"};
     bool realQuestions = false; // the program's own dialogs instead of the scripted prompter
+    FakeImporter importer;
     std::unique_ptr<OperatorRig> rig;
     MonitorRecorder recorder;
     SoundButton loud; // a pad of the first page, looping, that the digit 1 fires
@@ -88,7 +91,7 @@ struct OperatorOnSink : ::testing::Test {
                     board.pages[std::size_t(std::max<std::int64_t>(board.selectedPageIndex, 0))].buttons.front().loop =
                         true;
                 },
-                realQuestions});
+                realQuestions, importer.function()});
         ASSERT_TRUE(rig->started());
         pa_channel_map stereo;
         pa_channel_map_init_stereo(&stereo);
@@ -642,7 +645,9 @@ struct QuestionsOnSink : OperatorOnSink {
 // With each kind of question the store asks up over the main window, the pad sounding: the dock's Pause
 // pauses and resumes it, the dock's Stop silences it within 50 ms of the click (or twice the time Stop takes
 // with no question up, when the machine is that slow), the rest of the window takes no click, and Escape
-// in the question closes it. A question still waiting when the show is replaced is withdrawn.
+// in the question closes it. The same Stop stays live beside the workspace import's progress (Escape there
+// cancels the import) and under the equalizer studio over the Cue Editor. A question still waiting when the
+// show is replaced is withdrawn.
 TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     rig->window().resize(1280, 800);
     rig->settle();
@@ -713,6 +718,24 @@ TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     std::printf("Stop with a question up: silence at most %.0f ms after the click (%.0f ms with none up)\n",
                 worst * 1000, *baseline * 1000);
     EXPECT_LT(worst, bound) << "Stop took " << worst << " s with a question up";
+
+    // The workspace import's progress: Stop stays live beside it, and Escape in it cancels the import.
+    importer.hold();
+    store().files().qlab().importQLabShow(std::filesystem::path(QV_VIEW_IMAGE_DIR) / "Gala.qlab5");
+    importer.waitUntilHeld();
+    QDialog* progress = rig->window().importProgress();
+    ASSERT_TRUE(progress);
+    // Its bar sweeps while the workspace is read: the wait is for the dialog, not for every motion to end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+    fireLoud();
+    const auto besideProgress = stopByClick();
+    ASSERT_TRUE(besideProgress) << "Stop is dead beside the import's progress";
+    EXPECT_LT(*besideProgress, bound);
+    QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
+    store().files().qlab().waitForQLabImport();
+    rig->settle();
+    EXPECT_FALSE(store().files().qlab().qlabImportRunning());
+    EXPECT_FALSE(progress->isVisible());
 
 
     // The show the rename asked about is replaced while the question waits: the question goes, and the

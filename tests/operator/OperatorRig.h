@@ -75,6 +75,8 @@ public:
         std::function<void(ShowSet&)> prepare;
         /// The program's own dialogs ask the questions, on screen, instead of the scripted prompter.
         bool realQuestions = false;
+        /// The workspace importer, when not the program's own.
+        QLabImporter::ImportFunction qlabImporter = {};
     };
 
     /// `moreParts` adds the windows a walk needs beyond the board, the stacks, the editors, the import and
@@ -99,6 +101,7 @@ public:
             if (!writePatchedDemo(document, *sound)) return;
             options.arguments.push_back(document.string());
         }
+        if (sound && sound->qlabImporter) options.qlabImporter = sound->qlabImporter;
         if (sound && sound->realQuestions)
             prompter.reset();
         else
