@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
@@ -14,8 +15,9 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 bool AppDelegate::applicationShouldTerminate() {
-    // A dialog or panel running modally is ended first (hidden if it will not end), so the question
-    // stands on its own.
+    // A dialog or panel running modally, and every question waiting over a window, is ended first (hidden
+    // if it will not end), so the question stands on its own.
+    shell::WindowQuestion::withdrawAll();
     for (int guard = 0; guard < 8; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) break;

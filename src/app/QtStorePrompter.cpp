@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "shell/widgets/FileDialogs.h"
+#include "shell/widgets/WindowQuestion.h"
 
 namespace qv::app {
 
@@ -60,7 +61,7 @@ StoreAlertAnswer runAlert(QWidget* parent, const StoreAlert& a) {
     box.setEscapeButton(buttons[std::size_t(escape)]);
     QCheckBox* check = a.checkBoxTitle.empty() ? nullptr : new QCheckBox(QString::fromStdString(a.checkBoxTitle));
     if (check) box.setCheckBox(check);
-    box.exec();
+    shell::WindowQuestion::ask(box, parent);
     StoreAlertAnswer answer{escape, check && check->isChecked()};
     for (int i = 0; i < count; ++i)
         if (box.clickedButton() == buttons[std::size_t(i)]) answer.button = i;
@@ -73,7 +74,6 @@ std::optional<std::vector<std::string>> runTextPrompt(QWidget* parent, const Sto
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("textPrompt"));
     dialog.setWindowTitle(QApplication::applicationDisplayName());
-    dialog.setWindowModality(Qt::ApplicationModal);
     auto* column = new QVBoxLayout(&dialog);
     auto* title = new QLabel(QString::fromStdString(t.title));
     QFont bold = title->font();
@@ -113,7 +113,7 @@ std::optional<std::vector<std::string>> runTextPrompt(QWidget* parent, const Sto
     column->addWidget(buttons);
     fields.front()->setFocus();
     fields.front()->selectAll();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (shell::WindowQuestion::ask(dialog, parent) != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> answers;
     for (QLineEdit* field : fields)
         answers.push_back(field->text().toStdString());
@@ -122,7 +122,11 @@ std::optional<std::vector<std::string>> runTextPrompt(QWidget* parent, const Sto
 
 } // namespace
 
-QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+QWidget* QtStorePrompter::parent() const {
+    // The window in front asked: the question waits over it alone, and the main window's dock stays live.
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return parent_.data();
+}
 
 int QtStorePrompter::alert(const StoreAlert& a) { return alertWithCheckBox(a).button; }
 
@@ -162,7 +166,7 @@ std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePa
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(takeFolder, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted) return std::nullopt;
     if (!chosenFolder.isEmpty()) return std::filesystem::path(chosenFolder.toStdString());
     const auto files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
@@ -176,7 +180,7 @@ std::optional<std::vector<std::filesystem::path>> QtStorePrompter::openFiles(con
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!panel.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
     if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted) return std::nullopt;
     std::vector<std::filesystem::path> chosen;
     for (const QString& file : dialog.selectedFiles())
         chosen.emplace_back(file.toStdString());
@@ -192,7 +196,7 @@ std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePa
     if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
     if (!panel.extensions.empty()) dialog.setDefaultSuffix(QString::fromStdString(panel.extensions.front()));
     if (!panel.suggestedName.empty()) dialog.selectFile(QString::fromStdString(panel.suggestedName));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted) return std::nullopt;
     const auto files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return std::filesystem::path(files.first().toStdString());

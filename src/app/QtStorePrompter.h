@@ -1,8 +1,8 @@
 #pragma once
 // The store's questions and file panels as Qt dialogs: message boxes for alerts, file dialogs for the
 // open and save panels, the desktop's file manager for reveal (the file selected where the file manager
-// offers it, else its folder opened). Each call is modal over the window given by `parentWindow` (the
-// main window once it exists).
+// offers it, else its folder opened). Each call waits over the window in front (the main window when none
+// of the program's is): that window alone takes no input until the answer, but the dock's Stop and Pause.
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +14,7 @@ namespace qv::app {
 
 class QtStorePrompter final : public StorePrompter {
 public:
-    /// The window dialogs are modal over; none: the application's active window.
+    /// The window questions wait over when none of the program's windows is in front.
     void setParentWindow(QWidget* window) { parent_ = window; }
 
     int alert(const StoreAlert& alert) override;

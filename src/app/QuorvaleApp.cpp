@@ -39,6 +39,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
@@ -259,6 +260,8 @@ void QuorvaleApp::buildWindows() {
     window_ = std::make_unique<ShellRoot>(*store_, parts);
     window_->installEventFilter(this);
     if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
+    // A question about the show that is replaced while it waits no longer has a subject.
+    connect(&store_->files(), &ShowFiles::showReplacing, this, [] { shell::WindowQuestion::withdrawAll(); });
 
     shell::MenuServices services = shell::menuServices(*store_, parts);
     services.quit = [this] { requestQuit(); };

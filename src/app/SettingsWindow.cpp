@@ -1,5 +1,7 @@
 #include "app/SettingsWindow.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "shell/PlaceholderPanel.h"
@@ -16,9 +18,17 @@ SettingsWindow::SettingsWindow(AppStore& store, const ShellParts::Factory& hub, 
     resize(kSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        hub ? hub(store, this)
-            : new PlaceholderPanel(tr("Settings"), tr("the settings hub is not part of this build"), this));
+    content_ = hub ? hub(store, this)
+                   : new PlaceholderPanel(tr("Settings"), tr("the settings hub is not part of this build"), this);
+    layout->addWidget(content_);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && content_ && content_ != focusWidget()) {
+        QCoreApplication::sendEvent(content_, event);
+        if (event->isAccepted()) return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace qv::app

@@ -16,6 +16,13 @@ public:
 
     /// `hub` builds the settings hub's content; empty: a placeholder.
     SettingsWindow(AppStore& store, const ShellParts::Factory& hub, QWidget* parent = nullptr);
+
+protected:
+    /// Escape with no control focused is the hub's too: it closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* content_ = nullptr;
 };
 
 } // namespace qv::app

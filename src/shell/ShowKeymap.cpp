@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "shell/widgets/WindowQuestion.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
@@ -105,14 +107,16 @@ private:
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
         QWidget* window = target->isWidgetType() ? static_cast<QWidget*>(target)->window() : nullptr;
-        // A question waiting for its answer takes every key.
-        if (window && window->isModal()) return false;
+        // A question waiting for its answer takes every key (Escape there backs out of it).
+        if (window && (window->isModal() || shell::WindowQuestion::isQuestion(window))) return false;
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const bool escape = e->key() == Qt::Key_Escape;
-        // A window that owns its keys still leaves Escape and the pad and step hotkeys to the show.
-        if (window && window->property(ShowKeymap::kOwnsKeysProperty).toBool() && !escape && !isHotkeyStroke(*e, mods))
-            return false;
+        // A window that owns its keys closes on Escape like any window in front (Shift+Escape still stops
+        // the show); it leaves the pad and step hotkeys to the show unless a field there is being typed in.
+        if (window && window->property(ShowKeymap::kOwnsKeysProperty).toBool()) {
+            if (escape ? mods == Qt::NoModifier : !isHotkeyStroke(*e, mods)) return false;
+        }
         const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
         if (returnOrSpace && window && window->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
             return false;
@@ -213,8 +217,10 @@ const Playback* ShowKeymap::boundPlayback() { return gFilter ? gFilter->playback
 
 bool ShowKeymap::isTextInputWidget(const QWidget* w) {
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-        qobject_cast<const QPlainTextEdit*>(w))
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
         return true;
+    // A combo box with an editor takes what is typed; one without searches its items by the keys.
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
     return classNameHas(w, {"TextView", "TextField"});
 }
 

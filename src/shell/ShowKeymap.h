@@ -5,7 +5,7 @@
 // to a text field being typed in (without Ctrl or Alt) reaches that field, never a menu shortcut; Return
 // typed in a sheet or a window beside the main one stays there (it is never the stacks' GO), and Escape
 // there is the show's only while something sounds (else the window's). A modal question keeps every
-// key. A left click outside every text-editing control takes the focus away from the board search field.
+// key. Spin boxes and combo boxes with an editor count as text fields: digits typed there fire no pad. A left click outside every text-editing control takes the focus away from the board search field.
 // The focus tests tell the store and the editors whether keyboard input belongs to a text field.
 #include <QPointer>
 
@@ -28,8 +28,9 @@ public:
     /// The board search field's object name, by which the focus tests recognise it.
     static constexpr const char* kBoardSearchId = "quorvales.boardSearch";
     /// A window with this property true takes every key for its own controls (the settings hub: Return
-    /// is its Done and Space a switch, never GO) but Escape and the bare pad and step hotkeys, which the
-    /// show keyboard still sees: the show can be stopped and fired from it.
+    /// is its Done, Space a switch and Escape its close, never GO or a fade) but Shift+Escape and the bare
+    /// pad and step hotkeys typed outside its fields, which the show keyboard still sees: the show can be
+    /// stopped and fired from it.
     static constexpr const char* kOwnsKeysProperty = "quorvales.ownsKeys";
     /// A window with this property true takes a bare Space for itself while it is active (the game clock
     /// pop-out's start and pause); every other key still reaches the show keyboard.

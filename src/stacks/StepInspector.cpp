@@ -241,7 +241,10 @@ void StepInspector::build() {
     column->addLayout(railHeader(header, nullptr).row);
     column->addWidget(headerRule(withAlpha(QVChrome::border, 0.35), nullptr));
 
+    // In place before its pages are added: a page added to a layout without a widget would be shown as a
+    // window of its own for a moment, and take the keyboard from the main window.
     stackLayout_ = new QStackedLayout;
+    column->addLayout(stackLayout_, 1);
     empty_ = new QWidget;
     auto* emptyBox = new QVBoxLayout(empty_);
     QLabel* select = text("Select a step", QVFonts::system(13), QVChrome::muted);
@@ -283,7 +286,6 @@ void StepInspector::build() {
     scroll_ = area;
     stackLayout_->addWidget(empty_);
     stackLayout_->addWidget(area);
-    column->addLayout(stackLayout_, 1);
 }
 
 QWidget* StepInspector::buildBasics() {

@@ -16,6 +16,7 @@
 #include "AppTestSupport.h"
 #include "app/QtStorePrompter.h"
 #include "board/grid/PadGridView.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "support/TestFiles.h"
@@ -36,7 +37,7 @@ struct Shown {
 template <class Box, class Answer> std::unique_ptr<QTimer> answerModal(Answer answer) {
     auto poll = std::make_unique<QTimer>();
     QObject::connect(poll.get(), &QTimer::timeout, [answer] {
-        if (auto* box = qobject_cast<Box*>(QApplication::activeModalWidget())) answer(box);
+        if (auto* box = qobject_cast<Box*>(shell::WindowQuestion::current())) answer(box);
     });
     poll->start(10);
     return poll;

@@ -8,7 +8,12 @@
 // Editor asks before typed changes go.
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
 
 #include <pulse/channelmap.h>
 
@@ -18,6 +23,8 @@
 #include "audio_editor/views/AudioEditorParts.h"
 #include "board/modes/ModeStrip.h"
 #include "editors/cue/AudioEffectManager.h"
+#include "editors/eq/EQStudioView.h"
+#include "editors/eq/EQTab.h"
 #include "help/views/HelpParts.h"
 #include "library/views/LibraryParts.h"
 #include "operator/OperatorRig.h"
@@ -28,6 +35,7 @@
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVButton.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "stacks/CueNumberField.h"
 #include "stacks/GoStrip.h"
 #include "stacks/StepInspector.h"
@@ -36,6 +44,8 @@
 #include "store/edits/ShowEditing.h"
 #include "store/files/ProjectSave.h"
 #include "store/files/RecentProjects.h"
+#include "store/files/WorkspaceImport.h"
+#include "support/FakeQLabImporter.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/MidiLearn.h"
@@ -55,6 +65,8 @@ using listen::kRate;
 
 struct OperatorOnSink : ::testing::Test {
     PrivateSink sink{"qv_hands", 2, "Hands"};
+    bool realQuestions = false; // the program's own dialogs instead of the scripted prompter
+    FakeImporter importer;
     std::unique_ptr<OperatorRig> rig;
     MonitorRecorder recorder;
     SoundButton loud; // a pad of the first page, looping, that the digit 1 fires
@@ -78,7 +90,8 @@ struct OperatorOnSink : ::testing::Test {
                     auto& board = show.groups[std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0))];
                     board.pages[std::size_t(std::max<std::int64_t>(board.selectedPageIndex, 0))].buttons.front().loop =
                         true;
-                }});
+                },
+                realQuestions, importer.function()});
         ASSERT_TRUE(rig->started());
         pa_channel_map stereo;
         pa_channel_map_init_stereo(&stereo);
@@ -211,6 +224,94 @@ TEST_F(OperatorOnSink, StopSilencesThePadFromEverySheetAndWindow) {
     keyIn(&settings, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(silentFrom(mark));
     settings.hide();
+}
+
+// ---- Typing into Settings ----------------------------------------------------------------------------------
+
+// Each kind of field Settings has, clicked and typed into with digits that are pad keys, in the sheet the
+// menu opens and in the settings scene's own window: the field takes them and nothing sounds. Escape there
+// closes Settings while a pad sounds, and the pad goes on.
+TEST_F(OperatorOnSink, DigitsTypedIntoASettingsFieldChangeItAndEscapeClosesSettings) {
+    struct Field {
+        const char* what;
+        SettingsPane pane;
+        const char* name;
+        QString typed;
+        std::function<bool(QWidget*)> took;
+    };
+    const std::vector<Field> fields{
+        {"number field (Companion port)", SettingsPane::remote, "companionPort", QStringLiteral("7489"),
+         [](QWidget* w) { return static_cast<QSpinBox*>(w)->value() == 7489; }},
+        {"number field (Board columns)", SettingsPane::board, "gridColumns", QStringLiteral("5"),
+         [&](QWidget*) { return store().document().show().gridColumns == 5; }},
+        {"decimal field (pad title size)", SettingsPane::board, "padFont", QStringLiteral("12"),
+         [](QWidget* w) { return static_cast<QDoubleSpinBox*>(w)->value() == 12.0; }},
+        {"text field (show name)", SettingsPane::board, "showName", QStringLiteral("q7"),
+         [&](QWidget*) { return store().document().show().name == "q7"; }},
+    };
+    struct Host {
+        const char* what;
+        std::function<QWidget*(SettingsPane)> open;
+    };
+    const std::vector<Host> hosts{
+        {"sheet",
+         [&](SettingsPane pane) -> QWidget* {
+             store().shell().openSettings(pane);
+             rig->settle();
+             return rig->window().sheet(Sheet::showSetup);
+         }},
+        {"own window",
+         [&](SettingsPane pane) -> QWidget* {
+             store().shell().setSettingsPane(pane);
+             rig->settingsWindow().show();
+             return &rig->settingsWindow();
+         }},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.what);
+        QPointer<QWidget> settings; // the sheet goes when it closes
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.what);
+            settings = host.open(f.pane);
+            ASSERT_TRUE(settings && settings->isVisible());
+            ASSERT_TRUE(activate(settings));
+            rig->settle();
+            auto* field = settings->findChild<QWidget*>(QString::fromLatin1(f.name));
+            ASSERT_TRUE(field);
+            for (QWidget* up = field->parentWidget(); up; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(field);
+            rig->settle();
+            ASSERT_TRUE(rig->click(field));
+            ASSERT_TRUE(QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()));
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+            if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+            const std::size_t mark = recorder.frames();
+            typeIn(settings, f.typed);
+            keyIn(settings, Qt::Key_Tab); // the field gives up the focus and commits
+            rig->settle();
+            EXPECT_TRUE(nothingSoundsFrom(mark)) << "typing in the field fired a pad";
+            EXPECT_TRUE(f.took(field)) << "the field did not take what was typed";
+        }
+        settings->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/operator-hands-settings-%1.png")
+                                  .arg(QString::fromLatin1(host.what).replace(' ', '-')));
+
+        if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
+            focus->clearFocus();
+        std::size_t mark = recorder.frames();
+        keyIn(settings, Qt::Key_1);
+        ASSERT_TRUE(heardFrom(mark)) << "the pad key did not reach the show from Settings";
+        keyIn(settings, Qt::Key_Escape);
+        rig->settle();
+        EXPECT_FALSE(settings && settings->isVisible()) << "Escape left Settings open";
+        mark = recorder.frames();
+        EXPECT_TRUE(recorder.waitForFrames(mark + kRate / 2, std::chrono::seconds(5)));
+        EXPECT_TRUE(heardFrom(mark)) << "Escape in Settings stopped the pad";
+        EXPECT_TRUE(store().engine().isButtonPlaying(loud.id));
+        keyIn(&rig->window(), Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_TRUE(silentFrom(recorder.frames()));
+        store().shell().setShown(Sheet::showSetup, false);
+        rig->settle();
+    }
 }
 
 // ---- Return in the step inspector ----------------------------------------------------------------------------
@@ -518,6 +619,184 @@ TEST_F(OperatorOnSink, AnOpenOnItsWayWhenAPadStartsAsksAsTheShowComesInAndTheEdi
     EXPECT_TRUE(silentFrom(mark));
     EXPECT_EQ(lastSaid().rfind("Loaded show", 0), 0u) << lastSaid();
     EXPECT_FALSE(rig->window().sheet(Sheet::showAEM));
+}
+
+// ---- Questions on screen ---------------------------------------------------------------------------------------
+
+// The program's own dialogs on screen (no scripted prompter), the first pad looping on the sink.
+struct QuestionsOnSink : OperatorOnSink {
+    void SetUp() override {
+        realQuestions = true;
+        OperatorOnSink::SetUp();
+    }
+    /// Seconds from a click on the dock's Stop until the sink falls silent, or nothing if it does not.
+    std::optional<double> stopByClick() {
+        const std::size_t mark = recorder.frames();
+        if (!rig->click(dock()->stopButton())) return std::nullopt;
+        return silenceAfter(mark);
+    }
+    void fireLoud() {
+        const std::size_t mark = recorder.frames();
+        store().perform(ShowCommand::fire(loud.id));
+        ASSERT_TRUE(heardFrom(mark));
+    }
+};
+
+// With each kind of question the store asks up over the main window, the pad sounding: the dock's Pause
+// pauses and resumes it, the dock's Stop silences it within 50 ms of the click (or twice the time Stop takes
+// with no question up, when the machine is that slow), the rest of the window takes no click, and Escape
+// in the question closes it. The same Stop stays live beside the workspace import's progress (Escape there
+// cancels the import) and under the equalizer studio over the Cue Editor. A question still waiting when the
+// show is replaced is withdrawn.
+TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
+    rig->window().resize(1280, 800);
+    rig->settle();
+    fireLoud();
+    const auto baseline = stopByClick();
+    ASSERT_TRUE(baseline) << "Stop did not silence the pad with no question up";
+    const double bound = std::max(0.05, 2 * *baseline);
+    rig->settle();
+
+    struct Case {
+        const char* what;
+        std::function<void()> ask; // returns once the question is answered
+    };
+    bool renamed = false;
+    const std::vector<Case> cases{
+        {"alert (a cue is playing)", [&] { ASSERT_TRUE(rig->menu({"File"}, "New Blank Show")); }},
+        {"text prompt (rename pad)", [&] { renamed = store().editing().promptRenameButton(loud.id); }},
+        {"file dialog (open project)", [&] { store().files().queue().presentOpenPanel(); }},
+        {"folder dialog (relink folder)", [&] { store().media().relinkMissingFromFolderPanel(); }},
+    };
+    std::vector<double> times;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fireLoud();
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QDialog* question = shell::WindowQuestion::current();
+            if (seen || !question) return;
+            seen = true;
+            poll.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(question));
+            QPixmap shot = rig->window().grab();
+            {
+                QPainter p(&shot);
+                p.drawPixmap(question->geometry().topLeft() - rig->window().geometry().topLeft(), question->grab());
+            }
+            shot.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/operator-hands-question-%1.png").arg(&c - cases.data()));
+            // The window behind takes no click: a pad tile pressed fires nothing, the pad goes on.
+            PadGridView* grid = rig->grid();
+            const int other = grid->indexOf(rig->padsWithAudio().back().id);
+            rig->click(grid, grid->tileRect(other).center().toPoint());
+            EXPECT_FALSE(store().engine().isButtonPlaying(rig->padsWithAudio().back().id)) << "the board took a click";
+            // Pause and resume from the dock.
+            EXPECT_TRUE(rig->click(dock()->pauseButton()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return store().engine().isPaused(); }, 2000)) << "Pause is dead";
+            EXPECT_TRUE(rig->click(dock()->pauseButton()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !store().engine().isPaused(); }, 2000)) << "Resume is dead";
+            EXPECT_TRUE(heardFrom(recorder.frames()));
+            const auto after = stopByClick();
+            EXPECT_TRUE(after) << "Stop is dead";
+            if (after) times.push_back(*after);
+            EXPECT_TRUE(question->isVisible()) << "Stop closed the question";
+            QTest::keyClick(question->windowHandle(), Qt::Key_Escape);
+        });
+        poll.start(10);
+        c.ask();
+        EXPECT_TRUE(seen) << "no question came up";
+        EXPECT_EQ(shell::WindowQuestion::current(), nullptr) << "Escape did not close the question";
+        rig->settle();
+        ASSERT_TRUE(rig->alive());
+    }
+    EXPECT_FALSE(renamed) << "Escape renamed the pad";
+    ASSERT_EQ(times.size(), cases.size());
+    double worst = 0;
+    for (double t : times)
+        worst = std::max(worst, t);
+    std::printf("Stop with a question up: silence at most %.0f ms after the click (%.0f ms with none up)\n",
+                worst * 1000, *baseline * 1000);
+    EXPECT_LT(worst, bound) << "Stop took " << worst << " s with a question up";
+
+    // The workspace import's progress: Stop stays live beside it, and Escape in it cancels the import.
+    importer.hold();
+    store().files().qlab().importQLabShow(std::filesystem::path(QV_VIEW_IMAGE_DIR) / "Gala.qlab5");
+    importer.waitUntilHeld();
+    QDialog* progress = rig->window().importProgress();
+    ASSERT_TRUE(progress);
+    // Its bar sweeps while the workspace is read: the wait is for the dialog, not for every motion to end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+    fireLoud();
+    const auto besideProgress = stopByClick();
+    ASSERT_TRUE(besideProgress) << "Stop is dead beside the import's progress";
+    EXPECT_LT(*besideProgress, bound);
+    QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
+    store().files().qlab().waitForQLabImport();
+    rig->settle();
+    EXPECT_FALSE(store().files().qlab().qlabImportRunning());
+    EXPECT_FALSE(progress->isVisible());
+
+
+    // The show the rename asked about is replaced while the question waits: the question goes, and the
+    // pad of the show now open is not renamed.
+    const auto recent = store().files().recent().recentProjectURLs();
+    ASSERT_FALSE(recent.empty());
+    bool loading = false, leftOver = false;
+    QTimer replace;
+    QObject::connect(&replace, &QTimer::timeout, [&] {
+        QDialog* question = shell::WindowQuestion::current();
+        if (!question) return;
+        if (!loading) {
+            loading = true;
+            store().files().queue().loadSet(recent.front());
+            QTimer::singleShot(10000, question, [&, question] { // a question never withdrawn ends the test
+                leftOver = true;
+                question->reject();
+            });
+        }
+    });
+    replace.start(10);
+    int replaced = 0;
+    QObject listening;
+    QObject::connect(&store().files(), &ShowFiles::showReplacing, &listening, [&] { ++replaced; });
+    renamed = store().editing().promptRenameButton(loud.id);
+    replace.stop();
+    store().files().queue().waitForLoad();
+    rig->settle();
+    EXPECT_TRUE(loading);
+    EXPECT_FALSE(leftOver) << "the question outlived its show";
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(replaced, 1) << "the show was not replaced";
+
+    // The equalizer studio over the Cue Editor: over that sheet alone, the dock's Stop stays live.
+    store().shell().openCueEditor(loud.id);
+    rig->settle();
+    QDialog* editor = rig->window().sheet(Sheet::showAEM);
+    ASSERT_TRUE(editor);
+    auto* eq = editor->findChild<EQTab*>();
+    ASSERT_TRUE(eq);
+    eq->fullEQButton().click();
+    rig->settle();
+    ASSERT_TRUE(eq->studio() && eq->studio()->isVisible());
+    fireLoud();
+    const auto underStudio = stopByClick();
+    ASSERT_TRUE(underStudio) << "Stop is dead under the equalizer studio";
+    EXPECT_LT(*underStudio, bound);
+    QTest::keyClick(eq->studio()->windowHandle(), Qt::Key_Escape);
+    rig->settle();
+    EXPECT_FALSE(eq->studio() && eq->studio()->isVisible()) << "Escape did not close the studio";
+    // The editor asks before the studio's working copy goes: let it go.
+    QTimer letGo;
+    QObject::connect(&letGo, &QTimer::timeout, [] {
+        if (QDialog* question = shell::WindowQuestion::current())
+            for (auto* b : question->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Don’t Save")) b->click();
+    });
+    letGo.start(10);
+    store().shell().setShown(Sheet::showAEM, false);
+    rig->settle();
+    letGo.stop();
 }
 
 // ---- Double click and the Cue Editor ---------------------------------------------------------------------------

@@ -45,6 +45,7 @@
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
 #include "store/demo/DemoFactory.h"
@@ -72,6 +73,10 @@ public:
         std::string deviceUid;
         /// Further changes to the demo show before it is written.
         std::function<void(ShowSet&)> prepare;
+        /// The program's own dialogs ask the questions, on screen, instead of the scripted prompter.
+        bool realQuestions = false;
+        /// The workspace importer, when not the program's own.
+        QLabImporter::ImportFunction qlabImporter = {};
     };
 
     /// `moreParts` adds the windows a walk needs beyond the board, the stacks, the editors, the import and
@@ -96,7 +101,11 @@ public:
             if (!writePatchedDemo(document, *sound)) return;
             options.arguments.push_back(document.string());
         }
-        options.prompter = prompter;
+        if (sound && sound->qlabImporter) options.qlabImporter = sound->qlabImporter;
+        if (sound && sound->realQuestions)
+            prompter.reset();
+        else
+            options.prompter = prompter;
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
         addEditorsParts(options.parts);
@@ -189,6 +198,7 @@ public:
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
         QWidget* top = QApplication::activePopupWidget();
         if (!top) top = QApplication::activeModalWidget();
+        if (!top) top = shell::WindowQuestion::current();
         if (!top) top = &window();
         QTest::keyClick(top->windowHandle(), k, mods);
     }

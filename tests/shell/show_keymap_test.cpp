@@ -1,6 +1,9 @@
 #include "shell/ShowKeymap.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -123,6 +126,70 @@ TEST_F(KeymapTest, AKeyTheShowUsesGoesNoFurtherAndOthersReachTheControl) {
     EXPECT_EQ(recorder->keys, std::vector<int>{Qt::Key_F5}) << "only the key the show left alone arrives";
 }
 
+// Every kind of field that takes typed digits, in the main window and in a window that owns its keys (the
+// settings hub): the digits are the field's and fire no pad.
+TEST_F(KeymapTest, DigitsTypedIntoAnyKindOfFieldStayThereInEveryWindow) {
+    struct Kind {
+        const char* what;
+        std::function<QWidget*()> make;
+        std::function<QString(QWidget*)> shown;
+    };
+    const auto spinText = [](QWidget* w) { return static_cast<QAbstractSpinBox*>(w)->text(); };
+    const std::vector<Kind> kinds{
+        {"text field", [] { return new QLineEdit; }, [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); }},
+        {"number field",
+         [] {
+             auto* spin = new QSpinBox;
+             spin->setRange(0, 99999);
+             return spin;
+         },
+         spinText},
+        {"decimal field",
+         [] {
+             auto* spin = new QDoubleSpinBox;
+             spin->setRange(0, 99999);
+             spin->setDecimals(0);
+             return spin;
+         },
+         spinText},
+        {"combo box with an editor",
+         [] {
+             auto* combo = new QComboBox;
+             combo->setEditable(true);
+             return combo;
+         },
+         [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
+    };
+    for (const bool ownsKeys : {false, true}) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + (ownsKeys ? " in a window that owns its keys" : " in the main window"));
+            std::unique_ptr<QWidget> owner;
+            QWidget* field = kind.make();
+            if (ownsKeys) {
+                owner = std::make_unique<QWidget>(nullptr, Qt::Window);
+                owner->setProperty(ShowKeymap::kOwnsKeysProperty, true);
+                (new QVBoxLayout(owner.get()))->addWidget(field);
+                owner->show();
+                QApplication::setActiveWindow(owner.get());
+            } else {
+                window.centralWidget()->layout()->addWidget(field);
+                field->show();
+                QApplication::setActiveWindow(&window);
+            }
+            field->setFocus();
+            ASSERT_TRUE(field->hasFocus());
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+            const QString before = kind.shown(field);
+            QTest::keyClicks(QApplication::focusWidget(), "1");
+            rig.advance(0.05);
+            EXPECT_NE(kind.shown(field), before) << "the field did not take the digit";
+            EXPECT_FALSE(store().engine().isPlaying()) << "the digit fired a pad";
+            store().engine().hardStopPool(false);
+            if (!ownsKeys) delete field;
+        }
+    }
+}
+
 TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
     focus(recorder);
     int undos = 0, others = 0;
@@ -198,9 +265,9 @@ TEST_F(KeymapTest, ATextFieldInADialogKeepsTheStacksGoKeys) {
 }
 
 // A window that owns its keys (the settings hub) over the stacks workspace, where Return and Space are GO:
-// its controls get Return, Space and the arrows, and Escape while nothing sounds; a pad key fires the pad,
-// and Escape while it sounds stops the show from there.
-TEST_F(KeymapTest, AWindowThatOwnsItsKeysLeavesEscapeAndThePadKeysToTheShow) {
+// its controls get Return, Space, the arrows and Escape; a pad key fires the pad, and Shift+Escape while it
+// sounds stops the show from there.
+TEST_F(KeymapTest, AWindowThatOwnsItsKeysLeavesShiftEscapeAndThePadKeysToTheShow) {
     store().view().setWorkspaceMode(WorkspaceMode::stacks); // where Return and Space are GO
     const SoundButton first = store().document().currentPage().buttons.front();
     for (const bool dialog : {true, false}) {
@@ -227,13 +294,16 @@ TEST_F(KeymapTest, AWindowThatOwnsItsKeysLeavesEscapeAndThePadKeysToTheShow) {
             rig.advance(0.02);
             return store().engine().isButtonPlaying(first.id);
         })) << "digit 1 fires the first pad from the window";
+        QTest::keyClick(inside, Qt::Key_Escape);
+        rig.advance(0.05);
+        EXPECT_TRUE(store().engine().isButtonPlaying(first.id)) << "Escape there is the window's, not a fade";
         QTest::keyClick(inside, Qt::Key_Escape, Qt::ShiftModifier);
         EXPECT_EQ(store().shell().statusMessage(), "Hard Stop") << "Escape stops the show while it sounds";
         EXPECT_TRUE(rig.waitFor([&] {
             rig.advance(0.02);
             return !store().engine().isPlaying();
         }));
-        EXPECT_EQ(inside->keys.size(), 4u) << "neither the pad key nor that Escape reached the window";
+        EXPECT_EQ(inside->keys.size(), 5u) << "neither the pad key nor Shift+Escape reached the window";
     }
 }
 

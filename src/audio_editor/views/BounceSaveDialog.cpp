@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "shell/widgets/FileDialogs.h"
+#include "shell/widgets/WindowQuestion.h"
 
 namespace qv::audioeditor {
 
@@ -33,7 +34,7 @@ BounceFileChooser bounceSaveDialog(QWidget* parent) {
         dialog.setDefaultSuffix(ext);
         // Name filters match case-sensitively here, so both spellings are listed.
         dialog.setNameFilter(typeName(request.extension) + " (*." + ext + " *." + ext.toUpper() + ")");
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return std::filesystem::path(dialog.selectedFiles().front().toStdString());
     };
 }

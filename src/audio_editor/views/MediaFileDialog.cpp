@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "shell/widgets/FileDialogs.h"
+#include "shell/widgets/WindowQuestion.h"
 
 namespace qv::audioeditor {
 
@@ -21,7 +22,7 @@ std::vector<std::filesystem::path> MediaFileDialog::chooseMedia(const std::strin
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(filter);
-    const QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    const QStringList chosen = shell::WindowQuestion::ask(dialog, dialog.parentWidget()) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     std::vector<std::filesystem::path> files;
     files.reserve(std::size_t(chosen.size()));
     for (const QString& file : chosen) files.emplace_back(file.toStdString());

@@ -9,6 +9,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/document/ShowDocument.h"
 #include "store/core/MiniDawPreview.h"
 #include "store/shell/Sheet.h"
@@ -263,7 +264,6 @@ void MiniDawWindow::warmPreviewMedia() { audioeditor::warmPreviewMedia(*state_);
 QDialog* MiniDawWindow::makeSheet(QWidget* content, const QString& title, bool MiniDawEditorState::*flag) {
     auto* sheet = new QDialog(this);
     sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -291,7 +291,7 @@ void MiniDawWindow::syncSheets() {
         connect(history_, &QDialog::finished, this, [&shell] {
             if (shell.isShown(EditorSheet::showUndoHistory)) shell.setShown(EditorSheet::showUndoHistory, false);
         });
-        history_->open();
+        shell::WindowQuestion::open(*history_, this);
     } else if (!wantHistory && history_) {
         history_->reject();
     }
@@ -311,7 +311,7 @@ void MiniDawWindow::syncSheets() {
             column->addWidget(close, 0, Qt::AlignRight);
         }
         fade_ = makeSheet(content, QStringLiteral("Fade"), &MiniDawEditorState::showFadePrompt);
-        fade_->open();
+        shell::WindowQuestion::open(*fade_, this);
     } else if (!state.showFadePrompt && fade_) {
         fade_->reject();
     }
@@ -320,7 +320,7 @@ void MiniDawWindow::syncSheets() {
         auto* content = new MiniDawBounceSheet(state, parts_);
         bounce_ = makeSheet(content, QStringLiteral("Bounce Settings"), &MiniDawEditorState::showBouncePrompt);
         connect(content, &MiniDawBounceSheet::done, bounce_.data(), &QDialog::accept);
-        bounce_->open();
+        shell::WindowQuestion::open(*bounce_, this);
     } else if (!state.showBouncePrompt && bounce_) {
         bounce_->reject();
     }

@@ -577,8 +577,10 @@ void PadGridView::pickFile(const Uuid& padId) {
     StoreFilePanel panel;
     panel.title = "Assign Audio File";
     panel.extensions = {"wav", "mp3", "aif", "aiff", "flac", "ogg", "m4a", "aac", "caf"};
+    // The panel waits in an event loop of its own: the board may be gone when it answers.
+    const QPointer<PadGridView> alive(this);
     const auto file = services_.prompter().openFile(panel);
-    if (file) media_.assignFile(padId, *file, false);
+    if (file && alive) media_.assignFile(padId, *file, false);
 }
 
 // ---- File drops -------------------------------------------------------------------------------------------

@@ -40,7 +40,6 @@ EQStudioView::EQStudioView(const SoundButton& workingCopy, bool rtaOn, EQEditorS
     bands_.count = std::min(bands_.count, kEQBands);
     setObjectName(QStringLiteral("eqStudio"));
     setWindowTitle(QStringLiteral("Equalizer"));
-    setWindowModality(Qt::WindowModal);
     setMinimumSize(kMinimumSize);
     resize(kSize);
 

@@ -15,6 +15,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 
@@ -116,9 +117,9 @@ void EQTab::openFullEQ() {
         if (studio_) studio_->deleteLater();
         if (hooks_.onStudioClose) hooks_.onStudioClose(button_);
     };
-    // Over the topmost modal window: the sheet the tab sits in.
+    // Over the sheet the tab sits in, and over it alone: the dock's Stop stays live.
     studio_ = new EQStudioView(button_, rtaOn_, store_, std::move(hooks), window());
-    studio_->open();
+    shell::WindowQuestion::open(*studio_, window());
 }
 
 void EQTab::sheetClosing() {

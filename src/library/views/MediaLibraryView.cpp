@@ -1,5 +1,6 @@
 #include "library/views/MediaLibraryView.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -563,8 +564,9 @@ void MediaLibraryView::pickRoot() {
     panel.title = "Choose a root media folder to watch";
     panel.foldersOnly = true;
     panel.prompt = "Use Folder";
+    const QPointer<MediaLibraryView> alive(this); // the panel waits in an event loop of its own
     const auto folder = services_.prompter().openFile(panel);
-    if (!folder || folder->empty()) return;
+    if (!alive || !folder || folder->empty()) return;
     media_.addLibraryFolder(*folder);
 }
 

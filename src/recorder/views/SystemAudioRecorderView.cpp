@@ -1,5 +1,6 @@
 #include "recorder/views/SystemAudioRecorderView.h"
 
+#include <QPointer>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -503,8 +504,9 @@ void SystemAudioRecorderView::chooseOutputFolder() {
     panel.directory = recorder_->outputFolderURL();
     panel.foldersOnly = true;
     panel.prompt = "Choose";
+    const QPointer<SystemAudioRecorderView> alive(this); // the panel waits in an event loop of its own
     const auto folder = services_.prompter().openFile(panel);
-    if (!folder || folder->empty()) return;
+    if (!alive || !folder || folder->empty() || recorder_->isTakeActive()) return;
     recorder_->setOutputFolder(*folder);
     setLocalStatus("Output folder updated");
 }

@@ -20,6 +20,7 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/theme/TimeText.h"
+#include "shell/widgets/WindowQuestion.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
@@ -106,6 +107,8 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     connect(pause_, &QVButton::clicked, this, &TransportDock::pause);
 
     for (auto* b : {stop_, pause_}) {
+        // The sound can be stopped whatever question waits over the window.
+        b->setProperty(shell::WindowQuestion::kLiveProperty, true);
         b->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) {
             QMenu* m = b == stop_ ? stopMenu(this) : pauseMenu(this);

@@ -165,6 +165,8 @@ public:
 
 signals:
     void lastRecoveryAtChanged();
+    /// The show is about to be replaced whole (an open, a new show, a restore).
+    void showReplacing();
 
 private:
     friend class ProjectSave;

@@ -81,6 +81,7 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
 }
 
 void ShowFiles::showReplaced() {
+    emit showReplacing();
     if (project_->saveProjectModel() && store_.shell().isShown(ShellState::Sheet::showSaveProject))
         project_->finishSaveProject(SaveProjectSheetResult::cancelled());
     store_.shell().closeSheetsOfShow();
