@@ -113,6 +113,7 @@ TEST(SoundServerLoss, IsSaidPadsAreRefusedTheTakeIsKeptAndHouseReturnsToItsSinkB
     EXPECT_FALSE(engine.isButtonPlaying(pad.id)) << "a pad was left playing in silence";
     fire();
     EXPECT_EQ(store->shell().statusMessage(), "Couldn’t play “Tone” · Sound server lost \u2014 reconnecting");
+    EXPECT_EQ(store->shell().standingWarning(), "Sound server lost \u2014 reconnecting") << "it stands while lost";
     EXPECT_FALSE(engine.isButtonPlaying(pad.id));
 
     // The take ends with what it has, its file whole: every second recorded before the loss is in it.
@@ -135,6 +136,7 @@ TEST(SoundServerLoss, IsSaidPadsAreRefusedTheTakeIsKeptAndHouseReturnsToItsSinkB
         << "House is not on its sink again";
     EXPECT_NE(again(), start->device) << "the new server kept the number: the name was not what found it";
     EXPECT_EQ(store->shell().statusMessage(), "Sound server back");
+    EXPECT_EQ(store->shell().standingWarning(), "");
     const auto soundAgain = timeToSound(sink, *layout, [&, once = false]() mutable {
         if (!once) fire();
         once = true;

@@ -28,6 +28,7 @@ namespace {
 constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
 constexpr const char* kServerLost = "Sound server lost \u2014 reconnecting";
+constexpr const char* kServerWarning = "sound server";
 
 /// The status of a fire whose file gives no sound.
 std::string couldNotPlay(const std::string& title, const std::string& why) {
@@ -54,11 +55,13 @@ void Playback::installPlaybackLinks() {
 }
 
 void Playback::soundServerChanged() {
+    // The loss stands beside the passing messages (a refused fire, a save) until the server is back.
     if (store_.engine().soundServerUp()) {
+        store_.shell().setStandingWarning(kServerWarning, "");
         store_.shell().setStatusMessage("Sound server back");
         store_.patch().refreshIoHealthWarnings();
     } else {
-        store_.shell().setStatusMessage(kServerLost, [this] { return !store_.engine().soundServerUp(); });
+        store_.shell().setStandingWarning(kServerWarning, kServerLost);
     }
 }
 
