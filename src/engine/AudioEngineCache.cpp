@@ -49,18 +49,22 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
                             std::function<void(ReadiedFire)> done) {
     auto ready = std::make_shared<ReadiedFire>();
     ready->rate = outputRate(useMonitor);
-    // Past the bound the fire is given up, not waited for: the read, once it returns, hands over nothing,
-    // and one not yet begun is skipped.
+    // Past the bound a fire whose disk has not answered is given up, not waited for: the read, once it
+    // returns, hands over nothing, and one not yet begun is skipped. One whose file has answered is decoding
+    // (a long file, a busy machine) and is waited for.
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
     auto finish = std::make_shared<std::function<void(ReadiedFire)>>(std::move(done));
     // Values only: what the work holds is let go on the worker. Decoded for the output it plays on, whose
     // rate is the cache's for the house and may differ on the monitor.
     auto work = [ready, path, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
                  rate = ready->rate, open = openStreamFile_,
                  markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
-                 shift = engine::shiftFor(button.effects), abandoned] {
+                 shift = engine::shiftFor(button.effects), abandoned, answered] {
         if (*abandoned) return;
-        if (target && AudioFileDecoder::probeAudioDuration(path) <= kStreamThresholdSeconds) {
+        const double seconds = target ? AudioFileDecoder::probeAudioDuration(path) : 0;
+        *answered = true;
+        if (target && seconds <= kStreamThresholdSeconds) {
             ready->decoded = decode(path, *target, nullptr);
             if (ready->decoded && ready->decoded->duration <= kStreamThresholdSeconds) return;
             if (!ready->decoded) ready->log = "Quorvales: buffer load failed, streaming " + path;
@@ -75,8 +79,8 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
             (*finish)(std::move(*ready));
         },
         path);
-    QTimer::singleShot(fireReadBound_, this, [abandoned, finish, path, rate = ready->rate] {
-        if (abandoned->exchange(true)) return; // read in time
+    QTimer::singleShot(fireReadBound_, this, [abandoned, answered, finish, path, rate = ready->rate] {
+        if (*answered || abandoned->exchange(true)) return; // read in time, or its file answered
         ReadiedFire late;
         late.rate = rate;
         late.failure.reason = kDiskDidNotAnswer;
