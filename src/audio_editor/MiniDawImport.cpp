@@ -313,11 +313,16 @@ void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, double
 }
 
 std::optional<std::string> MiniDawImport::resolveAudioPath(const std::optional<std::string>& path) const {
+    return resolveAudioPathIn(path, state_.store.document.setURL());
+}
+
+std::optional<std::string> MiniDawImport::resolveAudioPathIn(const std::optional<std::string>& path,
+                                                             const std::optional<fs::path>& showFile) {
     if (!path || path->empty()) return std::nullopt;
     if (auto found = MediaIntegrity::resolvedPath(*path); found && isRegularFile(*found)) return found;
     if (isRegularFile(*path)) return *path;
-    if (const auto& document = state_.store.document.setURL()) {
-        if (auto found = ProjectPackage::resolvePath(*path, *document); found && isRegularFile(*found)) return found;
+    if (showFile) {
+        if (auto found = ProjectPackage::resolvePath(*path, *showFile); found && isRegularFile(*found)) return found;
     }
     return std::nullopt;
 }

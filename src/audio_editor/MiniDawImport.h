@@ -70,6 +70,9 @@ public:
     /// The path of an existing file for a stored media path: the media search, the path itself, then the
     /// project's lookup; nothing when none exists.
     std::optional<std::string> resolveAudioPath(const std::optional<std::string>& path) const;
+    /// The same for the show saved at `showFile`; any thread (it asks the disk).
+    static std::optional<std::string> resolveAudioPathIn(const std::optional<std::string>& path,
+                                                         const std::optional<std::filesystem::path>& showFile);
 
     /// Imports asked for and not yet applied (those whose clips wait for their lengths included).
     int pendingImports() const;

@@ -3,6 +3,7 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "model/CueKind.h"
 #include "model/ShowSet.h"
+#include "platform/core/OffMainThread.h"
 #include "shell/theme/TimeText.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
@@ -110,7 +111,7 @@ int MiniDawTransport::trackIndex() const {
 double MiniDawTransport::playheadForPlacement() const { return std::max(state_.preview().playhead(), 0.0); }
 
 std::optional<std::string> MiniDawTransport::resolve(const std::optional<std::string>& path) const {
-    if (hooks.resolveAudioPath) return hooks.resolveAudioPath(path);
+    if (hooks.resolveAudioPath) return hooks.resolveAudioPath(path, state_.store.document.setURL());
     if (!path || path->empty()) return std::nullopt;
     auto found = ProjectPackage::resolvePath(path, state_.store.document.setURL(), MediaIntegrity::resolvedPath);
     if (found && fileExists(*found)) return found;
@@ -210,19 +211,33 @@ std::vector<AudioSourceItem> MiniDawTransport::stackAudioPads() const {
 }
 
 void MiniDawTransport::placeSource(const AudioSourceItem& item) {
+    // Whether the file is still there is asked on its share's threads: the press never waits on a disk.
+    // The channel and the playhead are those of the press.
     const int track = trackIndex();
-    std::string path;
-    if (const auto found = resolve(item.path)) {
-        path = *found;
-    } else if (fileExists(item.path)) {
-        path = item.path;
-    } else {
-        state_.statusLocal = "Missing file · " + item.title;
-        state_.touch();
-        return;
-    }
-    if (!hooks.placeClip) return;
-    hooks.placeClip({path, track, playheadForPlacement(), item.title, item.sourceOffset, item.duration});
+    const double at = playheadForPlacement();
+    auto resolver = hooks.resolveAudioPath;
+    if (!resolver) resolver = [](const std::optional<std::string>& path, const std::optional<std::filesystem::path>& show) {
+        auto found = ProjectPackage::resolvePath(path, show, MediaIntegrity::resolvedPath);
+        return found && fileExists(*found) ? found : std::nullopt;
+    };
+    MiniDawEditorState* state = &state_;
+    offMainThreadFor(
+        item.path, state,
+        [resolver, path = item.path, show = state_.store.document.setURL()]() -> std::optional<std::string> {
+            if (path.empty()) return std::nullopt;
+            if (auto found = resolver(path, show)) return found;
+            if (fileExists(path)) return path;
+            return std::nullopt;
+        },
+        [state, place = hooks.placeClip, item, track, at](std::optional<std::string> found) {
+            if (!found) {
+                state->statusLocal = "Missing file · " + item.title;
+                state->touch();
+                return;
+            }
+            if (place) place({*found, track, at, item.title, item.sourceOffset, item.duration});
+        },
+        ShareWork::kUrgent);
 }
 
 // ---- Zoom ------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // are reached through hooks the window connects, so each is written once. Main thread only.
 #include "platform/core/Uuid.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,8 +64,12 @@ struct MiniDawBarHooks {
     std::function<void(const std::vector<std::string>& paths, int trackIndex, double at)> addFiles;
     /// One file with its own undo step (the From Board and From Stack items).
     std::function<void(const ClipPlacement&)> placeClip;
-    /// An existing file for a stored media path; empty: the project's and the media search's lookup.
-    std::function<std::optional<std::string>(const std::optional<std::string>&)> resolveAudioPath;
+    /// An existing file for a stored media path in the show saved at the given file; empty: the project's
+    /// and the media search's lookup. Asks the disk; called off the main thread too, so it reads nothing
+    /// but its arguments.
+    std::function<std::optional<std::string>(const std::optional<std::string>&,
+                                             const std::optional<std::filesystem::path>& showFile)>
+        resolveAudioPath;
     /// Scrolls the timeline to a horizontal offset in points (no animation).
     std::function<void(double x)> scrollTimelineTo;
 };

@@ -3,6 +3,9 @@
 #include "BarsKit.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -15,9 +18,13 @@
 #include <QSet>
 
 #include "audio_editor/views/MiniDawBarWidgets.h"
+#include "audio_editor/views/MiniDawTrackLane.h"
 #include "audio_editor/views/MiniDawTransportBar.h"
 #include "model/ShowSet.h"
 #include "shell/theme/TimeText.h"
+#include "support/EventLoop.h"
+#include "support/MainThreadGaps.h"
+#include "support/StalledFiles.h"
 #include "support/ViewImages.h"
 
 namespace qv::barstest {
@@ -278,7 +285,7 @@ TEST_F(AudioEditorSourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
     EXPECT_EQ(entries(boardA), (QStringList{"Intro", "walk", "Outro"})) << "its only page";
 
     for (int i = 0; i < 2; ++i) boardA->actions().value(0)->trigger();
-    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 2u; })) << "placed once its file is found";
     EXPECT_EQ(placed[1].path, intro.string());
     EXPECT_EQ(placed[1].trackIndex, 1);
     EXPECT_DOUBLE_EQ(placed[1].at, 3.25);
@@ -322,7 +329,7 @@ TEST_F(AudioEditorSourceMenus, BoardPadsAreGroupedByBoardAndPageWithTitlesUnique
     EXPECT_EQ(entries(submenu(menu, "Effects (2)")), (QStringList{"Bell"}));
 
     submenu(effectsMenu, "Storm")->actions().value(2)->trigger();
-    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
     EXPECT_EQ(placed[0].displayName, "Siren") << "the clip keeps the pad's own title";
     EXPECT_EQ(placed[0].path, walk.string());
     EXPECT_EQ(bar->actions().boardAudioPads()[5].id, secondSiren);
@@ -365,7 +372,7 @@ TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
     EXPECT_DOUBLE_EQ(items[0].sourceOffset, 2);
     EXPECT_EQ(items[0].duration, 8.0);
     entry(bar->stackMenu(), 1)->trigger();
-    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
     EXPECT_EQ(placed[0].displayName, "Main · walk");
 }
 
@@ -374,8 +381,48 @@ TEST_F(AudioEditorSourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSays
     QAction* introEntry = submenu(bar->boardMenu(), "Board A")->actions().value(0);
     fs::remove(intro);
     introEntry->trigger();
+    EXPECT_TRUE(test::settleUntil([&] { return state->statusLocal == "Missing file · Intro"; })) << state->statusLocal;
     EXPECT_TRUE(placed.empty());
-    EXPECT_EQ(state->statusLocal, "Missing file · Intro");
+}
+
+// With the disk of a source's file stalled, placing it and dragging files over a channel ask that disk
+// nothing on the main thread: a drag is judged by its names, and the placing asks on a worker and lands
+// once the disk answers.
+TEST_F(AudioEditorSourceMenus, PlacingASourceAndADragLeaveAStalledDiskToWorkers) {
+    const fs::path share = rig.folder / "share";
+    fs::create_directories(share);
+    const fs::path file = share / "intro.wav";
+    fs::copy_file(intro, file);
+    const auto allowed = test::MainThreadGaps::allowed();
+    {
+        test::StalledFiles disk({share});
+        test::MainThreadGaps gaps;
+        bar->actions().placeSource(AudioSourceItem{introId, "Intro", file.string(), 2, 8.0});
+        ASSERT_TRUE(disk.waitForStalledCalls(1)) << "the placing never asked the file's disk";
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string())),
+                      QUrl::fromLocalFile(QString::fromStdString((share / "notes.txt").string())),
+                      QUrl("https://example.org/a.wav")});
+        EXPECT_EQ(audioeditor::localFilePaths(&mime), std::vector<std::string>{file.string()});
+        QDragEnterEvent media(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        audioeditor::LaneDropDelegate{}.enter(&media);
+        EXPECT_TRUE(media.isAccepted());
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(QString::fromStdString((share / "notes.txt").string()))});
+        QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        audioeditor::LaneDropDelegate{}.enter(&other);
+        EXPECT_FALSE(other.isAccepted());
+
+        settle();
+        EXPECT_TRUE(placed.empty()) << "placed before its file was found";
+        EXPECT_LE(gaps.longest(), allowed);
+        const auto asked = disk.mainThreadPaths();
+        EXPECT_TRUE(asked.empty()) << asked.front();
+    }
+    ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
+    EXPECT_EQ(placed[0].path, file.string());
+    EXPECT_EQ(placed[0].displayName, "Intro");
 }
 
 TEST_F(AudioEditorTransportBar, EmptyShowMenusSayThereIsNothing) {

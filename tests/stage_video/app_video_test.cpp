@@ -50,6 +50,7 @@ TEST_F(AppVideo, AStagePadFillsTheLiveStageAndAWindowedPadOpensOnItsScreen) {
 
     const SoundButton stage = videoPad("Walk-in", "DSM");
     store().playback().fire(stage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->nowPlaying().empty(); }, kAppWaitMs)) << "once its file is known";
     EXPECT_EQ(store().shell().statusMessage(), "DSM video \u00b7 Walk-in");
     ASSERT_TRUE(controller->dsmVisible()) << "the stage display was pushed";
     DsmHostState& host = controller->host();
@@ -63,7 +64,7 @@ TEST_F(AppVideo, AStagePadFillsTheLiveStageAndAWindowedPadOpensOnItsScreen) {
 
     const SoundButton side = videoPad("Lobby loop", "Display 4");
     store().playback().fire(side);
-    ASSERT_EQ(engine->nowPlaying().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->nowPlaying().size() == 2u; }, kAppWaitMs));
     EXPECT_EQ(engine->nowPlaying().back().surface, "Display 4");
     QWidget* video = engine->window(side.id);
     ASSERT_TRUE(video);

@@ -288,14 +288,14 @@ TEST_F(VideoEngineTest, TheStoreKeepsTheRefusalOfAStageCue) {
     pad.videoSurface = "Downstage";
     int completions = 0;
     store().playback().fire(pad, true, [&] { ++completions; });
-    settle();
+    ASSERT_TRUE(test::settleUntil([&] { return completions > 0; })) << "once its file is known";
     EXPECT_EQ(status(), "DSM closed \u2014 enable Auto-push or Push DSM first");
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(completions, 1) << "a stack is not left waiting for a cue that never started";
 
     editOptions([](ShowOptions& o) { o.dsmAutoPushOnVideo = true; });
     store().playback().fire(pad);
-    settle();
+    ASSERT_TRUE(test::settleUntil([&] { return !listed().empty(); }));
     EXPECT_EQ(status(), "DSM video \u00b7 Intro");
     EXPECT_EQ(listed(), std::vector<Uuid>{pad.id});
 }

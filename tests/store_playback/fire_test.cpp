@@ -8,12 +8,15 @@
 #include <functional>
 
 #include "engine/AudioEngine.h"
+#include "platform/core/ShareWork.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/EventLoop.h"
 #include "support/Fifo.h"
+#include "support/MainThreadGaps.h"
 #include "support/PlaybackRig.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/StalledFiles.h"
@@ -423,18 +426,21 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
         std::optional<double> markOut;
         double completesAfter;
     };
+    const std::string clip = rig.tone("clip.mp4", 0.1f, 0.2); // a regular file is all the GO asks for
     for (const Case c : {Case{std::nullopt, 0.5}, Case{12.0, 10.0}}) {
         const auto pad = rig.editPad(0, [&](SoundButton& b) {
             b.kind = ButtonKind::video;
             b.title = "Clip";
-            b.filePath = "/media/clip.mp4";
+            b.filePath = clip;
             b.markIn = 2;
             b.markOut = c.markOut;
             b.duration = 2.03;
             b.videoSurface = "Downstage";
         });
         completions = 0;
+        rig.video->played.clear();
         fireCounting(pad, true);
+        ASSERT_TRUE(rig.waitFor([&] { return !rig.video->played.empty(); })) << "once its file is known";
         EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip");
         EXPECT_TRUE(rig.video->played.back().forceDsm);
         rig.advance(c.completesAfter - 0.05);
@@ -450,11 +456,59 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
     options.dsmCatchUntargetedVideo = true;
     test::seedShowOptions(s->document(), options);
     completions = 0;
+    rig.video->played.clear();
     fireCounting(board, false);
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.video->played.empty(); }));
     EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";
     EXPECT_EQ(s->playback().selectedButtonId(), board.id);
     rig.advance(11);
     EXPECT_EQ(completions, 0);
+}
+
+// A video GO asks whether its file is a regular one on the file's share: with that disk stalled the main
+// thread asks it nothing and stays free, the video starts once the disk answers, and a Stop given
+// meanwhile drops the GO. A path to no file is said as missing.
+TEST_F(Fire, AVideoGoLeavesItsDiskToWorkers) {
+    TempFolder share;
+    const auto clipPath = (share.path() / "clip.mp4").string();
+    std::filesystem::copy_file(rig.tone("clip source.wav", 0.1f, 0.2), clipPath);
+    const auto pad = rig.editPad(0, [&](SoundButton& b) {
+        b.kind = ButtonKind::video;
+        b.title = "Clip";
+        b.filePath = clipPath;
+        b.videoSurface = "Downstage";
+    });
+    const auto allowed = MainThreadGaps::allowed();
+    const std::string share0 = ShareWork::shareFor(clipPath);
+    for (const bool stopMeanwhile : {false, true}) {
+        rig.video->played.clear();
+        {
+            StalledFiles disk({share.path()});
+            MainThreadGaps gaps;
+            s->playback().fire(pad);
+            ASSERT_TRUE(disk.waitForStalledCalls(1)) << "the check never reached the file's disk";
+            rig.settle();
+            EXPECT_LE(gaps.longest(), allowed);
+            EXPECT_TRUE(rig.video->played.empty()) << "started before its file was known";
+            EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+            if (stopMeanwhile) s->perform(ShowCommand::stopAll(false));
+        }
+        if (stopMeanwhile) {
+            ASSERT_TRUE(settleUntil([&] { return ShareWork::threadsOf(share0) == 0; }));
+            rig.settle();
+            EXPECT_TRUE(rig.video->played.empty()) << "a GO stopped while its file was asked about";
+        } else {
+            ASSERT_TRUE(rig.waitFor([&] { return !rig.video->played.empty(); }));
+            EXPECT_EQ(rig.video->played.back().path, clipPath);
+            EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip");
+        }
+    }
+    auto gone = pad;
+    gone.filePath = (share.path() / "gone.mp4").string();
+    s->playback().fire(gone);
+    EXPECT_TRUE(rig.waitFor([&] { return s->shell().statusMessage() == "Video · Clip — missing file (Relink)"; }))
+        << s->shell().statusMessage();
+    EXPECT_TRUE(rig.video->played.empty());
 }
 
 TEST_F(Fire, ThePlayLogKeepsTheNewestFiveHundred) {

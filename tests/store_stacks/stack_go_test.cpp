@@ -311,10 +311,11 @@ TEST_P(StackGoCancels, NothingFollowsTheEndOfAnAutoFollowStep) {
 }
 
 TEST_P(StackGoCancels, NothingFollowsAVideoCuesCompletion) {
-    const auto clip = rig.editPad(2, [](SoundButton& b) {
+    const std::string clipFile = rig.tone("clip.mp4", 0.1f, 0.2);
+    const auto clip = rig.editPad(2, [&](SoundButton& b) {
         b.title = "Clip";
         b.kind = ButtonKind::video;
-        b.filePath = "/media/clip.mp4";
+        b.filePath = clipFile;
         b.duration = 1.0;
     });
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 1);
@@ -322,6 +323,7 @@ TEST_P(StackGoCancels, NothingFollowsAVideoCuesCompletion) {
     rig.addStep(b);
     addOtherStack(b);
     s->stacks().stackGo();
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.video->played.empty(); })) << "once its file is known";
     ASSERT_EQ(rig.video->played.size(), 1u);
     rig.advance(0.3);
     GetParam().cancel(*s);

@@ -70,9 +70,7 @@ MiniDawWindowParts programWindowParts() {
             MiniDawImport::of(*editor).placeClipImmediately(clip.path, clip.trackIndex, clip.at, clip.displayName,
                                                             clip.sourceOffset, clip.durationHint, true);
         };
-        hooks.resolveAudioPath = [editor](const std::optional<std::string>& path) {
-            return MiniDawImport::of(*editor).resolveAudioPath(path);
-        };
+        hooks.resolveAudioPath = &MiniDawImport::resolveAudioPathIn;
         hooks.scrollTimelineTo = [bar](double x) {
             TimelineScroll::holdScrollX(x, TimelineScroll::horizontalScrollView(bar));
         };

@@ -1,6 +1,7 @@
 #include "audio_editor/views/MiniDawTrackLane.h"
 
 #include "audio_editor/MiniDawClipOps.h"
+#include "audio_editor/MiniDawImport.h"
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawLaneEdits.h"
 #include "audio_editor/MiniDawLayout.h"
@@ -11,7 +12,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -115,10 +115,12 @@ private:
 std::vector<std::string> localFilePaths(const QMimeData* mime) {
     std::vector<std::string> out;
     if (!mime || !mime->hasUrls()) return out;
+    // Told by the names alone: a drag passes over the lanes many times a second, and the disk is asked
+    // off the main thread once the files are dropped.
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile()) out.push_back(path.toStdString());
+        const std::string path = url.toLocalFile().toStdString();
+        if (!path.empty() && path.back() != '/' && MiniDawImport::isMediaFile(path)) out.push_back(path);
     }
     return out;
 }

@@ -22,7 +22,7 @@ class QMimeData;
 
 namespace qv::audioeditor {
 
-/// The local files of a drop that exist; other URLs and missing files are left out.
+/// The local files of a drag whose names are media files' names; other URLs are left out. Asks no disk.
 std::vector<std::string> localFilePaths(const QMimeData* mime);
 
 /// The drop target of a channel (its lane, or its header cell): takes drags that carry local files and

@@ -99,7 +99,7 @@ void PlayerVideoEngine::place(VideoWindow& window, const std::optional<VideoSurf
 bool PlayerVideoEngine::play(const VideoCueRequest& r) {
     // The pad's earlier video goes first, even when this file turns out to be missing.
     stop(r.buttonId);
-    if (!fileExists(r.path)) return false;
+    if (!r.knownRegular && !fileExists(r.path)) return false;
     if (r.forceDsm || isDsmSurfaceName(r.surfaceName)) {
         if (!playVideoOnDsm(r)) return false;
         notePlaying(r.buttonId, r.title, "DSM");
@@ -172,7 +172,7 @@ void PlayerVideoEngine::playerFailed(const Uuid& id, const std::string& title, c
 
 bool PlayerVideoEngine::playVideoOnDsm(const VideoCueRequest& r) {
     const ShowOptions* shown = outputs_.showOptions();
-    if (!shown || !fileExists(r.path)) return false;
+    if (!shown || (!r.knownRegular && !fileExists(r.path))) return false;
     if (!outputs_.isOpen(SurfacePushController::Surface::dsm)) {
         if (!shown->dsmAutoPushOnVideo) {
             setStatus("DSM closed \u2014 enable Auto-push or Push DSM first");

@@ -13,6 +13,7 @@
 #include "engine/decode/AudioFileResolver.h"
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
+#include "platform/core/OffMainThread.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
@@ -131,6 +132,28 @@ void Playback::fireWithoutFile(const SoundButton& button, const std::function<vo
 }
 
 void Playback::fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+    // The player opens only a regular file (a pipe or a device would hold it). Whether it is one is asked
+    // on its share's threads, so a GO never waits on a disk; a Stop given meanwhile drops the GO.
+    const std::string path = *button.filePath;
+    offMainThreadFor(
+        path, this,
+        [path] {
+            std::error_code ec;
+            return std::filesystem::is_regular_file(path, ec);
+        },
+        [this, button, fromStack, onComplete, generation = playlistGeneration_](bool regular) {
+            if (generation != playlistGeneration_) return;
+            if (!regular) {
+                store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)");
+                if (onComplete) onComplete();
+                return;
+            }
+            startVideo(button, fromStack, onComplete);
+        },
+        ShareWork::kUrgent);
+}
+
+void Playback::startVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     const bool noSurface = !button.videoSurface || button.videoSurface->empty();
     const bool forceDsm = isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
                           (store_.document().showOptions().dsmCatchUntargetedVideo && noSurface &&
@@ -149,6 +172,7 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
     request.markIn = button.markIn;
     request.markOut = button.markOut;
     request.muteSoundtrack = store_.document().showOptions().dsmMuteVideoAudio;
+    request.knownRegular = true;
     const std::string statusBefore = store_.shell().statusMessage();
     if (!playbackServices_.video->play(request)) {
         // Nothing started: the engine's refusal ("DSM closed — …") stands; a stack moves on as it does for

@@ -164,6 +164,8 @@ private:
     // ---- Firing (playback/PadFiring.cpp)
     void fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete);
     void fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
+    /// The video GO once its file is known to be a regular one.
+    void startVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
     void fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
     /// Sends the pad's out note when its binding asks for it, with the Note Off 0.12 s later when
     /// `noteOffLater`; false when nothing was sent.

@@ -45,6 +45,8 @@ struct VideoCueRequest {
     double markIn = 0;
     std::optional<double> markOut;
     bool muteSoundtrack = false;
+    /// The caller found `path` a regular file off the main thread: the engine does not ask the disk again.
+    bool knownRegular = false;
 };
 
 /// The video engine and the stage-output windows.
