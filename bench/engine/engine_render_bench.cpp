@@ -34,6 +34,9 @@
 #include <sys/resource.h>
 
 #include "engine/EngineRig.h"
+#include "engine/core/VoiceShift.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/TimePitchStream.h"
 #include "support/BenchTiming.h"
 #include "support/FullChainPads.h"
 
@@ -282,6 +285,30 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
     return v;
 }
 
+/// Processor seconds a second of the voices' shifted streams takes on one thread with nothing else running:
+/// each of `pads`' streams built, primed and filled for `seconds`, as a reader does, one after another.
+double streamsAlone(const std::vector<SoundButton>& pads, double seconds) {
+    double cpu = 0;
+    for (const auto& b : pads) {
+        const engine::VoiceShift shift = engine::shiftFor(b.effects);
+        auto file = b.filePath ? audio::AudioFile::openForReading(*b.filePath) : nullptr;
+        if (!file || shift.identity()) continue;
+        const double t0 = bench::threadCpuSeconds();
+        auto stream = audio::TimePitchStream::make({nullptr, file, 0, file->length(), true, 0}, shift.rate, shift.cents,
+                                                   kRate);
+        if (!stream) continue;
+        stream->prime(std::int64_t(audio::TimePitchStream::kPrimeSeconds * kRate));
+        for (std::int64_t done = 0; done < std::int64_t(seconds * kRate);) {
+            stream->fill();
+            const std::int64_t n = stream->readable();
+            stream->consume(n);
+            done += n;
+        }
+        cpu += bench::threadCpuSeconds() - t0;
+    }
+    return cpu / seconds;
+}
+
 /// An engine on a device that nothing else renders: the bench's threads are its device threads.
 struct ShowRig : EngineRig {
     ShowRig(int blockFrames) : EngineRig(devices(blockFrames)) {
@@ -312,6 +339,12 @@ int main() {
         ShowRig rig(block);
         const Voices v = fire(rig, files, true, allVoices);
         const Run run = renderOnDeviceThreads(rig, block, seconds);
+        if (perVoice) {
+            const double alone = streamsAlone(v.pads, 10);
+            std::printf("the same %zu voices' streams one after another on one thread: %.4f of a core; in the show "
+                        "every thread but the device threads took %.2f times that\n",
+                        v.pads.size(), alone, alone > 0 ? (run.cores() - (run.house.cpu + run.monitor.cpu) / seconds) / alone : 0.0);
+        }
         const double deadline = double(block) / kRate;
         Figures f;
         f.busier = std::max(run.house.cpu, run.monitor.cpu) / seconds;

@@ -139,9 +139,10 @@ TimePitch::State::State(double sampleRate, int maxFrames, int channels) {
 
     stretcherUsable_ = sampleRate_ >= 8000 && sampleRate_ <= kMaxStretcherSampleRate;
     if (stretcherUsable_) {
-        // R3 in its single-window mode: close to the full R3 sound for music at 2.4 times less CPU than
-        // its standard mode (every voice's stretcher shares the one render thread) and a shorter start
-        // delay. The stretcher only changes durations: the pitch is shifted ahead of it by our own
+        // R3 in its single-window mode: the cheapest of the library's real-time forms (3 times less CPU
+        // than R3's standard mode, a shorter start delay; R2 costs about the same and sounds a little
+        // further from the offline best, bench/engine_stretch). The stretcher only changes durations: the
+        // pitch is shifted ahead of it by our own
         // resampler, at about a tenth of the cost of the library's, so its pitch stays at 1 and the
         // consistency option (which would keep the library's resampler running) is not needed.
         const auto options = RubberBandStretcher::Options(liveStretcherOptions());
