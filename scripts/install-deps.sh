@@ -34,6 +34,8 @@ packages=(
   sox libsox-fmt-all ffmpeg fonts-noto-mono fonts-urw-base35
   # benchmarks: a companion's burst on the LAN host (ab, bench/control_hosts)
   apache2-utils
+  # benchmarks: real recordings to judge the time-stretcher's sound by (music loops; spoken words)
+  sonic-pi-samples alsa-utils
   # the codecs' own reference decoders: the real-file corpus check (make test-media), Vorbis placement tests
   libvorbis-dev libopusfile-dev
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes

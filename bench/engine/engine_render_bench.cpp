@@ -16,6 +16,9 @@
 //     the third thread had a long piece within the same millisecond: what the machine did, not the work.
 //  3. 12 voices of a streamed file with a rate and pitch of their own (shifted by the stream reader, as
 //     are live changes): the device thread's share, and the readers' share beside it.
+// A figure for voices counts every thread that works for them: the device threads, the stream readers
+// that shift rate and pitch ahead, the cache's queue and the main thread (the process's processor time
+// over the run, less the bench's own reference thread), beside the device thread's share alone.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <QCoreApplication>
 
@@ -31,6 +34,9 @@
 #include <sys/resource.h>
 
 #include "engine/EngineRig.h"
+#include "engine/core/VoiceShift.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/TimePitchStream.h"
 #include "support/BenchTiming.h"
 #include "support/FullChainPads.h"
 
@@ -187,7 +193,12 @@ struct Run {
     ReferenceThread reference;
     double steal = 0; // the hypervisor's share of the processors' time during the run
     double readers = 0; // processor seconds of every other thread but the main one
+    double whole = 0;   // processor seconds of every thread working for the voices, over the run
+    double wall = 0;    // seconds the run took, its warm-up included
     double seconds = 0;
+
+    /// Cores the voices took in all: every thread that works for them.
+    double cores() const { return wall > 0 ? whole / wall : 0; }
 };
 
 /// Both graphs on their own threads for `seconds` (after a short warm-up), the main thread meanwhile
@@ -210,8 +221,12 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
         if (engines > 1) run.monitor.run(engine.monitor(), blockFrames, seconds, kWarmUp);
         --running;
     });
+    double referenceCpu = 0; // all of the reference thread's time, its warm-up included
+    const auto wall0 = std::chrono::steady_clock::now();
     std::thread reference([&] {
+        const double t0 = bench::threadCpuSeconds();
         run.reference.run(blockFrames, seconds, kWarmUp);
+        referenceCpu = bench::threadCpuSeconds() - t0;
         --running;
     });
     auto last = std::chrono::steady_clock::now();
@@ -226,11 +241,13 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     monitor.join();
     reference.join();
     const double mainCpu = bench::threadCpuSeconds() - main0;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    run.whole = std::max(bench::processCpuSeconds() - process0 - referenceCpu, 0.0);
     const auto steal1 = stealAndTotal();
     if (steal1.second > steal0.second) run.steal = (steal1.first - steal0.first) / (steal1.second - steal0.second);
     // The render threads' warm-up is counted here too: a small overstatement of the readers.
     run.readers = std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu -
-                               run.reference.cpu,
+                               referenceCpu,
                            0.0);
     return run;
 }
@@ -250,14 +267,15 @@ struct Voices {
     int sounding = 0;
 };
 
-/// 12 voices per engine (`engines` 2) or on the house engine alone, fired and sounding.
-Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int engines) {
+/// `count` voices, fired and sounding: the house engine's pool first, then the monitor's.
+Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int count) {
     Voices v;
-    for (int e = 0; e < engines; ++e)
-        for (int i = 0; i < AudioEngine::poolSize; ++i)
-            v.pads.push_back(bench::fullChainPad(files[std::size_t(i) % files.size()], i,
-                                                 e == 1 ? CueOutputBus::monitor : CueOutputBus::broadcast,
-                                                 shifted ? 1 + (i / int(files.size())) % 2 + 2 * e : 0));
+    for (int k = 0; k < count; ++k) {
+        const int e = k / AudioEngine::poolSize, i = k % AudioEngine::poolSize;
+        v.pads.push_back(bench::fullChainPad(files[std::size_t(i) % files.size()], i,
+                                             e == 1 ? CueOutputBus::monitor : CueOutputBus::broadcast,
+                                             shifted ? 1 + (i / int(files.size())) % 2 + 2 * e : 0));
+    }
     prefetchShow(rig, v.pads);
     for (const auto& b : v.pads) {
         rig.engine->play(b, true);
@@ -265,6 +283,30 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
         v.sounding += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
     }
     return v;
+}
+
+/// Processor seconds a second of the voices' shifted streams takes on one thread with nothing else running:
+/// each of `pads`' streams built, primed and filled for `seconds`, as a reader does, one after another.
+double streamsAlone(const std::vector<SoundButton>& pads, double seconds) {
+    double cpu = 0;
+    for (const auto& b : pads) {
+        const engine::VoiceShift shift = engine::shiftFor(b.effects);
+        auto file = b.filePath ? audio::AudioFile::openForReading(*b.filePath) : nullptr;
+        if (!file || shift.identity()) continue;
+        const double t0 = bench::threadCpuSeconds();
+        auto stream = audio::TimePitchStream::make({nullptr, file, 0, file->length(), true, 0}, shift.rate, shift.cents,
+                                                   kRate);
+        if (!stream) continue;
+        stream->prime(std::int64_t(audio::TimePitchStream::kPrimeSeconds * kRate));
+        for (std::int64_t done = 0; done < std::int64_t(seconds * kRate);) {
+            stream->fill();
+            const std::int64_t n = stream->readable();
+            stream->consume(n);
+            done += n;
+        }
+        cpu += bench::threadCpuSeconds() - t0;
+    }
+    return cpu / seconds;
 }
 
 /// An engine on a device that nothing else renders: the bench's threads are its device threads.
@@ -289,18 +331,30 @@ int main() {
     for (unsigned f = 0; f < 4; ++f)
         files.push_back(bench::noiseFile(dir, "noise" + std::to_string(f) + ".wav", 2.0, f + 1));
 
+    const int allVoices = 2 * AudioEngine::poolSize;
     struct Figures {
-        double busier = 0, worst = 0;
+        double busier = 0, worst = 0, cores = 0;
     };
     auto shiftedRun = [&](int block, double seconds, double* perVoice) {
         ShowRig rig(block);
-        const Voices v = fire(rig, files, true, 2);
+        const Voices v = fire(rig, files, true, allVoices);
         const Run run = renderOnDeviceThreads(rig, block, seconds);
+        if (perVoice) {
+            const double alone = streamsAlone(v.pads, 10);
+            std::printf("the same %zu voices' streams one after another on one thread: %.4f of a core; in the show "
+                        "every thread but the device threads took %.2f times that\n",
+                        v.pads.size(), alone, alone > 0 ? (run.cores() - (run.house.cpu + run.monitor.cpu) / seconds) / alone : 0.0);
+        }
         const double deadline = double(block) / kRate;
         Figures f;
         f.busier = std::max(run.house.cpu, run.monitor.cpu) / seconds;
         f.worst = std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline;
+        f.cores = run.cores();
         if (perVoice) *perVoice = (run.house.cpu + run.monitor.cpu) / seconds / std::max(v.sounding, 1);
+        std::printf("%d voices with a rate and pitch each, %d-frame blocks: %.4f of a core in all threads (%.4f a "
+                    "voice), the device threads %.4f of it\n",
+                    v.sounding, block, f.cores, f.cores / std::max(v.sounding, 1),
+                    (run.house.cpu + run.monitor.cpu) / seconds);
         const DeviceThread& slower = run.house.worstBlock >= run.monitor.worstBlock ? run.house : run.monitor;
         std::printf("%d voices with a rate and pitch each, %d-frame blocks, %.0f s: house thread %.4f, monitor "
                     "thread %.4f of a core, other threads %.4f; longest block %.0f us against a %.0f us deadline "
@@ -327,16 +381,28 @@ int main() {
     const Figures at256 = shiftedRun(256, 60, &shiftedVoice);
     const Figures at64 = shiftedRun(64, 60, nullptr);
 
-    double plainVoice = 0;
+    double plainVoice = 0, plainVoiceAll = 0;
     {
         ShowRig rig(256);
-        const Voices v = fire(rig, files, false, 2);
+        const Voices v = fire(rig, files, false, allVoices);
         const Run run = renderOnDeviceThreads(rig, 256, 10);
         plainVoice = (run.house.cpu + run.monitor.cpu) / run.seconds / std::max(v.sounding, 1);
+        plainVoiceAll = run.cores() / std::max(v.sounding, 1);
         std::printf("%d plain voices (the same chain, no rate or pitch), 256-frame blocks: house thread %.4f, "
-                    "monitor thread %.4f of a core\n",
-                    v.sounding, run.house.cpu / run.seconds, run.monitor.cpu / run.seconds);
+                    "monitor thread %.4f of a core; %.4f in all threads\n",
+                    v.sounding, run.house.cpu / run.seconds, run.monitor.cpu / run.seconds, run.cores());
     }
+
+    // How the whole cost grows with the voices, plain and with a rate and pitch (shorter runs).
+    std::printf("growth, 256-frame blocks, cores in all threads (device threads):\n");
+    for (const bool shifted : {false, true})
+        for (const int count : {1, 6, 12, allVoices}) {
+            ShowRig rig(256);
+            const Voices v = fire(rig, files, shifted, count);
+            const Run run = renderOnDeviceThreads(rig, 256, 5, count > AudioEngine::poolSize ? 2 : 1);
+            std::printf("  %-10s %2d voices: %.4f (%.4f)\n", shifted ? "time-pitch" : "plain", v.sounding, run.cores(),
+                        (run.house.cpu + run.monitor.cpu) / run.seconds);
+        }
 
     double streamedShare = 0, readersPerVoice = 0;
     {
@@ -357,7 +423,11 @@ int main() {
                     v.sounding, streamedShare, readersPerVoice);
     }
 
-    std::printf("figure engine_render_24_voices_full_chain %.4f core_per_engine_thread target <=0.10\n", at256.busier);
+    std::printf("figure engine_render_24_voices_full_chain %.4f cores_all_threads target <=0.5\n", at256.cores);
+    std::printf("figure engine_render_24_voices_device_thread %.4f core_per_engine_thread target <=0.10\n",
+                at256.busier);
+    std::printf("figure engine_time_pitch_voice_vs_plain_voice_all_threads %.2f x_all_threads_cost target <=4.5\n",
+                plainVoiceAll > 0 ? at256.cores / allVoices / plainVoiceAll : 0.0);
     std::printf("figure engine_worst_block_256_frames %.3f fraction_of_deadline target <=0.5\n", at256.worst);
     std::printf("figure engine_worst_block_64_frames %.3f fraction_of_deadline target <=0.5\n", at64.worst);
     std::printf("figure engine_time_pitch_voice_vs_plain_voice %.2f x_device_thread_cost target <=2\n",

@@ -110,16 +110,28 @@ TEST(TimePitch, PitchingUpDropsWhatWouldPassNyquist) {
     }
 }
 
-TEST(TimePitch, BypassPassesTheInputThroughWithoutDelay) {
-    TimePitch tp;
-    tp.setRate(2.0f);
-    tp.setPitch(500);
-    tp.setBypass(true);
-    const Signal in = noise(48000, 0.5f);
-    const Rendered r = render(tp, in, 1.0, 2, 100, 128);
-    EXPECT_EQ(r.pulled, in.size());
-    EXPECT_EQ(0, std::memcmp(r.out[0].data(), in.data(), in.size() * sizeof(float)));
-    EXPECT_EQ(0, std::memcmp(r.out[1].data(), in.data(), in.size() * sizeof(float)));
+// A bypassed stage, and one at rate 1 with no pitch shift, pass the input through as it is: no stretcher
+// runs for them.
+TEST(TimePitch, BypassAndANeutralSettingPassTheInputThroughWithoutDelay) {
+    struct Case {
+        const char* name;
+        float rate, cents;
+        bool bypass;
+    };
+    for (const Case& c : {Case{"bypassed", 2.0f, 500, true}, Case{"neutral", 1.0f, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        TimePitch tp;
+        tp.setRate(c.rate);
+        tp.setPitch(c.cents);
+        tp.setBypass(c.bypass);
+        const Signal in = noise(48000, 0.5f);
+        const std::uint64_t starts = TimePitch::stretcherStarts();
+        const Rendered r = render(tp, in, 1.0, 2, 100, 128);
+        EXPECT_EQ(r.pulled, in.size());
+        EXPECT_EQ(0, std::memcmp(r.out[0].data(), in.data(), in.size() * sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(r.out[1].data(), in.data(), in.size() * sizeof(float)));
+        EXPECT_EQ(TimePitch::stretcherStarts(), starts);
+    }
 }
 
 TEST(TimePitch, ChangesWhileRunningTakeEffectAndLiftingBypassRealigns) {

@@ -105,6 +105,30 @@ TEST_F(TimePitchVoice, TheDeviceThreadPlaysATimePitchVoiceWithoutCallingTheStret
     }
 }
 
+// A pad whose rate and pitch are switched on but left at 1 and no shift, played once or looping, runs no
+// stretcher anywhere: it plays its audio as it is.
+TEST_F(TimePitchVoice, ANeutralRateAndPitchRunNoStretcher) {
+    for (const bool loops : {false, true}) {
+        SCOPED_TRACE(loops ? "loop" : "once");
+        auto b = shiftedPad();
+        b.effects.tempo = 1.0f;
+        b.effects.pitchSemitones = 0;
+        b.loop = loops;
+        rig.engine->prefetchPads({&b});
+        ASSERT_TRUE(settleCache());
+        const auto starts = audio::TimePitch::stretcherStarts();
+        rig.hardware->clearCapture();
+        rig.engine->play(b, false);
+        ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+        rig.advance(1.0);
+        const auto out = rig.channel(0);
+        EXPECT_NEAR(toneHz(out, kRate / 4, kRate), kToneHz, kToneHz * 0.002);
+        EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts);
+        rig.engine->stopAllVoices();
+        rig.advance(0.2);
+    }
+}
+
 // A show's prefetch renders ahead every pad that shifts its rate or pitch, so its first fire is a plain
 // voice too.
 TEST_F(TimePitchVoice, APrefetchOfThePadsRendersTheirShiftsAhead) {

@@ -85,6 +85,11 @@ void TimePitch::warmUp() {
     });
 }
 
+int TimePitch::liveStretcherOptions() {
+    return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+           RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
+}
+
 void TimePitch::setRate(float rate) {
     rate_.store(std::isnan(rate) ? 1.0f : std::clamp(rate, kMinRate, kMaxRate), std::memory_order_relaxed);
 }
@@ -134,14 +139,13 @@ TimePitch::State::State(double sampleRate, int maxFrames, int channels) {
 
     stretcherUsable_ = sampleRate_ >= 8000 && sampleRate_ <= kMaxStretcherSampleRate;
     if (stretcherUsable_) {
-        // R3 in its single-window mode: close to the full R3 sound for music at 2.4 times less CPU than
-        // its standard mode (every voice's stretcher shares the one render thread) and a shorter start
-        // delay. The stretcher only changes durations: the pitch is shifted ahead of it by our own
+        // R3 in its single-window mode: the cheapest of the library's real-time forms (3 times less CPU
+        // than R3's standard mode, a shorter start delay; R2 costs about the same and sounds a little
+        // further from the offline best, bench/engine_stretch). The stretcher only changes durations: the
+        // pitch is shifted ahead of it by our own
         // resampler, at about a tenth of the cost of the library's, so its pitch stays at 1 and the
         // consistency option (which would keep the library's resampler running) is not needed.
-        const RubberBandStretcher::Options options =
-            RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
-            RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
+        const auto options = RubberBandStretcher::Options(liveStretcherOptions());
         // Built at the widest ratio it will serve, so buffers that depend on it are sized now.
         stretcher_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(std::lround(sampleRate_)), ch,
                                                            SilentStretcherLogger::make(), options,
@@ -179,6 +183,7 @@ void TimePitch::State::applyRatios(double timeRatio, double pitchScale) noexcept
 }
 
 void TimePitch::State::startStretcher(double timeRatio, double pitchScale) noexcept {
+    stretcherStarts_.fetch_add(1, std::memory_order_relaxed);
     stretcher_->reset();
     resampler_.reset();
     applyRatios(timeRatio, pitchScale);
@@ -285,7 +290,8 @@ void TimePitch::render(float* const* out, int channelCount, int frames, PullSour
 void TimePitch::State::render(float* const* out, int channelCount, int frames, PullSource& input, double rate,
                               double cents, bool bypass, bool restart) noexcept {
     if (restart) path_ = Path::none;
-    const Path want = bypass                                                                   ? Path::bypass
+    const bool neutral = rate == 1.0 && cents == 0.0;
+    const Path want = bypass || neutral                                                        ? Path::bypass
                       : stretcherUsable_ && rate >= kMinStretchRate && rate <= kMaxStretchRate ? Path::stretcher
                                                                                                : Path::tape;
 

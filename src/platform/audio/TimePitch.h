@@ -25,7 +25,7 @@
 // and the pitch setting is not applied. Crossing between the two paths restarts the new one.
 //
 // Bypass pulls straight through with no delay (rate and pitch are then ignored); lifting it restarts the
-// stretcher from the current upstream position.
+// stretcher from the current upstream position. Rate 1 with no pitch shift does the same: no stretcher runs.
 //
 // The live engine never runs it on a device thread: its voices are shifted ahead (TimePitchStream,
 // OfflineStretch). Calls made inside a graph's render call are counted, so that this can be checked.
@@ -78,8 +78,13 @@ public:
     /// as it plays.
     static void warmUp();
 
+    /// The stretcher options (RubberBandStretcher::Options) the stage builds its stretcher with.
+    static int liveStretcherOptions();
+
     /// Any thread. Render calls, of every TimePitch, made inside a graph's render call (RenderThread).
     static std::uint64_t renderThreadCalls() { return renderThreadCalls_.load(std::memory_order_relaxed); }
+    /// Any thread. Times a stretcher, of every TimePitch, was started to shift audio.
+    static std::uint64_t stretcherStarts() { return stretcherStarts_.load(std::memory_order_relaxed); }
 
 private:
     class State;
@@ -89,6 +94,7 @@ private:
     std::atomic<bool> restart_{false};
     RenderState<State> state_;
     static inline std::atomic<std::uint64_t> renderThreadCalls_{0};
+    static inline std::atomic<std::uint64_t> stretcherStarts_{0};
 };
 
 } // namespace qv::audio
