@@ -102,6 +102,9 @@ struct OperatorOnSink : ::testing::Test {
         // The house is on the sink once the pad is heard there.
         const std::size_t mark = recorder.frames();
         store().perform(ShowCommand::fire(loud.id));
+        // A file not read yet starts once the event loop hands its audio over; the recorder's wait runs none.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store().engine().isButtonPlaying(loud.id); }, 10000))
+            << store().shell().statusMessage();
         ASSERT_TRUE(heardFrom(mark)) << "the show does not play on the sink";
         store().perform(ShowCommand::of(ShowCommand::Kind::hardStop));
         ASSERT_TRUE(silentFrom(recorder.frames()));

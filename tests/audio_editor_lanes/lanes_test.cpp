@@ -342,8 +342,10 @@ TEST_F(Lanes, DropsTakeLocalFilesOnlyAndLandAtTheDropPoint) {
     for (const Case& k : {Case{{a}, 100, 250, true, 2.5, 1}, Case{{a}, 0.5, 250, true, 500, 1},
                           Case{{a}, 0.01, 250, true, 5000, 1}, Case{{a}, 0, 250, true, 5000, 1},
                           Case{{a}, 1, 1e9, true, 86400, 1}, Case{{a, b, c}, 48, 0, true, 0, 3},
-                          Case{{web, a, missing}, 48, 96, true, 2, 1}, Case{{web}, 48, 96, false, 0, 0},
-                          Case{{missing}, 48, 96, false, 0, 0}, Case{{}, 48, 96, false, 0, 0}}) {
+                          // A drag is judged by its names: whether a file is there is asked off the main
+                          // thread once it is dropped.
+                          Case{{web, a, missing}, 48, 96, true, 2, 2}, Case{{web}, 48, 96, false, 0, 0},
+                          Case{{missing}, 48, 96, true, 2, 1}, Case{{}, 48, 96, false, 0, 0}}) {
         added.clear();
         state->selectedTrackId.reset();
         state->pixelsPerSecond = k.pps;

@@ -168,7 +168,9 @@ TEST_F(EditorWindowLayout, DropsOnALaneLandAtTheDropTimeAndOnAHeaderCellAtThePla
     state.pixelsPerSecond = 48;
     EXPECT_TRUE(drop(w->timeline()->lanes()[2], {480, 20}, mime));
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].paths, std::vector<std::string>{file.string()}) << "local files that exist only";
+    // Local files by their names: whether one is there is asked off the main thread once it is dropped.
+    EXPECT_EQ(added[0].paths, (std::vector<std::string>{file.string(), (folder / "missing.wav").string()}))
+        << "local media names only";
     EXPECT_EQ(added[0].track, 2);
     EXPECT_DOUBLE_EQ(added[0].at, 10);
     EXPECT_EQ(state.selectedTrackId, state.session().tracks[2].id);
