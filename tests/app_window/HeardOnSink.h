@@ -2,6 +2,8 @@
 // What a null sink's monitor recorded while an operator played the show: whether something was heard
 // after a press, and how soon after it the sink fell silent. Each waits for the recording rather than
 // looking at a fixed moment, which leaves a busy machine time to act on a press.
+#include <QCoreApplication>
+
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -19,15 +21,21 @@ inline constexpr std::size_t kQuiet = std::size_t(0.3 * kRate);
 
 using audiohw::test::MonitorRecorder;
 
-/// Whether the monitor, from frame `from` on, records a sound louder than kHeard within ten seconds.
+/// Whether the monitor, from frame `from` on, records a sound louder than kHeard within ten seconds. The
+/// event loop runs meanwhile, as the program's does: a pad whose file is still being read starts when its
+/// audio is handed over.
 inline bool heardFrom(MonitorRecorder& recorder, std::size_t from) {
-    return recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& c) {
-            for (; from < c[0].size(); ++from)
-                if (std::abs(c[0][from]) > kHeard || std::abs(c[1][from]) > kHeard) return true;
-            return false;
-        },
-        std::chrono::seconds(10));
+    const auto heard = [&](const MonitorRecorder::Channels& c) {
+        for (; from < c[0].size(); ++from)
+            if (std::abs(c[0][from]) > kHeard || std::abs(c[1][from]) > kHeard) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        if (recorder.waitUntil(heard, std::chrono::milliseconds(20))) return true;
+        QCoreApplication::processEvents();
+    }
+    return false;
 }
 
 /// Seconds from frame `from` until the monitor falls silent for good (kQuiet frames of silence follow),
