@@ -2,6 +2,7 @@
 // The store's prompter in tests: answers from a script, and records every question asked.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     /// Answers of the next questions with several fields, one text per field; nothing cancels.
     std::deque<std::optional<std::vector<std::string>>> textsAnswers;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
+    /// Runs in place of the next single-file panels (a real dialog, say); its answer is taken.
+    std::function<std::optional<std::filesystem::path>(const StoreFilePanel&)> openFileShown;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
     /// Answers of the next multiple-file panels; none scripted falls back to one file of openAnswers.
     std::deque<std::optional<std::vector<std::filesystem::path>>> openFilesAnswers;
@@ -65,6 +68,7 @@ public:
     }
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& p) override {
         panelsShown.push_back(p);
+        if (openFileShown) return openFileShown(p);
         if (openAnswers.empty()) return std::nullopt;
         auto a = openAnswers.front();
         openAnswers.pop_front();

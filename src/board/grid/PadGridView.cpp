@@ -1,5 +1,6 @@
 #include "board/grid/PadGridView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -71,6 +73,11 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
           &ViewPrefs::boardPadFontSizeChanged, &ViewPrefs::boardPadGapChanged, &ViewPrefs::layoutDraggingChanged})
         connect(&view_, signal, this, later);
     frameLink_ = connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &PadGridView::onFrame);
+    // A window taking the keyboard mid-press (a dialog, a window raised in front) takes the mouse too: its
+    // release never comes here.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (pressIndex_ >= 0 && focus != window()->windowHandle()) cancelPress();
+    });
     refresh();
 }
 
@@ -384,6 +391,12 @@ void PadGridView::onFrame() {
 void PadGridView::resizeEvent(QResizeEvent*) { layoutCells(); }
 
 void PadGridView::showEvent(QShowEvent*) {
+    // A modal dialog blocks the grid's window, which alone hears of it.
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+    }
     heldCell_.reset();
     refresh();
 }
@@ -410,16 +423,31 @@ bool PadGridView::event(QEvent* e) {
             QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
-    if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) {
+    if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate || e->type() == QEvent::WindowBlocked) {
         if (pressIndex_ >= 0) cancelPress();
     }
     return QWidget::event(e);
+}
+
+bool PadGridView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watchedWindow_ && e->type() == QEvent::WindowBlocked && pressIndex_ >= 0) cancelPress();
+    return QWidget::eventFilter(watched, e);
+}
+
+bool PadGridView::holding(const Uuid& padId) const {
+    if (pressIndex_ < 0 || pressIndex_ >= int(cells_.size())) return false;
+    const auto& cell = cells_[std::size_t(pressIndex_)];
+    if (cell.pad.id != padId || !cell.pointer.pressFingerDown) return false;
+    return !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
 }
 
 // ---- Press, hold and drag ---------------------------------------------------------------------------------
 
 void PadGridView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    // A press still open here lost its release (a dialog or a menu took it): this press starts afresh, and
+    // is timed from now.
+    if (pressIndex_ >= 0) cancelPress();
     const int i = cellAt(e->position());
     if (i < 0) return;
     pressIndex_ = i;
@@ -429,7 +457,8 @@ void PadGridView::mousePressEvent(QMouseEvent* e) {
 }
 
 void PadGridView::mouseMoveEvent(QMouseEvent* e) {
-    if (pressIndex_ < 0 || pressOnEmpty_ || !(e->buttons() & Qt::LeftButton)) return;
+    if (pressIndex_ >= 0 && !(e->buttons() & Qt::LeftButton)) return cancelPress(); // its release went elsewhere
+    if (pressIndex_ < 0 || pressOnEmpty_) return;
     pressChanged(pressIndex_, e->position() - pressOrigin_, e->position());
 }
 
@@ -472,7 +501,8 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF pos) {
         if (playback_.boardMove().boardMoveSourceId() == id)
             playback_.boardMove().cancelBoardMoveArmTimer();
         else
-            playback_.boardMove().scheduleBoardMoveArm(id);
+            playback_.boardMove().scheduleBoardMoveArm(
+                id, [grid = QPointer<const PadGridView>(this), id] { return grid && grid->holding(id); });
     }
     auto& now = cells_[std::size_t(index)].pointer;
     if (playback_.boardMove().boardMoveSourceId() != id) {
@@ -566,6 +596,7 @@ QMenu* PadGridView::contextMenuFor(int index, QWidget* parent) {
 }
 
 void PadGridView::contextMenuEvent(QContextMenuEvent* e) {
+    if (pressIndex_ >= 0) cancelPress(); // the menu takes the mouse
     const int i = cellAt(e->pos());
     if (i < 0) return;
     QMenu* menu = contextMenuFor(i);

@@ -85,6 +85,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent*) override;
     void dropEvent(QDropEvent*) override;
     bool event(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Cell {
@@ -141,6 +142,8 @@ private:
     void singleClick(int index);
     void doubleClick(int index);
     void cancelPress();
+    /// The press on the pad still goes on here: no menu or dialog has taken the mouse since it began.
+    bool holding(const Uuid& padId) const;
     void setDropTarget(int index);
     void pickFile(const Uuid& padId);
 
@@ -170,6 +173,7 @@ private:
     bool pressOnEmpty_ = false;
     int dropIndex_ = -1;
     QMetaObject::Connection frameLink_;
+    QPointer<QWidget> watchedWindow_;
 };
 
 } // namespace qv

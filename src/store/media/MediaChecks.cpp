@@ -26,6 +26,7 @@ MediaChecks::Probe probeMediaFiles() {
     // One search of the program's media folders for the whole job: a page of missing files walks them once.
     return [find = MediaIntegrity::resolverForOnePass()](const std::string& path) {
         MediaChecks::FileState state{isRegularFile(path), MediaIntegrity::unplayableReason(path)};
+        if (state.regular) state.identity = fileIdentity(path);
         if (state.unplayable)
             if (const auto found = find(path); found && *found != path)
                 state.playsElsewhere = !MediaIntegrity::unplayableReason(*found);
@@ -187,18 +188,30 @@ void MediaChecks::start(const std::string& name) {
         [this, name, job] { finished(name, job); });
 }
 
-void MediaChecks::take(Job& job) {
+void MediaChecks::take(Job& job, std::vector<std::string>& changed) {
     std::lock_guard lock(job.mutex);
     for (; job.taken < job.answers.size(); ++job.taken) {
-        awaited_.erase(job.answers[job.taken].first);
-        known_[job.answers[job.taken].first] = job.answers[job.taken].second;
+        const auto& [path, state] = job.answers[job.taken];
+        awaited_.erase(path);
+        auto [it, added] = known_.try_emplace(path, state);
+        if (added) continue;
+        if (it->second.identity && state.identity && !(*it->second.identity == *state.identity))
+            changed.push_back(path);
+        it->second = state;
     }
+}
+
+void MediaChecks::sayChanged(const std::vector<std::string>& changed) {
+    if (onFileChanged)
+        for (const auto& path : changed)
+            onFileChanged(path);
 }
 
 void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& job) {
     Share& share = shares_[name];
     if (share.running != job) return;
-    take(*job);
+    std::vector<std::string> changed;
+    take(*job, changed);
     const std::uint64_t serial = share.serial;
     share.running.reset();
     share.deadline.reset();
@@ -208,6 +221,7 @@ void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& 
         r->waiting.erase({name, serial});
     if (!share.queued.empty()) start(name);
     if (wasNotAnswering && onNotAnsweringChanged) onNotAnsweringChanged();
+    sayChanged(changed);
     if (onChecked) onChecked();
     settleRequests();
 }
@@ -215,13 +229,15 @@ void MediaChecks::finished(const std::string& name, const std::shared_ptr<Job>& 
 void MediaChecks::late(const std::string& name, const std::shared_ptr<Job>& job) {
     Share& share = shares_[name];
     if (share.running != job || share.notAnswering) return;
-    take(*job);
+    std::vector<std::string> changed;
+    take(*job, changed);
     share.notAnswering = true;
     // Nobody waits for it any more: those who asked take what is known.
     for (const auto& r : requests_)
         for (auto it = r->waiting.begin(); it != r->waiting.end();)
             it = it->first == name ? r->waiting.erase(it) : std::next(it);
     if (onNotAnsweringChanged) onNotAnsweringChanged();
+    sayChanged(changed);
     if (onChecked) onChecked();
     settleRequests();
 }

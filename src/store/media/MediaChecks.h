@@ -23,6 +23,7 @@
 
 #include "model/ShowSet.h"
 #include "model/SoundButton.h"
+#include "platform/core/FileIdentity.h"
 #include "store/core/EngineFwd.h"
 
 namespace qv {
@@ -42,6 +43,8 @@ public:
         /// It cannot be played, but a playable file of its name is where the program keeps media (the stock
         /// pack, the library copies: MediaIntegrity::resolvedPath), so the pad is not counted as missing.
         bool playsElsewhere = false;
+        /// Of the regular file found: a new one at the same path (re-rendered, replaced) differs.
+        std::optional<FileIdentity> identity;
         friend bool operator==(const FileState&, const FileState&) = default;
     };
     /// Asks the disk about one path; runs on a pool thread. A new one is made for each look-up job.
@@ -90,6 +93,8 @@ public:
     /// answering changed.
     std::function<void()> onChecked;
     std::function<void()> onNotAnsweringChanged;
+    /// Called on the main thread for a path whose file was found before and is another file now.
+    std::function<void(const std::string& path)> onFileChanged;
 
     /// The mount point a path lies on (the longest one that holds it), from the kernel's mount table.
     static std::string shareOf(const std::string& path);
@@ -118,7 +123,9 @@ private:
     void start(const std::string& share);
     void finished(const std::string& share, const std::shared_ptr<Job>& job);
     void late(const std::string& share, const std::shared_ptr<Job>& job);
-    void take(Job& job);
+    /// Takes the job's new answers in; the paths whose file changed are added to `changed`.
+    void take(Job& job, std::vector<std::string>& changed);
+    void sayChanged(const std::vector<std::string>& changed);
     void settleRequests();
 
     QObject* owner_;

@@ -1,6 +1,8 @@
 // The media group: built with the store; its import worker, folder relink and file checks go with it.
 #include "store/media/MediaOps.h"
 
+#include <cmath>
+
 #include "store/AppStore.h"
 #include "platform/core/BackgroundTask.h"
 #include "store/document/ShowDocument.h"
@@ -21,6 +23,7 @@ MediaChecks& MediaOps::checks() {
         checks_ = std::make_unique<MediaChecks>(this, store_.clock());
         checks_->onChecked = [this] { emit mediaChecked(); };
         checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
+        checks_->onFileChanged = [this](const std::string& path) { followChangedFile(path); };
         // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).
         connect(&store_.shell(), &ShellState::statusMessageChanged, this, [this] {
             if (store_.shell().statusMessage().empty()) sayNotAnswering();
@@ -45,6 +48,26 @@ void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, boo
             pad->duration = seconds;
             if (markOut && (!pad->markOut || *pad->markOut <= 0)) pad->markOut = seconds;
             store_.editing().updateButton(*pad, false);
+        });
+}
+
+void MediaOps::followChangedFile(const std::string& path) {
+    offMainThread(
+        this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
+        [this, path](double seconds) {
+            if (!(seconds > 0)) return;
+            std::vector<SoundButton> changed;
+            store_.document().show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
+                if (b.filePath == path && b.duration != seconds) changed.push_back(b);
+            });
+            for (SoundButton& pad : changed) {
+                // A mark out at the end stays at the end; one inside stays where it is, within the file.
+                constexpr double kAtEnd = 1e-3;
+                if (pad.markOut && (std::abs(*pad.markOut - pad.duration) <= kAtEnd || *pad.markOut > seconds))
+                    pad.markOut = seconds;
+                pad.duration = seconds;
+                store_.editing().updateButton(pad, false);
+            }
         });
 }
 

@@ -140,6 +140,9 @@ private:
     /// Measures the file off the main thread; the pad takes the length (and, with `markOut`, its mark out)
     /// if it still holds that file without a length by then. No undo step: it completes the edit before.
     void takeDurationLater(const Uuid& padId, const std::string& path, bool markOut);
+    /// The file at `path` changed on disk: measured off the main thread, the pads holding it take its new
+    /// length, and a mark out at the old end moves to the new one.
+    void followChangedFile(const std::string& path);
     void setImportProgress(ImportProgress progress);
     // Assigning a file, its steps on the main thread (media/MediaOpsAssignment.cpp). `folderSpills`: a
     // folder found at the path is spilled as a dropped folder is.

@@ -94,11 +94,11 @@ std::string recentForm(const fs::path& document) {
     return (ec ? document : absolute).lexically_normal().string();
 }
 
-using FileIdentity = std::pair<dev_t, ino_t>;
-std::optional<FileIdentity> identityOf(const std::string& path) {
+using DraftFileKey = std::pair<dev_t, ino_t>;
+std::optional<DraftFileKey> identityOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
+    return DraftFileKey{st.st_dev, st.st_ino};
 }
 
 // The recent list has a lock of its own: the main thread reads and writes it, and must not wait for a draft
@@ -126,7 +126,7 @@ std::vector<std::string> ProjectDraft::recentList() {
 
 std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
     std::vector<std::string> out;
-    std::set<FileIdentity> listed;
+    std::set<DraftFileKey> listed;
     for (auto& path : recentList()) {
         if (out.size() >= limit) break;
         // Gone, or a file listed already under another path: not shown.

@@ -19,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPadArmSeconds = 1.0;
 constexpr const char* kBusy = "Stop active playback before moving cues";
 constexpr const char* kNoContent = "Choose a cue with content to move";
 constexpr const char* kPadMoving = "MOVE · keep holding and drag to another pad";
@@ -63,7 +62,7 @@ void BoardMoveMode::cancelBoardMoveArmTimer() {
     boardMoveArmPendingId_.reset();
 }
 
-void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId) {
+void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId, std::function<bool()> stillHeld) {
     cancelBoardMoveArmTimer();
     const auto pad = store_.document().show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
@@ -74,10 +73,12 @@ void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId) {
     boardMoveArmPendingId_ = padId;
     store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…",
                                     [this, padId] { return boardMoveArmPendingId_ == padId; });
-    boardMoveArmTimer_ = store_.clock().after(kPadArmSeconds, [this, padId] {
+    boardMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, padId, stillHeld = std::move(stillHeld)] {
         if (boardMoveArmPendingId_ != padId) return; // released, replaced or cancelled meanwhile
         boardMoveArmPendingId_.reset();
         boardMoveArmTimer_.reset();
+        // A release that went elsewhere (a dialog or a menu took the mouse) picks nothing up.
+        if (stillHeld && !stillHeld()) return;
         beginBoardMoveMode(padId, false);
     });
 }

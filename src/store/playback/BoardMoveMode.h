@@ -24,9 +24,14 @@ public:
     BoardMoveMode(AppStore& store, Settings& settings);
     ~BoardMoveMode() override;
 
+    /// How long a press is held on a pad before it picks the pad up.
+    static constexpr double kArmSeconds = 1.0;
+
     enum class BoardCueRelocateMode { swap, replace };
     const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
-    void scheduleBoardMoveArm(const Uuid& padId);
+    /// Picks the pad up once the press has been held for kArmSeconds, when `stillHeld` (asked then) says
+    /// the press is still on it.
+    void scheduleBoardMoveArm(const Uuid& padId, std::function<bool()> stillHeld = {});
     void cancelBoardMoveArmTimer();
     void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
     void cancelBoardMoveMode(bool silent);
