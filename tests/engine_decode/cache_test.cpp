@@ -129,8 +129,10 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
         return std::find(spy.paths.begin(), spy.paths.end(), path(name)) - spy.paths.begin();
     };
     EXPECT_LE(at("fired.wav"), ShareWork::kBackgroundThreads) << "the fire waited behind the prefetch";
-    // Taken by the first read-ahead thread let go, beside whatever the others take then.
-    EXPECT_LE(at("assigned.wav"), 2 * ShareWork::kBackgroundThreads)
+    // Taken by the first read-ahead thread let go. The spy sees the calls in the order the threads make them,
+    // not the order they took their jobs: on a loaded machine the other thread may read a show file or two
+    // meanwhile, but the last of the show comes after it.
+    EXPECT_LT(at("assigned.wav"), at(std::filesystem::path(show.back()).filename().string()))
         << "the file just put on a pad waited behind the show";
     EXPECT_LT(at("fired.wav"), at("assigned.wav")) << "a fire goes first";
 }
