@@ -646,19 +646,24 @@ struct QuestionsOnSink : OperatorOnSink {
 };
 
 // With each kind of question the store asks up over the main window, the pad sounding: the dock's Pause
-// pauses and resumes it, the dock's Stop silences it within 50 ms of the click (or twice the time Stop takes
-// with no question up, when the machine is that slow), the rest of the window takes no click, and Escape
+// pauses and resumes it, the dock's Stop silences it within 50 ms of the click (or twice the slowest time Stop
+// takes with no question up, when the machine is that slow), the rest of the window takes no click, and Escape
 // in the question closes it. The same Stop stays live beside the workspace import's progress (Escape there
 // cancels the import) and under the equalizer studio over the Cue Editor. A question still waiting when the
 // show is replaced is withdrawn.
 TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     rig->window().resize(1280, 800);
     rig->settle();
-    fireLoud();
-    const auto baseline = stopByClick();
-    ASSERT_TRUE(baseline) << "Stop did not silence the pad with no question up";
-    const double bound = std::max(0.05, 2 * *baseline);
-    rig->settle();
+    // The slowest of a few stops with no question up, as the slowest with one up is judged against it.
+    double baseline = 0;
+    for (int i = 0; i < 3; ++i) {
+        fireLoud();
+        const auto took = stopByClick();
+        ASSERT_TRUE(took) << "Stop did not silence the pad with no question up";
+        baseline = std::max(baseline, *took);
+        rig->settle();
+    }
+    const double bound = std::max(0.05, 2 * baseline);
 
     struct Case {
         const char* what;
@@ -719,7 +724,7 @@ TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     for (double t : times)
         worst = std::max(worst, t);
     std::printf("Stop with a question up: silence at most %.0f ms after the click (%.0f ms with none up)\n",
-                worst * 1000, *baseline * 1000);
+                worst * 1000, baseline * 1000);
     EXPECT_LT(worst, bound) << "Stop took " << worst << " s with a question up";
 
     // The workspace import's progress: Stop stays live beside it, and Escape in it cancels the import.
