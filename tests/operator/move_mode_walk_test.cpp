@@ -77,7 +77,9 @@ TEST_F(MoveModeWalk, AssignConfirmedWithReturnLeavesNoMoveModeAndTheNextClickFir
         // The next click fires the pad.
         ASSERT_TRUE(rig.click(rig.grid(), rig.grid()->tileRect(rig.grid()->indexOf(target.id)).center().toPoint()));
         EXPECT_TRUE(rig.waitPlaying(target.id)) << store().shell().statusMessage();
-        rig.key(Qt::Key_Escape, Qt::ShiftModifier);
+        // Quiet again for the next route (not what is judged here: a key may go to the window the dialog left
+        // active on a loaded machine).
+        store().perform(ShowCommand::of(ShowCommand::Kind::hardStop));
         ASSERT_TRUE(rig.waitPlaying(target.id, false));
         store().playback().boardMove().cancelBoardMoveMode(true);
         rig.settle();
