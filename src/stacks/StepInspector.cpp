@@ -241,8 +241,8 @@ void StepInspector::build() {
     column->addLayout(railHeader(header, nullptr).row);
     column->addWidget(headerRule(withAlpha(QVChrome::border, 0.35), nullptr));
 
-    // In place before its pages are added: a page added to a layout without a widget would be shown as a
-    // window of its own for a moment, and take the keyboard from the main window.
+    // Put in the column before anything is added to it: a widget added to a layout that has no parent widget
+    // yet appears for a moment as a top-level window and takes the keyboard focus.
     stackLayout_ = new QStackedLayout;
     column->addLayout(stackLayout_, 1);
     empty_ = new QWidget;

@@ -44,7 +44,7 @@ void HotkeyField::keyPressEvent(QKeyEvent* e) {
         emit keyChosen(std::nullopt);
         return;
     }
-    // The show fires only bare keys, so only a bare key is offered as one.
+    // A key held with Ctrl, Alt or Meta never fires a pad, so it is not taken as one.
     const std::string typed = ShowKeymap::typedText(*e);
     if (mods == Qt::NoModifier && e->key() != Qt::Key_Space && QString::fromStdString(typed).toUcs4().size() == 1) {
         e->accept();

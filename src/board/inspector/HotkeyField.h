@@ -1,7 +1,7 @@
 #pragma once
-// The inspector's Hotkey value: shows the pad's key, and once clicked waits for the next bare key to bind
-// it. It is a read-only line edit so that the show keyboard, which leaves a focused text field its keys,
-// fires nothing while a key is being chosen. Escape stays the show's stop; leaving the field gives up.
+// A pad's key, shown as text; once clicked it takes the next bare key pressed as the pad's new key. A
+// read-only line edit, because key presses in a focused text field fire no pad, so choosing a key fires
+// nothing. Escape still stops the sound; moving the focus away ends the choosing unchanged.
 #include <QLineEdit>
 
 #include <optional>

@@ -486,7 +486,8 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
 void RightInspector::bindHotkey(std::optional<std::string> key) {
     const auto id = bindingId_;
     bindingId_.reset();
-    // The field gives up listening first: a question about a taken key comes up over a settled inspector.
+    // The field stops waiting for a key first, so a question about a key another pad holds is asked with
+    // nothing else pending.
     hotkey_->clearFocus();
     if (id) editing_.assignHotkey(*id, std::move(key));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The right rail's content: the selected pad's state, title and subtitle (renamed in place), its own
-// waveform with its marks, live volume and pan, a summary whose Hotkey row binds a key, the pad's colour
-// from the theme's swatches, and the Cue Editor, Fire and Clear actions; a hint while no pad is selected. The pad is looked up afresh in the store on every refresh.
+// waveform with its marks, live volume and pan, a summary where the pad's key can be set, a colour choice
+// from the theme's swatches, and the Cue Editor, Fire and Clear actions; a hint while no pad is selected.
+// The pad is looked up afresh in the store on every refresh.
 #include <QWidget>
 
 #include <cstdint>
@@ -59,7 +60,7 @@ public:
     QLabel* panReadout() const { return panText_; }
     /// The summary value of a row by its label ("Length", "Mark In" …); empty when the row is absent.
     QString summaryValue(const QString& label) const;
-    /// The Hotkey row's value: click it and press a key to bind it, Delete or Backspace to clear it.
+    /// The pad's key in the summary: click it and press a key to set it, Delete or Backspace to clear it.
     HotkeyField* hotkeyField() const { return hotkey_; }
     /// The colour choice named `name` ("Default", "Red" …), or nullptr.
     QToolButton* colorButton(const QString& name) const;
@@ -114,7 +115,7 @@ private:
     QLabel* volumeText_ = nullptr;
     QLabel* panText_ = nullptr;
     QWidget* summary_ = nullptr;
-    QLabel* rows_[7][2] = {}; // the Hotkey row's value is hotkey_
+    QLabel* rows_[7][2] = {}; // the key's value is shown by hotkey_ instead
     HotkeyField* hotkey_ = nullptr;
     std::optional<Uuid> bindingId_; // the pad a key is being chosen for
     QWidget* colors_ = nullptr;
