@@ -19,6 +19,7 @@
 #include "audio_editor/MiniDawExport.h"
 #include "audio_editor/MiniDawImport.h"
 #include "platform/core/DetachedPool.h"
+#include "platform/core/ShareWork.h"
 #include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 #include "store/media/MediaOps.h"
@@ -54,9 +55,10 @@ std::vector<std::string> threadNames() {
 /// import worker's, the decode cache's).
 const std::vector<std::string> kLetGoQueues{"store.import", "audio.cache"};
 
-/// No worker of the cases runs any more: the detached pool is idle and no let-go queue's thread lives.
+/// No worker of the cases runs any more: the detached pool and every share are idle and no let-go queue's
+/// thread lives.
 bool workersLeft() {
-    if (detachedPool().activeThreadCount() != 0) return false;
+    if (detachedPool().activeThreadCount() != 0 || ShareWork::allThreads() != 0) return false;
     for (const auto& name : threadNames())
         for (const auto& queue : kLetGoQueues)
             if (name == queue) return false;

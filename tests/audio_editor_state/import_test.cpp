@@ -5,6 +5,7 @@
 #include "audio_editor/MiniDawImport.h"
 #include "audio_editor/MiniDawWarmUps.h"
 #include "platform/core/DetachedPool.h"
+#include "platform/core/ShareWork.h"
 #include "support/EventLoop.h"
 #include "support/Fifo.h"
 #include "support/StalledFiles.h"
@@ -399,7 +400,8 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
             EXPECT_TRUE(state->session().tracks[1].clips.empty()) << "placed into a closed editor";
             EXPECT_EQ(rig.store->document().undoMenuTitle(), undoBefore);
         }
-        EXPECT_TRUE(settleUntil([] { return detachedPool().activeThreadCount() == 0; })) << what;
+        EXPECT_TRUE(settleUntil([] { return detachedPool().activeThreadCount() == 0 && ShareWork::allThreads() == 0; }))
+            << what;
         EXPECT_FALSE(stall.guardLifted()) << what;
     }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "minidaw_engine/MiniDawEngineRig.h"
-#include "platform/core/DetachedPool.h"
+#include "platform/core/ShareWork.h"
 #include "support/EventLoop.h"
 #include "support/StalledFiles.h"
 
@@ -285,7 +285,7 @@ TEST(MiniDawTransport, TheWarmUpOpensFilesOnAStalledDiskOffTheMainThread) {
         stall.lift();
         if (emptied) {
             // The held opening lands into an emptied pool and nothing follows it.
-            ASSERT_TRUE(settleUntil([] { return detachedPool().activeThreadCount() == 0; }));
+            ASSERT_TRUE(settleUntil([&] { return ShareWork::threadsOf(ShareWork::shareFor(f)) == 0; }));
             settleEvents(3);
             EXPECT_EQ(rig.engine->pooledFiles(f), 0);
             EXPECT_EQ(rig.engine->fileOpens(), opensBefore);

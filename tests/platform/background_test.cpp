@@ -1,6 +1,6 @@
 // The shapes background work takes: a serial queue that runs in order and by priority and whose finish
 // never waits past its bound, the same queue handing results to a living owner, a future's every end, and
-// one piece of work split across threads.
+// one piece of work split across threads, and a batch of reads spread over the files' shares.
 #include "platform/core/FanOut.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/core/SerialQueue.h"
@@ -192,6 +192,41 @@ TEST(WhenEnded, EveryEndIsToldTheResultTheCancelAndTheThrow) {
     }
     std::sort(ends.begin(), ends.end());
     EXPECT_EQ(ends, (std::vector<std::string>{"3", "none", "none"}));
+}
+
+// A batch over files of several shares: every file is read on its own share's threads while another's
+// read is held, the answer comes in the paths' order once the held one returns, and a read that throws
+// leaves its place at 0. An empty batch answers at once.
+TEST(OffMainThreadForEach, NoFileWaitsForAnotherAndTheBatchAnswersOnceInOrder) {
+    startCoreApp();
+    Gate held;
+    auto entered = held.entered.get_future();
+    auto job = held.job();
+    std::atomic<int> others{0};
+    // Paths on a few of any Linux system's mounts; the work touches no file.
+    const std::vector<std::string> paths{"/proc/held", "/sys/thrown", "/dev/one", "/proc/two"};
+    auto batch = offMainThreadForEach(paths, [&, job](const std::string& path) -> double {
+        if (path == "/proc/held") {
+            job();
+            return 1;
+        }
+        ++others;
+        if (path == "/sys/thrown") throw std::runtime_error("unreadable");
+        return path == "/dev/one" ? 2 : 3;
+    });
+    ASSERT_EQ(entered.wait_for(10s), std::future_status::ready);
+    for (int i = 0; i < 10000 && others.load() < 3; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(others.load(), 3) << "a read waited for the held one";
+    EXPECT_FALSE(batch.isFinished()) << "answered before its held file";
+    held.open.set_value();
+    batch.waitForFinished();
+    ASSERT_EQ(batch.resultCount(), 1);
+    EXPECT_EQ(batch.result(), (std::vector<double>{1, 0, 2, 3}));
+
+    auto none = offMainThreadForEach(std::vector<std::string>{}, [](const std::string&) { return 1; });
+    EXPECT_TRUE(none.isFinished());
+    EXPECT_EQ(none.result(), std::vector<int>{});
 }
 
 TEST(FanOut, EveryShareRunsAtOnceOnThreadsOfItsOwnAndTheCallReturnsWhenAllHave) {

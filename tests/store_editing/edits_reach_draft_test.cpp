@@ -4,11 +4,13 @@
 
 #include "EditingRig.h"
 #include "platform/core/DetachedPool.h"
+#include "platform/core/ShareWork.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/persistence/ProjectDraft.h"
+#include "support/EventLoop.h"
 
 using namespace qv;
 
@@ -85,6 +87,7 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         edit.run(rig);
         // The stereo check of an assigned file and a library track's length, both measured off the main thread.
         detachedPool().waitForDone(10000);
+        ASSERT_TRUE(test::settleUntil([] { return ShareWork::allThreads() == 0; }));
         rig.settle();
         EXPECT_EQ(rig.undoSteps(), 1);
         EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);

@@ -7,6 +7,7 @@
 #include "EditingRig.h"
 #include "engine/AudioEngine.h"
 #include "platform/core/DetachedPool.h"
+#include "platform/core/ShareWork.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -191,7 +192,7 @@ TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     store.media().waitForLibraryCopy();
     rig.prompter->alertAnswers.push_back("Replace");
     store.media().assignFile(rig.padId(1), stereo, false); // before the first analysis is back
-    detachedPool().waitForDone();                          // both analyses are back
+    ASSERT_TRUE(test::settleUntil([] { return ShareWork::allThreads() == 0; })); // both analyses are back
     rig.settle();
     EXPECT_EQ(rig.pad(1).effects.channelMode, ChannelMode::stereo);
 }

@@ -257,10 +257,8 @@ void MiniDawEngine::releaseResources() {
     teardownTrackChain();
     filePool_.clear();
     fileMeta_.clear();
-    warmQueue_.clear();
     warming_.clear();
     unopenable_.clear();
-    warmOpening_ = false;
     ++warmGeneration_;
     graph_->stop();
     wiredRate_ = 0;
@@ -288,7 +286,8 @@ std::shared_ptr<audio::AudioFile> MiniDawEngine::borrowFile(const std::string& p
 void MiniDawEngine::awaitOpening(const std::string& path) {
     if (unopenable_.count(path)) return;
     awaited_.insert(path);
-    if (!warming_.count(path)) warmMedia({path});
+    // A run waits for this one: it is opened ahead of the warm-ups on its share.
+    if (warming_.insert(path).second) openForPool(path, ShareWork::kUrgent);
 }
 
 void MiniDawEngine::joinOpenedClips() {
@@ -330,22 +329,15 @@ int MiniDawEngine::pooledFiles(const std::string& path) const {
 }
 
 void MiniDawEngine::warmMedia(const std::vector<std::string>& paths) {
-    // Sorted and without repeats, as the pool is keyed; what exists is asked on the worker.
-    std::set<std::string> unique;
+    // What exists is asked on the file's share, as the file is opened.
     for (const auto& p : paths)
-        if (!p.empty() && !warming_.count(p) && !hasIdleFile(p)) unique.insert(p);
-    warmQueue_.insert(warmQueue_.end(), unique.begin(), unique.end());
-    warming_.insert(unique.begin(), unique.end());
-    warmNext();
+        if (!p.empty() && !hasIdleFile(p) && warming_.insert(p).second) openForPool(p);
 }
 
-void MiniDawEngine::warmNext() {
-    if (warmOpening_ || warmQueue_.empty()) return;
-    const std::string path = warmQueue_.front();
-    warmQueue_.erase(warmQueue_.begin());
-    warmOpening_ = true;
-    offMainThread(
-        this,
+void MiniDawEngine::openForPool(const std::string& path, int priority) {
+    // Each file on the threads of its own share: one on a disk that stopped answering holds up no other.
+    offMainThreadFor(
+        path, this,
         [path]() -> std::shared_ptr<audio::AudioFile> {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) return nullptr;
@@ -354,11 +346,11 @@ void MiniDawEngine::warmNext() {
         [this, path, generation = warmGeneration_](std::shared_ptr<audio::AudioFile> file) {
             if (generation != warmGeneration_) return; // the pool was emptied meanwhile
             warmed(path, std::move(file));
-        });
+        },
+        priority);
 }
 
 void MiniDawEngine::warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file) {
-    warmOpening_ = false;
     warming_.erase(path);
     // One idle file per path is kept: a run may have given one back meanwhile.
     bool usable = false;
@@ -376,7 +368,6 @@ void MiniDawEngine::warmed(const std::string& path, std::shared_ptr<audio::Audio
         if (!usable) unopenable_.insert(path); // not waited for again until the next start
         joinOpenedClips();
     }
-    warmNext();
 }
 
 // ---- live mix -------------------------------------------------------------------------------------------

@@ -143,8 +143,9 @@ public:
     void applyLiveImaging(const MiniDawSession& session);
 
     // ---- file pool ----
-    /// Opens the existing files among `paths` ahead of a run, one at a time on a worker thread; the main
-    /// thread never touches them. Files already pooled or on their way are skipped.
+    /// Opens the existing files among `paths` ahead of a run, each on a thread of its file's share as
+    /// background work; the main thread never touches them. Files already pooled or on their way are
+    /// skipped.
     void warmMedia(const std::vector<std::string>& paths);
     /// Files the warm-up has still to open (queued or being opened).
     int warmingFiles() const { return int(warming_.size()); }
@@ -224,13 +225,14 @@ private:
     void setPlaying(bool playing);
     void setPlayheadValue(double seconds);
     void setNote(std::string note);
-    void warmNext();
     void warmed(const std::string& path, std::shared_ptr<audio::AudioFile> file);
     /// The length and rate of `path` are known and an idle file object of it is in the pool.
     bool hasIdleFile(const std::string& path) const;
     /// A clip of the run needs `path` opened: the warm-up opens it and the run is planned anew when it lands.
     void awaitOpening(const std::string& path);
     void joinOpenedClips();
+    /// Opens `path` on its share for the pool (ShareWork priority).
+    void openForPool(const std::string& path, int priority = 0);
     /// The graph's stream now runs at another rate (before a block renders at it): the chain is wired
     /// again for it, and a run that sounds is silenced now and goes on where it was, in players made for
     /// the new rate.
@@ -274,9 +276,7 @@ private:
     std::map<std::string, std::vector<std::shared_ptr<audio::AudioFile>>> filePool_;
     std::map<std::string, FileMeta> fileMeta_;
     std::vector<std::pair<std::string, std::shared_ptr<audio::AudioFile>>> borrowedFiles_;
-    std::vector<std::string> warmQueue_;
     std::set<std::string> warming_; // queued or being opened
-    bool warmOpening_ = false;
     // Bumped when the pool is emptied, so that an opening still held by the disk is dropped when it lands.
     std::uint64_t warmGeneration_ = 0;
     int fileOpens_ = 0;

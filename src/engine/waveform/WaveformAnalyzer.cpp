@@ -187,7 +187,7 @@ PeaksPtr WaveformAnalyzer::peaksWindow(const std::string& path, double start, do
 
 QFuture<PeaksPtr> WaveformAnalyzer::peaksWindowAsync(const std::string& path, double start, double end,
                                                      double pixelWidth, int quality, bool normalize) {
-    return offMainThread([=] { return peaksWindow(path, start, end, pixelWidth, quality, normalize); });
+    return offMainThreadFor(path, [=] { return peaksWindow(path, start, end, pixelWidth, quality, normalize); });
 }
 
 PeaksPtr WaveformAnalyzer::stickyOverviewIfCached(const std::string& path) {
@@ -215,7 +215,7 @@ PeaksPtr WaveformAnalyzer::stickyOverview(const std::string& path) {
 }
 
 QFuture<PeaksPtr> WaveformAnalyzer::stickyOverviewAsync(const std::string& path) {
-    return offMainThread([=] { return stickyOverview(path); });
+    return offMainThreadFor(path, [=] { return stickyOverview(path); });
 }
 
 void WaveformAnalyzer::clearPeaksCache() {

@@ -38,8 +38,8 @@ public:
     /// scrolls share a cache entry. Without `normalize` values are clamped to -1…1.
     static PeaksPtr peaksWindow(const std::string& path, double start, double end, double pixelWidth, int quality,
                                 bool normalize);
-    /// `peaksWindow` on a worker thread of the global pool; continue on the main thread with
-    /// `.then(context, …)`.
+    /// `peaksWindow` on a thread of the file's share (ShareWork, as background work); continue on the main
+    /// thread with whenReady.
     static QFuture<PeaksPtr> peaksWindowAsync(const std::string& path, double start, double end, double pixelWidth,
                                               int quality, bool normalize);
 
@@ -48,6 +48,7 @@ public:
     static PeaksPtr stickyOverview(const std::string& path);
     /// Any thread, never reads audio: the overview only when it is already built.
     static PeaksPtr stickyOverviewIfCached(const std::string& path);
+    /// `stickyOverview` on a thread of the file's share, as background work.
     static QFuture<PeaksPtr> stickyOverviewAsync(const std::string& path);
     /// Incremented whenever a newly built overview enters its cache. Views compare it with the value
     /// they last saw to know when to look into the cache again. Any thread.

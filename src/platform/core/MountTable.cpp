@@ -52,17 +52,42 @@ std::string shareIn(const std::string& path, const std::vector<std::string>& mou
     return "/";
 }
 
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::vector<std::string> mounts; // the kernel's and the extra ones, longest first
+    std::vector<std::string> extra;
+    std::chrono::steady_clock::time_point readAt;
+};
+
+// Never destroyed: a share's thread let go at quitting may still ask.
+Table& table() {
+    static Table* const t = new Table;
+    return *t;
+}
+
+void reread(Table& t) {
+    t.mounts = mountPoints();
+    t.mounts.insert(t.mounts.end(), t.extra.begin(), t.extra.end());
+    std::stable_sort(t.mounts.begin(), t.mounts.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    t.readAt = std::chrono::steady_clock::now();
+}
+
+} // namespace
+
 std::string shareOf(const std::string& path) {
-    static std::mutex mutex;
-    static std::vector<std::string> mounts;
-    static std::chrono::steady_clock::time_point readAt;
-    std::lock_guard lock(mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (mounts.empty() || now - readAt > kTableLifetime) {
-        mounts = mountPoints();
-        readAt = now;
-    }
-    return shareIn(path, mounts);
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    if (t.mounts.empty() || std::chrono::steady_clock::now() - t.readAt > kTableLifetime) reread(t);
+    return shareIn(path, t.mounts);
+}
+
+void setExtraMountPoints(std::vector<std::string> folders) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.extra = std::move(folders);
+    reread(t);
 }
 
 } // namespace qv

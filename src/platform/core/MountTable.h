@@ -17,5 +17,8 @@ std::string shareIn(const std::string& path, const std::vector<std::string>& mou
 /// shareIn against a copy of the table read at most a few seconds ago (mounts come and go rarely; a new
 /// one is seen within that time).
 std::string shareOf(const std::string& path);
+/// Folders that count as mount points besides the table's, until set again (tests: a folder standing in
+/// for a disk mounted there).
+void setExtraMountPoints(std::vector<std::string> folders);
 
 } // namespace qv

@@ -104,4 +104,13 @@ int ShareWork::threadsOf(const std::string& share) {
     return it == l.shares.end() ? 0 : it->second.threads;
 }
 
+int ShareWork::allThreads() {
+    Lines& l = lines();
+    std::lock_guard lock(l.mutex);
+    int threads = 0;
+    for (const auto& [name, share] : l.shares)
+        threads += share.threads;
+    return threads;
+}
+
 } // namespace qv

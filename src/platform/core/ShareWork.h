@@ -29,6 +29,8 @@ public:
     static std::string shareFor(const std::string& path);
     /// Threads the share has now, running or about to (tests).
     static int threadsOf(const std::string& share);
+    /// Threads of every share now: 0 once all posted work has run (tests).
+    static int allThreads();
 };
 
 } // namespace qv

@@ -47,7 +47,7 @@ std::vector<AudioDeviceInfo> EngineLiveSound::detailedInputDevices() const { ret
 int EngineLiveSound::primaryOutputChannelCount() const { return engine_.primaryOutputChannelCount(); }
 
 QFuture<WaveformPeaksPtr> EngineLiveSound::peaks(const std::string& path, std::int64_t buckets) const {
-    return offMainThread([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
+    return offMainThreadFor(path, [path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
 }
 
 WaveformPeaksPtr EngineLiveSound::overviewIfCached(const std::string& path) const {
@@ -66,16 +66,11 @@ QFuture<WaveformPeaksPtr> EngineLiveSound::peaksWindow(const std::string& path, 
 double EngineLiveSound::duration(const std::string& path) const { return WaveformAnalyzer::duration(path); }
 
 QFuture<std::vector<double>> EngineLiveSound::durations(std::vector<std::string> paths) const {
-    return offMainThread([paths = std::move(paths)] {
-        std::vector<double> seconds;
-        seconds.reserve(paths.size());
-        for (const auto& path : paths) seconds.push_back(WaveformAnalyzer::duration(path));
-        return seconds;
-    });
+    return offMainThreadForEach(std::move(paths), [](const std::string& path) { return WaveformAnalyzer::duration(path); });
 }
 
 QFuture<std::optional<StereoAnalysis>> EngineLiveSound::stereoAnalysis(const std::string& path) const {
-    return offMainThread([path] { return ChannelDSP::analyzeFile(path); });
+    return offMainThreadFor(path, [path] { return ChannelDSP::analyzeFile(path); });
 }
 
 std::vector<float> EngineLiveSound::spectrum() const { return engine_.spectrum(); }

@@ -64,15 +64,16 @@ public:
     /// Output channels of the house device (of the first listed device when none is chosen; 2 with none).
     virtual int primaryOutputChannelCount() const = 0;
 
-    /// The file's peaks in `buckets` buckets, analysed on a worker thread (a cached analysis answers at
-    /// once); null for a file that has none.
+    /// The file's peaks in `buckets` buckets, analysed on a thread of the file's share (a cached analysis
+    /// answers at once); null for a file that has none. A share that stopped answering holds up only its
+    /// own files' answers.
     virtual QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const = 0;
     /// The file's whole-file overview (32768 buckets, not normalised) when it is already built; never
     /// reads the file.
     virtual WaveformPeaksPtr overviewIfCached(const std::string& path) const = 0;
-    /// The same overview, built on a worker thread on a miss; null when the file has none.
+    /// The same overview, built on a thread of the file's share on a miss; null when the file has none.
     virtual QFuture<WaveformPeaksPtr> overview(const std::string& path) const = 0;
-    /// Peaks of start…end seconds of the file, analysed on a worker thread: about `quality` (1…3)
+    /// Peaks of start…end seconds of the file, analysed on a thread of its share: about `quality` (1…3)
     /// buckets per point of `pixelWidth`, 512…16384 in all, over bounds snapped to 5 ms (a cached window
     /// answers at once). Without `normalize` the values are the samples' own, clamped to -1…1. Null for a
     /// missing or unreadable file.
@@ -81,10 +82,10 @@ public:
     /// The file's length in seconds (cached per file version); 0 when unknown. Reads the file's header
     /// on a miss.
     virtual double duration(const std::string& path) const = 0;
-    /// The same lengths of `paths`, in their order, read on a worker thread (the main thread never waits
-    /// for a disk that stopped answering).
+    /// The same lengths of `paths`, in their order, each read on a thread of its file's share (the main
+    /// thread never waits for a disk that stopped answering); the answer comes once every file has one.
     virtual QFuture<std::vector<double>> durations(std::vector<std::string> paths) const = 0;
-    /// The quick stereo check of the file's first 2.5 s, on a worker thread; nothing for a missing,
+    /// The quick stereo check of the file's first 2.5 s, on a thread of its share; nothing for a missing,
     /// unreadable or too short file.
     virtual QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const = 0;
 

@@ -40,8 +40,8 @@ void MediaOps::sayNotAnswering() {
 }
 
 void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, bool markOut) {
-    offMainThread(
-        this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
+    offMainThreadFor(
+        path, this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
         [this, padId, path, markOut](double seconds) {
             auto pad = store_.document().show().button(padId);
             if (!(seconds > 0) || !pad || pad->filePath != path || pad->duration > 0) return;
@@ -52,8 +52,8 @@ void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, boo
 }
 
 void MediaOps::followChangedFile(const std::string& path) {
-    offMainThread(
-        this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
+    offMainThreadFor(
+        path, this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
         [this, path](double seconds) {
             if (!(seconds > 0)) return;
             std::vector<SoundButton> changed;

@@ -203,8 +203,8 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     if (!store_.playback().modes().fixMonoOnImport()) return;
     const std::string analysed = path;
     QPointer<MediaOps> self(this);
-    offMainThread(
-        this, [analysed] { return ChannelDSP::analyzeFile(analysed); },
+    offMainThreadFor(
+        analysed, this, [analysed] { return ChannelDSP::analyzeFile(analysed); },
         [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
             if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
             auto now = self->store_.document().show().button(padId);

@@ -214,7 +214,8 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
 
 QFuture<MiniDawMedia::ImportResult>
 MiniDawMedia::importMediaAsync(std::filesystem::path source, std::optional<std::filesystem::path> projectDocument) {
-    return offMainThread([source = std::move(source), projectDocument = std::move(projectDocument)] {
+    const std::string read = source.string();
+    return offMainThreadFor(read, [source = std::move(source), projectDocument = std::move(projectDocument)] {
         return importMedia(source, projectDocument);
     });
 }

@@ -13,7 +13,7 @@
 // partial files of one a crash cut short are cleared when the folder is next used.
 //
 // Threads: importMedia blocks (an extraction can take minutes) and belongs off the main thread;
-// importMediaAsync runs it on the thread pool. No state; touches only the file system.
+// importMediaAsync runs it on a thread of the source's share. No state; touches only the file system.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -49,7 +49,7 @@ public:
                                     const std::optional<std::filesystem::path>& projectDocument, const Options& options);
     static ImportResult importMedia(const std::filesystem::path& source,
                                     const std::optional<std::filesystem::path>& projectDocument);
-    /// importMedia on the thread pool.
+    /// importMedia on a thread of the source's share (ShareWork, as background work).
     static QFuture<ImportResult> importMediaAsync(std::filesystem::path source,
                                                   std::optional<std::filesystem::path> projectDocument);
 

@@ -50,8 +50,8 @@ void NowPlaying::refreshBroadcastWaveform() {
     broadcastPeaksPath_ = file;
     peaksPath_ = file;
     const std::string path = *file;
-    offMainThread(
-        this, [path] { return WaveformAnalyzer::peaks(path, 4096); },
+    offMainThreadFor(
+        path, this, [path] { return WaveformAnalyzer::peaks(path, 4096); },
         [this, path](WaveformAnalyzer::PeaksPtr peaks) {
             // A newer refresh chose another file meanwhile: this result is stale.
             if (broadcastPeaksPath_ != path) return;
@@ -68,8 +68,8 @@ void NowPlaying::refreshBroadcastWaveform() {
 
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
-    offMainThread(
-        this, [path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); },
+    offMainThreadFor(
+        path, this, [path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); },
         [this, path](WaveformAnalyzer::PeaksPtr peaks) {
             // A later fire asked for another file meanwhile.
             if (peaksPath_ != path || nowPlayingPeaks_ == peaks) return;
