@@ -202,8 +202,9 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
     }
 }
 
-// A loop at a rate and pitch is shifted as it plays: its passes follow on one another without the click
-// and the dip of a rendered pass repeated (a pass holds no whole number of the shifted tone's cycles).
+// A loop at a rate and pitch plays its range rendered ahead and made to repeat, with no stretcher running:
+// its passes follow on one another without the click and the dip of a rendered pass merely repeated (a
+// pass holds no whole number of the shifted tone's cycles).
 TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     const auto loopPath = fixture(dir, "loop.wav");
     writeWav(loopPath, sineWave(kToneHz, kRate / 4, kRate, 0.5f), kRate); // whole cycles: a seamless loop
@@ -215,11 +216,14 @@ TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     rig.engine->prefetchPads({&b});
     ASSERT_TRUE(settleCache());
     const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    const auto starts = audio::TimePitch::stretcherStarts();
     rig.engine->play(b, false);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    EXPECT_TRUE(rig.engine->bSlots()[0]->rendered);
     rig.advance(0.1);
     rig.hardware->clearCapture();
     rig.advance(1.0); // three seams, a pass lasting 0.3125 s
+    EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts) << "a stretcher ran for a loop rendered ahead";
     const auto out = rig.channel(0);
     const double hz = kToneHz * std::exp2(3.0 / 12.0), steady = 0.5 / std::sqrt(2.0);
     const double smooth = 0.5 * std::pow(2 * M_PI * hz / kRate, 2); // a clean sine's largest second difference
