@@ -29,7 +29,8 @@ void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
     for (const SoundButton* b : pads)
         if (b && b->filePath && !b->filePath->empty() && (b->loop || loopGlobal_))
             bufferCache_->renderShiftedLoop(*b->filePath, engine::shiftFor(b->effects), b->markIn, b->markOut);
-    // Before the first loop, streamed file or live change at a rate or pitch needs a stretcher.
+    // Before the first streamed file, live change or fire ahead of its rendering at a rate or pitch needs a
+    // stretcher.
     if (!stretcherWarmed_) {
         stretcherWarmed_ = true;
         bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});

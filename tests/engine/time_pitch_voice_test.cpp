@@ -172,7 +172,7 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = pad(c.path);
-        b.loop = !c.renderedAhead; // a loop is never rendered ahead
+        b.loop = !c.renderedAhead; // not prefetched: shifted as it plays (a tone has no silence to move over in)
         auto set = [&](Step s) {
             b.effects.tempoOn = b.effects.pitchOn = true;
             b.effects.tempo = s.tempo;
