@@ -255,6 +255,13 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     return run;
 }
 
+/// Waits until the cache's work is done (a rendering's every step is an event: waitFor's rounds alone may
+/// not see them all).
+void settleCache(EngineRig& rig) {
+    for (int round = 0; round < 100 && rig.engine->decodedAudioCache().pendingWork() != 0; ++round)
+        rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+}
+
 /// What a show does before it plays: the pads' audio into the cache, their rates and pitches rendered
 /// ahead. Waits until that work is done.
 void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
@@ -262,7 +269,7 @@ void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
     for (const auto& b : pads)
         list.push_back(&b);
     rig.engine->prefetchPads(list);
-    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+    settleCache(rig);
 }
 
 struct Voices {
@@ -285,7 +292,7 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
         prefetchShow(rig, v.pads);
     } else {
         rig.engine->prefetch(files);
-        rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+        settleCache(rig);
     }
     for (const auto& b : v.pads) {
         rig.engine->play(b, true);
@@ -293,7 +300,7 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
         v.sounding += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
     }
     // The renderings the fires asked for are made before the measuring starts.
-    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+    settleCache(rig);
     for (const AudioEngine::Pool* pool : {&rig.engine->bSlots(), &rig.engine->mSlots()})
         for (const auto& slot : *pool)
             v.rendered += slot->busy && slot->rendered ? 1 : 0;
