@@ -8,6 +8,9 @@
 //     block against the block's deadline. Beside the device threads a third one does the same small piece
 //     of arithmetic every block: what this machine adds to a block by itself (other processes, a
 //     hypervisor) shows in its longest piece.
+//     Their audio is rendered ahead as a show's prefetch does; the same 24 are measured again fired
+//     before that (each then stays on the stream the reader shifts, noise never being silent where it
+//     could move over), the form every time-pitch voice had before renderings were made for loops.
 //  2. The same voices without rate and pitch: a time-pitch voice's cost on the device thread against a
 //     plain one's.
 //     The device threads (and the third one) ask for the real-time priority the sound backends give their
@@ -252,6 +255,13 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     return run;
 }
 
+/// Waits until the cache's work is done (a rendering's every step is an event: waitFor's rounds alone may
+/// not see them all).
+void settleCache(EngineRig& rig) {
+    for (int round = 0; round < 100 && rig.engine->decodedAudioCache().pendingWork() != 0; ++round)
+        rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+}
+
 /// What a show does before it plays: the pads' audio into the cache, their rates and pitches rendered
 /// ahead. Waits until that work is done.
 void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
@@ -259,16 +269,18 @@ void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
     for (const auto& b : pads)
         list.push_back(&b);
     rig.engine->prefetchPads(list);
-    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+    settleCache(rig);
 }
 
 struct Voices {
     std::vector<SoundButton> pads;
     int sounding = 0;
+    int rendered = 0; // playing audio rendered ahead
 };
 
-/// `count` voices, fired and sounding: the house engine's pool first, then the monitor's.
-Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int count) {
+/// `count` voices, fired and sounding: the house engine's pool first, then the monitor's. Without
+/// `renderedAhead` the pads' files are decoded but their rates and pitches not rendered before the fires.
+Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int count, bool renderedAhead = true) {
     Voices v;
     for (int k = 0; k < count; ++k) {
         const int e = k / AudioEngine::poolSize, i = k % AudioEngine::poolSize;
@@ -276,12 +288,22 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
                                              e == 1 ? CueOutputBus::monitor : CueOutputBus::broadcast,
                                              shifted ? 1 + (i / int(files.size())) % 2 + 2 * e : 0));
     }
-    prefetchShow(rig, v.pads);
+    if (renderedAhead) {
+        prefetchShow(rig, v.pads);
+    } else {
+        rig.engine->prefetch(files);
+        settleCache(rig);
+    }
     for (const auto& b : v.pads) {
         rig.engine->play(b, true);
         rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
         v.sounding += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
     }
+    // The renderings the fires asked for are made before the measuring starts.
+    settleCache(rig);
+    for (const AudioEngine::Pool* pool : {&rig.engine->bSlots(), &rig.engine->mSlots()})
+        for (const auto& slot : *pool)
+            v.rendered += slot->busy && slot->rendered ? 1 : 0;
     return v;
 }
 
@@ -333,11 +355,12 @@ int main() {
 
     const int allVoices = 2 * AudioEngine::poolSize;
     struct Figures {
-        double busier = 0, worst = 0, cores = 0;
+        double busier = 0, worst = 0, cores = 0, device = 0;
     };
-    auto shiftedRun = [&](int block, double seconds, double* perVoice) {
+    auto shiftedRun = [&](int block, double seconds, double* perVoice, bool renderedAhead = true) {
         ShowRig rig(block);
-        const Voices v = fire(rig, files, true, allVoices);
+        const Voices v = fire(rig, files, true, allVoices, renderedAhead);
+        std::printf("%d of %d time-pitch voices play audio rendered ahead\n", v.rendered, v.sounding);
         const Run run = renderOnDeviceThreads(rig, block, seconds);
         if (perVoice) {
             const double alone = streamsAlone(v.pads, 10);
@@ -347,6 +370,7 @@ int main() {
         }
         const double deadline = double(block) / kRate;
         Figures f;
+        f.device = (run.house.cpu + run.monitor.cpu) / seconds;
         f.busier = std::max(run.house.cpu, run.monitor.cpu) / seconds;
         f.worst = std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline;
         f.cores = run.cores();
@@ -380,14 +404,16 @@ int main() {
     double shiftedVoice = 0;
     const Figures at256 = shiftedRun(256, 60, &shiftedVoice);
     const Figures at64 = shiftedRun(64, 60, nullptr);
+    const Figures live = shiftedRun(256, 30, nullptr, false);
 
-    double plainVoice = 0, plainVoiceAll = 0;
+    double plainVoice = 0, plainVoiceAll = 0, plainDevice = 0;
     {
         ShowRig rig(256);
         const Voices v = fire(rig, files, false, allVoices);
         const Run run = renderOnDeviceThreads(rig, 256, 10);
         plainVoice = (run.house.cpu + run.monitor.cpu) / run.seconds / std::max(v.sounding, 1);
         plainVoiceAll = run.cores() / std::max(v.sounding, 1);
+        plainDevice = (run.house.cpu + run.monitor.cpu) / run.seconds;
         std::printf("%d plain voices (the same chain, no rate or pitch), 256-frame blocks: house thread %.4f, "
                     "monitor thread %.4f of a core; %.4f in all threads\n",
                     v.sounding, run.house.cpu / run.seconds, run.monitor.cpu / run.seconds, run.cores());
@@ -423,7 +449,13 @@ int main() {
                     v.sounding, streamedShare, readersPerVoice);
     }
 
+    const double plainCores = plainVoiceAll * allVoices;
+    std::printf("24 time-pitch voices against 24 plain ones, all threads (device threads): rendered ahead %.2f x "
+                "(%.2f x), shifted as they play %.2f x (%.2f x)\n",
+                at256.cores / plainCores, at256.device / plainDevice, live.cores / plainCores, live.device / plainDevice);
     std::printf("figure engine_render_24_voices_full_chain %.4f cores_all_threads target <=0.5\n", at256.cores);
+    std::printf("figure engine_render_24_rendered_vs_live_time_pitch_voices %.3f x_all_threads_cost target <=0.5\n",
+                live.cores > 0 ? at256.cores / live.cores : 0.0);
     std::printf("figure engine_render_24_voices_device_thread %.4f core_per_engine_thread target <=0.10\n",
                 at256.busier);
     std::printf("figure engine_time_pitch_voice_vs_plain_voice_all_threads %.2f x_all_threads_cost target <=4.5\n",

@@ -5,7 +5,11 @@
 // difference of the log spectra, in dB, over the frames that sound. Each voice is stretched by the time
 // ratios the live path hands the stretcher (the pitch is shifted ahead of it), and the figures are
 // ratios to the form live voices use (TimePitch::liveStretcherOptions) measured in the same run.
-// Then the live stage itself (TimePitch, as a stream drives it) against the bare stretcher it wraps.
+// Then the live stage itself (TimePitch, as a stream drives it) against the bare stretcher it wraps, and
+// the audio a pad plays rendered ahead (OfflineStretch, LoopStretch for a loop) against the live voice's
+// stream at the same rate and pitch: the same spectral difference, and the rendering's length and pitch
+// against what the rate and pitch ask (a tone, counted by its zero crossings), and a rendered loop's level
+// through its seams.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "platform/audio/EffectProcessor.h"
+#include "platform/audio/LoopStretch.h"
+#include "platform/audio/OfflineStretch.h"
 #include "platform/audio/Stretcher.h"
 #include "platform/audio/PcmBuffer.h"
 #include "platform/audio/TimePitch.h"
@@ -272,6 +278,60 @@ double liveStream(const Clip& clip, float rate, float cents) {
     return qv::bench::threadCpuSeconds() - t0;
 }
 
+std::shared_ptr<qv::audio::PcmBuffer> bufferOf(const std::vector<std::vector<float>>& planes, double rate) {
+    auto buffer = qv::audio::PcmBuffer::make(qv::audio::AudioFormat::standard(rate, 2), std::uint32_t(planes[0].size()));
+    for (int c = 0; c < 2; ++c)
+        std::copy(planes[std::size_t(c)].begin(), planes[std::size_t(c)].end(), buffer->floatChannelData()[c]);
+    buffer->setFrameLength(std::uint32_t(planes[0].size()));
+    return buffer;
+}
+
+Result planesOf(const qv::audio::PcmBuffer& b, std::size_t frames) {
+    Result r;
+    r.out.assign(2, std::vector<float>(frames, 0.0f));
+    for (int c = 0; c < 2; ++c)
+        std::copy_n(b.floatChannelData()[std::min(c, b.channelCount() - 1)], std::min<std::size_t>(frames, b.frameLength()),
+                    r.out[std::size_t(c)].begin());
+    return r;
+}
+
+/// A voice's stream that plays the clip once at `rate` and `cents`, read out whole.
+Result streamed(const Clip& clip, float rate, float cents) {
+    auto stream = qv::audio::TimePitchStream::make({bufferOf(clip.planes, clip.rate), nullptr, 0,
+                                                    std::int64_t(clip.frames()), false, 0},
+                                                   rate, cents, clip.rate);
+    const auto frames = std::size_t(*stream->length());
+    Result r;
+    r.out.assign(2, std::vector<float>(frames, 0.0f));
+    std::size_t got = 0;
+    for (int idle = 0; got < frames && idle < 1000;) {
+        stream->fill();
+        const std::int64_t n = std::min<std::int64_t>(stream->readable(), std::int64_t(frames - got));
+        idle = n > 0 ? 0 : idle + 1;
+        for (std::int64_t i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                r.out[std::size_t(c)][got + std::size_t(i)] =
+                    stream->plane(c)[(stream->readPosition() + i) & stream->mask()];
+        stream->consume(n);
+        got += std::size_t(n);
+    }
+    return r;
+}
+
+/// Frequency over v[from, to) from its rising zero crossings.
+double toneHz(const std::vector<float>& v, std::size_t from, std::size_t to, double rate) {
+    double first = -1, last = -1;
+    int count = 0;
+    for (std::size_t n = from + 1; n < std::min(to, v.size()); ++n)
+        if (v[n - 1] < 0 && v[n] >= 0) {
+            const double at = double(n - 1) + v[n - 1] / double(v[n - 1] - v[n]);
+            if (first < 0) first = at;
+            last = at;
+            ++count;
+        }
+    return count < 2 ? 0 : (count - 1) * rate / (last - first);
+}
+
 } // namespace
 
 int main() {
@@ -353,6 +413,63 @@ int main() {
                 "stream (built, primed, filled in ring steps) %.2f x\n",
                 kBlock, stage / bare, stream / bare);
 
+    // A pad's audio rendered ahead against its live stream, and the rendering's length and pitch.
+    double preparedMusic = 0, preparedSpeech = 0, worstLength = 0, worstPitch = 0, worstLoopPitch = 0, worstDip = 0;
+    int musicCount = 0, speechCount = 0;
+    for (const Clip& clip : clips)
+        for (int k = 0; k < 4; ++k) {
+            const auto rendered = qv::audio::OfflineStretch::render(bufferOf(clip.planes, clip.rate), rates[k], cents[k]);
+            const Result live = streamed(clip, rates[k], cents[k]);
+            const double err = spectralError(planesOf(*rendered, live.out[0].size()), live, clip.rate);
+            (clip.speech ? preparedSpeech : preparedMusic) += err;
+            ++(clip.speech ? speechCount : musicCount);
+            const double nominal = double(clip.frames()) / rates[k];
+            // The rendering holds the range and then its decay, at most OfflineStretch::kTailSeconds of it.
+            const double length = rendered->frameLength();
+            const double over = std::max(length - nominal - qv::audio::OfflineStretch::kTailSeconds * clip.rate, 0.0);
+            worstLength = std::max(worstLength, std::max(nominal - length, over) / nominal);
+        }
+    {
+        constexpr double kRate = 48000, kHz = 440;
+        std::vector<std::vector<float>> tone(2, std::vector<float>(std::size_t(kRate)));
+        for (auto& p : tone)
+            for (std::size_t i = 0; i < p.size(); ++i)
+                p[i] = 0.5f * float(std::sin(2 * M_PI * kHz * double(i) / kRate));
+        const auto source = bufferOf(tone, kRate);
+        for (int k = 0; k < 4; ++k) {
+            const double want = kHz * std::exp2(cents[k] / 1200.0);
+            const auto once = qv::audio::OfflineStretch::render(source, rates[k], cents[k]);
+            const auto& d = once->floatChannelData()[0];
+            const std::vector<float> v(d, d + once->frameLength());
+            worstPitch = std::max(worstPitch, std::fabs(toneHz(v, v.size() / 4, v.size() * 3 / 4, kRate) / want - 1));
+            // A loop of whole cycles (0.25 s), rendered and played for three passes after its lead.
+            const auto loop = qv::audio::LoopStretch::render(source, 0, std::uint32_t(kRate / 4), rates[k], cents[k]);
+            if (!loop.buffer) continue;
+            std::vector<float> played(loop.buffer->floatChannelData()[0], loop.buffer->floatChannelData()[0] + loop.lead);
+            for (int pass = 0; pass < 4; ++pass)
+                played.insert(played.end(), loop.buffer->floatChannelData()[0] + loop.lead,
+                              loop.buffer->floatChannelData()[0] + loop.lead + loop.pass);
+            worstLoopPitch = std::max(worstLoopPitch,
+                                      std::fabs(toneHz(played, loop.pass / 2, played.size() - loop.pass / 2, kRate) / want - 1));
+            worstLength = std::max(worstLength, std::fabs(double(loop.pass) - kRate / 4 / rates[k]) / (kRate / 4 / rates[k]));
+            // The quietest 5 ms of the later passes against the tone's level.
+            double quietest = 1e9;
+            for (std::size_t n = loop.pass / 2; n + 240 <= played.size() - loop.pass / 2; n += 60) {
+                double sum = 0;
+                for (std::size_t i = n; i < n + 240; ++i)
+                    sum += double(played[i]) * played[i];
+                quietest = std::min(quietest, std::sqrt(sum / 240));
+            }
+            worstDip = std::max(worstDip, -20 * std::log10(quietest / (0.5 / std::sqrt(2.0))));
+        }
+    }
+    std::printf("a pad rendered ahead against its live stream: %.2f dB on music, %.2f dB on speech (the live engine "
+                "against the library's offline best above: %.2f, %.2f); length off by %.3f %%, pitch by %.3f %% "
+                "(a loop's, through its seams, %.3f %%); the deepest dip through a rendered loop's seams %.2f dB\n",
+                preparedMusic / std::max(musicCount, 1), preparedSpeech / std::max(speechCount, 1),
+                rows[0].musicError / std::max(rows[0].music, 1), rows[0].speechError / std::max(rows[0].speechCount, 1),
+                worstLength * 100, worstPitch * 100, worstLoopPitch * 100, worstDip);
+
     // The live engine against the others: could another engine or option carry a live voice for less at
     // a sound as close to the best?
     std::size_t live = 0, lightest = 0;
@@ -375,5 +492,11 @@ int main() {
     std::printf("figure stretch_r3_standard_music_error_vs_live %.2f x_spectral_error target none\n",
                 musicError(1) / musicError(live));
     std::printf("figure stretch_live_stream_vs_bare_stretcher %.2f x_processor_time target <=1.2\n", stream / bare);
+    std::printf("figure stretch_rendered_vs_live_music_error %.2f dB target none\n", preparedMusic / std::max(musicCount, 1));
+    std::printf("figure stretch_rendered_vs_live_speech_error %.2f dB target none\n",
+                preparedSpeech / std::max(speechCount, 1));
+    std::printf("figure stretch_rendered_length_error %.3f percent target <=0.5\n", worstLength * 100);
+    std::printf("figure stretch_rendered_pitch_error %.3f percent target <=0.5\n", std::max(worstPitch, worstLoopPitch) * 100);
+    std::printf("figure stretch_rendered_loop_seam_dip %.2f dB target <=1\n", worstDip);
     return 0;
 }

@@ -52,6 +52,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     if (!clock_) clock_ = engine::makeQtEngineClock();
     deviceNoteQueue_ = std::make_unique<SerialQueue>("quorvales.audio.devicenotes", SerialQueue::kUnbounded);
     bufferCache_ = std::make_unique<DecodedAudioCache>();
+    bufferCache_->setShiftedHandler([this](const std::string& path) { moveToRendering(path); });
 
     audio::AudioGraphEngine::Options graphOptions;
     graphOptions.hardware = hardware_;

@@ -207,6 +207,10 @@ public:
         } source;
         /// Where the player's time is in the range (engine-rate frames), one point per change of rate.
         std::vector<engine::ShiftPoint> timeline;
+        /// Plays (or is to play) audio rendered ahead at its shift: no stretcher runs for it.
+        bool rendered = false;
+        /// The player frame at which a voice fired before its rendering was there moves over to it; -1 for none.
+        std::int64_t renderedFrom = -1;
         double endFade = 0; // seconds of the end fade armed, 0 for none
         EndedAction onEnded;             // until the voice reaches its end
         std::uint64_t underruns = 0;     // this voice's, as published
@@ -520,6 +524,13 @@ private:
     SlotPtr findFreeSlot(bool useMonitor);
     /// The slot's audio goes on at its wanted rate and pitch from a little after where it has got to.
     void shiftLive(const SlotPtr& slot);
+    /// A rendering of `path` has been stored: voices shifted as they play at its shift move over to it
+    /// where neither can be heard (or stay as they are).
+    void moveToRendering(const std::string& path);
+    /// Queues a loop's rendering: [0, lead) once, then [lead, lead + pass) looping, from `offset` frames
+    /// into the first pass.
+    static bool scheduleLoopRendering(audio::PlayerNode& player, std::shared_ptr<const audio::PcmBuffer> buffer,
+                                      std::uint32_t lead, std::uint32_t pass);
     /// The slot's player time now (frames since it started), 0 before it has rendered.
     static std::int64_t playerFrameNow(const Slot& slot);
     /// Seconds of the range the voice has got through by its player clock, at whatever rates it played.

@@ -21,12 +21,16 @@ void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
     for (const SoundButton* b : pads) {
         if (!b || !b->filePath || b->filePath->empty()) continue;
         paths.push_back(*b->filePath);
-        // A loop plays shifted as it goes (see the fire): nothing to render ahead for it.
         if (const engine::VoiceShift shift = engine::shiftFor(b->effects); !shift.identity() && !b->loop)
             shifts.emplace_back(*b->filePath, shift);
     }
     bufferCache_->prefetch(paths, DecodedAudioCache::PrefetchTurn::queued, shifts);
-    // Before the first loop, streamed file or live change at a rate or pitch needs a stretcher.
+    // A loop's rendering is of its range, made to repeat (rendered once its entry is there).
+    for (const SoundButton* b : pads)
+        if (b && b->filePath && !b->filePath->empty() && (b->loop || loopGlobal_))
+            bufferCache_->renderShiftedLoop(*b->filePath, engine::shiftFor(b->effects), b->markIn, b->markOut);
+    // Before the first streamed file, live change or fire ahead of its rendering at a rate or pitch needs a
+    // stretcher.
     if (!stretcherWarmed_) {
         stretcherWarmed_ = true;
         bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});

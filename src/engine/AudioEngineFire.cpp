@@ -369,9 +369,6 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     if (!slot || !cached.buffer) return;
     const double sampleRate = cached.sampleRate;
     const engine::PlayedRange range = engine::playedRange(button.markIn, button.markOut, cached.duration);
-    const auto startFrame = std::int64_t(std::floor(sampleRate * range.start));
-    const auto endFrame = std::int64_t(std::floor(sampleRate * range.end));
-    const auto count = std::uint32_t(std::max<std::int64_t>(endFrame - startFrame, 1));
 
     const float startingVolume = setUpVoice(*slot, button, path, useMonitor, range.start, range.end, sampleRate);
 
@@ -381,8 +378,9 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         slot->busy = false;
         return;
     }
-    const auto first = std::uint32_t(std::clamp<std::int64_t>(startFrame, 0, std::int64_t(length) - 1));
-    std::uint32_t frames = std::min(count, length - first);
+    const auto played = engine::playedFrames(button.markIn, button.markOut, cached.duration, sampleRate, length);
+    const std::uint32_t first = played.first;
+    std::uint32_t frames = played.second;
 
     const CueEffects& fx = button.effects;
     const bool enveloped = fx.volumeEnvelope && fx.volumeEnvelope->size() >= 2 &&
@@ -413,11 +411,13 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         return copy;
     };
     const engine::VoiceShift shift = slot->wantedShift;
-    // A loop plays the stream the reader shifts: a rendering of one pass, repeated, would not meet itself
-    // at the seam (its phases go on where the pass's end left them), and would click there every pass.
+    // A loop plays a rendering of its range made to repeat (or, without one, the stream the reader shifts).
     const bool loops = button.loop || loopGlobal_;
     const std::shared_ptr<const audio::PcmBuffer> shiftedAhead =
         shift.identity() || loops ? nullptr : bufferCache_->shifted(path, shift);
+    const auto shiftedLoop = shift.identity() || !loops || enveloped || processed
+                                 ? std::nullopt
+                                 : bufferCache_->shiftedLoop(path, shift, first, frames);
 
     // The unshifted audio: what an unshifted voice plays, and what a shift is made from (later, for a voice
     // that plays audio rendered ahead).
@@ -449,12 +449,16 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     slot->isLooping = loops;
     slot->playingShift = shift;
     slot->timeline = {engine::ShiftPoint{0, 0, double(shift.rate)}};
+    slot->rendered = !shift.identity() && (shiftedLoop || shiftedAhead);
+    slot->renderedFrom = -1;
     const audio::PlayerNode::CompletionHandler completion = slot->isLooping ? nullptr : endWhenPlayed(slot);
     bool scheduled = false;
     if (shift.identity()) {
         scheduled = slot->player->scheduleBuffer(std::move(audio), std::nullopt,
                                                  audio::ScheduleOptions{slot->isLooping, firstFrame, frames},
                                                  completion);
+    } else if (shiftedLoop) {
+        scheduled = scheduleLoopRendering(*slot->player, shiftedLoop->buffer, shiftedLoop->lead, shiftedLoop->pass);
     } else if (shiftedAhead) {
         // Rendered ahead at the pad's rate and pitch: for the device thread a plain voice. Frame t of the
         // rendering is frame t x rate of the cached audio.
@@ -469,9 +473,13 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         scheduled = play && slot->player->scheduleBuffer(std::move(play), std::nullopt,
                                                          audio::ScheduleOptions{slot->isLooping, at, count}, completion);
     } else {
-        // A loop, or not rendered yet (it is queued now, for the next fire): the stream reader shifts it as
-        // it plays, and the voice starts as soon as its first frames are there.
-        if (!loops) bufferCache_->renderShifted(path, shift);
+        // Not rendered yet (it is queued now; the voice moves over to it where that cannot be heard), or a
+        // loop of processed audio: the stream reader shifts it as it plays, and the voice starts as soon as
+        // its first frames are there.
+        if (!loops)
+            bufferCache_->renderShifted(path, shift);
+        else if (!ownCopy)
+            bufferCache_->renderShiftedLoop(path, shift, button.markIn, button.markOut);
         auto stream = audio::TimePitchStream::make({audio, nullptr, firstFrame, frames, slot->isLooping, 0}, shift.rate,
                                                    shift.cents, (useMonitor ? *monitor_ : *broadcast_).sampleRate());
         if (stream) {

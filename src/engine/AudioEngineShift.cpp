@@ -1,13 +1,17 @@
 // Rate and pitch of a voice, shifted before the player plays it so that the device thread never runs
 // the time-stretcher: a decoded pad with a fixed rate and pitch plays its audio rendered whole at that
-// shift on the cache queue (DecodedAudioCache::renderShifted); until that rendering is there, a streamed
-// file, a loop, and a voice whose rate or pitch changes while it plays, play a stream the stream reader
-// shifts half a second ahead (TimePitchStream). A live change goes on from a little past where the voice has
-// got to, crossfaded, in whichever audio serves the new shift.
+// shift on the cache queue (DecodedAudioCache::renderShifted, a loop's range made to repeat); until that
+// rendering is there, a streamed file and a voice whose rate or pitch changes while it plays, play a
+// stream the stream reader shifts half a second ahead (TimePitchStream). A live change goes on from a
+// little past where the voice has got to, crossfaded, in whichever audio serves the new shift. A voice
+// fired before its rendering was there moves over to it once it is, at a point where both are silent:
+// the two stretchers' phases differ, so a crossfade between them where there is sound could be heard.
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -32,6 +36,107 @@ std::optional<double> AudioEngine::rangeSecondsPlayed(const Slot& slot) {
     return std::max(frames / t->sampleRate, 0.0);
 }
 
+namespace {
+
+/// Below this (-60 dBFS) a stretch of audio counts as silent, for moving a voice between two renderings.
+constexpr float kSilent = 1e-3f;
+/// Seconds of the voice's audio on each side of a move to a rendering that must be silent: the
+/// stretchers' windows reach that far.
+constexpr double kSilentSideSeconds = 0.1;
+/// Seconds ahead a voice looks for such a point; past them it stays as it is.
+constexpr double kMoveHorizonSeconds = 30;
+
+bool silentAround(const audio::PcmBuffer& b, std::int64_t at, std::int64_t side) {
+    const std::int64_t from = std::max<std::int64_t>(at - side, 0), to = std::min<std::int64_t>(at + side, b.frameLength());
+    for (int c = 0; c < b.channelCount(); ++c) {
+        const float* d = b.floatChannelData()[c];
+        for (std::int64_t i = from; i < to; ++i)
+            if (std::fabs(d[i]) >= kSilent) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool AudioEngine::scheduleLoopRendering(audio::PlayerNode& player, std::shared_ptr<const audio::PcmBuffer> buffer,
+                                        std::uint32_t lead, std::uint32_t pass) {
+    if (!player.scheduleBuffer(buffer, std::nullopt, audio::ScheduleOptions{false, 0, lead})) return false;
+    return player.scheduleBuffer(std::move(buffer), std::nullopt, audio::ScheduleOptions{true, lead, pass});
+}
+
+void AudioEngine::moveToRendering(const std::string& path) {
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const SlotPtr& slotPtr : *pool) {
+            Slot& slot = *slotPtr;
+            const engine::VoiceShift shift = slot.playingShift;
+            const Slot::Source& source = slot.source;
+            if (!slot.busy || slot.path != path || slot.rendered || shift.identity() || !(shift == slot.wantedShift) ||
+                !source.buffer || source.processed || source.count <= 0)
+                continue;
+            const auto decoded = bufferCache_->lastDecoded(path);
+            if (!decoded || decoded->buffer != source.buffer) continue;
+            std::shared_ptr<const audio::PcmBuffer> ready;
+            std::uint32_t lead = 0, pass = 0, first = 0, frames = 0;
+            if (slot.isLooping) {
+                const auto loop = bufferCache_->shiftedLoop(path, shift, std::uint32_t(source.first), std::uint32_t(source.count));
+                if (!loop) continue;
+                ready = loop->buffer;
+                lead = loop->lead;
+                pass = loop->pass;
+            } else {
+                if (!(ready = bufferCache_->shifted(path, shift))) continue;
+                std::tie(first, frames) = engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
+                                                               source.buffer->frameLength(), shift, ready->frameLength());
+            }
+            const audio::AudioGraphEngine& graph = slot.onMonitor ? *monitor_ : *broadcast_;
+            const double rate = graph.sampleRate();
+            const std::int64_t now = playerFrameNow(slot);
+            if (slot.timeline.back().playerFrame + kShiftFadeFrames > now) continue; // a change under way
+            // The first point ahead where the voice's audio is silent on both sides far enough for either
+            // stretcher's window, and the rendering there too.
+            const auto side = std::int64_t(kSilentSideSeconds * rate);
+            const double start = engine::inputFrameAt(slot.timeline, now + std::llround(kLiveShiftSeconds * rate));
+            const std::int64_t count = source.count;
+            const auto horizon = std::int64_t(kMoveHorizonSeconds * rate * shift.rate);
+            const std::int64_t end = slot.isLooping ? std::int64_t(start) + std::min(count, horizon)
+                                                    : std::min(count, std::int64_t(start) + horizon);
+            std::int64_t quietSince = -1, found = -1;
+            for (std::int64_t x = std::int64_t(std::ceil(start)); x < end && found < 0; ++x) {
+                const std::int64_t at = source.first + x % count;
+                bool quiet = true;
+                for (int c = 0; c < source.buffer->channelCount() && quiet; ++c)
+                    quiet = std::fabs(source.buffer->floatChannelData()[c][at]) < kSilent;
+                if (!quiet) {
+                    quietSince = -1;
+                    continue;
+                }
+                if (quietSince < 0) quietSince = x;
+                if (x - quietSince < 2 * side) continue;
+                const std::int64_t candidate = quietSince + side; // in range frames, not wrapped
+                const double out = double(candidate % count) / double(shift.rate);
+                const std::int64_t in = slot.isLooping ? std::llround(out) % std::max<std::uint32_t>(pass, 1) : std::llround(out);
+                const std::int64_t frame = slot.isLooping ? (in >= lead ? in : in + pass) : std::int64_t(first) + in;
+                if (silentAround(*ready, frame, kShiftFadeFrames + std::int64_t(side / shift.rate / 2))) found = candidate;
+                else quietSince = -1;
+            }
+            if (found < 0) continue;
+            const engine::ShiftPoint& p = slot.timeline.back();
+            const std::int64_t at = p.playerFrame + std::llround((double(found) - p.inputFrame) / p.rate);
+            const double out = double(found % count) / double(shift.rate);
+            audio::ScheduleOptions options;
+            if (slot.isLooping) {
+                const std::int64_t in = std::llround(out) % std::max<std::uint32_t>(pass, 1);
+                options = {true, lead, pass, std::uint32_t(in >= lead ? in - lead : in + pass - lead)};
+            } else {
+                options = {false, first, frames, std::uint32_t(std::min<std::int64_t>(std::llround(out), frames - 1))};
+            }
+            const audio::PlayerNode::CompletionHandler completion = slot.isLooping ? nullptr : endWhenPlayed(slotPtr);
+            if (!slot.player->switchToBuffer(ready, options, at, kShiftFadeFrames, completion)) continue;
+            slot.rendered = true;
+            slot.renderedFrom = at;
+        }
+}
+
 void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     Slot& slot = *slotPtr;
     Slot::Source& source = slot.source;
@@ -49,9 +154,14 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     // A change whose switch has not begun yet would be replaced before it is ever heard (a fader drag
     // sends one every frame): the next one waits for it and then goes on from the latest setting.
     const std::int64_t now = playerFrameNow(slot);
-    if (slot.timeline.size() > 1 && slot.timeline.back().playerFrame + kShiftFadeFrames > now) {
+    // A move to the voice's rendering whose crossfade is under way by the time this one would be sent.
+    const bool moving = slot.renderedFrom >= 0 && slot.renderedFrom + kShiftFadeFrames > now &&
+                        slot.renderedFrom <= now + std::llround(kLiveShiftSeconds * rate) + kShiftFadeFrames;
+    if ((slot.timeline.size() > 1 && slot.timeline.back().playerFrame + kShiftFadeFrames > now) || moving) {
         if (!slot.shiftWork) {
-            const double wait = double(slot.timeline.back().playerFrame + kShiftFadeFrames - now) / rate;
+            const std::int64_t busyUntil =
+                std::max(slot.timeline.back().playerFrame, moving ? slot.renderedFrom : 0) + kShiftFadeFrames;
+            const double wait = double(busyUntil - now) / rate;
             std::weak_ptr<Slot> weak = slotPtr;
             slot.shiftWork = clock_->after(std::max(wait, 0.005), [this, weak, voice = slot.voice] {
                 const SlotPtr s = weak.lock();
@@ -76,9 +186,20 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     bool switched = false;
     std::shared_ptr<const audio::PcmBuffer> ready = shift.identity() ? source.buffer : nullptr;
     double scale = 1; // ready's frames per range frame
-    if (!ready && source.buffer && !source.processed && !slot.isLooping) // a loop stays a stream (see the fire)
+    const auto loop = !ready && source.buffer && !source.processed && slot.isLooping
+                          ? bufferCache_->shiftedLoop(slot.path, shift, std::uint32_t(source.first), std::uint32_t(source.count))
+                          : std::nullopt;
+    if (!ready && source.buffer && !source.processed && !slot.isLooping)
         if ((ready = bufferCache_->shifted(slot.path, shift))) scale = 1.0 / shift.rate;
-    if (ready) {
+    if (loop) {
+        // The loop's rendering, from the same place in its pass (a later pass's: the seam's side).
+        const std::int64_t in = std::llround(inRange / shift.rate) % std::max<std::uint32_t>(loop->pass, 1);
+        switched = slot.player->switchToBuffer(
+            loop->buffer,
+            audio::ScheduleOptions{true, loop->lead, loop->pass,
+                                   std::uint32_t(in >= loop->lead ? in - loop->lead : in + loop->pass - loop->lead)},
+            at, kShiftFadeFrames, completion);
+    } else if (ready) {
         // Audio there already, unshifted or rendered at this shift: the voice goes on in it.
         const auto [first, frames] =
             ready == source.buffer
@@ -96,6 +217,8 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     }
     if (!switched) return;
     slot.playingShift = shift;
+    slot.rendered = !shift.identity() && (loop || ready);
+    slot.renderedFrom = -1;
     slot.timeline.push_back(engine::ShiftPoint{at, input, double(shift.rate)});
 
     // The end comes sooner or later now: an end fade moves with it.

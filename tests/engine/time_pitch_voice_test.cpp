@@ -172,7 +172,7 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = pad(c.path);
-        b.loop = !c.renderedAhead; // a loop is never rendered ahead
+        b.loop = !c.renderedAhead; // not prefetched: shifted as it plays (a tone has no silence to move over in)
         auto set = [&](Step s) {
             b.effects.tempoOn = b.effects.pitchOn = true;
             b.effects.tempo = s.tempo;
@@ -202,8 +202,9 @@ TEST_F(TimePitchVoice, ALiveChangeOfRateOrPitchIsHeardWithin50Milliseconds) {
     }
 }
 
-// A loop at a rate and pitch is shifted as it plays: its passes follow on one another without the click
-// and the dip of a rendered pass repeated (a pass holds no whole number of the shifted tone's cycles).
+// A loop at a rate and pitch plays its range rendered ahead and made to repeat, with no stretcher running:
+// its passes follow on one another without the click and the dip of a rendered pass merely repeated (a
+// pass holds no whole number of the shifted tone's cycles).
 TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     const auto loopPath = fixture(dir, "loop.wav");
     writeWav(loopPath, sineWave(kToneHz, kRate / 4, kRate, 0.5f), kRate); // whole cycles: a seamless loop
@@ -215,11 +216,14 @@ TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     rig.engine->prefetchPads({&b});
     ASSERT_TRUE(settleCache());
     const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    const auto starts = audio::TimePitch::stretcherStarts();
     rig.engine->play(b, false);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    EXPECT_TRUE(rig.engine->bSlots()[0]->rendered);
     rig.advance(0.1);
     rig.hardware->clearCapture();
     rig.advance(1.0); // three seams, a pass lasting 0.3125 s
+    EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts) << "a stretcher ran for a loop rendered ahead";
     const auto out = rig.channel(0);
     const double hz = kToneHz * std::exp2(3.0 / 12.0), steady = 0.5 / std::sqrt(2.0);
     const double smooth = 0.5 * std::pow(2 * M_PI * hz / kRate, 2); // a clean sine's largest second difference
@@ -231,6 +235,105 @@ TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     EXPECT_GT(quietest, 0.9 * steady) << "a dip";
     EXPECT_NEAR(toneHz(out, 0, out.size()), hz, hz * 0.002);
     EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore);
+}
+
+/// The output frame from `from` on where the tone first holds `hz` (within 2 %) for 10 ms; -1 for never.
+long toneFrom(const std::vector<float>& v, double hz, std::size_t from) {
+    for (std::size_t n = from; n + 480 <= v.size(); n += 24)
+        if (std::fabs(toneHz(v, n, n + 480) / hz - 1) < 0.02) return long(n);
+    return -1;
+}
+
+// A rate changed half-way through keeps the voice's place in its file: the file's change of tone at 1 s is
+// heard where the file's seconds played at the first rate and then at the second put it, whether the voice
+// played audio rendered ahead or a stream shifted as it played.
+TEST_F(TimePitchVoice, ALiveRateChangeKeepsItsPlace) {
+    const auto twoTones = fixture(dir, "two-tones.wav");
+    auto planes = sineWave(kToneHz, kRate, kRate, 0.5f);
+    const auto high = sineWave(800, kRate, kRate, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        planes[std::size_t(c)].insert(planes[std::size_t(c)].end(), high[std::size_t(c)].begin(), high[std::size_t(c)].end());
+    writeWav(twoTones, planes, kRate);
+    for (const bool renderedAhead : {true, false}) {
+        SCOPED_TRACE(renderedAhead ? "rendered ahead" : "shifted as it plays");
+        auto b = pad(twoTones);
+        b.effects.tempoOn = true;
+        b.effects.tempo = renderedAhead ? 0.8f : 0.75f; // a rate not rendered yet is shifted as it plays
+        if (renderedAhead) rig.engine->prefetchPads({&b});
+        else rig.engine->prefetch({twoTones});
+        ASSERT_TRUE(settleCache());
+        rig.hardware->clearCapture();
+        rig.engine->play(b, false);
+        ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+        EXPECT_EQ(rig.engine->bSlots()[0]->rendered, renderedAhead);
+        rig.advance(0.5);
+        const double changedAt = double(rig.channel(0).size()) / kRate;
+        const double before = b.effects.tempo;
+        b.effects.tempo = 1.25f;
+        rig.engine->updateEffects(b.id, b.effects);
+        rig.advance(1.0);
+        // The change takes over kLiveShiftSeconds after it is made, from where the voice is by then.
+        const double takeOver = changedAt + AudioEngine::kLiveShiftSeconds;
+        const double expected = takeOver + (1.0 - takeOver * before) / 1.25;
+        const long heard = toneFrom(rig.channel(0), 800, std::size_t(changedAt * kRate));
+        ASSERT_GE(heard, 0);
+        EXPECT_NEAR(double(heard) / kRate, expected, 0.015);
+        rig.engine->hardStopPool(false);
+        rig.advance(0.1);
+    }
+}
+
+// A fire that comes before its rendering ahead is there sounds at once, shifted as it plays; once the
+// rendering is there the voice moves over to it where its audio is silent (no click, no jump: the second
+// tone is where the rate puts it, at its pitch), or, with no such place, stays as it is.
+TEST_F(TimePitchVoice, AFireBeforeItsRenderingSoundsAtOnceAndMovesOverInASilence) {
+    const auto gapped = fixture(dir, "gapped.wav");
+    auto planes = sineWave(kToneHz, std::size_t(0.6 * kRate), kRate, 0.5f);
+    for (auto& p : planes) {
+        const std::vector<float> tone = p;
+        p.resize(std::size_t(1.1 * kRate), 0.0f); // silence from 0.6 s to 1.1 s, then the tone again
+        p.insert(p.end(), tone.begin(), tone.end());
+    }
+    writeWav(gapped, planes, kRate);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool movesOver;
+    };
+    for (const Case& c : {Case{"a silence in it", gapped, true}, Case{"sounding throughout", tonePath, false}}) {
+        SCOPED_TRACE(c.name);
+        auto b = pad(c.path);
+        b.effects = shiftedPad().effects;
+        rig.engine->prefetch({c.path}); // decoded, not rendered
+        ASSERT_TRUE(settleCache());
+        rig.pumpFrames(kBlock / 2 + 3);
+        rig.hardware->clearCapture();
+        rig.engine->play(b, false);
+        ASSERT_TRUE(rig.engine->isButtonPlaying(b.id));
+        rig.advance(0.1);
+        EXPECT_LT(firstAbove(rig.channel(0)), kBlock) << "sounds from the next block";
+        const auto starts = audio::TimePitch::stretcherStarts();
+        ASSERT_TRUE(settleCache()); // the fire asked for the rendering
+        const auto& slot = *rig.engine->bSlots()[0];
+        EXPECT_EQ(slot.rendered, c.movesOver);
+        rig.advance(2.6);
+        EXPECT_FALSE(rig.engine->isButtonPlaying(b.id));
+        EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts);
+        if (!c.movesOver) continue;
+        const auto out = rig.channel(0);
+        const double wantHz = kToneHz * std::exp2(3.0 / 12.0);
+        // At 0.8 the silence lies from 0.75 s to 1.375 s and the second tone lasts to 2.125 s.
+        EXPECT_GT(double(slot.renderedFrom) / kRate, 0.75);
+        EXPECT_LT(double(slot.renderedFrom) / kRate, 1.375);
+        float loudest = 0;
+        for (std::size_t n = std::size_t(0.9 * kRate); n < std::size_t(1.3 * kRate); ++n)
+            loudest = std::max(loudest, std::fabs(out[n]));
+        EXPECT_LT(loudest, 2e-3f) << "heard in the silence";
+        const long second = firstAbove(out, 0.05f, std::size_t(1.3 * kRate));
+        EXPECT_NEAR(double(second) / kRate, 1.375, 0.01) << "the second tone moved";
+        EXPECT_NEAR(toneHz(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), wantHz, wantHz * 0.002);
+        EXPECT_NEAR(rmsOf(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), 0.5 / std::sqrt(2.0), 0.03);
+    }
 }
 
 // A fader dragged through the pitches sends a change every block: the voice follows as the drag goes

@@ -328,6 +328,26 @@ TEST_F(DecodedAudioCacheTest, APrefetchBeyond120EntriesCutsTheOldest30) {
     EXPECT_EQ(cache.size(), 131u);
 }
 
+// Renderings at a rate and pitch count against the seconds of audio the cache holds: one that takes it
+// past kMaxHeldSeconds sends the oldest entries away, not the entry it was made from.
+TEST_F(DecodedAudioCacheTest, RenderingsCountAgainstTheSecondsHeld) {
+    constexpr int kOthers = 119;
+    const double each = (DecodedAudioCache::kMaxHeldSeconds - 1.5) / kOthers;
+    for (int i = 0; i < kOthers; ++i) {
+        CachedAudio other = fakeEntry(0.1f);
+        other.duration = each;
+        cache.store("/elsewhere/" + std::to_string(i) + ".wav", other);
+    }
+    const CachedAudio second{audio::test::constantBuffer(0.25f, 48000), 1.0, 48000, {}};
+    cache.store(path("second.wav"), second); // 0.5 s under the bound
+    cache.renderShifted(path("second.wav"), {0.8f, 0}); // 1.25 s more
+    ASSERT_TRUE(settle(cache));
+    ASSERT_TRUE(cache.shifted(path("second.wav"), {0.8f, 0}));
+    EXPECT_FALSE(cache.contains("/elsewhere/0.wav"));
+    EXPECT_TRUE(cache.contains("/elsewhere/1.wav"));
+    EXPECT_EQ(cache.size(), std::size_t(kOthers));
+}
+
 TEST_F(DecodedAudioCacheTest, InvalidateRemovesTheNameInEveryFolderAndClearEmptiesAll) {
     cache.store("/show/a/Kick.wav", fakeEntry(0.1f));
     cache.store("/show/b/Kick.wav", fakeEntry(0.1f));

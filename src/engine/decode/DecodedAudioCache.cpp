@@ -7,7 +7,9 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "engine/core/PlayedRange.h"
 #include "engine/decode/AudioFileDecoder.h"
+#include "platform/audio/LoopStretch.h"
 #include "platform/audio/OfflineStretch.h"
 #include "platform/core/OffMainThread.h"
 
@@ -16,8 +18,10 @@ namespace qv {
 struct DecodedAudioCache::ShiftJob {
     std::string path;
     engine::VoiceShift shift;
+    LoopFrames loop;
     std::shared_ptr<const audio::PcmBuffer> source;
-    std::unique_ptr<audio::OfflineStretch> stretch; // queue thread
+    std::unique_ptr<audio::OfflineStretch> stretch;  // queue thread
+    std::unique_ptr<audio::LoopStretch> loopStretch; // queue thread, for a loop
     std::atomic<bool> cancelled{false};
 };
 
@@ -154,9 +158,21 @@ void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio aud
 }
 
 void DecodedAudioCache::evictIfFull() {
-    if (map_.size() <= kMaxEntries) return;
-    for (std::size_t n = 0; n < kEvictCount && !order_.empty(); ++n)
+    if (map_.size() > kMaxEntries)
+        for (std::size_t n = 0; n < kEvictCount && !order_.empty(); ++n)
+            erase(map_.find(order_.front()));
+    while (order_.size() > 1 && heldSeconds() > kMaxHeldSeconds)
         erase(map_.find(order_.front()));
+}
+
+double DecodedAudioCache::heldSeconds() const {
+    double seconds = 0;
+    for (const auto& [path, entry] : map_) {
+        seconds += entry.audio.duration;
+        for (const Shifted& s : entry.shifted)
+            if (s.buffer && entry.audio.sampleRate > 0) seconds += s.buffer->frameLength() / entry.audio.sampleRate;
+    }
+    return seconds;
 }
 
 void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::function<void()> done,
@@ -236,29 +252,65 @@ void DecodedAudioCache::clear() {
 
 // ---- shifted renderings ---------------------------------------------------------------------------------
 
-std::shared_ptr<const audio::PcmBuffer> DecodedAudioCache::shifted(const std::string& path,
-                                                                   engine::VoiceShift shift) const {
+const DecodedAudioCache::Shifted* DecodedAudioCache::findShifted(const std::string& path, engine::VoiceShift shift,
+                                                                 LoopFrames loop) const {
     const auto it = map_.find(path);
     if (it == map_.end() || shift.identity()) return nullptr;
     for (const Shifted& s : it->second.shifted)
-        if (s.shift == shift) return s.buffer;
+        if (s.shift == shift && s.loop == loop) return &s;
     return nullptr;
 }
 
+std::shared_ptr<const audio::PcmBuffer> DecodedAudioCache::shifted(const std::string& path,
+                                                                   engine::VoiceShift shift) const {
+    const Shifted* s = findShifted(path, shift, {});
+    return s ? s->buffer : nullptr;
+}
+
+std::optional<DecodedAudioCache::ShiftedLoop> DecodedAudioCache::shiftedLoop(const std::string& path,
+                                                                             engine::VoiceShift shift,
+                                                                             std::uint32_t first,
+                                                                             std::uint32_t count) const {
+    const Shifted* s = count ? findShifted(path, shift, {first, count}) : nullptr;
+    if (!s || !s->buffer) return std::nullopt;
+    return ShiftedLoop{s->buffer, s->lead, s->pass};
+}
+
 void DecodedAudioCache::renderShifted(const std::string& path, engine::VoiceShift shift) {
-    if (shift.identity() || path.empty() || queuedShifts_.count(shiftKey(path, shift))) return;
-    const auto it = map_.find(path);
-    if (it == map_.end()) {
+    if (shift.identity() || path.empty()) return;
+    if (!map_.count(path)) {
         auto& wanted = wantedShifts_[path];
-        if (std::find(wanted.begin(), wanted.end(), shift) == wanted.end()) wanted.push_back(shift);
+        if (std::find(wanted.begin(), wanted.end(), WantedShift{shift}) == wanted.end()) wanted.push_back({shift});
         return;
     }
-    if (shifted(path, shift)) return;
+    queueShift(path, shift, {});
+}
+
+void DecodedAudioCache::renderShiftedLoop(const std::string& path, engine::VoiceShift shift, double markIn,
+                                          std::optional<double> markOut) {
+    if (shift.identity() || path.empty()) return;
+    const auto it = map_.find(path);
+    if (it == map_.end()) {
+        const WantedShift want{shift, true, markIn, markOut};
+        auto& wanted = wantedShifts_[path];
+        if (std::find(wanted.begin(), wanted.end(), want) == wanted.end()) wanted.push_back(want);
+        return;
+    }
+    const CachedAudio& audio = it->second.audio;
+    const auto [first, count] = engine::playedFrames(markIn, markOut, audio.duration, audio.sampleRate,
+                                                     audio.buffer ? audio.buffer->frameLength() : 0);
+    if (count) queueShift(path, shift, {first, count});
+}
+
+void DecodedAudioCache::queueShift(const std::string& path, engine::VoiceShift shift, LoopFrames loop) {
+    const auto it = map_.find(path);
+    if (it == map_.end() || queuedShifts_.count(shiftKey(path, shift, loop)) || findShifted(path, shift, loop)) return;
     auto job = std::make_shared<ShiftJob>();
     job->path = path;
     job->shift = shift;
+    job->loop = loop;
     job->source = it->second.audio.buffer;
-    queuedShifts_.emplace(shiftKey(path, shift), job);
+    queuedShifts_.emplace(shiftKey(path, shift, loop), job);
     ++pending_;
     stepShift(job);
 }
@@ -266,50 +318,69 @@ void DecodedAudioCache::renderShifted(const std::string& path, engine::VoiceShif
 void DecodedAudioCache::startWantedShifts(const std::string& path) {
     const auto it = wantedShifts_.find(path);
     if (it == wantedShifts_.end()) return;
-    const std::vector<engine::VoiceShift> wanted = std::move(it->second);
+    const std::vector<WantedShift> wanted = std::move(it->second);
     wantedShifts_.erase(it);
-    for (const engine::VoiceShift& shift : wanted)
-        renderShifted(path, shift);
+    for (const WantedShift& w : wanted)
+        if (w.loop)
+            renderShiftedLoop(path, w.shift, w.markIn, w.markOut);
+        else
+            renderShifted(path, w.shift);
 }
 
 // One step on the queue; the main thread queues the next behind whatever was queued meanwhile, so a
 // fire or a prefetch waits for one step at most. A step holds the job and the stopping flag, never this
 // object: the queue may let a step go on past the cache.
 void DecodedAudioCache::stepShift(const std::shared_ptr<ShiftJob>& job) {
-    using Outcome = std::optional<std::shared_ptr<const audio::PcmBuffer>>; // nothing yet: more steps
+    using Outcome = std::optional<Shifted>; // nothing yet: more steps
     offMainThread(
         queue_, this,
         [job, stopping = stopping_]() -> Outcome {
-            if (*stopping || job->cancelled || !job->source) return std::shared_ptr<const audio::PcmBuffer>{};
+            Shifted made{job->shift, job->loop, nullptr};
+            if (*stopping || job->cancelled || !job->source) return made;
+            const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
+            if (job->loop.count) {
+                if (!job->loopStretch)
+                    job->loopStretch = std::make_unique<audio::LoopStretch>(job->source, job->loop.first, job->loop.count,
+                                                                            job->shift.rate, job->shift.cents);
+                if (!job->loopStretch->step(frames)) return std::nullopt;
+                const audio::LoopStretch::Result& r = job->loopStretch->result();
+                made.buffer = r.buffer;
+                made.lead = r.lead;
+                made.pass = r.pass;
+                job->loopStretch.reset();
+                return made;
+            }
             if (!job->stretch)
                 job->stretch = std::make_unique<audio::OfflineStretch>(job->source, job->shift.rate, job->shift.cents);
-            const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
             if (!job->stretch->step(frames)) return std::nullopt;
-            auto result = job->stretch->result();
+            made.buffer = job->stretch->result();
             job->stretch.reset();
-            return result;
+            return made;
         },
         [this, job](Outcome outcome) {
             if (!outcome && !job->cancelled)
                 stepShift(job);
             else
-                storeShifted(job, outcome ? std::move(*outcome) : nullptr);
+                storeShifted(job, outcome ? std::move(*outcome) : Shifted{job->shift, job->loop, nullptr});
         },
         kShiftPriority);
 }
 
-void DecodedAudioCache::storeShifted(const std::shared_ptr<ShiftJob>& job,
-                                     std::shared_ptr<const audio::PcmBuffer> result) {
+void DecodedAudioCache::storeShifted(const std::shared_ptr<ShiftJob>& job, Shifted result) {
     --pending_;
-    if (const auto q = queuedShifts_.find(shiftKey(job->path, job->shift)); q != queuedShifts_.end() && q->second == job)
-        queuedShifts_.erase(q);
-    if (job->cancelled || !result) return;
+    const ShiftKey key = shiftKey(job->path, job->shift, job->loop);
+    if (const auto q = queuedShifts_.find(key); q != queuedShifts_.end() && q->second == job) queuedShifts_.erase(q);
+    // A loop that cannot be repeated smoothly is kept as such, so that it is not rendered at every fire.
+    if (job->cancelled || (!result.buffer && !job->loop.count)) return;
     const auto it = map_.find(job->path);
     // Rendered from the entry's own audio, not from one that has been replaced since.
     if (it == map_.end() || it->second.audio.buffer != job->source) return;
     auto& shifted = it->second.shifted;
     if (shifted.size() >= kMaxShiftsPerEntry) shifted.erase(shifted.begin());
-    shifted.push_back(Shifted{job->shift, std::move(result)});
+    shifted.push_back(std::move(result));
+    const bool played = shifted.back().buffer != nullptr;
+    evictIfFull();
+    if (played && onShifted_) onShifted_(job->path);
 }
 
 } // namespace qv

@@ -15,6 +15,12 @@
 // An entry also keeps its audio at the fixed rates and pitches its pads play it at, rendered whole in
 // the time-stretcher's offline mode (OfflineStretch) on the same queue, below every other work and in
 // short steps, so a fire or a prefetch waits for at most one step. Such a rendering goes with its entry.
+// A loop's rendering is of its range alone, made to repeat without a seam (LoopStretch).
+//
+// Memory: a rendering holds (its frames / rate) x channels x 4 bytes, 384 KB a second of a stereo file
+// at 48 kHz at rate 1. Entries and renderings together hold at most kMaxEntries x kMaxCachedSeconds
+// seconds of audio (what kMaxEntries entries of the longest file cached hold alone): past that, the
+// oldest entries go with their renderings.
 #include <QObject>
 
 #include <cstddef>
@@ -53,6 +59,8 @@ public:
     /// A prefetch result that leaves more than kMaxEntries entries cuts kEvictCount, oldest first.
     static constexpr std::size_t kMaxEntries = 120;
     static constexpr std::size_t kEvictCount = 30;
+    /// Seconds of audio the entries and their renderings hold together, at most.
+    static constexpr double kMaxHeldSeconds = double(kMaxEntries) * kMaxCachedSeconds;
 
     /// Queue thread. The decode the queue runs; AudioFileDecoder::loadAndConvert unless a test gives
     /// another.
@@ -109,6 +117,23 @@ public:
     /// yet, it is rendered once one is stored. Counted in pendingWork() until it is stored.
     void renderShifted(const std::string& path, engine::VoiceShift shift);
 
+    /// A loop's rendering: `buffer` plays [0, lead) once, then [lead, lead + pass) again and again.
+    struct ShiftedLoop {
+        std::shared_ptr<const audio::PcmBuffer> buffer;
+        std::uint32_t lead = 0;
+        std::uint32_t pass = 0;
+    };
+    /// The rendering of the loop over frames [first, first + count) of `path`'s entry at `shift`; nothing
+    /// before it is rendered, or when the loop cannot be repeated without a seam (it is then shifted as it
+    /// plays).
+    std::optional<ShiftedLoop> shiftedLoop(const std::string& path, engine::VoiceShift shift, std::uint32_t first,
+                                           std::uint32_t count) const;
+    /// As renderShifted, for the loop the marks give (resolved against the entry as the fire does).
+    void renderShiftedLoop(const std::string& path, engine::VoiceShift shift, double markIn,
+                           std::optional<double> markOut);
+    /// Main thread: called with the path whenever a rendering of its entry has been stored.
+    void setShiftedHandler(std::function<void(const std::string& path)> handler) { onShifted_ = std::move(handler); }
+
     /// Decodes `path` into the target format as a fire's read (run with the file) and hands the outcome
     /// to `handler` on the main thread, unless `context` has been destroyed by then. Caches nothing:
     /// the caller decides (store() for a short file). The handler always runs on a later turn of the
@@ -139,9 +164,26 @@ public:
 private:
     using Order = std::list<std::string>; // keys, oldest first
 
+    /// A loop's range, in the entry's frames; a count of 0 for a rendering of the whole entry.
+    struct LoopFrames {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        friend bool operator==(const LoopFrames&, const LoopFrames&) = default;
+    };
     struct Shifted {
         engine::VoiceShift shift;
-        std::shared_ptr<const audio::PcmBuffer> buffer;
+        LoopFrames loop;
+        std::shared_ptr<const audio::PcmBuffer> buffer; // null: a loop that cannot be repeated smoothly
+        std::uint32_t lead = 0;
+        std::uint32_t pass = 0;
+    };
+    /// A rendering asked for before its entry is there; a loop by its marks.
+    struct WantedShift {
+        engine::VoiceShift shift;
+        bool loop = false;
+        double markIn = 0;
+        std::optional<double> markOut;
+        friend bool operator==(const WantedShift&, const WantedShift&) = default;
     };
     struct Entry {
         CachedAudio audio;
@@ -149,10 +191,13 @@ private:
         std::vector<Shifted> shifted; // oldest first
     };
     struct ShiftJob;
-    using ShiftKey = std::tuple<std::string, float, float>;
-    static ShiftKey shiftKey(const std::string& path, engine::VoiceShift shift) {
-        return {path, shift.rate, shift.cents};
+    using ShiftKey = std::tuple<std::string, float, float, std::uint32_t, std::uint32_t>;
+    static ShiftKey shiftKey(const std::string& path, engine::VoiceShift shift, LoopFrames loop) {
+        return {path, shift.rate, shift.cents, loop.first, loop.count};
     }
+    const Shifted* findShifted(const std::string& path, engine::VoiceShift shift, LoopFrames loop) const;
+    void queueShift(const std::string& path, engine::VoiceShift shift, LoopFrames loop);
+    double heldSeconds() const;
 
     void put(const std::string& path, CachedAudio audio);
     void erase(std::unordered_map<std::string, Entry>::iterator it);
@@ -163,7 +208,7 @@ private:
                                                   const std::optional<FileIdentity>& held);
     /// Queues one step of a rendering; its outcome queues the next, or stores the result.
     void stepShift(const std::shared_ptr<ShiftJob>& job);
-    void storeShifted(const std::shared_ptr<ShiftJob>& job, std::shared_ptr<const audio::PcmBuffer> result);
+    void storeShifted(const std::shared_ptr<ShiftJob>& job, Shifted result);
     /// Main thread: the renderings an entry just stored was waiting for.
     void startWantedShifts(const std::string& path);
     static constexpr int kShiftPriority = -1;
@@ -182,7 +227,8 @@ private:
     std::uint64_t nextWorkId_ = 0;
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
     std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;          // main thread
-    std::unordered_map<std::string, std::vector<engine::VoiceShift>> wantedShifts_; // main thread: for entries to come
+    std::unordered_map<std::string, std::vector<WantedShift>> wantedShifts_; // main thread: for entries to come
+    std::function<void(const std::string&)> onShifted_;
     // Set as the cache goes; read by the steps, which may outlive it.
     std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     SerialQueue queue_{kQueueLabel}; // last: destroyed first, before anything its deliveries touch
