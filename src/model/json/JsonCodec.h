@@ -285,8 +285,8 @@ template <class T> T decode(JsonView j, const Path& p) { return decodeAs<T>(j, p
 // ---- record helpers ----------------------------------------------------------------------------
 
 /// Reads the keys of one JSON object that stands for a record. Where a text gives a key twice, its last
-/// value is the one read. One reader at a time per thread is built and dropped in nesting order (a record's
-/// reader outlives those of its fields), as the codecs' own calls nest.
+/// value is the one read. Readers of one thread are dropped in the order opposite to their making (a
+/// record's reader outlives those of its fields), as the codecs' calls nest: they share one index.
 class ObjectReader {
 public:
     /// Fails (DecodeError) when `j` is not an object.

@@ -14,9 +14,10 @@ namespace qv::json {
 
 namespace {
 
-/// Marks the reader may index for each value a text holds, and then some: its first byte, a key's quotes
-/// and colon, a comma, a container's closing bracket. A text with more is one the reader could spend
-/// gigabytes indexing before finding it is not JSON: the tree parser's scan refuses those at once.
+/// Marks the reader may index for each value a text holds, with room to spare: the value's first byte, a
+/// key's quotes and colon, a comma, a closing bracket. A text with more a value than the bound allows is
+/// one the reader could spend gigabytes indexing before finding it is not JSON; the tree parser's scan
+/// refuses those at once.
 constexpr std::size_t kMarksAValue = 8;
 
 /// Upper bounds on what a text holds, found by one pass that copies it, blind to strings. `values`: the
@@ -119,7 +120,7 @@ Counts copyCounting(char* to, const char* from, std::size_t n) {
     return total;
 }
 
-/// A tree of the value at `at` of the tape, as the tree parser would have made it.
+/// The tree the tree parser would have made of the value (a key given twice: its last value).
 nlohmann::json treeOf(JsonView v) {
     if (v.is_null()) return nullptr;
     if (v.is_boolean()) return v.get<bool>();
