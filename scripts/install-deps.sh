@@ -17,7 +17,7 @@ packages=(
   # update feed signatures (Ed25519)
   libsodium-dev
   # model
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsimdjson-dev
   # audio files, conversion, time-pitch, FFT
   libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   librubberband-dev libfftw3-dev

@@ -1,8 +1,10 @@
-// Decode of a large show against the parse the decode itself runs (the bounded parser, on several threads
-// for a text this large), encode against writing the same bytes to a file atomically, in the same run, and
-// the cost of refusing hostile documents. Prints time per megabyte and the ratios as "figure" lines.
+// Decode of a large show (about 10,000 pads) as an open reads it: its file's bytes by the fast reader, against
+// the encode of the same show and against the tree parser's decode (the decode before the fast reader), and
+// against the parse the decode itself runs; encode against writing the same bytes to a file atomically, in
+// the same run; and the cost of refusing hostile documents. Prints times and the ratios as "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
+#include "model/json/JsonDocument.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BoundedJson.h"
 #include "support/BenchTiming.h"
@@ -30,21 +32,33 @@ int main() {
     const double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     constexpr int runs = 5;
 
-    // Each run builds and frees its tree, as a decode does.
-    bool ok = true;
-    const double parse = bestSeconds(runs, [&] { ok = json::parse(text).has_value() && ok; });
-    const double decode = bestSeconds(runs, [&] { ok = ok && json::decodeText<ShowSet>(text).value.has_value(); });
     // The encode writes into the memory the encode before kept, as a save does; the write puts the same
-    // bytes into one file again and again. The two go by turns, so that both meet the same load on a
+    // bytes into one file again and again. The decodes read the file's bytes as an open reads them, each
+    // run with memory of its own, as an open has. All go by turns, so that all meet the same load on a
     // shared machine. A fresh text each time (what encodePretty hands back) is printed beside.
+    bool ok = true;
     test::TempFolder folder;
     const auto file = folder / "Large.quorvale";
+    std::string bytes;
+    if (!writeFileAtomically(file, text) || !readWholeFile(file, bytes)) {
+        std::fprintf(stderr, "cannot write and read %s\n", file.c_str());
+        return 1;
+    }
     json::TextBuffer kept;
-    double encode = 1e9, write = 1e9;
+    double encode = 1e9, write = 1e9, decode = 1e9, treeDecode = 1e9, read = 1e9, treeParse = 1e9;
     for (int i = 0; i < runs + 2; ++i) {
         encode = std::min(encode, bestSeconds(1, [&] { ok = json::encodePrettyInto(kept, show) && ok; }));
         write = std::min(write, bestSeconds(1, [&] { ok = writeFileAtomically(file, text) && ok; }));
+        decode = std::min(decode, bestSeconds(1, [&] { ok = json::decodeText<ShowSet>(bytes).value && ok; }));
+        treeDecode = std::min(treeDecode, bestSeconds(1, [&] { ok = json::decodeTree<ShowSet>(bytes).value && ok; }));
+        read = std::min(read, bestSeconds(1, [&] {
+            ok = json::JsonDocument::read(bytes, bytes.capacity() - bytes.size()).has_value() && ok;
+        }));
+        treeParse = std::min(treeParse, bestSeconds(1, [&] { ok = json::parse(bytes).has_value() && ok; }));
     }
+    // A text with no room past its end is read from a copy.
+    const std::string_view unpadded = text;
+    const double copied = bestSeconds(runs, [&] { ok = json::decodeText<ShowSet>(unpadded).value && ok; });
     std::string written;
     const double fresh = bestSeconds(runs, [&] { written = *json::encodePretty(show).text; });
     if (!ok || written != text || kept.text() != text) {
@@ -52,14 +66,24 @@ int main() {
         return 1;
     }
 
-    std::printf("show JSON: %.1f MB\n", mb);
-    std::printf("bounded parse %8.2f ms/MB (the decode's own)\n", parse * 1000 / mb);
-    std::printf("decode        %8.2f ms/MB (parse + records)\n", decode * 1000 / mb);
-    std::printf("encode        %8.2f ms/MB (records to text, into the kept memory)\n", encode * 1000 / mb);
+    std::printf("show JSON: %.1f MB, %zu pads\n", mb, show.padCount());
+    std::printf("decode        %8.1f ms (%.2f ms/MB: the fast reader + records, the file's bytes)\n", decode * 1000,
+                decode * 1000 / mb);
+    std::printf("  its read    %8.1f ms (the fast reader's parse)\n", read * 1000);
+    std::printf("copied decode %8.1f ms (a text with no room past its end)\n", copied * 1000);
+    std::printf("tree decode   %8.1f ms (%.2f ms/MB: the bounded tree parser + records, as before)\n",
+                treeDecode * 1000, treeDecode * 1000 / mb);
+    std::printf("  its parse   %8.1f ms (the bounded tree parser)\n", treeParse * 1000);
+    std::printf("encode        %8.1f ms (%.2f ms/MB: records to text, into the kept memory)\n", encode * 1000,
+                encode * 1000 / mb);
     std::printf("fresh encode  %8.2f ms/MB (into new memory)\n", fresh * 1000 / mb);
     std::printf("atomic write  %8.2f ms/MB (the same bytes)\n", write * 1000 / mb);
+    std::printf("figure model_decode_ms %.1f ms target <=100\n", decode * 1000);
+    std::printf("figure model_decode_vs_encode %.2f x_encode (tree decode %.2f x_encode)\n", decode / encode,
+                treeDecode / encode);
+    std::printf("figure model_decode_vs_tree_decode %.2f x_tree_decode\n", decode / treeDecode);
     // Building the records, beyond the parse itself, against that parse of the same text.
-    std::printf("figure model_decode_build_cost %.2f x_bounded_parse target <=2\n", (decode - parse) / parse);
+    std::printf("figure model_decode_build_cost %.2f x_fast_read target <=2\n", (decode - read) / read);
     std::printf("figure model_encode_vs_write %.2f x_atomic_write target <=1.5\n", encode / write);
 
     // A hostile document: 50 MB of nested arrays is refused at the depth bound, before any tree is built.

@@ -46,7 +46,7 @@ std::size_t std::hash<qv::AudioDeviceInfo>::operator()(const qv::AudioDeviceInfo
 
 namespace qv::json {
 
-AudioBusChannel Codec<AudioBusChannel>::decode(const Json& j, const Path& p) {
+AudioBusChannel Codec<AudioBusChannel>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     AudioBusChannel c;
     c.id = r.required<AudioBusId>("id");

@@ -67,6 +67,6 @@ template <> struct qv::json::EnumStrings<qv::AudioDriverKind> {
 };
 
 template <> struct qv::json::Codec<qv::AudioBusChannel> {
-    static qv::AudioBusChannel decode(const Json& j, const Path& p);
+    static qv::AudioBusChannel decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::AudioBusChannel& v);
 };

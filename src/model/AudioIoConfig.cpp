@@ -92,7 +92,7 @@ void AudioIoConfig::autoSpreadStereoPairs(std::int64_t outputChannelCount, const
 
 namespace qv::json {
 
-BusChannelMap Codec<BusChannelMap>::decode(const Json& j, const Path& p) {
+BusChannelMap Codec<BusChannelMap>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     BusChannelMap m;
     m.bus = r.required<AudioBusId>("bus");
@@ -113,7 +113,7 @@ void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) {
     w.end();
 }
 
-AudioIoConfig Codec<AudioIoConfig>::decode(const Json& j, const Path& p) {
+AudioIoConfig Codec<AudioIoConfig>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     AudioIoConfig c;
     c.preferredDriver = r.required<AudioDriverKind>("preferredDriver");
@@ -142,7 +142,7 @@ void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) {
     w.end();
 }
 
-AudioPatchPreset Codec<AudioPatchPreset>::decode(const Json& j, const Path& p) {
+AudioPatchPreset Codec<AudioPatchPreset>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     AudioPatchPreset preset;
     preset.id = r.required<Uuid>("id");

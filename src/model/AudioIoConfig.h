@@ -88,16 +88,16 @@ struct AudioPatchPreset {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::BusChannelMap> {
-    static qv::BusChannelMap decode(const Json& j, const Path& p);
+    static qv::BusChannelMap decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::BusChannelMap& v);
 };
 
 template <> struct qv::json::Codec<qv::AudioIoConfig> {
-    static qv::AudioIoConfig decode(const Json& j, const Path& p);
+    static qv::AudioIoConfig decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::AudioIoConfig& v);
 };
 
 template <> struct qv::json::Codec<qv::AudioPatchPreset> {
-    static qv::AudioPatchPreset decode(const Json& j, const Path& p);
+    static qv::AudioPatchPreset decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::AudioPatchPreset& v);
 };

@@ -42,7 +42,7 @@ bool BoardTheme::isBuiltIn(std::string_view id) { return resolve(id).id == id; }
 
 namespace qv::json {
 
-BoardTheme Codec<BoardTheme>::decode(const Json& j, const Path& p) {
+BoardTheme Codec<BoardTheme>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     BoardTheme t;
     t.id = r.required<std::string>("id");

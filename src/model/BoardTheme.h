@@ -91,6 +91,6 @@ struct BoardTheme {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::BoardTheme> {
-    static qv::BoardTheme decode(const Json& j, const Path& p);
+    static qv::BoardTheme decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::BoardTheme& v);
 };

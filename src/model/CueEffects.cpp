@@ -45,7 +45,7 @@ std::string CueEffects::panDisplay() const {
 
 namespace qv::json {
 
-EQBand Codec<EQBand>::decode(const Json& j, const Path& p) {
+EQBand Codec<EQBand>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return EQBand{r.required<float>("gainDB")};
 }
@@ -56,7 +56,7 @@ void Codec<EQBand>::write(Writer& out, const EQBand& v) {
     w.end();
 }
 
-BusSend Codec<BusSend>::decode(const Json& j, const Path& p) {
+BusSend Codec<BusSend>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return BusSend{r.required<AudioBusId>("bus"), r.required<float>("gain")};
 }
@@ -68,7 +68,7 @@ void Codec<BusSend>::write(Writer& out, const BusSend& v) {
     w.end();
 }
 
-CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
+CueEffects Codec<CueEffects>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const CueEffects d;
     CueEffects c;

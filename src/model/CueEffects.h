@@ -142,16 +142,16 @@ template <> struct qv::json::EnumStrings<qv::ReverbType> {
 };
 
 template <> struct qv::json::Codec<qv::EQBand> {
-    static qv::EQBand decode(const Json& j, const Path& p);
+    static qv::EQBand decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::EQBand& v);
 };
 
 template <> struct qv::json::Codec<qv::BusSend> {
-    static qv::BusSend decode(const Json& j, const Path& p);
+    static qv::BusSend decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::BusSend& v);
 };
 
 template <> struct qv::json::Codec<qv::CueEffects> {
-    static qv::CueEffects decode(const Json& j, const Path& p);
+    static qv::CueEffects decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::CueEffects& v);
 };

@@ -4,7 +4,7 @@
 
 namespace qv::json {
 
-EnvelopePoint Codec<EnvelopePoint>::decode(const Json& j, const Path& p) {
+EnvelopePoint Codec<EnvelopePoint>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return EnvelopePoint{r.required<Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
 }

@@ -17,6 +17,6 @@ struct EnvelopePoint {
 
 template <>
 struct qv::json::Codec<qv::EnvelopePoint> {
-    static qv::EnvelopePoint decode(const Json& j, const Path& p);
+    static qv::EnvelopePoint decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::EnvelopePoint& v);
 };

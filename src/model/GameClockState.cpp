@@ -120,7 +120,7 @@ std::string ShotClockState::formatTenths() const {
 
 namespace qv::json {
 
-PeriodPreset Codec<PeriodPreset>::decode(const Json& j, const Path& p) {
+PeriodPreset Codec<PeriodPreset>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return PeriodPreset{r.required<std::string>("id"), r.required<std::string>("label"),
                         r.required<double>("durationSec")};

@@ -109,6 +109,6 @@ template <> struct qv::json::EnumStrings<qv::SportProfile> {
 };
 
 template <> struct qv::json::Codec<qv::PeriodPreset> {
-    static qv::PeriodPreset decode(const Json& j, const Path& p);
+    static qv::PeriodPreset decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::PeriodPreset& v);
 };

@@ -4,7 +4,7 @@
 
 namespace qv::json {
 
-ImagingPreset Codec<ImagingPreset>::decode(const Json& j, const Path& p) {
+ImagingPreset Codec<ImagingPreset>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const ImagingPreset d;
     ImagingPreset v;

@@ -77,6 +77,6 @@ template <class Record> void applyImagingPreset(Record& record, const ImagingPre
 /// and the ceiling once stored as linear amplitudes are converted to dB and clamped. A key of the wrong
 /// type or an unknown bus or channel-mode string fails the decode.
 template <> struct qv::json::Codec<qv::ImagingPreset> {
-    static qv::ImagingPreset decode(const Json& j, const Path& p);
+    static qv::ImagingPreset decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ImagingPreset& v);
 };

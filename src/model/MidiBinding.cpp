@@ -78,7 +78,7 @@ bool MidiCommandBinding::isSendable() const { return noteIsSendable(outChannel, 
 
 namespace qv::json {
 
-MidiBinding Codec<MidiBinding>::decode(const Json& j, const Path& p) {
+MidiBinding Codec<MidiBinding>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MidiBinding b;
     b.inChannel = r.required<std::uint8_t>("inChannel");
@@ -105,7 +105,7 @@ void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) {
     w.end();
 }
 
-MidiCommandBinding Codec<MidiCommandBinding>::decode(const Json& j, const Path& p) {
+MidiCommandBinding Codec<MidiCommandBinding>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const MidiCommandBinding d;
     MidiCommandBinding b;

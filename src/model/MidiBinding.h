@@ -127,11 +127,11 @@ template <> struct qv::json::EnumStrings<qv::MidiCommand> {
 };
 
 template <> struct qv::json::Codec<qv::MidiBinding> {
-    static qv::MidiBinding decode(const Json& j, const Path& p);
+    static qv::MidiBinding decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MidiBinding& v);
 };
 
 template <> struct qv::json::Codec<qv::MidiCommandBinding> {
-    static qv::MidiCommandBinding decode(const Json& j, const Path& p);
+    static qv::MidiCommandBinding decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MidiCommandBinding& v);
 };

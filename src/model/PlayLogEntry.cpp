@@ -4,7 +4,7 @@
 
 namespace qv::json {
 
-PlayLogEntry Codec<PlayLogEntry>::decode(const Json& j, const Path& p) {
+PlayLogEntry Codec<PlayLogEntry>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     PlayLogEntry e;
     e.id = r.required<Uuid>("id");
@@ -27,7 +27,7 @@ void Codec<PlayLogEntry>::write(Writer& out, const PlayLogEntry& v) {
     w.end();
 }
 
-RosterPlayer Codec<RosterPlayer>::decode(const Json& j, const Path& p) {
+RosterPlayer Codec<RosterPlayer>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     RosterPlayer player;
     player.id = r.required<Uuid>("id");

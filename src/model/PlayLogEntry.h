@@ -33,11 +33,11 @@ struct RosterPlayer {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::PlayLogEntry> {
-    static qv::PlayLogEntry decode(const Json& j, const Path& p);
+    static qv::PlayLogEntry decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::PlayLogEntry& v);
 };
 
 template <> struct qv::json::Codec<qv::RosterPlayer> {
-    static qv::RosterPlayer decode(const Json& j, const Path& p);
+    static qv::RosterPlayer decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::RosterPlayer& v);
 };

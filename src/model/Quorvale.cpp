@@ -23,10 +23,10 @@ namespace {
 // A cue number is a label: text (trimmed; blank is none) or a whole number written in decimal.
 // Any other value reads as none and never fails the step.
 std::optional<std::string> decodeCueNumber(const ObjectReader& r) {
-    const Json* v = r.find("cueNumber");
+    const auto v = r.find("cueNumber");
     if (!v) return std::nullopt;
     if (v->is_string()) {
-        std::string text = trimmingWhitespace(v->get_ref<const std::string&>());
+        std::string text = trimmingWhitespace(v->text());
         if (text.empty()) return std::nullopt;
         return text;
     }
@@ -39,7 +39,7 @@ std::optional<std::string> decodeCueNumber(const ObjectReader& r) {
 
 } // namespace
 
-StackStep Codec<StackStep>::decode(const Json& j, const Path& p) {
+StackStep Codec<StackStep>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const StackStep d;
     StackStep s;
@@ -79,7 +79,7 @@ void Codec<StackStep>::write(Writer& out, const StackStep& v) {
     w.end();
 }
 
-Quorvale Codec<Quorvale>::decode(const Json& j, const Path& p) {
+Quorvale Codec<Quorvale>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     Quorvale q;
     q.id = r.required<Uuid>("id");

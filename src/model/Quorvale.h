@@ -74,11 +74,11 @@ template <> struct qv::json::EnumStrings<qv::StackSecondTrigger> {
 };
 
 template <> struct qv::json::Codec<qv::StackStep> {
-    static qv::StackStep decode(const Json& j, const Path& p);
+    static qv::StackStep decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::StackStep& v);
 };
 
 template <> struct qv::json::Codec<qv::Quorvale> {
-    static qv::Quorvale decode(const Json& j, const Path& p);
+    static qv::Quorvale decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::Quorvale& v);
 };

@@ -17,7 +17,7 @@ constexpr std::array<std::pair<std::string_view, bool StackListColumns::*>, 8> k
 }};
 } // namespace
 
-WorkspaceChromeState Codec<WorkspaceChromeState>::decode(const Json& j, const Path& p) {
+WorkspaceChromeState Codec<WorkspaceChromeState>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     WorkspaceChromeState v;
     v.leftOpen = r.required<bool>("leftOpen");
@@ -38,7 +38,7 @@ void Codec<WorkspaceChromeState>::write(Writer& out, const WorkspaceChromeState&
     w.end();
 }
 
-StackListColumns Codec<StackListColumns>::decode(const Json& j, const Path& p) {
+StackListColumns Codec<StackListColumns>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     StackListColumns v;
     for (const auto& [key, column] : kColumns)
@@ -53,7 +53,7 @@ void Codec<StackListColumns>::write(Writer& out, const StackListColumns& v) {
     w.end();
 }
 
-ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(const Json& j, const Path& p) {
+ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     ViewLayoutSnapshot v;
     v.chrome = r.required<ViewChrome>("chrome");
@@ -92,7 +92,7 @@ void Codec<ViewLayoutSnapshot>::write(Writer& out, const ViewLayoutSnapshot& v) 
     w.end();
 }
 
-SavedViewLayout Codec<SavedViewLayout>::decode(const Json& j, const Path& p) {
+SavedViewLayout Codec<SavedViewLayout>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     SavedViewLayout v;
     v.id = r.required<Uuid>("id");

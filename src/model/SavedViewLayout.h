@@ -68,21 +68,21 @@ struct SavedViewLayout {
 
 /// Every key is required and always written, except `SavedViewLayout.factoryKey` (optional).
 template <> struct qv::json::Codec<qv::WorkspaceChromeState> {
-    static qv::WorkspaceChromeState decode(const Json& j, const Path& p);
+    static qv::WorkspaceChromeState decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::WorkspaceChromeState& v);
 };
 
 template <> struct qv::json::Codec<qv::StackListColumns> {
-    static qv::StackListColumns decode(const Json& j, const Path& p);
+    static qv::StackListColumns decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::StackListColumns& v);
 };
 
 template <> struct qv::json::Codec<qv::ViewLayoutSnapshot> {
-    static qv::ViewLayoutSnapshot decode(const Json& j, const Path& p);
+    static qv::ViewLayoutSnapshot decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ViewLayoutSnapshot& v);
 };
 
 template <> struct qv::json::Codec<qv::SavedViewLayout> {
-    static qv::SavedViewLayout decode(const Json& j, const Path& p);
+    static qv::SavedViewLayout decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::SavedViewLayout& v);
 };

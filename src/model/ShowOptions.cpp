@@ -131,7 +131,7 @@ bool writeStoredShowOptions(SettingsStore& store, const ShowOptions& options, st
 
 namespace qv::json {
 
-ShowOptions Codec<ShowOptions>::decode(const Json& j, const Path& p) {
+ShowOptions Codec<ShowOptions>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     ShowOptions o;
 #define QV_READ(name) o.name = r.required<decltype(o.name)>(#name);

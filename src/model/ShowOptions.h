@@ -129,6 +129,6 @@ template <> struct qv::json::EnumStrings<qv::StacksToBoardSpillMode> {
 };
 
 template <> struct qv::json::Codec<qv::ShowOptions> {
-    static qv::ShowOptions decode(const Json& j, const Path& p);
+    static qv::ShowOptions decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ShowOptions& v);
 };

@@ -106,14 +106,14 @@ namespace {
 /// costs the time and memory of its pads.
 std::size_t storedPads(const ObjectReader& show) {
     std::size_t n = 0;
-    const auto* groups = show.find("groups");
+    const auto groups = show.find("groups");
     if (!groups || !groups->is_array()) return 0;
-    for (const auto& g : *groups) {
-        const auto pages = g.is_object() ? g.find("pages") : g.end();
-        if (pages == g.end() || !pages->is_array()) continue;
-        for (const auto& page : *pages) {
-            const auto buttons = page.is_object() ? page.find("buttons") : page.end();
-            if (buttons != page.end() && buttons->is_array()) n += buttons->size();
+    for (const JsonView g : *groups) {
+        const auto pages = g.is_object() ? g.find("pages") : std::nullopt;
+        if (!pages || !pages->is_array()) continue;
+        for (const JsonView page : *pages) {
+            const auto buttons = page.is_object() ? page.find("buttons") : std::nullopt;
+            if (buttons && buttons->is_array()) n += buttons->size();
         }
     }
     return n;
@@ -121,7 +121,7 @@ std::size_t storedPads(const ObjectReader& show) {
 
 } // namespace
 
-ShowSet Codec<ShowSet>::decode(const Json& j, const Path& p) {
+ShowSet Codec<ShowSet>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     if (const auto problem = ShowSet::padBoundProblem(storedPads(r))) failAt(p, "the show holds " + *problem);
     ShowSet s;

@@ -86,6 +86,6 @@ struct ShowSet {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::ShowSet> {
-    static qv::ShowSet decode(const Json& j, const Path& p);
+    static qv::ShowSet decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ShowSet& v);
 };

@@ -4,14 +4,14 @@
 
 namespace qv::json {
 
-ButtonKind Codec<ButtonKind>::decode(const Json& j, const Path&) {
+ButtonKind Codec<ButtonKind>::decode(JsonView j, const Path&) {
     if (!j.is_string()) return ButtonKind::sound;
-    return fromRaw<ButtonKind>(j.get_ref<const std::string&>()).value_or(ButtonKind::sound);
+    return fromRaw<ButtonKind>(j.text()).value_or(ButtonKind::sound);
 }
 
 void Codec<ButtonKind>::write(Writer& out, ButtonKind v) { out.string(toRaw(v)); }
 
-VideoCueOptions Codec<VideoCueOptions>::decode(const Json& j, const Path& p) {
+VideoCueOptions Codec<VideoCueOptions>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     VideoCueOptions v;
     v.loop = r.required<bool>("loop");
@@ -32,7 +32,7 @@ void Codec<VideoCueOptions>::write(Writer& out, const VideoCueOptions& v) {
     w.end();
 }
 
-SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
+SoundButton Codec<SoundButton>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     SoundButton b;
     b.id = r.required<Uuid>("id");
@@ -44,8 +44,8 @@ SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
     b.markOut = r.optional<double>("markOut");
     b.hotkey = r.optional<std::string>("hotkey");
     // The kind key must be there, but whatever it holds (even null) reads as a kind.
-    const auto kind = r.json().find("kind");
-    if (kind == r.json().end()) r.fail("kind", "required key is missing");
+    const auto kind = r.member("kind");
+    if (!kind) r.fail("kind", "required key is missing");
     b.kind = Codec<ButtonKind>::decode(*kind, r.child("kind"));
     b.effects = r.required<CueEffects>("effects");
     b.loop = r.required<bool>("loop");

@@ -65,16 +65,16 @@ template <> struct qv::json::EnumStrings<qv::ButtonKind> {
 
 /// Any value that is not one of the five kind texts reads as `sound`; decoding a kind never fails.
 template <> struct qv::json::Codec<qv::ButtonKind> {
-    static qv::ButtonKind decode(const Json& j, const Path& p);
+    static qv::ButtonKind decode(JsonView j, const Path& p);
     static void write(Writer& out, qv::ButtonKind v);
 };
 
 template <> struct qv::json::Codec<qv::VideoCueOptions> {
-    static qv::VideoCueOptions decode(const Json& j, const Path& p);
+    static qv::VideoCueOptions decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::VideoCueOptions& v);
 };
 
 template <> struct qv::json::Codec<qv::SoundButton> {
-    static qv::SoundButton decode(const Json& j, const Path& p);
+    static qv::SoundButton decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::SoundButton& v);
 };

@@ -62,7 +62,7 @@ void SoundGroup::setSelectedPage(SoundPage page) {
 
 namespace qv::json {
 
-SoundPage Codec<SoundPage>::decode(const Json& j, const Path& p) {
+SoundPage Codec<SoundPage>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     SoundPage page;
     page.id = r.required<Uuid>("id");
@@ -87,7 +87,7 @@ void Codec<SoundPage>::write(Writer& out, const SoundPage& v) {
     w.end();
 }
 
-SoundGroup Codec<SoundGroup>::decode(const Json& j, const Path& p) {
+SoundGroup Codec<SoundGroup>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     SoundGroup g;
     g.id = r.required<Uuid>("id");

@@ -63,11 +63,11 @@ struct SoundGroup {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::SoundPage> {
-    static qv::SoundPage decode(const Json& j, const Path& p);
+    static qv::SoundPage decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::SoundPage& v);
 };
 
 template <> struct qv::json::Codec<qv::SoundGroup> {
-    static qv::SoundGroup decode(const Json& j, const Path& p);
+    static qv::SoundGroup decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::SoundGroup& v);
 };

@@ -73,7 +73,7 @@ ViewChrome ViewChrome::normalized() const {
 
 namespace qv::json {
 
-ViewChrome Codec<ViewChrome>::decode(const Json& j, const Path& p) {
+ViewChrome Codec<ViewChrome>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     ViewChrome v;
     for (const auto& [key, flag] : kFlags)

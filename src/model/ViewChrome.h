@@ -119,6 +119,6 @@ struct ViewChrome {
 
 /// All 37 keys are required on reading and always written.
 template <> struct qv::json::Codec<qv::ViewChrome> {
-    static qv::ViewChrome decode(const Json& j, const Path& p);
+    static qv::ViewChrome decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ViewChrome& v);
 };

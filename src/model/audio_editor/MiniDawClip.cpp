@@ -171,7 +171,7 @@ void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seco
         r.fail(key, "time " + miniDawTimeText(seconds) + " is out of range (at most 366 days either way)");
 }
 
-MiniDawClip Codec<MiniDawClip>::decode(const Json& j, const Path& p) {
+MiniDawClip Codec<MiniDawClip>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawClip c;
     c.id = r.required<Uuid>("id");

@@ -83,6 +83,6 @@ void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seco
 } // namespace qv::json
 
 template <> struct qv::json::Codec<qv::MiniDawClip> {
-    static qv::MiniDawClip decode(const Json& j, const Path& p);
+    static qv::MiniDawClip decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawClip& v);
 };

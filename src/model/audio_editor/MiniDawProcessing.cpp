@@ -51,7 +51,7 @@ double readLimiterCeiling(const ObjectReader& r) {
 
 } // namespace
 
-MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
+MiniDawEQ Codec<MiniDawEQ>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawEQ eq;
     if (auto gains = r.optional<std::vector<double>>("gainsDB")) {
@@ -75,7 +75,7 @@ void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) {
     w.end();
 }
 
-MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
+MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const MiniDawDynamics d;
     MiniDawDynamics out;
@@ -99,7 +99,7 @@ void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) {
     w.end();
 }
 
-MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
+MiniDawImaging Codec<MiniDawImaging>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawImaging v;
     v.channelMode = r.required<ChannelMode>("channelMode");

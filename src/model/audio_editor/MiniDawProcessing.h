@@ -61,16 +61,16 @@ struct MiniDawImaging : ImagingParams {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::MiniDawEQ> {
-    static qv::MiniDawEQ decode(const Json& j, const Path& p);
+    static qv::MiniDawEQ decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawEQ& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawDynamics> {
-    static qv::MiniDawDynamics decode(const Json& j, const Path& p);
+    static qv::MiniDawDynamics decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawDynamics& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawImaging> {
-    static qv::MiniDawImaging decode(const Json& j, const Path& p);
+    static qv::MiniDawImaging decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawImaging& v);
 };

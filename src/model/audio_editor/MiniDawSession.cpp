@@ -146,7 +146,7 @@ std::string_view fileExtension(MiniDawBounceFormat format) {
 
 namespace qv::json {
 
-MiniDawTrack Codec<MiniDawTrack>::decode(const Json& j, const Path& p) {
+MiniDawTrack Codec<MiniDawTrack>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawTrack t;
     t.id = r.required<Uuid>("id");
@@ -179,7 +179,7 @@ void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) {
     w.end();
 }
 
-MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
+MiniDawSession Codec<MiniDawSession>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawSession s;
     s.id = r.required<Uuid>("id");

@@ -113,11 +113,11 @@ template <> struct qv::json::EnumStrings<qv::MiniDawBounceFormat> {
 };
 
 template <> struct qv::json::Codec<qv::MiniDawTrack> {
-    static qv::MiniDawTrack decode(const Json& j, const Path& p);
+    static qv::MiniDawTrack decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawTrack& v);
 };
 
 template <> struct qv::json::Codec<qv::MiniDawSession> {
-    static qv::MiniDawSession decode(const Json& j, const Path& p);
+    static qv::MiniDawSession decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawSession& v);
 };

@@ -1,10 +1,17 @@
 #include "model/json/JsonCodec.h"
 
 #include "platform/core/BoundedJson.h"
+#include "platform/core/FanOut.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace qv::json {
 
@@ -57,21 +64,17 @@ EncodeError EncodeError::underIndex(std::size_t index) const {
 
 void failAt(const Path& path, std::string message) { throw DecodeError(path.string(), std::move(message)); }
 
-const char* typeName(const Json& j) {
-    switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    default: return "an unknown value";
-    }
+const char* typeName(JsonView j) {
+    if (j.is_null()) return "null";
+    if (j.is_object()) return "an object";
+    if (j.is_array()) return "an array";
+    if (j.is_string()) return "a string";
+    if (j.is_boolean()) return "a boolean";
+    if (j.is_number()) return "a number";
+    return "an unknown value";
 }
 
-void failType(const Path& path, const Json& j, std::string_view expected) {
+void failType(const Path& path, JsonView j, std::string_view expected) {
     failAt(path, "expected " + std::string(expected) + ", found " + typeName(j));
 }
 
@@ -136,9 +139,9 @@ void Codec<float>::write(Writer& out, float v) {
     out.number(v);
 }
 
-Uuid Codec<Uuid>::decode(const Json& j, const Path& p) {
+Uuid Codec<Uuid>::decode(JsonView j, const Path& p) {
     if (!j.is_string()) failType(p, j, "a UUID string");
-    if (auto u = Uuid::parse(j.get_ref<const std::string&>())) return *u;
+    if (auto u = Uuid::parse(j.text())) return *u;
     failAt(p, "not a UUID: \"" + j.get<std::string>() + "\"");
 }
 
@@ -152,11 +155,11 @@ bool isWritableDate(const Date& d) {
 }
 } // namespace
 
-Date Codec<Date>::decode(const Json& j, const Path& p) {
+Date Codec<Date>::decode(JsonView j, const Path& p) {
     Date d;
     if (currentDateStyle() == DateStyle::iso8601) {
         if (!j.is_string()) failType(p, j, "an ISO-8601 date text");
-        auto parsed = Date::parseIso8601(j.get_ref<const std::string&>());
+        auto parsed = Date::parseIso8601(j.text());
         if (!parsed) failAt(p, "not an ISO-8601 date: \"" + j.get<std::string>() + "\"");
         d = *parsed;
     } else {
@@ -176,14 +179,114 @@ void Codec<Date>::write(Writer& out, const Date& v) {
         out.string(v.iso8601());
 }
 
-ObjectReader::ObjectReader(const Json& j, const Path& path) : j_(j), path_(path) {
-    if (!j.is_object()) failType(path, j, "an object");
+namespace {
+
+using Member = ObjectReader::Member;
+
+/// The first eight bytes of a key, the first the highest, as a number: keys whose numbers differ sort as
+/// their numbers do.
+std::uint64_t keyPrefix(const char* key, std::size_t size) {
+    std::uint64_t n = 0;
+    if (size >= sizeof n)
+        std::memcpy(&n, key, sizeof n);
+    else if (size > 0)
+        std::memcpy(&n, key, size);
+    if constexpr (std::endian::native == std::endian::little) n = __builtin_bswap64(n);
+    return n;
 }
 
-const Json* ObjectReader::find(std::string_view key) const {
-    auto it = j_.find(key);
-    if (it == j_.end() || it->is_null()) return nullptr;
-    return &*it;
+bool memberBefore(const Member& a, const Member& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.keyText() < b.keyText();
+}
+
+/// The index of the objects being read on this thread, each reader's stretch after its record's. Kept
+/// for the next document; an object of very many keys does not leave its room behind.
+thread_local std::vector<Member> tIndex;
+constexpr std::size_t kIndexKept = 4096;
+/// Objects of this many keys or fewer are looked through rather than indexed.
+constexpr std::size_t kLookedThrough = 4;
+
+} // namespace
+
+ObjectReader::ObjectReader(JsonView j, const Path& path) : j_(j), path_(path) {
+    if (!j.is_object()) failType(path, j, "an object");
+    if (j.onTree() || j.size() <= kLookedThrough) return;
+    // The keys sorted, each once with its last value, to be found by halves: a show's records are read
+    // key by key in an order of their own, tens of keys each.
+    std::vector<Member>& index = tIndex;
+    indexed_ = true;
+    first_ = index.size();
+    bool sorted = true;
+    for (std::size_t at = j.at_ + 1, end = j.past() - 1; at < end;) {
+        const std::string_view key = j.at(at).text();
+        const Member m{keyPrefix(key.data(), key.size()), key.data(), static_cast<std::uint32_t>(key.size()),
+                       static_cast<std::uint32_t>(at + 1)};
+        if (index.size() > first_ && !memberBefore(index.back(), m)) sorted = false;
+        index.push_back(m);
+        at = j.at(at + 1).past();
+    }
+    const auto begin = index.begin() + static_cast<std::ptrdiff_t>(first_);
+    if (!sorted) {
+        std::stable_sort(begin, index.end(), memberBefore);
+        // Of a key given twice, the later value.
+        auto kept = begin;
+        for (auto it = begin; it != index.end(); ++it)
+            if (std::next(it) == index.end() || memberBefore(*it, *std::next(it))) *kept++ = *it;
+        index.erase(kept, index.end());
+    }
+    count_ = index.size() - first_;
+}
+
+ObjectReader::~ObjectReader() {
+    if (!indexed_) return;
+    std::vector<Member>& index = tIndex;
+    index.erase(index.begin() + static_cast<std::ptrdiff_t>(first_), index.end());
+    if (first_ == 0 && index.capacity() > kIndexKept) index = {};
+}
+
+const Member* ObjectReader::indexBegin() const { return tIndex.data() + first_; }
+
+std::optional<JsonView> ObjectReader::member(std::string_view key) const {
+    if (!indexed_) return j_.find(key);
+    const std::uint64_t prefix = keyPrefix(key.data(), key.size());
+    const Member* begin = indexBegin();
+    const Member* end = begin + count_;
+    const Member* at = std::partition_point(
+        begin, end, [&](const Member& m) { return m.prefix != prefix ? m.prefix < prefix : m.keyText() < key; });
+    if (at == end || at->prefix != prefix || at->keyText() != key) return std::nullopt;
+    return j_.at(at->at);
+}
+
+namespace {
+/// An array of this many tape words or more (a few megabytes of text) is worth the threads.
+constexpr std::size_t kSideBySideWords = std::size_t(1) << 18;
+thread_local bool tSideBySide = false;
+} // namespace
+
+bool decodedSideBySide(JsonView array) {
+    return !tSideBySide && array.tapeWords() >= kSideBySideWords && array.size() >= 2;
+}
+
+void decodeSideBySide(std::size_t count, const std::function<void(std::size_t)>& one) {
+    const DateStyle dates = currentDateStyle();
+    std::vector<std::exception_ptr> failed(count);
+    std::atomic<std::size_t> next{0};
+    const std::size_t threads = std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+    fanOut(threads, [&](std::size_t) {
+        const ScopedDateStyle style(dates);
+        const bool outer = tSideBySide;
+        tSideBySide = true;
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            try {
+                one(i);
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        }
+        tSideBySide = outer;
+    });
+    for (const auto& f : failed)
+        if (f) std::rethrow_exception(f);
 }
 
 void ObjectWriter::end() {

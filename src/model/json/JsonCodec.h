@@ -9,12 +9,15 @@
 //  - single-precision fields are written in the shortest text that reads back to the same float;
 //  - a non-finite number cannot be written: encoding fails with the field's path.
 // A record T gets its JSON form by specialising Codec<T> with
-//   static T decode(const Json& j, const Path& path);   // throws DecodeError
+//   static T decode(JsonView j, const Path& path);      // throws DecodeError
 //   static void write(Writer& out, const T& value);      // throws EncodeError
-// usually written with ObjectReader / ObjectWriter. Reading goes through the parser's tree; writing puts
-// the text down as it goes (JsonWriter.h), the keys of every object sorted.
+// usually written with ObjectReader / ObjectWriter. Reading goes through a view of the value (JsonView.h),
+// on the fast reader's tape for a text or on a tree; writing puts the text down as it goes (JsonWriter.h),
+// the keys of every object sorted.
 #include "model/CowVector.h"
+#include "model/json/JsonDocument.h"
 #include "model/json/JsonFwd.h"
+#include "model/json/JsonView.h"
 #include "model/json/JsonWriter.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
@@ -22,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -59,8 +63,16 @@ private:
 };
 
 [[noreturn]] void failAt(const Path& path, std::string message);
-[[noreturn]] void failType(const Path& path, const Json& j, std::string_view expected);
-const char* typeName(const Json& j);
+[[noreturn]] void failType(const Path& path, JsonView j, std::string_view expected);
+const char* typeName(JsonView j);
+
+/// Decodes with T's codec: through the view, or through a tree of the value for a codec that reads trees.
+template <class T> T decodeAs(JsonView j, const Path& p) {
+    if constexpr (std::is_invocable_v<decltype(&Codec<T>::decode), JsonView, const Path&>)
+        return Codec<T>::decode(j, p);
+    else
+        return Codec<T>::decode(j.tree(), p);
+}
 
 /// The form of dates: show documents hold ISO-8601 text; copies kept in the settings store hold seconds
 /// since 2001-01-01. A decoder is told which it reads and refuses the other (with the field's path), so
@@ -84,7 +96,7 @@ double shortestFloat(float f);
 // ---- codecs ------------------------------------------------------------------------------------
 
 template <> struct Codec<bool> {
-    static bool decode(const Json& j, const Path& p) {
+    static bool decode(JsonView j, const Path& p) {
         if (!j.is_boolean()) failType(p, j, "a boolean");
         return j.get<bool>();
     }
@@ -92,7 +104,7 @@ template <> struct Codec<bool> {
 };
 
 template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static T decode(const Json& j, const Path& p) {
+    static T decode(JsonView j, const Path& p) {
         if (j.is_number_integer()) {
             if (j.is_number_unsigned()) {
                 const auto v = j.get<std::uint64_t>();
@@ -133,7 +145,7 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !st
 };
 
 template <> struct Codec<double> {
-    static double decode(const Json& j, const Path& p) {
+    static double decode(JsonView j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
         const double d = j.get<double>();
         // A number too large for a double (1e400) would read as infinity and could never be written back.
@@ -144,7 +156,7 @@ template <> struct Codec<double> {
 };
 
 template <> struct Codec<float> {
-    static float decode(const Json& j, const Path& p) {
+    static float decode(JsonView j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
         const float f = static_cast<float>(j.get<double>());
         if (!std::isfinite(f)) failAt(p, "number " + j.dump() + " does not fit");
@@ -157,7 +169,7 @@ template <> struct Codec<float> {
 bool isValidUtf8(std::string_view text);
 
 template <> struct Codec<std::string> {
-    static std::string decode(const Json& j, const Path& p) {
+    static std::string decode(JsonView j, const Path& p) {
         if (!j.is_string()) failType(p, j, "a string");
         return j.get<std::string>();
     }
@@ -167,7 +179,7 @@ template <> struct Codec<std::string> {
 };
 
 template <> struct Codec<Uuid> {
-    static Uuid decode(const Json& j, const Path& p);
+    static Uuid decode(JsonView j, const Path& p);
     static void write(Writer& out, const Uuid& v) {
         const auto text = v.text();
         out.plainString(std::string_view(text.data(), text.size()));
@@ -175,14 +187,14 @@ template <> struct Codec<Uuid> {
 };
 
 template <> struct Codec<Date> {
-    static Date decode(const Json& j, const Path& p);
+    static Date decode(JsonView j, const Path& p);
     static void write(Writer& out, const Date& v);
 };
 
 template <StringEnum E> struct Codec<E> {
-    static E decode(const Json& j, const Path& p) {
+    static E decode(JsonView j, const Path& p) {
         if (!j.is_string()) failType(p, j, "a string");
-        if (auto v = fromRaw<E>(j.get_ref<const std::string&>())) return *v;
+        if (auto v = fromRaw<E>(j.text())) return *v;
         failAt(p, "unknown value \"" + j.get<std::string>() + "\"");
     }
     static void write(Writer& out, E v) {
@@ -211,15 +223,34 @@ template <class T, class Range> void writeElements(Writer& out, const Range& v) 
     out.endArray();
 }
 
+/// Whether an array's elements are decoded side by side: a large array on a tape (a show's boards), not
+/// inside another decoded so.
+bool decodedSideBySide(JsonView array);
+/// Runs `one(i)` for each i below `count` on several threads, each in this thread's date form, and then
+/// throws what the first element to fail threw, as decoding them one after another would have.
+void decodeSideBySide(std::size_t count, const std::function<void(std::size_t)>& one);
+
 template <class T> struct Codec<std::vector<T>> {
-    static std::vector<T> decode(const Json& j, const Path& p) {
+    static std::vector<T> decode(JsonView j, const Path& p) {
         if (!j.is_array()) failType(p, j, "an array");
         std::vector<T> out;
+        if (decodedSideBySide(j)) {
+            const std::vector<JsonView> elements(j.begin(), j.end());
+            std::vector<std::optional<T>> decoded(elements.size());
+            decodeSideBySide(elements.size(), [&](std::size_t i) {
+                const Path ep = p.index_(static_cast<long long>(i));
+                decoded[i] = decodeAs<T>(elements[i], ep);
+            });
+            out.reserve(elements.size());
+            for (auto& e : decoded)
+                out.push_back(std::move(*e));
+            return out;
+        }
         out.reserve(j.size());
         long long i = 0;
-        for (const auto& e : j) {
+        for (const JsonView e : j) {
             const Path ep = p.index_(i++);
-            out.push_back(Codec<T>::decode(e, ep));
+            out.push_back(decodeAs<T>(e, ep));
         }
         return out;
     }
@@ -227,20 +258,12 @@ template <class T> struct Codec<std::vector<T>> {
 };
 
 template <class T> struct Codec<CowVector<T>> {
-    static CowVector<T> decode(const Json& j, const Path& p) { return Codec<std::vector<T>>::decode(j, p); }
+    static CowVector<T> decode(JsonView j, const Path& p) { return Codec<std::vector<T>>::decode(j, p); }
     static void write(Writer& out, const CowVector<T>& v) { writeElements<T>(out, v); }
 };
 
 template <class T> struct Codec<std::map<std::string, T>> {
-    static std::map<std::string, T> decode(const Json& j, const Path& p) {
-        if (!j.is_object()) failType(p, j, "an object");
-        std::map<std::string, T> out;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const Path ep = p.key_(it.key());
-            out.emplace(it.key(), Codec<T>::decode(it.value(), ep));
-        }
-        return out;
-    }
+    static std::map<std::string, T> decode(JsonView j, const Path& p);
     /// The map's order is the keys' byte order: the order the writer wants.
     static void write(Writer& out, const std::map<std::string, T>& v) {
         out.beginObject();
@@ -257,33 +280,36 @@ template <class T> struct Codec<std::map<std::string, T>> {
     }
 };
 
-template <class T> T decode(const Json& j, const Path& p) { return Codec<T>::decode(j, p); }
+template <class T> T decode(JsonView j, const Path& p) { return decodeAs<T>(j, p); }
 
 // ---- record helpers ----------------------------------------------------------------------------
 
-/// Reads the keys of one JSON object that stands for a record.
+/// Reads the keys of one JSON object that stands for a record. Where a text gives a key twice, its last
+/// value is the one read. Readers of one thread are dropped in the order opposite to their making (a
+/// record's reader outlives those of its fields), as the codecs' calls nest: they share one index.
 class ObjectReader {
 public:
     /// Fails (DecodeError) when `j` is not an object.
-    ObjectReader(const Json& j, const Path& path);
+    ObjectReader(JsonView j, const Path& path);
+    ~ObjectReader();
+    ObjectReader(const ObjectReader&) = delete;
+    ObjectReader& operator=(const ObjectReader&) = delete;
 
     /// The value under `key`; missing, null or mistyped fails.
     template <class T> T required(std::string_view key) const {
         const Path p = path_.key_(key);
-        const Json* v = find(key);
-        if (!v) {
-            if (j_.contains(key)) failAt(p, "required value is null");
-            failAt(p, "required key is missing");
-        }
-        return Codec<T>::decode(*v, p);
+        const auto v = member(key);
+        if (!v) failAt(p, "required key is missing");
+        if (v->is_null()) failAt(p, "required value is null");
+        return decodeAs<T>(*v, p);
     }
 
     /// The value under `key`, or nothing when missing or null; a mistyped value still fails.
     template <class T> std::optional<T> optional(std::string_view key) const {
-        const Json* v = find(key);
+        const auto v = find(key);
         if (!v) return std::nullopt;
         const Path p = path_.key_(key);
-        return Codec<T>::decode(*v, p);
+        return decodeAs<T>(*v, p);
     }
 
     /// `optional(key)` with a default filled in.
@@ -292,20 +318,65 @@ public:
         return v ? std::move(*v) : std::move(fallback);
     }
 
-    /// The raw value under `key`, or nullptr when missing or null.
-    const Json* find(std::string_view key) const;
-    bool has(std::string_view key) const { return find(key) != nullptr; }
-    const Json& json() const { return j_; }
+    /// The raw value under `key`, or nothing when missing or null.
+    std::optional<JsonView> find(std::string_view key) const {
+        auto v = member(key);
+        if (v && v->is_null()) v.reset();
+        return v;
+    }
+    /// The raw value under `key`, null or not, or nothing when missing.
+    std::optional<JsonView> member(std::string_view key) const;
+    bool has(std::string_view key) const { return find(key).has_value(); }
+    /// Calls `f(key, value)` for each key of the object once, in the keys' byte order.
+    template <class F> void forEachMember(F&& f) const;
+    JsonView json() const { return j_; }
     const Path& path() const { return path_; }
     Path child(std::string_view key) const { return path_.key_(key); }
     [[noreturn]] void fail(std::string_view key, std::string message) const {
         failAt(path_.key_(key), std::move(message));
     }
 
+    /// A key of the object and the place of its value, in the index a reader keeps of a large object on a
+    /// tape.
+    struct Member {
+        std::uint64_t prefix; // the key's first bytes as a number that sorts as they do
+        const char* key;
+        std::uint32_t size; // the key's
+        std::uint32_t at;   // the value's
+        std::string_view keyText() const { return {key, size}; }
+    };
+
 private:
-    const Json& j_;
+    const Member* indexBegin() const;
+
+    JsonView j_;
     const Path& path_;
+    // The reader's stretch of the thread's index, for a large object on a tape (a tree finds its own keys,
+    // a small object is looked through).
+    std::size_t first_ = 0, count_ = 0;
+    bool indexed_ = false;
 };
+
+template <class F> void ObjectReader::forEachMember(F&& f) const {
+    if (!indexed_) {
+        j_.forEachMember(f);
+        return;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Member m = indexBegin()[i]; // the index may move as the value's own readers add to it
+        f(m.keyText(), j_.at(m.at));
+    }
+}
+
+template <class T> std::map<std::string, T> Codec<std::map<std::string, T>>::decode(JsonView j, const Path& p) {
+    const ObjectReader r(j, p);
+    std::map<std::string, T> out;
+    r.forEachMember([&](std::string_view key, JsonView value) {
+        const Path ep = p.key_(key);
+        out.emplace(std::string(key), decodeAs<T>(value, ep));
+    });
+    return out;
+}
 
 /// Writes the object of one record: the record gives its fields in any order (the values by reference:
 /// they must live until end()), and they are written with their keys sorted, as the shows have always
@@ -383,12 +454,12 @@ struct Encoded {
 std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 
 /// Decodes a document whose dates are in the form `dates` (show documents: ISO-8601 text).
-template <class T> Decoded<T> decodeJson(const Json& j, DateStyle dates = DateStyle::iso8601) {
+template <class T> Decoded<T> decodeJson(JsonView j, DateStyle dates = DateStyle::iso8601) {
     Decoded<T> out;
     ScopedDateStyle style(dates);
     try {
         const Path root;
-        out.value = Codec<T>::decode(j, root);
+        out.value = decodeAs<T>(j, root);
     } catch (const DecodeError& e) {
         out.error = e.what();
     } catch (const std::exception& e) {
@@ -397,11 +468,29 @@ template <class T> Decoded<T> decodeJson(const Json& j, DateStyle dates = DateSt
     return out;
 }
 
-template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates = DateStyle::iso8601) {
+/// Reads the text with the tree parser, and the records from its tree.
+template <class T> Decoded<T> decodeTree(std::string_view text, DateStyle dates = DateStyle::iso8601) {
     std::string err;
     auto j = parse(text, &err);
     if (!j) return Decoded<T>{std::nullopt, err};
     return decodeJson<T>(*j, dates);
+}
+
+/// Reads the text with the fast reader, or with the tree parser where the fast one leaves it (text that is
+/// not JSON or lies near a bound: the refusal is the tree parser's, in its words).
+template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates = DateStyle::iso8601) {
+    if (const auto document = JsonDocument::read(text)) return decodeJson<T>(document->root(), dates);
+    return decodeTree<T>(text, dates);
+}
+/// As decodeText of the string's bytes, read where they lie when the string has room past them (a whole
+/// file's read does).
+template <class T> Decoded<T> decodeText(const std::string& text, DateStyle dates = DateStyle::iso8601) {
+    if (const auto document = JsonDocument::read(text, text.capacity() - text.size()))
+        return decodeJson<T>(document->root(), dates);
+    return decodeTree<T>(text, dates);
+}
+template <class T> Decoded<T> decodeText(const char* text, DateStyle dates = DateStyle::iso8601) {
+    return decodeText<T>(std::string_view(text), dates);
 }
 
 /// Writes `v` with `w`, dates in the form `dates`, media paths in the form `paths` (none: as stored);

@@ -1,7 +1,7 @@
 #pragma once
 // The light half of the JSON rules: what a record header needs to declare its JSON form without
 // pulling the JSON library into every file that uses the record. Record headers include this and
-// declare `template <> struct Codec<T> { static T decode(const Json&, const Path&); static void write(Writer&, const T&); };`;
+// declare `template <> struct Codec<T> { static T decode(JsonView, const Path&); static void write(Writer&, const T&); };`;
 // the definitions live in the record's .cpp, which includes model/json/JsonCodec.h.
 #include <array>
 #include <nlohmann/json_fwd.hpp>
@@ -14,6 +14,7 @@
 namespace qv::json {
 
 using Json = nlohmann::json;
+class JsonView;
 class Writer;
 
 /// The position of a value inside the document, as a chain of stack frames; turned into text

@@ -54,7 +54,7 @@ bool DsmLookLibrary::save(const std::vector<DsmLookFavorite>& favorites, Setting
 
 namespace qv::json {
 
-DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(const Json& j, const Path& p) {
+DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     DsmLayoutRecipe recipe;
     recipe.base = r.required<std::string>("base");
@@ -95,7 +95,7 @@ void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) {
     w.end();
 }
 
-DsmSavedLayout Codec<DsmSavedLayout>::decode(const Json& j, const Path& p) {
+DsmSavedLayout Codec<DsmSavedLayout>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return DsmSavedLayout{r.required<Uuid>("id"), r.required<std::string>("name"),
                           r.required<DsmLayoutRecipe>("recipe")};
@@ -109,7 +109,7 @@ void Codec<DsmSavedLayout>::write(Writer& out, const DsmSavedLayout& v) {
     w.end();
 }
 
-DsmLookFavorite Codec<DsmLookFavorite>::decode(const Json& j, const Path& p) {
+DsmLookFavorite Codec<DsmLookFavorite>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return DsmLookFavorite{r.required<Uuid>("id"), r.required<std::string>("name"), r.required<DsmStageLook>("look")};
 }

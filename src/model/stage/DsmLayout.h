@@ -98,16 +98,16 @@ template <> struct qv::json::EnumStrings<qv::DsmLayout> {
 };
 
 template <> struct qv::json::Codec<qv::DsmLayoutRecipe> {
-    static qv::DsmLayoutRecipe decode(const Json& j, const Path& p);
+    static qv::DsmLayoutRecipe decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmLayoutRecipe& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmSavedLayout> {
-    static qv::DsmSavedLayout decode(const Json& j, const Path& p);
+    static qv::DsmSavedLayout decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmSavedLayout& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmLookFavorite> {
-    static qv::DsmLookFavorite decode(const Json& j, const Path& p);
+    static qv::DsmLookFavorite decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmLookFavorite& v);
 };

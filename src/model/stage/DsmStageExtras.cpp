@@ -87,7 +87,7 @@ void DsmStageExtras::clampWrapThresholds() {
 
 namespace qv::json {
 
-DsmStageLook Codec<DsmStageLook>::decode(const Json& j, const Path& p) {
+DsmStageLook Codec<DsmStageLook>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     DsmStageLook look;
     readLookFields(r, look, &SharedField::lookText, &SharedField::lookNumber);
@@ -100,7 +100,7 @@ void Codec<DsmStageLook>::write(Writer& out, const DsmStageLook& v) {
     w.end();
 }
 
-DsmStageExtras Codec<DsmStageExtras>::decode(const Json& j, const Path& p) {
+DsmStageExtras Codec<DsmStageExtras>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     DsmStageExtras e;
     e.showTimeOfDay = r.value<bool>("showTimeOfDay", e.showTimeOfDay);

@@ -135,11 +135,11 @@ template <> struct qv::json::EnumStrings<qv::DsmCueLight> {
 };
 
 template <> struct qv::json::Codec<qv::DsmStageLook> {
-    static qv::DsmStageLook decode(const Json& j, const Path& p);
+    static qv::DsmStageLook decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmStageLook& v);
 };
 
 template <> struct qv::json::Codec<qv::DsmStageExtras> {
-    static qv::DsmStageExtras decode(const Json& j, const Path& p);
+    static qv::DsmStageExtras decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmStageExtras& v);
 };

@@ -58,7 +58,7 @@ bool RegularFile::readAll(std::string& out, int* error, std::uint64_t maxBytes) 
         if (error) *error = EFBIG;
         return false;
     }
-    std::string bytes(size_, '\0');
+    std::string bytes(size_ + kReadAhead, '\0');
     std::uint64_t done = 0;
     while (done < size_) {
         const ssize_t n = ::pread(fd_, bytes.data() + done, size_ - done, off_t(done));

@@ -5,6 +5,7 @@
 // Any thread; blocking I/O on regular files only.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,9 @@ namespace qv {
 /// The most a file read whole may hold: what a show of the most pads a show may hold writes, many times
 /// over. A larger file is refused by its size before anything is read or allocated.
 inline constexpr std::uint64_t kMaxWholeReadBytes = std::uint64_t(256) << 20;
+/// Room past the end of a whole read's text: the fast JSON reader reads that far ahead, and with the room
+/// reads a show's text where it lies instead of a copy.
+inline constexpr std::size_t kReadAhead = 64;
 
 class RegularFile {
 public:
@@ -41,7 +45,8 @@ public:
     mode_t permissions() const { return permissions_; }
 
     /// Reads the file from its start, at most size() bytes; false with `error` (an errno) on a failed read,
-    /// and with EFBIG, before anything is allocated or read, when size() is more than `maxBytes`.
+    /// and with EFBIG, before anything is allocated or read, when size() is more than `maxBytes`. The string
+    /// holds kReadAhead zero bytes past its end, for a reader that looks ahead of its text.
     bool readAll(std::string& out, int* error = nullptr, std::uint64_t maxBytes = kMaxWholeReadBytes) const;
 
 private:

@@ -89,16 +89,16 @@ struct RecoveryEntry {
 } // namespace qv
 
 template <> struct qv::json::Codec<qv::DraftSessionUI> {
-    static qv::DraftSessionUI decode(const Json& j, const Path& p);
+    static qv::DraftSessionUI decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DraftSessionUI& v);
 };
 
 template <> struct qv::json::Codec<qv::DraftMeta> {
-    static qv::DraftMeta decode(const Json& j, const Path& p);
+    static qv::DraftMeta decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DraftMeta& v);
 };
 
 template <> struct qv::json::Codec<qv::DraftBundle> {
-    static qv::DraftBundle decode(const Json& j, const Path& p);
+    static qv::DraftBundle decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DraftBundle& v);
 };

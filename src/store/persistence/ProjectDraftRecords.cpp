@@ -121,7 +121,7 @@ template <class Visit> void eachSessionField(Visit&& visit) {
 }
 } // namespace
 
-ProjectDraft::SessionUI Codec<ProjectDraft::SessionUI>::decode(const Json& j, const Path& p) {
+ProjectDraft::SessionUI Codec<ProjectDraft::SessionUI>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     ProjectDraft::SessionUI s;
     eachSessionField([&](std::string_view key, auto member) {
@@ -136,7 +136,7 @@ void Codec<ProjectDraft::SessionUI>::write(Writer& out, const ProjectDraft::Sess
     w.end();
 }
 
-ProjectDraft::Meta Codec<ProjectDraft::Meta>::decode(const Json& j, const Path& p) {
+ProjectDraft::Meta Codec<ProjectDraft::Meta>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     ProjectDraft::Meta m;
     m.projectPath = r.optional<std::string>("projectPath");
@@ -163,7 +163,7 @@ void Codec<ProjectDraft::Meta>::write(Writer& out, const ProjectDraft::Meta& v) 
     w.end();
 }
 
-ProjectDraft::Bundle Codec<ProjectDraft::Bundle>::decode(const Json& j, const Path& p) {
+ProjectDraft::Bundle Codec<ProjectDraft::Bundle>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     return ProjectDraft::Bundle{r.required<ProjectDraft::Meta>("meta"), r.required<ShowSet>("show")};
 }
