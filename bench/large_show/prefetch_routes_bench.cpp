@@ -1,6 +1,6 @@
 // The read-ahead of pad audio at the most pads a show may hold (ShowSet::kMaxPads), with the whole program
-// in this process: each route that asks for it (the application becoming active, a board switch, an undo,
-// a page pasted onto the current page) from its call until every file it asked for has been read and
+// in this process: each route that asks for it (the whole show once the cache was emptied, the application
+// becoming active, a board switch, an undo, a page pasted onto the current page) from its call until every file it asked for has been read and
 // handed back, and a little after, so the route's own repaint is in. Each figure is the longest single
 // stretch of main-thread work (the call or one turn of the event loop), as a ratio to one frame.
 #include <QApplication>
@@ -72,6 +72,8 @@ int main() {
 
     const auto boards = std::int64_t(store.document().show().groups.size());
     const std::vector<Route> routes = {
+        // Every file of the show read again, as after the cache was emptied or a show was opened.
+        {"whole show", [&] { cache.clear(); }, [&] { store.playback().prefetchCurrentPage(); }},
         {"activation", {}, [&] { program.scene->delegate().applicationDidBecomeActive(); }},
         {"board switch", {},
          [&] { store.editing().selectGroup((store.document().show().selectedGroupIndex + 1) % boards); }},
