@@ -49,8 +49,10 @@ struct DecodedAudioCache::ReadAhead {
 };
 
 struct DecodedAudioCache::Batch {
-    Batch(std::shared_ptr<ReadAhead> a, audio::AudioFormat t, int p) : ahead(std::move(a)), target(t), priority(p) {}
+    Batch(std::shared_ptr<ReadAhead> a, std::string s, audio::AudioFormat t, int p)
+        : ahead(std::move(a)), share(std::move(s)), target(t), priority(p) {}
     std::shared_ptr<ReadAhead> ahead;
+    std::string share;
     audio::AudioFormat target;
     int priority = 0;
     std::vector<std::pair<std::string, std::optional<FileIdentity>>> items; // a path and its entry's identity
@@ -221,7 +223,7 @@ void DecodedAudioCache::list(const std::shared_ptr<ReadAhead>& ahead, std::vecto
             }
             ahead->queued.insert(wanted[i]);
             auto& batch = batches[shares[i]];
-            if (!batch) batch = std::make_shared<Batch>(ahead, target, priority);
+            if (!batch) batch = std::make_shared<Batch>(ahead, shares[i], target, priority);
             const auto h = held->find(wanted[i]);
             batch->items.emplace_back(std::move(wanted[i]),
                                       h == held->end() ? std::nullopt : std::optional<FileIdentity>(h->second));
@@ -244,7 +246,7 @@ void DecodedAudioCache::list(const std::shared_ptr<ReadAhead>& ahead, std::vecto
 void DecodedAudioCache::startBatch(const std::shared_ptr<Batch>& batch) {
     const std::size_t readers = std::min<std::size_t>(batch->items.size(), ShareWork::kBackgroundThreads);
     for (std::size_t i = 0; i < readers; ++i)
-        ShareWork::post(batch->items.front().first, [batch] { readNext(batch); }, batch->priority);
+        ShareWork::postOnShare(batch->share, [batch] { readNext(batch); }, batch->priority);
 }
 
 void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
@@ -270,13 +272,13 @@ void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
     if (again) {
         // Read again against what this read found: a changed file anew, an unchanged one costs a look.
         ++ahead.outstanding;
-        auto reread = std::make_shared<Batch>(batch->ahead, batch->target, *again);
+        auto reread = std::make_shared<Batch>(batch->ahead, batch->share, batch->target, *again);
         reread->items.emplace_back(path, audio ? std::optional<FileIdentity>(audio->identity()) : held);
         startBatch(reread);
     }
     ahead.send(Arrival{path, std::move(audio), std::nullopt});
-    if (batch->next < batch->items.size())
-        ShareWork::post(path, [b = batch] { readNext(b); }, batch->priority);
+    if (batch->next < batch->items.size() && !*ahead.stopping)
+        ShareWork::postOnShare(batch->share, [b = batch] { readNext(b); }, batch->priority);
 }
 
 void DecodedAudioCache::takeArrivals(std::deque<Arrival>& waiting) {
