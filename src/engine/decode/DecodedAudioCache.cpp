@@ -37,7 +37,9 @@ struct DecodedAudioCache::ReadAhead {
     // until it is made; one for each read and rendering it asks for, until taken.
     std::atomic<int> outstanding{0};
 
-    std::mutex mutex; // the read-ahead's threads only: the main thread never waits on it for long
+    // Held by the read-ahead's threads a short stretch at a time, so the main thread (invalidate, clear)
+    // never waits on it for long.
+    std::mutex mutex;
     std::unordered_set<std::string> queued;          // paths in a batch, not read yet
     std::unordered_map<std::string, int> askedAgain; // queued paths asked for since, at the priority asked
     bool forgetAll = false;                          // the cache was emptied
@@ -80,7 +82,8 @@ DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
 }
 
 // The queue's jobs hold copies of what they read and hand their results back through watchers this
-// object owns: none needs this object to outlive it. The queue, destroyed first, drops what has not
+// object owns or through its hand-over, which drops what comes after it: none needs this object to
+// outlive it. The queue, destroyed first, drops what has not
 // started and leaves a running job to its thread; a rendering step under way queues no further step.
 DecodedAudioCache::~DecodedAudioCache() { *stopping_ = true; }
 
@@ -149,13 +152,15 @@ void DecodedAudioCache::prefetchAhead(PrefetchList first, PrefetchLister rest) {
 void DecodedAudioCache::ask(std::vector<std::string> paths, PrefetchLister rest, PrefetchTurn turn) {
     const int priority = turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority;
     ++ahead_->outstanding;
+    // Lists are made in the order they were asked for, whatever their turn: a list asked for later finds
+    // the reads of those before it in its share's line, where its turn puts it ahead of them.
     queue_.post(
         [ahead = ahead_, paths = std::move(paths), rest = std::move(rest), held = heldIdentities(),
          target = *target_, priority]() mutable {
             if (*ahead->stopping) return;
             list(ahead, std::move(paths), rest, held, target, priority);
         },
-        priority);
+        kPrefetchPriority);
 }
 
 std::shared_ptr<const DecodedAudioCache::HeldIdentities> DecodedAudioCache::heldIdentities() {

@@ -45,11 +45,6 @@ public:
             post(*state);
         };
     }
-    /// Owner's thread: results not taken yet, arrived or left by `take`.
-    bool idle() const {
-        std::lock_guard lock(state_->mutex);
-        return state_->arrived.empty() && waiting_.empty();
-    }
 
 private:
     struct State {
