@@ -145,12 +145,16 @@ TEST_F(DecodedAudioCacheTest, AShowAskedForAgainReadsOnlyWhatIsNewAndKeepsItsPag
         writeLevel(show.back(), 0.1f, 0.05);
     }
     const std::vector<std::string> page(show.begin() + 20, show.begin() + 24);
+    const engine::VoiceShift slower{0.8f, 0};
     const auto ask = [&] {
-        cache.prefetchAhead({page, {}}, [snapshot = show] { return DecodedAudioCache::PrefetchList{snapshot, {}}; });
+        cache.prefetchAhead({page, {}}, [snapshot = show, page, slower] {
+            return DecodedAudioCache::PrefetchList{snapshot, {{page[0], slower}}};
+        });
         return settle(cache);
     };
     ASSERT_TRUE(ask());
     EXPECT_EQ(spy.calls(), int(show.size())); // each file once, the page's among them
+    EXPECT_TRUE(cache.shifted(page[0], slower)) << "a rendering the list asked for was not made";
     writeLevel(path("new.wav"), 0.1f, 0.05);
 
     struct Case {
