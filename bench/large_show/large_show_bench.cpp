@@ -25,8 +25,6 @@
 
 #include "library/views/MediaSyncView.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/paths/QuorvalePaths.h"
-#include "platform/settings/SettingsStore.h"
 #include "settings/SettingsHub.h"
 #include "shell/ShellRoot.h"
 #include "shell/sheets/ShellSheets.h"
@@ -40,9 +38,8 @@
 #include "support/GuiBench.h"
 #include "support/LargeShow.h"
 #include "support/MainThreadStall.h"
+#include "support/ProgramHome.h"
 #include "support/ProgramScene.h"
-#include "support/SharedStockPack.h"
-#include "support/TestFiles.h"
 
 using namespace qv;
 
@@ -106,33 +103,7 @@ struct Figures {
     double syncArrival = 0;               // the longest turn from the counts' arrival until they are painted
 };
 
-/// The folders of a run: the program's data folder (holding the stock pack and the working draft), its
-/// documents, configuration and runtime folders, under one temporary home.
-struct Home {
-    test::TempFolder folder;
-    std::filesystem::path data = folder / "data";
-
-    Home() {
-        test::installSharedStockPack(data);
-        QuorvalePaths::setBaseFolders(data, folder / "Documents");
-        QuorvalePaths::resetMigrationForTesting();
-        SettingsStore::installStandard(makeMemorySettingsStore());
-        ProjectDraft::resetForTesting();
-    }
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        const auto runtime = folder / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        env.insert("HOME", QString::fromStdString(folder.path().string()));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QUORVALES_AUDIO_BACKEND", "dummy");
-        return env;
-    }
-};
+using Home = bench::ProgramHome;
 
 /// Launches the program until it says it is ready, then ends it with SIGTERM: both times, or false.
 bool launch(const Home& home, double& ready, double& ended) {

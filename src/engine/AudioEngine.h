@@ -78,6 +78,7 @@ class RingStream;
 namespace qv {
 
 class DecodedAudioCache;
+struct ShowSet;
 class MasterMeters;
 class MiniDawDynamicsAudioUnit;
 
@@ -395,6 +396,10 @@ public:
     /// The pads' files into the cache, and the audio of each pad with a time-pitch stage rendered ahead at
     /// its rate and pitch, so that its fires play it as a plain voice.
     void prefetchPads(const std::vector<const SoundButton*>& pads);
+    /// The page's pads as prefetchPads, kept cached through the evictions that follow; then, listed off
+    /// the main thread from `show`, every other pad's file and rendering not asked for before (see
+    /// DecodedAudioCache::prefetchAhead).
+    void prefetchShow(std::shared_ptr<const ShowSet> show, const std::vector<const SoundButton*>& page);
     /// Ahead of queued prefetches: the file just put on a pad.
     void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
@@ -657,6 +662,7 @@ private:
     std::unique_ptr<DecodedAudioCache> bufferCache_;
     StreamFileOpener openStreamFile_;
     bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
+    void warmStretcher();
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::chrono::milliseconds fireLookupBound_ = kFireLookupBound;
     std::chrono::milliseconds fireReadBound_ = kFireReadBound;

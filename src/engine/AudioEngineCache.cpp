@@ -9,32 +9,65 @@
 
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "model/ShowSet.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/TimePitch.h"
 
 namespace qv {
 
+namespace {
+
+/// A pad's file, and the renderings its fires play: at its rate and pitch unless it loops, and a loop's
+/// range made to repeat (`loopAll`: every pad loops).
+void addPad(DecodedAudioCache::PrefetchList& list, const SoundButton& pad, bool loopAll) {
+    if (!pad.filePath || pad.filePath->empty()) return;
+    list.paths.push_back(*pad.filePath);
+    const engine::VoiceShift shift = engine::shiftFor(pad.effects);
+    if (shift.identity()) return;
+    if (!pad.loop) list.renders.push_back({*pad.filePath, shift});
+    if (pad.loop || loopAll) list.renders.push_back({*pad.filePath, shift, true, pad.markIn, pad.markOut});
+}
+
+DecodedAudioCache::PrefetchList listOf(const std::vector<const SoundButton*>& pads, bool loopAll) {
+    DecodedAudioCache::PrefetchList list;
+    for (const SoundButton* pad : pads)
+        if (pad) addPad(list, *pad, loopAll);
+    return list;
+}
+
+} // namespace
+
 void AudioEngine::prefetch(const std::vector<std::string>& paths) { bufferCache_->prefetch(paths); }
+
 void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
-    std::vector<std::string> paths;
-    std::vector<DecodedAudioCache::ShiftRequest> shifts;
-    for (const SoundButton* b : pads) {
-        if (!b || !b->filePath || b->filePath->empty()) continue;
-        paths.push_back(*b->filePath);
-        if (const engine::VoiceShift shift = engine::shiftFor(b->effects); !shift.identity() && !b->loop)
-            shifts.emplace_back(*b->filePath, shift);
-    }
-    bufferCache_->prefetch(paths, DecodedAudioCache::PrefetchTurn::queued, shifts);
-    // A loop's rendering is of its range, made to repeat (rendered once its entry is there).
-    for (const SoundButton* b : pads)
-        if (b && b->filePath && !b->filePath->empty() && (b->loop || loopGlobal_))
-            bufferCache_->renderShiftedLoop(*b->filePath, engine::shiftFor(b->effects), b->markIn, b->markOut);
-    // Before the first streamed file, live change or fire ahead of its rendering at a rate or pitch needs a
-    // stretcher.
-    if (!stretcherWarmed_) {
-        stretcherWarmed_ = true;
-        bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});
-    }
+    const DecodedAudioCache::PrefetchList list = listOf(pads, loopGlobal_);
+    bufferCache_->prefetch(list.paths, DecodedAudioCache::PrefetchTurn::queued, list.renders);
+    warmStretcher();
+}
+
+void AudioEngine::prefetchShow(std::shared_ptr<const ShowSet> show, const std::vector<const SoundButton*>& page) {
+    DecodedAudioCache::PrefetchLister rest;
+    // Every pad of every board: the pads the stacks' steps name are among them.
+    if (show)
+        rest = [show = std::move(show), loopAll = loopGlobal_] {
+            DecodedAudioCache::PrefetchList list;
+            list.paths.reserve(show->padCount());
+            for (const auto& group : show->groups)
+                for (const auto& p : group.pages)
+                    for (const auto& pad : p.buttons)
+                        addPad(list, pad, loopAll);
+            return list;
+        };
+    bufferCache_->prefetchAhead(listOf(page, loopGlobal_), std::move(rest));
+    warmStretcher();
+}
+
+// Before the first streamed file, live change or fire ahead of its rendering at a rate or pitch needs a
+// stretcher.
+void AudioEngine::warmStretcher() {
+    if (stretcherWarmed_) return;
+    stretcherWarmed_ = true;
+    bufferCache_->run([] { audio::TimePitch::warmUp(); }, nullptr, {});
 }
 
 void AudioEngine::prefetchNext(const std::string& path) {

@@ -137,6 +137,47 @@ TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefe
     EXPECT_LT(at("fired.wav"), at("assigned.wav")) << "a fire goes first";
 }
 
+TEST_F(DecodedAudioCacheTest, AShowAskedForAgainReadsOnlyWhatIsNewAndKeepsItsPageCached) {
+    // More files than the cache holds: the page, read first, would be the first to go.
+    std::vector<std::string> show;
+    for (std::size_t i = 0; i < DecodedAudioCache::kMaxEntries + 10; ++i) {
+        show.push_back(path("show" + std::to_string(i) + ".wav"));
+        writeLevel(show.back(), 0.1f, 0.05);
+    }
+    const std::vector<std::string> page(show.begin() + 20, show.begin() + 24);
+    const engine::VoiceShift slower{0.8f, 0};
+    const auto ask = [&] {
+        cache.prefetchAhead({page, {}}, [snapshot = show, page, slower] {
+            return DecodedAudioCache::PrefetchList{snapshot, {{page[0], slower}}};
+        });
+        return settle(cache);
+    };
+    ASSERT_TRUE(ask());
+    EXPECT_EQ(spy.calls(), int(show.size())); // each file once, the page's among them
+    EXPECT_TRUE(cache.shifted(page[0], slower)) << "a rendering the list asked for was not made";
+    writeLevel(path("new.wav"), 0.1f, 0.05);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        {"asked again unchanged", [] {}, {}},
+        {"a file new to the show", [&] { show.push_back(path("new.wav")); }, {path("new.wav")}},
+        {"a file invalidated", [&] { cache.invalidate(show[3]); }, {show[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = spy.paths.size();
+        c.change();
+        ASSERT_TRUE(ask());
+        EXPECT_EQ(std::vector<std::string>(spy.paths.begin() + std::ptrdiff_t(before), spy.paths.end()), c.read);
+        for (const std::string& p : page)
+            EXPECT_TRUE(cache.bufferIfCached(p)) << p << " was evicted";
+    }
+}
+
 TEST_F(DecodedAudioCacheTest, PrefetchDecodesOnTheQueueAndStoresOnTheMainThread) {
     writeLevel(path("a.wav"), 0.25f, 1);
     cache.prefetch({"", "", path("a.wav"), path("a.wav")});

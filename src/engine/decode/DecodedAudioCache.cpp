@@ -3,7 +3,10 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
@@ -12,6 +15,7 @@
 #include "platform/audio/LoopStretch.h"
 #include "platform/audio/OfflineStretch.h"
 #include "platform/core/OffMainThread.h"
+#include "platform/core/ShareWork.h"
 
 namespace qv {
 
@@ -23,6 +27,38 @@ struct DecodedAudioCache::ShiftJob {
     std::unique_ptr<audio::OfflineStretch> stretch;  // queue thread
     std::unique_ptr<audio::LoopStretch> loopStretch; // queue thread, for a loop
     std::atomic<bool> cancelled{false};
+};
+
+struct DecodedAudioCache::ReadAhead {
+    DecodeFunction decode;
+    Handover<Arrival>::Send send;
+    std::shared_ptr<std::atomic<bool>> stopping;
+    // Lists and reads whose arrivals the main thread has not taken yet: one for each list asked for,
+    // until it is made; one for each read and rendering it asks for, until taken.
+    std::atomic<int> outstanding{0};
+
+    // Held by the read-ahead's threads a short stretch at a time, so the main thread (invalidate, clear)
+    // never waits on it for long.
+    std::mutex mutex;
+    std::unordered_set<std::string> queued;          // paths in a batch, not read yet
+    std::unordered_map<std::string, int> askedAgain; // queued paths asked for since, at the priority asked
+    bool forgetAll = false;                          // the cache was emptied
+    std::vector<std::string> forgetNames;            // file names invalidated since
+
+    // The queue's thread only: what the rest lists have asked for.
+    std::unordered_set<std::string> listed;
+    std::set<RenderKey> listedRenders;
+};
+
+struct DecodedAudioCache::Batch {
+    Batch(std::shared_ptr<ReadAhead> a, std::string s, audio::AudioFormat t, int p)
+        : ahead(std::move(a)), share(std::move(s)), target(t), priority(p) {}
+    std::shared_ptr<ReadAhead> ahead;
+    std::string share;
+    audio::AudioFormat target;
+    int priority = 0;
+    std::vector<std::pair<std::string, std::optional<FileIdentity>>> items; // a path and its entry's identity
+    std::atomic<std::size_t> next{0};
 };
 
 namespace {
@@ -37,10 +73,17 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 } // namespace
 
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
-    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {}
+    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)),
+      arrivals_(this, [this](std::deque<Arrival>& waiting) { takeArrivals(waiting); }),
+      ahead_(std::make_shared<ReadAhead>()) {
+    ahead_->decode = decode_;
+    ahead_->send = arrivals_.sender();
+    ahead_->stopping = stopping_;
+}
 
 // The queue's jobs hold copies of what they read and hand their results back through watchers this
-// object owns: none needs this object to outlive it. The queue, destroyed first, drops what has not
+// object owns or through its hand-over, which drops what comes after it: none needs this object to
+// outlive it. The queue, destroyed first, drops what has not
 // started and leaves a running job to its thread; a rendering step under way queues no further step.
 DecodedAudioCache::~DecodedAudioCache() { *stopping_ = true; }
 
@@ -49,6 +92,7 @@ void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator i
         if (job->path == it->first) job->cancelled = true;
     order_.erase(it->second.order);
     map_.erase(it);
+    held_.reset();
 }
 
 void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
@@ -57,6 +101,7 @@ void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
     if (auto it = map_.find(path); it != map_.end()) erase(it);
     order_.push_back(path);
     map_.emplace(path, Entry{std::move(audio), std::prev(order_.end()), {}});
+    held_.reset();
     startWantedShifts(path);
 }
 
@@ -83,55 +128,178 @@ std::optional<CachedAudio> DecodedAudioCache::lastDecoded(const std::string& pat
 
 void DecodedAudioCache::store(const std::string& path, CachedAudio audio) { put(path, std::move(audio)); }
 
+// ---- read-ahead ------------------------------------------------------------------------------------------
+
+int DecodedAudioCache::pendingWork() const { return pending_ + ahead_->outstanding.load(); }
+
 void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, PrefetchTurn turn,
-                                 const std::vector<ShiftRequest>& shifts) {
+                                 const std::vector<RenderRequest>& renders) {
     if (!target_) return;
-    for (const auto& [path, shift] : shifts)
-        renderShifted(path, shift);
-    std::vector<std::string> wanted;
-    std::unordered_set<std::string> seen;
-    std::vector<std::optional<FileIdentity>> held; // the identity of the entry a path has, checked on the queue
-    for (const std::string& path : paths) {
-        if (path.empty() || !seen.insert(path).second) continue;
-        if (queuedPrefetch_.count(path)) {
-            // The queued job may have read the file already: asked again once it is done (a changed file
-            // is then read anew, an unchanged one costs a look at its identity).
-            auto& again = askedAgain_[path];
-            again = std::max(again, turn);
-            continue;
-        }
-        const auto it = map_.find(path);
-        wanted.push_back(path);
-        held.push_back(it == map_.end() ? std::nullopt : std::optional<FileIdentity>(it->second.audio.identity()));
+    for (const RenderRequest& request : renders)
+        render(request);
+    if (paths.empty()) return;
+    ask(paths, {}, turn);
+}
+
+void DecodedAudioCache::prefetchAhead(PrefetchList first, PrefetchLister rest) {
+    if (!target_) return;
+    for (const RenderRequest& request : first.renders)
+        render(request);
+    kept_ = std::unordered_set<std::string>(first.paths.begin(), first.paths.end());
+    ask(std::move(first.paths), std::move(rest), PrefetchTurn::queued);
+}
+
+void DecodedAudioCache::ask(std::vector<std::string> paths, PrefetchLister rest, PrefetchTurn turn) {
+    const int priority = turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority;
+    ++ahead_->outstanding;
+    // Lists are made in the order they were asked for, whatever their turn: a list asked for later finds
+    // the reads of those before it in its share's line, where its turn puts it ahead of them.
+    queue_.post(
+        [ahead = ahead_, paths = std::move(paths), rest = std::move(rest), held = heldIdentities(),
+         target = *target_, priority]() mutable {
+            if (*ahead->stopping) return;
+            list(ahead, std::move(paths), rest, held, target, priority);
+        },
+        kPrefetchPriority);
+}
+
+std::shared_ptr<const DecodedAudioCache::HeldIdentities> DecodedAudioCache::heldIdentities() {
+    if (!held_) {
+        auto held = std::make_shared<HeldIdentities>();
+        held->reserve(map_.size());
+        for (const auto& [path, entry] : map_)
+            held->emplace(path, entry.audio.identity());
+        held_ = std::move(held);
     }
-    if (wanted.empty()) return;
-    queuedPrefetch_.insert(wanted.begin(), wanted.end());
-    // One job per file on the threads of its share, below the fires: a fire never waits for another
-    // file, and a share that stopped answering holds only its own files. Whether a file decoded before is
-    // still the same is asked there too, never on the main thread.
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        ++pending_;
-        offMainThreadFor(
-            wanted[i], this,
-            [decode = decode_, path = wanted[i], target = *target_, held = held[i],
-             stopping = stopping_]() -> std::optional<CachedAudio> {
-                if (*stopping) return std::nullopt;
-                return prefetchOne(decode, path, target, held);
-            },
-            [this, path = wanted[i]](std::optional<CachedAudio> audio) {
-                --pending_;
-                queuedPrefetch_.erase(path);
-                if (audio)
-                    storePrefetched(path, std::move(*audio));
-                else if (!map_.count(path))
-                    wantedShifts_.erase(path); // nothing to render from
-                if (const auto again = askedAgain_.find(path); again != askedAgain_.end()) {
-                    const PrefetchTurn turn = again->second;
-                    askedAgain_.erase(again);
-                    prefetch({path}, turn);
-                }
-            },
-            turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
+    return held_;
+}
+
+// Queue thread: the list made, its repeats and what was asked for before dropped, and the rest split
+// into one batch per share. What the main thread waits on (the lock) is held a short stretch at a time.
+void DecodedAudioCache::list(const std::shared_ptr<ReadAhead>& ahead, std::vector<std::string> paths,
+                             const PrefetchLister& rest, const std::shared_ptr<const HeldIdentities>& held,
+                             const audio::AudioFormat& target, int priority) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> wanted;
+    auto take = [&](std::string& path) {
+        if (!path.empty() && seen.insert(path).second) wanted.push_back(std::move(path));
+    };
+    for (std::string& path : paths)
+        take(path);
+    std::vector<RenderRequest> renders;
+    if (rest) {
+        std::vector<std::string> forgotten;
+        {
+            std::lock_guard lock(ahead->mutex);
+            if (ahead->forgetAll) {
+                ahead->listed.clear();
+                ahead->listedRenders.clear();
+            }
+            ahead->forgetAll = false;
+            forgotten.swap(ahead->forgetNames);
+        }
+        if (!forgotten.empty()) {
+            const std::unordered_set<std::string> names(forgotten.begin(), forgotten.end());
+            std::erase_if(ahead->listed, [&](const std::string& p) { return names.count(fileNameOf(p)) != 0; });
+            std::erase_if(ahead->listedRenders,
+                          [&](const RenderKey& k) { return names.count(fileNameOf(std::get<0>(k))) != 0; });
+        }
+        PrefetchList more = rest();
+        for (std::string& path : more.paths)
+            if (!path.empty() && (ahead->listed.insert(path).second || held->count(path))) take(path);
+        for (RenderRequest& request : more.renders)
+            if (ahead->listedRenders.insert(renderKey(request)).second) renders.push_back(std::move(request));
+    }
+
+    std::vector<std::string> shares;
+    shares.reserve(wanted.size());
+    for (const std::string& path : wanted)
+        shares.push_back(ShareWork::shareFor(path));
+    std::map<std::string, std::shared_ptr<Batch>> batches;
+    constexpr std::size_t kLockedStretch = 256;
+    for (std::size_t from = 0; from < wanted.size(); from += kLockedStretch) {
+        std::lock_guard lock(ahead->mutex);
+        for (std::size_t i = from; i < std::min(wanted.size(), from + kLockedStretch); ++i) {
+            if (ahead->queued.count(wanted[i])) {
+                // The queued read may have read the file already: asked again once it has.
+                int& again = ahead->askedAgain.try_emplace(wanted[i], priority).first->second;
+                again = std::max(again, priority);
+                continue;
+            }
+            ahead->queued.insert(wanted[i]);
+            auto& batch = batches[shares[i]];
+            if (!batch) batch = std::make_shared<Batch>(ahead, shares[i], target, priority);
+            const auto h = held->find(wanted[i]);
+            batch->items.emplace_back(std::move(wanted[i]),
+                                      h == held->end() ? std::nullopt : std::optional<FileIdentity>(h->second));
+        }
+    }
+    int asked = int(renders.size());
+    for (const auto& [share, batch] : batches)
+        asked += int(batch->items.size());
+    ahead->outstanding += asked - 1; // the list's own count goes to its reads and renderings
+    for (RenderRequest& request : renders) {
+        std::string path = request.path;
+        ahead->send(Arrival{std::move(path), std::nullopt, std::move(request)});
+    }
+    for (const auto& [share, batch] : batches)
+        startBatch(batch);
+}
+
+// A batch is read by at most the share's background threads at once, one file a job: each job queues the
+// next behind what was posted meanwhile, so a fire's read or a next-turn prefetch goes ahead of the rest.
+void DecodedAudioCache::startBatch(const std::shared_ptr<Batch>& batch) {
+    const std::size_t readers = std::min<std::size_t>(batch->items.size(), ShareWork::kBackgroundThreads);
+    for (std::size_t i = 0; i < readers; ++i)
+        ShareWork::postOnShare(batch->share, [batch] { readNext(batch); }, batch->priority);
+}
+
+void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
+    ReadAhead& ahead = *batch->ahead;
+    const std::size_t i = batch->next++;
+    if (i >= batch->items.size() || *ahead.stopping) return;
+    auto& [path, held] = batch->items[i];
+    std::optional<CachedAudio> audio;
+    try {
+        audio = prefetchOne(ahead.decode, path, batch->target, held);
+    } catch (...) {
+    }
+    std::optional<int> again;
+    {
+        std::lock_guard lock(ahead.mutex);
+        if (const auto it = ahead.askedAgain.find(path); it != ahead.askedAgain.end()) {
+            again = it->second;
+            ahead.askedAgain.erase(it);
+        } else {
+            ahead.queued.erase(path);
+        }
+    }
+    if (again) {
+        // Read again against what this read found: a changed file anew, an unchanged one costs a look.
+        ++ahead.outstanding;
+        auto reread = std::make_shared<Batch>(batch->ahead, batch->share, batch->target, *again);
+        reread->items.emplace_back(path, audio ? std::optional<FileIdentity>(audio->identity()) : held);
+        startBatch(reread);
+    }
+    ahead.send(Arrival{path, std::move(audio), std::nullopt});
+    if (batch->next < batch->items.size() && !*ahead.stopping)
+        ShareWork::postOnShare(batch->share, [b = batch] { readNext(b); }, batch->priority);
+}
+
+void DecodedAudioCache::takeArrivals(std::deque<Arrival>& waiting) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::duration<double>(kArrivalTurnSeconds);
+    while (!waiting.empty()) {
+        Arrival arrival = std::move(waiting.front());
+        waiting.pop_front();
+        if (arrival.render)
+            render(*arrival.render);
+        else if (arrival.audio)
+            storePrefetched(arrival.path, std::move(*arrival.audio));
+        else if (!map_.count(arrival.path))
+            wantedShifts_.erase(arrival.path); // nothing to render from
+        --ahead_->outstanding;
+        if (std::chrono::steady_clock::now() - start > budget) break;
     }
 }
 
@@ -158,11 +326,21 @@ void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio aud
 }
 
 void DecodedAudioCache::evictIfFull() {
+    // Oldest first, but not the files of the current page: read first, they would be the first to go.
+    const auto oldest = [this] {
+        return std::find_if(order_.begin(), order_.end(), [this](const std::string& p) { return !kept_.count(p); });
+    };
+    const auto cutOldest = [&] {
+        const auto it = oldest();
+        if (it == order_.end()) return false;
+        erase(map_.find(*it));
+        return true;
+    };
     if (map_.size() > kMaxEntries)
-        for (std::size_t n = 0; n < kEvictCount && !order_.empty(); ++n)
-            erase(map_.find(order_.front()));
+        for (std::size_t n = 0; n < kEvictCount; ++n)
+            if (!cutOldest()) break;
     while (order_.size() > 1 && heldSeconds() > kMaxHeldSeconds)
-        erase(map_.find(order_.front()));
+        if (!cutOldest()) break;
 }
 
 double DecodedAudioCache::heldSeconds() const {
@@ -227,6 +405,10 @@ void DecodedAudioCache::deliver(std::uint64_t id) {
 void DecodedAudioCache::invalidate(const std::string& path) {
     if (auto it = map_.find(path); it != map_.end()) erase(it);
     const std::string name = fileNameOf(path);
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->forgetNames.push_back(name); // a later list asks for them again
+    }
     for (auto it = map_.begin(); it != map_.end();) {
         auto next = std::next(it);
         if (fileNameOf(it->first) == name) erase(it);
@@ -248,6 +430,10 @@ void DecodedAudioCache::clear() {
     wantedShifts_.clear();
     map_.clear();
     order_.clear();
+    held_.reset();
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->forgetAll = true;
+    ahead_->forgetNames.clear();
 }
 
 // ---- shifted renderings ---------------------------------------------------------------------------------
@@ -284,6 +470,13 @@ void DecodedAudioCache::renderShifted(const std::string& path, engine::VoiceShif
         return;
     }
     queueShift(path, shift, {});
+}
+
+void DecodedAudioCache::render(const RenderRequest& request) {
+    if (request.loop)
+        renderShiftedLoop(request.path, request.shift, request.markIn, request.markOut);
+    else
+        renderShifted(request.path, request.shift);
 }
 
 void DecodedAudioCache::renderShiftedLoop(const std::string& path, engine::VoiceShift shift, double markIn,

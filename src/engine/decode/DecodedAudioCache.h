@@ -2,7 +2,12 @@
 // The decoded-audio cache: short files decoded whole into the engine's format and kept by path, so a
 // pad fires without touching the disk. Prefetches and the fire's reads run on the threads of their
 // file's share (ShareWork): the fire's ahead of prefetches, and no read waits for another file's disk.
-// The serial queue "quorvales.audio.cache" keeps the work that reads no file (renderings, warm-ups).
+// The serial queue "quorvales.audio.cache" keeps the work that reads no file (renderings, warm-ups, and
+// the lists a prefetch reads from).
+//
+// A prefetch costs the main thread the same at any show size: the list is made, its repeats dropped and
+// split by share on the queue, each share's files are read by one batch, and what the reads give comes
+// back through one hand-over (Handover) that the main thread takes in turns of a bounded length.
 //
 // Threads: the cache lives on the thread that creates it (the main thread) and every member is
 // called there. Decoding runs on worker threads; each result comes back to the main thread as a queued
@@ -25,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <atomic>
 #include <list>
@@ -41,6 +47,8 @@
 #include "engine/decode/CachedAudio.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
+#include "platform/core/FileIdentity.h"
+#include "platform/core/Handover.h"
 #include "platform/core/SerialQueue.h"
 
 namespace qv {
@@ -96,19 +104,40 @@ public:
     /// The fire's store: puts `audio` under `path`, replacing any entry, without evicting.
     void store(const std::string& path, CachedAudio audio);
 
-    /// Returns at once. Decodes on the queue the distinct non-empty paths that have no current entry
-    /// (a path a prefetch has queued is asked again once that one is done), skipping missing files and files probed or decoded
-    /// longer than kMaxCachedSeconds; each result is stored on the main thread unless a current entry
-    /// appeared meanwhile, then a map of more than kMaxEntries entries loses its kEvictCount oldest.
-    /// Failures leave no entry and no message (a later fire decodes or streams the file itself).
+    /// Returns at once. Decodes off the main thread the distinct non-empty paths that have no current
+    /// entry (a path a prefetch has queued is asked again once that one is read), skipping missing files
+    /// and files probed or decoded longer than kMaxCachedSeconds; each result is stored on the main thread
+    /// unless a current entry appeared meanwhile, then a map of more than kMaxEntries entries loses its
+    /// kEvictCount oldest (those of the last prefetchAhead's first list stay). Failures leave no entry and
+    /// no message (a later fire decodes or streams the file itself).
     /// `turn` next puts the paths ahead of prefetches already queued (still behind fires): a file the
     /// operator has just put on a pad is the one most likely fired next, not the rest of the show.
-    /// `shifts` names, per path, the rates and pitches its pads play it at: each is rendered once the
-    /// path's entry is there (renderShifted).
+    /// `renders` names the renderings the paths' pads play: each is made once its entry is there.
+    /// A rendering a pad's fires play: of the whole entry at the pad's rate and pitch (renderShifted),
+    /// or of its loop over its marks (renderShiftedLoop).
+    struct RenderRequest {
+        std::string path;
+        engine::VoiceShift shift;
+        bool loop = false;
+        double markIn = 0;
+        std::optional<double> markOut;
+    };
     enum class PrefetchTurn { queued, next };
-    using ShiftRequest = std::pair<std::string, engine::VoiceShift>;
     void prefetch(const std::vector<std::string>& paths, PrefetchTurn turn = PrefetchTurn::queued,
-                  const std::vector<ShiftRequest>& shifts = {});
+                  const std::vector<RenderRequest>& renders = {});
+    /// What a prefetch asks for: files, and the renderings their pads play.
+    struct PrefetchList {
+        std::vector<std::string> paths;
+        std::vector<RenderRequest> renders;
+    };
+    /// Queue thread: makes a list from what it holds (an immutable snapshot), touching nothing else.
+    using PrefetchLister = std::function<PrefetchList()>;
+    /// Returns at once. `first` as prefetch() takes it; its files stay through evictions until the next
+    /// call. Then the list `rest` makes on the queue, of which only what no call has asked for since the
+    /// cache was made or emptied (a file new to the list, a file invalidated since, a new rendering)
+    /// and the files of current entries (whose identity is asked again) are read: a list asked for again
+    /// unchanged costs its own walk on the queue and nothing on the main thread.
+    void prefetchAhead(PrefetchList first, PrefetchLister rest);
 
     /// The audio of `path`'s entry at `shift`, once rendered; nothing before, for the identity, or
     /// without an entry (no file check: bufferIfCached makes that).
@@ -159,7 +188,7 @@ public:
     bool contains(const std::string& path) const { return map_.count(path) != 0; }
     /// Queued or running work items whose results have not all reached the main thread yet. Tests and
     /// benchmarks wait for 0 while processing events.
-    int pendingWork() const { return pending_; }
+    int pendingWork() const;
 
 private:
     using Order = std::list<std::string>; // keys, oldest first
@@ -206,6 +235,34 @@ private:
     static std::optional<CachedAudio> prefetchOne(const DecodeFunction& decode, const std::string& path,
                                                   const audio::AudioFormat& target,
                                                   const std::optional<FileIdentity>& held);
+
+    // Read-ahead (prefetch): listed on the queue, read in a batch per share, handed back in turns.
+    struct ReadAhead;
+    struct Batch;
+    using HeldIdentities = std::unordered_map<std::string, FileIdentity>;
+    /// What a read gives back: its entry (or nothing), or a rendering the list asked for.
+    struct Arrival {
+        std::string path;
+        std::optional<CachedAudio> audio;
+        std::optional<RenderRequest> render;
+    };
+    using RenderKey = std::tuple<std::string, float, float, bool, double, std::optional<double>>;
+    static RenderKey renderKey(const RenderRequest& r) {
+        return {r.path, r.shift.rate, r.shift.cents, r.loop, r.markIn, r.markOut};
+    }
+    /// The longest the main thread takes arrivals for in one turn.
+    static constexpr double kArrivalTurnSeconds = 0.004;
+    void ask(std::vector<std::string> paths, PrefetchLister rest, PrefetchTurn turn);
+    /// renderShifted or renderShiftedLoop, as `request` says.
+    void render(const RenderRequest& request);
+    /// The identity of every entry, for the queue to compare files with; made again after a change.
+    std::shared_ptr<const HeldIdentities> heldIdentities();
+    void takeArrivals(std::deque<Arrival>& waiting);
+    static void list(const std::shared_ptr<ReadAhead>& ahead, std::vector<std::string> paths,
+                     const PrefetchLister& rest, const std::shared_ptr<const HeldIdentities>& held,
+                     const audio::AudioFormat& target, int priority);
+    static void startBatch(const std::shared_ptr<Batch>& batch);
+    static void readNext(const std::shared_ptr<Batch>& batch);
     /// Queues one step of a rendering; its outcome queues the next, or stores the result.
     void stepShift(const std::shared_ptr<ShiftJob>& job);
     void storeShifted(const std::shared_ptr<ShiftJob>& job, Shifted result);
@@ -221,9 +278,9 @@ private:
     std::optional<audio::AudioFormat> target_;
     std::unordered_map<std::string, Entry> map_;
     Order order_;
-    std::unordered_set<std::string> queuedPrefetch_; // main thread: paths a prefetch has queued
-    std::unordered_map<std::string, PrefetchTurn> askedAgain_; // main thread: queued paths asked for since
     int pending_ = 0;
+    std::unordered_set<std::string> kept_;   // main thread: the files evictions leave
+    std::shared_ptr<const HeldIdentities> held_; // main thread: none after a change of the map
     std::uint64_t nextWorkId_ = 0;
     std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
     std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;          // main thread
@@ -231,6 +288,8 @@ private:
     std::function<void(const std::string&)> onShifted_;
     // Set as the cache goes; read by the steps, which may outlive it.
     std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+    Handover<Arrival> arrivals_;
+    std::shared_ptr<ReadAhead> ahead_; // shared with the read-ahead's jobs, which may outlive the cache
     SerialQueue queue_{kQueueLabel}; // last: destroyed first, before anything its deliveries touch
 };
 

@@ -79,7 +79,10 @@ void work(std::string name, Job job) {
 std::string ShareWork::shareFor(const std::string& path) { return shareOf(path); }
 
 void ShareWork::post(const std::string& path, std::function<void()> run, int priority) {
-    const std::string name = shareFor(path);
+    postOnShare(shareFor(path), std::move(run), priority);
+}
+
+void ShareWork::postOnShare(const std::string& name, std::function<void()> run, int priority) {
     Lines& l = lines();
     Job job{std::move(run), priority};
     std::lock_guard lock(l.mutex);

@@ -25,6 +25,8 @@ public:
     /// Runs `job` on a thread of `path`'s share, the higher priority first and in posting order within
     /// one. A job that throws ends quietly.
     static void post(const std::string& path, std::function<void()> job, int priority = 0);
+    /// The same on the share `shareFor` named (no look at the mount table).
+    static void postOnShare(const std::string& share, std::function<void()> job, int priority = 0);
     /// The share `post` puts `path`'s work on (tests).
     static std::string shareFor(const std::string& path);
     /// Threads the share has now, running or about to (tests).

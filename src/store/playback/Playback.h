@@ -91,9 +91,9 @@ public:
     void setPlaylistActive(bool active);
 
     // ---- Prefetch (PlaybackPrefetch.cpp)
-    /// Loads the current page's audio into the engine's cache, then the rest of the show's.
+    /// Loads the current page's audio into the engine's cache, then the rest of the show's that no
+    /// prefetch has asked for before.
     void prefetchCurrentPage();
-    void prefetchAllShowAudio();
 
     // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
     /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
