@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
-#include "engine/decode/AudioFileResolver.h"
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "platform/core/OffMainThread.h"
