@@ -9,9 +9,12 @@
 #include <functional>
 
 #include "engine/AudioEngine.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "platform/core/ShareWork.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -367,6 +370,47 @@ TEST_F(Fire, AFireAStepAndABurstIntoAStalledFolderLeaveTheMainThreadFree) {
     }
     EXPECT_TRUE(rig.waitFor([&] { return s->engine().voices().size() == std::size_t(AudioEngine::poolSize); }))
         << "once the disk answers";
+}
+
+// A file replaced on disk under the same path plays its new audio once the program has looked at it again:
+// by the media checks the board makes, or by the prefetch made when the program comes back to the front.
+TEST_F(Fire, AFileReplacedOnDiskPlaysItsNewAudio) {
+    struct Case {
+        const char* name;
+        std::function<void()> lookAgain;
+    };
+    const Case cases[] = {
+        {"Checked", [&] {
+             s->media().checks().check(MediaChecks::padPaths(s->document().currentPage().buttons));
+             s->media().waitForChecks();
+         }},
+        {"Prefetched", [&] {
+             s->playback().prefetchCurrentPage();
+             EXPECT_TRUE(rig.waitFor([&] {
+                 return s->engine().lookUpsOut() == 0 && s->engine().decodedAudioCache().pendingWork() == 0;
+             }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pad = rig.cachedPad(0, c.name, 0.25f, 1.0);
+        const std::string path = *pad.filePath;
+        c.lookAgain(); // the file as first found
+        const auto heard = [&] {
+            rig.hardware->clearCapture();
+            s->playback().fire(pad);
+            EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(pad.id); }));
+            rig.advance(0.2);
+            const float level = rig.levelAt(0.1);
+            s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+            rig.advance(0.05);
+            return level;
+        };
+        EXPECT_NEAR(heard(), 0.25f, 1e-3);
+        std::filesystem::rename(rig.tone(std::string(c.name) + " new.wav", 0.5f, 1.0), path);
+        c.lookAgain();
+        EXPECT_NEAR(heard(), 0.5f, 1e-3) << "the new file's audio";
+    }
 }
 
 // A stop given while a fired pad's file is still being read is not followed by that sound: the operator's
