@@ -350,11 +350,12 @@ public:
     // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp, the streamed start in
     // AudioEngineStreaming.cpp)
     // =====================================================================================================
-    /// Starts a voice of the pad: at once from the decoded-audio cache, else once the cache queue has
-    /// decoded the file (or readied a long one for streaming). The call itself never reads the file. A file
-    /// that cannot play starts nothing and runs `onFailed`: within the call when its path leads to no
-    /// regular file with bytes in it (and nothing sounding is stopped for it), else once the cache queue
-    /// has found it unreadable.
+    /// Starts a voice of the pad: at once from the decoded-audio cache, else once its share's threads have
+    /// decoded the file (or readied a long one for streaming). The call itself asks the disk nothing: it
+    /// goes by what the last look-up found (knownFile). A file that cannot play starts nothing and runs
+    /// `onFailed`, and nothing sounding is stopped for it when its path leads to no regular file with bytes
+    /// in it: within the call when that was known, else once the read's look-up has found it; a file found
+    /// unreadable says so once the read has failed.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
               std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {},
               FailedAction onFailed = {});
