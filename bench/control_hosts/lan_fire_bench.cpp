@@ -244,7 +244,7 @@ int main() {
     std::printf("ab -c 32 -n %d with the token beside 40 trickling connections from its address: %.2f %% not "
                 "answered 200 (reply-only server: %.2f %%)\n",
                 kBurstRequests, burstFailed, baselineFailed);
-    std::printf("figure lan_fire_vs_reply_only %.3f x target <=2\n", lan / raw);
+    std::printf("figure lan_fire_vs_reply_only %.3f x target <=1.3\n", lan / raw);
     std::printf("figure lan_fire_trickled_vs_quiet %.3f x target <=2\n", trickled / lan);
     std::printf("figure lan_burst_failed %.2f percent target <=1\n", burstFailed);
     host.setEnabled(false);

@@ -9,6 +9,7 @@
 
 #include "engine/core/ApplicationStateRelay.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "engine/decode/FireLookupMemo.h"
 #include "engine/meters/MasterMeters.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -53,6 +54,10 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     deviceNoteQueue_ = std::make_unique<SerialQueue>("quorvales.audio.devicenotes", SerialQueue::kUnbounded);
     bufferCache_ = std::make_unique<DecodedAudioCache>();
     bufferCache_->setShiftedHandler([this](const std::string& path) { moveToRendering(path); });
+    fileMemo_ = std::make_unique<FireLookupMemo>();
+    bufferCache_->onStored = [this](const std::string& path, const FileIdentity& file) {
+        fileMemo_->rememberRead(path, file);
+    };
 
     audio::AudioGraphEngine::Options graphOptions;
     graphOptions.hardware = hardware_;

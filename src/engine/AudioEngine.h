@@ -43,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/AudioEngineOptions.h"
@@ -50,6 +51,7 @@
 #include "engine/core/EngineTransport.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/VoiceShift.h"
+#include "engine/decode/AudioFileResolver.h"
 #include "engine/decode/CachedAudio.h"
 #include "engine/decode/StreamOpening.h"
 #include "model/AudioBusChannel.h"
@@ -79,6 +81,7 @@ namespace qv {
 
 class DecodedAudioCache;
 struct ShowSet;
+class FireLookupMemo;
 class MasterMeters;
 class MiniDawDynamicsAudioUnit;
 
@@ -100,13 +103,6 @@ public:
     static constexpr int poolSize = 12;
     /// Files longer than this (seconds) are streamed, never decoded whole or cached.
     static constexpr double kStreamThresholdSeconds = 45.0;
-    /// How long a fire waits for the disk to say whether its file is there (asked on a pool thread): past
-    /// it, a decoded copy plays from memory and anything else is read on the cache queue.
-    static constexpr std::chrono::milliseconds kFireLookupBound{10};
-    /// kFireLookupBound unless set: a test of what a fire tells from a file's status waits for the answer
-    /// on a machine too busy to give it that soon.
-    std::chrono::milliseconds fireLookupBound() const { return fireLookupBound_; }
-    void setFireLookupBound(std::chrono::milliseconds bound) { fireLookupBound_ = bound; }
     /// How long a fire whose file is not in memory waits for it to be read: past it, the fire fails with
     /// kDiskDidNotAnswer and never sounds. Settable for tests.
     static constexpr std::chrono::milliseconds kFireReadBound{2000};
@@ -355,11 +351,12 @@ public:
     // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp, the streamed start in
     // AudioEngineStreaming.cpp)
     // =====================================================================================================
-    /// Starts a voice of the pad: at once from the decoded-audio cache, else once the cache queue has
-    /// decoded the file (or readied a long one for streaming). The call itself never reads the file. A file
-    /// that cannot play starts nothing and runs `onFailed`: within the call when its path leads to no
-    /// regular file with bytes in it (and nothing sounding is stopped for it), else once the cache queue
-    /// has found it unreadable.
+    /// Starts a voice of the pad: at once from the decoded-audio cache, else once its share's threads have
+    /// decoded the file (or readied a long one for streaming). The call itself asks the disk nothing: it
+    /// goes by what the last look-up found (knownFile). A file that cannot play starts nothing and runs
+    /// `onFailed`, and nothing sounding is stopped for it when its path leads to no regular file with bytes
+    /// in it: within the call when that was known, else once the read's look-up has found it; a file found
+    /// unreadable says so once the read has failed.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
               std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {},
               FailedAction onFailed = {});
@@ -403,6 +400,16 @@ public:
     /// Ahead of queued prefetches: the file just put on a pad.
     void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
+    /// What a fire knows of a pad's file without asking the disk (see FireLookupMemo); nothing when the
+    /// path has not been looked up yet, and a fire of it looks it up off the main thread first.
+    std::optional<AudioFileResolver::FireLookup> knownFile(const std::optional<std::string>& stored) const;
+    /// Looks the stored paths up on their shares' threads, one job per share, so later fires know them.
+    /// Returns at once; a path whose look-up is still out is not asked again.
+    void lookUpFiles(const std::vector<std::string>& stored);
+    /// Something noticed the file at the stored path is another now: the next fire looks it up again.
+    void forgetFile(const std::string& stored);
+    /// Paths whose look-up is still out (tests wait for none).
+    std::size_t lookUpsOut() const { return lookingUp_.size(); }
     /// The entry under the resolved path while its file is unchanged on disk.
     std::optional<CachedAudio> bufferIfCached(const std::string& path);
     /// The cache itself (entry count, pending decodes).
@@ -548,15 +555,23 @@ private:
     /// else a long one (or one that would not decode) opened for streaming, else why it cannot play.
     struct ReadiedFire {
         double rate = 0; // the output's rate it was readied for
+        /// The look-up the read made first; without one (given up) the disk did not answer.
+        std::optional<AudioFileResolver::FireLookup> lookup;
         std::optional<CachedAudio> decoded;
         std::optional<OpenedStream> stream;
         StreamFailure failure;
         std::string log; // printed on the main thread
     };
-    /// Readies `button`'s file at `path` on the cache queue for the house or monitor engine; `done` runs
-    /// on the main thread unless the engine is gone.
-    void readyFire(const std::string& path, const SoundButton& button, bool useMonitor,
+    /// Looks up the stored path and readies the file found on its share's threads for the house or monitor
+    /// engine; `done` runs on the main thread unless the engine is gone.
+    void readyFire(const std::string& stored, const SoundButton& button, bool useMonitor,
                    std::function<void(ReadiedFire)> done);
+    /// Says why a looked-up file cannot play (onFailed with the resolver's reason); false when it can.
+    bool failForLookup(const AudioFileResolver::FireLookup& found, const FailedAction& onFailed);
+    /// The single-play rule before a voice starts, and the output it plays on started; true for the monitor.
+    bool takeOutput(const SoundButton& button, bool multiPlay);
+    /// What a fire's read of the stored path taught of its file.
+    void learnFromRead(const std::string& stored, const ReadiedFire& ready);
     std::vector<BusSend> houseSends(const CueEffects& effects) const;
     /// The fire's store: replaces any entry under the path, never evicts.
     void storeInCache(const std::string& path, const CachedAudio& audio);
@@ -664,7 +679,8 @@ private:
     bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
     void warmStretcher();
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
-    std::chrono::milliseconds fireLookupBound_ = kFireLookupBound;
+    std::unique_ptr<FireLookupMemo> fileMemo_;
+    std::unordered_set<std::string> lookingUp_; // stored paths a look-up job holds
     std::chrono::milliseconds fireReadBound_ = kFireReadBound;
     std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};

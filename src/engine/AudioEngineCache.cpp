@@ -6,10 +6,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "model/ShowSet.h"
+#include "engine/decode/FireLookupMemo.h"
+#include "model/TextTrim.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/TimePitch.h"
 
@@ -42,6 +46,9 @@ void AudioEngine::prefetch(const std::vector<std::string>& paths) { bufferCache_
 void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
     const DecodedAudioCache::PrefetchList list = listOf(pads, loopGlobal_);
     bufferCache_->prefetch(list.paths, DecodedAudioCache::PrefetchTurn::queued, list.renders);
+    // A long file is never decoded ahead, and a missing one never will be: the look-ups tell their fires
+    // (and the stack steps) what is there.
+    lookUpFiles(list.paths);
     warmStretcher();
 }
 
@@ -58,7 +65,9 @@ void AudioEngine::prefetchShow(std::shared_ptr<const ShowSet> show, const std::v
                         addPad(list, pad, loopAll);
             return list;
         };
-    bufferCache_->prefetchAhead(listOf(page, loopGlobal_), std::move(rest));
+    DecodedAudioCache::PrefetchList pageList = listOf(page, loopGlobal_);
+    lookUpFiles(pageList.paths);
+    bufferCache_->prefetchAhead(std::move(pageList), std::move(rest));
     warmStretcher();
 }
 
@@ -74,7 +83,44 @@ void AudioEngine::prefetchNext(const std::string& path) {
     bufferCache_->prefetch({path}, DecodedAudioCache::PrefetchTurn::next);
 }
 
-void AudioEngine::invalidateBufferCache(const std::string& path) { bufferCache_->invalidate(path); }
+void AudioEngine::invalidateBufferCache(const std::string& path) {
+    bufferCache_->invalidate(path);
+    // A file of that name anywhere may be what a stored path resolved to.
+    fileMemo_->clear();
+}
+
+std::optional<AudioFileResolver::FireLookup> AudioEngine::knownFile(const std::optional<std::string>& stored) const {
+    const AudioFileResolver::FireLookup* found = fileMemo_->find(stored);
+    return found ? std::optional(*found) : std::nullopt;
+}
+
+void AudioEngine::forgetFile(const std::string& stored) { fileMemo_->forget(stored); }
+
+void AudioEngine::lookUpFiles(const std::vector<std::string>& stored) {
+    std::map<std::string, std::vector<std::string>> byShare;
+    for (const std::string& path : stored) {
+        const std::string trimmed = trimmingWhitespace(path);
+        if (trimmed.empty() || !lookingUp_.insert(trimmed).second) continue;
+        byShare[ShareWork::shareFor(trimmed)].push_back(trimmed);
+    }
+    using Answers = std::vector<std::pair<std::string, AudioFileResolver::FireLookup>>;
+    for (auto& [share, paths] : byShare)
+        offMainThreadFor(
+            paths.front(), this,
+            [paths] {
+                Answers answers;
+                answers.reserve(paths.size());
+                for (const auto& path : paths)
+                    answers.emplace_back(path, AudioFileResolver::lookUp(path));
+                return answers;
+            },
+            [this, paths](Answers answers) {
+                for (auto& [path, found] : answers)
+                    fileMemo_->remember(path, std::move(found));
+                for (const auto& path : paths)
+                    lookingUp_.erase(path);
+            });
+}
 
 std::optional<AudioEngine::CachedAudio> AudioEngine::bufferIfCached(const std::string& path) {
     return bufferCache_->bufferIfCached(path);
@@ -82,7 +128,7 @@ std::optional<AudioEngine::CachedAudio> AudioEngine::bufferIfCached(const std::s
 
 void AudioEngine::storeInCache(const std::string& path, const CachedAudio& audio) { bufferCache_->store(path, audio); }
 
-void AudioEngine::readyFire(const std::string& path, const SoundButton& button, bool useMonitor,
+void AudioEngine::readyFire(const std::string& stored, const SoundButton& button, bool useMonitor,
                             std::function<void(ReadiedFire)> done) {
     auto ready = std::make_shared<ReadiedFire>();
     ready->rate = outputRate(useMonitor);
@@ -94,13 +140,17 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
     auto finish = std::make_shared<std::function<void(ReadiedFire)>>(std::move(done));
     // Values only: what the work holds is let go on the worker. Decoded for the output it plays on, whose
     // rate is the cache's for the house and may differ on the monitor.
-    auto work = [ready, path, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
+    auto work = [ready, stored, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
                  rate = ready->rate, open = openStreamFile_,
                  markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
                  shift = engine::shiftFor(button.effects), abandoned, answered] {
         if (*abandoned) return;
-        const double seconds = target ? AudioFileDecoder::probeAudioDuration(path) : 0;
+        // The file's status first: one that cannot play is told from it, and is never opened.
+        ready->lookup = AudioFileResolver::lookUp(stored);
         *answered = true;
+        if (!ready->lookup->path || ready->lookup->problem) return;
+        const std::string path = *ready->lookup->path;
+        const double seconds = target ? AudioFileDecoder::probeAudioDuration(path) : 0;
         if (target && seconds <= kStreamThresholdSeconds) {
             ready->decoded = decode(path, *target, nullptr);
             if (ready->decoded && ready->decoded->duration <= kStreamThresholdSeconds) return;
@@ -115,15 +165,25 @@ void AudioEngine::readyFire(const std::string& path, const SoundButton& button, 
             if (abandoned->exchange(true)) return; // given up already
             (*finish)(std::move(*ready));
         },
-        path);
-    QTimer::singleShot(fireReadBound_, this, [abandoned, answered, finish, path, rate = ready->rate] {
+        stored);
+    QTimer::singleShot(fireReadBound_, this, [abandoned, answered, finish, stored, rate = ready->rate] {
         if (*answered || abandoned->exchange(true)) return; // read in time, or its file answered
         ReadiedFire late;
         late.rate = rate;
         late.failure.reason = kDiskDidNotAnswer;
-        late.failure.log = "Quorvales: gave up a fire, the disk did not answer for " + path;
+        late.failure.log = "Quorvales: gave up a fire, the disk did not answer for " + stored;
         (*finish)(std::move(late));
     });
+}
+
+void AudioEngine::learnFromRead(const std::string& stored, const ReadiedFire& ready) {
+    if (!ready.lookup) return; // given up: what was known stays
+    AudioFileResolver::FireLookup found = *ready.lookup;
+    // A read that failed past the status proves nothing lasting: the next fire asks again.
+    if (found.path && !found.problem && !ready.decoded && !ready.stream)
+        fileMemo_->forget(stored);
+    else
+        fileMemo_->remember(stored, std::move(found));
 }
 
 } // namespace qv

@@ -32,6 +32,7 @@
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/AudioFileResolver.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "engine/decode/FireLookupMemo.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/VolumeEnvelope.h"
 #include "model/CueKind.h"
@@ -63,34 +64,85 @@ std::string voiceTitle(const SoundButton& button) {
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
     if (!playsAudio(button.kind)) return;
-    // The file's status is asked on a pool thread and waited for at most fireLookupBound: a disk that
-    // stopped answering costs the fire no more than that.
-    const auto found = AudioFileResolver::lookUpWithin(button.filePath, fireLookupBound_);
     const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
-    std::optional<std::string> path = found.path;
-    std::optional<CachedAudio> cachedAudio;
-    if (!found.answered) {
-        // No answer in time: what was decoded plays from memory; anything else is read on the cache queue,
-        // which says a failure once it has one.
-        if (stored.empty()) return;
-        path = stored;
-        cachedAudio = bufferCache_->lastDecoded(stored);
-    } else if (!path) {
-        // Told from the file's status alone (a pipe or a device is never opened): a path to no file, a
-        // folder or an empty file fails before anything sounding is stopped for it.
-        if (onFailed && !stored.empty() && found.problem) onFailed(audio::unplayableReason(stored, *found.problem));
-        return;
-    } else {
-        cachedAudio = bufferCache_->bufferIfCached(*path, found.identity);
+    if (stored.empty()) return;
+    // The main thread asks the disk nothing here: what the last look-up found decides at once; a file not
+    // looked up yet is looked up by the read below, and nothing sounding is stopped for it before that
+    // read says it plays.
+    const AudioFileResolver::FireLookup* known = fileMemo_->find(stored);
+    const CueOutputBus bus = button.effects.outputBus;
+    bool useMonitor = bus == CueOutputBus::automatic ? monitorMode_ : bus == CueOutputBus::monitor;
+    SlotPtr slot;
+    if (known) {
+        std::optional<CachedAudio> cachedAudio;
+        if (known->path) cachedAudio = bufferCache_->bufferIfCached(*known->path, known->identity);
+        if (!cachedAudio && failForLookup(*known, onFailed)) return;
+        useMonitor = takeOutput(button, multiPlay);
+        // Decoded for another rate (the monitor's output runs at its own, or the house changed since): the
+        // file is made ready again at this output's.
+        if (cachedAudio && cachedAudio->sampleRate != outputRate(useMonitor)) cachedAudio.reset();
+        const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
+        slot = findFreeSlot(useMonitor);
+        if (!slot) return;
+        if (cachedAudio) {
+            completeFireOnSlot(slot, button, *known->path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                               *cachedAudio);
+            return;
+        }
     }
-    if (!cachedAudio && found.problem) {
-        const bool empty = found.problem->code == audio::AudioError::Code::empty;
-        std::cout << (empty ? "Quorvales: stream empty file " : "Quorvales: stream open failed ") << *path << std::endl;
-        setLastFireNote(empty ? "Audio file is empty" : "Could not open audio file for playback");
-        if (onFailed) onFailed(audio::unplayableReason(*path, *found.problem));
-        return;
-    }
+    readyFire(
+        stored, button, useMonitor,
+        [this, slot, button, stored, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
+         wasKnown = known != nullptr, epoch = fireEpoch_](ReadiedFire ready) {
+            if (!ready.log.empty()) std::cout << ready.log << std::endl;
+            learnFromRead(stored, ready);
+            const std::string resolved = ready.lookup && ready.lookup->path ? *ready.lookup->path : stored;
+            if (ready.decoded) storeInCache(resolved, *ready.decoded);
+            if (epoch != fireEpoch_) return; // stopped while the file was read
+            if (ready.lookup && failForLookup(*ready.lookup, onFailed)) return;
+            // The output changed rate while the file was read: it is read again for the rate it has now. A
+            // read that failed or was given up is not tried again.
+            if ((ready.decoded || ready.stream) && ready.rate != outputRate(useMonitor)) {
+                play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
+                return;
+            }
+            if (!ready.decoded && !ready.stream) {
+                if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
+                if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
+                if (onFailed) onFailed(ready.failure.reason);
+                return;
+            }
+            if (!wasKnown) takeOutput(button, multiPlay);
+            // The beat grid is read when the voice can start, not when it was asked for.
+            const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
+            const SlotPtr voice = reacquireSlot(slot, useMonitor);
+            if (!voice) return;
+            if (ready.decoded)
+                completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                                   *ready.decoded);
+            else
+                completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                                           std::move(*ready.stream));
+        });
+}
 
+bool AudioEngine::failForLookup(const AudioFileResolver::FireLookup& found, const FailedAction& onFailed) {
+    if (!found.path) {
+        // Told from the file's status alone (a pipe or a device is never opened): a path to no file, a
+        // folder or an empty file.
+        if (onFailed && found.problem) onFailed(found.why);
+        return true;
+    }
+    if (!found.problem) return false;
+    const bool empty = found.problem->code == audio::AudioError::Code::empty;
+    std::cout << (empty ? "Quorvales: stream empty file " : "Quorvales: stream open failed ") << *found.path
+              << std::endl;
+    setLastFireNote(empty ? "Audio file is empty" : "Could not open audio file for playback");
+    if (onFailed) onFailed(found.why);
+    return true;
+}
+
+bool AudioEngine::takeOutput(const SoundButton& button, bool multiPlay) {
     if (!multiPlay) {
         std::vector<SlotPtr> busy;
         for (const Pool* pool : {&bSlots_, &mSlots_})
@@ -103,55 +155,11 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             stopAllVoices();
         }
     }
-
     const CueOutputBus bus = button.effects.outputBus;
     const bool useMonitor = bus == CueOutputBus::automatic ? monitorMode_ : bus == CueOutputBus::monitor;
     audio::AudioGraphEngine& engine = useMonitor ? *monitor_ : *broadcast_;
     if (!engine.isRunning()) startQuiet(engine);
-    // Decoded for another rate (the monitor's output runs at its own, or the house changed since): the
-    // file is made ready again at this output's.
-    if (cachedAudio && cachedAudio->sampleRate != engine.sampleRate()) cachedAudio.reset();
-
-    const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
-    const SlotPtr slot = findFreeSlot(useMonitor);
-    if (!slot) return;
-
-    if (cachedAudio) {
-        completeFireOnSlot(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded, *cachedAudio);
-        return;
-    }
-    const std::string resolved = *path;
-    readyFire(
-        resolved, button, useMonitor,
-        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
-         epoch = fireEpoch_](ReadiedFire ready) {
-            if (!ready.log.empty()) std::cout << ready.log << std::endl;
-            if (ready.decoded) storeInCache(resolved, *ready.decoded);
-            if (epoch != fireEpoch_) return; // stopped while the file was read
-            // The output changed rate while the file was read: it is read again for the rate it has now. A
-            // read that failed or was given up is not tried again.
-            if ((ready.decoded || ready.stream) && ready.rate != outputRate(useMonitor)) {
-                play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
-                return;
-            }
-            // The beat grid is read when the voice can start, not when it was asked for.
-            const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
-            if (ready.decoded) {
-                if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
-                    completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
-                                       *ready.decoded);
-                return;
-            }
-            if (!ready.stream) {
-                if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
-                if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
-                if (onFailed) onFailed(ready.failure.reason);
-                return;
-            }
-            if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
-                completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
-                                           std::move(*ready.stream));
-        });
+    return useMonitor;
 }
 
 AudioEngine::SlotPtr AudioEngine::findFreeSlot(bool useMonitor) {

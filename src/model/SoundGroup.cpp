@@ -43,10 +43,14 @@ void SoundPage::ensureCapacity() {
 }
 
 SoundPage SoundGroup::selectedPage() const {
-    if (selectedPageIndex >= 0 && selectedPageIndex < static_cast<std::int64_t>(pages.size()))
-        return pages[static_cast<std::size_t>(selectedPageIndex)];
-    if (!pages.empty()) return pages.front();
+    if (const SoundPage* stored = storedSelectedPage()) return *stored;
     return SoundPage::blank("Page", kDefaultPageColumns, kDefaultPageRows);
+}
+
+const SoundPage* SoundGroup::storedSelectedPage() const {
+    if (selectedPageIndex >= 0 && selectedPageIndex < static_cast<std::int64_t>(pages.size()))
+        return &pages[static_cast<std::size_t>(selectedPageIndex)];
+    return pages.empty() ? nullptr : &pages.front();
 }
 
 void SoundGroup::setSelectedPage(SoundPage page) {

@@ -53,6 +53,8 @@ struct SoundGroup {
     /// The page on screen: pages[selectedPageIndex] when in range, else the first page, else (no
     /// pages) a fresh 6 x 8 page named "Page" that is not stored in the board.
     SoundPage selectedPage() const;
+    /// The stored page selectedPage() reads, in place; none for a board without pages.
+    const SoundPage* storedSelectedPage() const;
     /// Stores `page` where selectedPage() read it from: at selectedPageIndex when in range, else
     /// over the first page, else (no pages) as the board's only page.
     void setSelectedPage(SoundPage page);

@@ -6,7 +6,6 @@
 #include "audio/AudioTestSupport.h"
 #include "engine/decode/AudioFileResolver.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "support/StalledFiles.h"
 
 namespace qv {
 namespace {
@@ -63,9 +62,8 @@ TEST(AudioFileResolver, StoredPathThenStockPackByName) {
 }
 
 // A fire's look-up names the stock pack's folder and makes nothing (the pack is installed at start-up), and
-// a disk that stops answering (played at the file layer) costs it no more than its bound, asked on a pool
-// thread.
-TEST(AudioFileResolver, AFiresLookUpMakesNothingAndWaitsNoLongerThanItsBound) {
+// tells the file found, its identity and that it can play.
+TEST(AudioFileResolver, AFiresLookUpMakesNothingAndTellsTheFileFound) {
     TempFolder tmp;
     QuorvalePaths::setBaseFolders(tmp / "support", tmp / "documents");
     EXPECT_FALSE(AudioFileResolver::firePath("/gone/Kick.wav"));
@@ -73,16 +71,12 @@ TEST(AudioFileResolver, AFiresLookUpMakesNothingAndWaitsNoLongerThanItsBound) {
 
     const fs::path kick = tmp / "show" / "Kick.wav";
     touch(kick);
-    const auto found = AudioFileResolver::lookUpWithin(kick.string(), std::chrono::seconds(10));
+    const auto found = AudioFileResolver::lookUp(kick.string());
     ASSERT_TRUE(found.answered);
     EXPECT_EQ(found.path, kick.string());
     EXPECT_EQ(found.identity.size, 1u);
     EXPECT_FALSE(found.problem) << "a file with bytes in it";
-    test::StalledFiles disk({tmp / "show"});
-    const auto stalled = AudioFileResolver::lookUpWithin(kick.string(), std::chrono::milliseconds(20));
-    EXPECT_FALSE(stalled.answered);
-    EXPECT_FALSE(stalled.path);
-    EXPECT_TRUE(disk.mainThreadPaths().empty());
+    EXPECT_FALSE(fs::exists(tmp.path() / "support" / QuorvalePaths::productFolder / "Demo Sounds"));
 }
 
 } // namespace

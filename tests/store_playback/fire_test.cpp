@@ -5,12 +5,16 @@
 
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
 #include "engine/AudioEngine.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "platform/core/ShareWork.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaChecks.h"
+#include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -147,6 +151,21 @@ TEST_F(Fire, ASoundPadPlaysAndCompletesAtItsEnd) {
     EXPECT_DOUBLE_EQ(entry.duration, 0.5);
 }
 
+// Fires that come fast are logged together; whatever is written meanwhile (the working draft, a save)
+// takes the plays still waiting.
+TEST_F(Fire, AWriteTakesThePlaysStillWaitingToBeLogged) {
+    s->playback().modes().setMultiPlay(true);
+    const auto a = rig.cachedPad(0, "Alpha", 0.5f, 0.5);
+    s->playback().fire(a);
+    rig.advance(0.02);
+    ASSERT_EQ(s->document().show().log.size(), 1u);
+    s->playback().fire(a);
+    rig.settle();
+    EXPECT_EQ(s->document().show().log.size(), 1u) << "the second waits for the next batch";
+    s->files().flushDraftNow();
+    EXPECT_EQ(s->document().show().log.size(), 2u);
+}
+
 TEST_F(Fire, AMidiOrLightPadWithAFileNeitherSoundsNorHangsItsNote) {
     const auto path = rig.tone("x.wav", 0.5f, 1);
     const auto pad = rig.editPad(0, [&](SoundButton& b) {
@@ -281,11 +300,9 @@ TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
         s->playback().fire(quiet);
         EXPECT_EQ(s->shell().statusMessage(), "Reading Quiet …");
         // A burst into the folder that does not answer waits on it once at most, not once per fire.
-        const auto burstStart = Clock::now();
         for (int i = 0; i < 8; ++i)
             s->playback().fire(quiet);
         const auto burstEnd = Clock::now();
-        EXPECT_LT(burstEnd - burstStart, 4 * s->engine().fireLookupBound());
         QTimer::singleShot(2 * readBound, [] {}); // something to wake the wait once every fire is given up
         EXPECT_TRUE(rig.waitFor([&] {
             return Clock::now() - burstEnd > 2 * readBound &&
@@ -299,6 +316,116 @@ TEST_F(Fire, AStalledShareHoldsUpOnlyItsOwnFiles) {
     // The read given up delivers nothing once the share answers again.
     rig.advance(0.5);
     EXPECT_FALSE(s->engine().isButtonPlaying(quiet.id));
+}
+
+// A fire, a stack step and a burst of fires into a folder that stopped answering cost the main thread no
+// more than the same with nothing stalled (a frame at least): it asks that disk nothing and waits on no
+// answer from it, and the files it was not told of yet sound once the disk answers.
+TEST_F(Fire, AFireAStepAndABurstIntoAStalledFolderLeaveTheMainThreadFree) {
+    s->playback().modes().setMultiPlay(true);
+    const auto source = rig.tone("Pad source.wav", 0.25f, 0.5);
+    // 48 pads, each on its own file in `folder`, none read or looked up yet (the first two on the page, the
+    // rest fired as a remote's copies are); a stack of one step on pad 1.
+    const auto padsIn = [&](const std::filesystem::path& folder) {
+        std::vector<SoundButton> pads;
+        for (int i = 0; i < 48; ++i) {
+            const std::string title = "Pad " + std::to_string(i);
+            const auto path = (folder / (title + ".wav")).string();
+            std::filesystem::copy_file(source, path);
+            if (i < 2) {
+                pads.push_back(rig.soundPad(i, title, path, 0.5));
+                continue;
+            }
+            SoundButton copy = pads[0];
+            copy.id = Uuid::random();
+            copy.title = title;
+            copy.filePath = path;
+            pads.push_back(copy);
+        }
+        s->document().editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
+        rig.addStep(pads[1]);
+        return pads;
+    };
+    // The longest main-thread gap of each route: a fire, a GO, a burst of the other pads.
+    using Gaps = std::array<std::chrono::milliseconds, 3>;
+    const auto routes = [&](const std::vector<SoundButton>& pads) {
+        Gaps took{};
+        const std::function<void()> route[] = {
+            [&] { s->playback().fire(pads[0]); },
+            [&] { s->stacks().stackGo(); },
+            [&] {
+                for (std::size_t i = 2; i < pads.size(); ++i)
+                    s->playback().fire(pads[i]);
+            },
+        };
+        for (std::size_t r = 0; r < took.size(); ++r) {
+            MainThreadGaps gaps;
+            route[r]();
+            settleFor(50);
+            took[r] = gaps.longest();
+        }
+        return took;
+    };
+
+    TempFolder calm, share;
+    const Gaps unstalled = routes(padsIn(calm.path()));
+    ASSERT_TRUE(rig.waitFor([&] { return s->engine().voices().size() == std::size_t(AudioEngine::poolSize); }));
+    s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    rig.advance(0.1);
+    const auto pads = padsIn(share.path());
+    {
+        StalledFiles disk({share.path()});
+        const Gaps stalled = routes(pads);
+        const char* names[] = {"fire", "step", "burst"};
+        for (std::size_t r = 0; r < stalled.size(); ++r)
+            EXPECT_LE(stalled[r], std::max(std::chrono::milliseconds(16), 3 * unstalled[r]))
+                << names[r] << " against " << unstalled[r].count() << " ms with nothing stalled";
+        EXPECT_TRUE(s->engine().voices().empty()) << "nothing of the stalled folder sounds before it answers";
+        EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
+    }
+    EXPECT_TRUE(rig.waitFor([&] { return s->engine().voices().size() == std::size_t(AudioEngine::poolSize); }))
+        << "once the disk answers";
+}
+
+// A file replaced on disk under the same path plays its new audio once the program has looked at it again:
+// by the media checks the board makes, or by the prefetch made when the program comes back to the front.
+TEST_F(Fire, AFileReplacedOnDiskPlaysItsNewAudio) {
+    struct Case {
+        const char* name;
+        std::function<void()> lookAgain;
+    };
+    const Case cases[] = {
+        {"Checked", [&] {
+             s->media().checks().check(MediaChecks::padPaths(s->document().currentPage().buttons));
+             s->media().waitForChecks();
+         }},
+        {"Prefetched", [&] {
+             s->playback().prefetchCurrentPage();
+             EXPECT_TRUE(rig.waitFor([&] {
+                 return s->engine().lookUpsOut() == 0 && s->engine().decodedAudioCache().pendingWork() == 0;
+             }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pad = rig.cachedPad(0, c.name, 0.25f, 1.0);
+        const std::string path = *pad.filePath;
+        c.lookAgain(); // the file as first found
+        const auto heard = [&] {
+            rig.hardware->clearCapture();
+            s->playback().fire(pad);
+            EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(pad.id); }));
+            rig.advance(0.2);
+            const float level = rig.levelAt(0.1);
+            s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+            rig.advance(0.05);
+            return level;
+        };
+        EXPECT_NEAR(heard(), 0.25f, 1e-3);
+        std::filesystem::rename(rig.tone(std::string(c.name) + " new.wav", 0.5f, 1.0), path);
+        c.lookAgain();
+        EXPECT_NEAR(heard(), 0.5f, 1e-3) << "the new file's audio";
+    }
 }
 
 // A stop given while a fired pad's file is still being read is not followed by that sound: the operator's
@@ -330,23 +457,24 @@ TEST_F(Fire, AStopWhileAFileIsReadIsNotFollowedByItsSound) {
 }
 
 // A pad whose file gives no sound says so and why; nothing is left playing for it. What the file's status
-// tells is said within the fire, before anything sounding is stopped (a pipe or a device is never opened,
-// so the fire never waits on one); a file whose read fails is said once the read has failed.
-class FireUnplayable : public Fire, public ::testing::WithParamInterface<int> {};
+// tells is said before anything sounding is stopped (a pipe or a device is never opened, so the fire never
+// waits on one): within the fire when the file was looked up before (a prefetch does), once its look-up
+// answers when not; a file whose read fails is said once the read has failed.
+class FireUnplayable : public Fire, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
-    // The file's status is answered on a pool thread; on a busy machine that may take longer than a fire
-    // waits for it in a show (past the bound the fire reads the file on the cache queue, which is not
-    // the path under test). A hang guard, not a timing check.
-    s->engine().setFireLookupBound(std::chrono::seconds(5));
+    const auto [index, lookedUp] = GetParam();
     s->playback().modes().setMultiPlay(false);
-    const auto medium = makeUnplayableMedia(rig.media.path()).at(std::size_t(GetParam()));
+    auto media = makeUnplayableMedia(rig.media.path());
+    media.push_back({"Gone", rig.media.path() / "Gone.wav", "file not found", true});
+    const auto medium = media.at(std::size_t(index));
     SCOPED_TRACE(medium.title);
     const auto bed = rig.cachedPad(1, "Bed", 0.25f, 5);
     s->playback().fire(bed);
     rig.settle();
     const auto logged = s->document().show().log.size();
     const auto pad = rig.soundPad(0, medium.title, medium.path.string(), 1.0);
+    if (lookedUp) rig.lookUp(medium.path.string());
     const std::string said = "Couldn’t play “" + medium.title + "” · " + medium.why;
     {
         FifoHangGuard guard(medium.path);
@@ -354,10 +482,14 @@ TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
         EXPECT_FALSE(guard.hung()) << "the fire waited on the pipe";
     }
     if (medium.toldFromStatus) {
-        EXPECT_EQ(s->shell().statusMessage(), said) << "within the fire";
+        if (lookedUp) {
+            EXPECT_EQ(s->shell().statusMessage(), said) << "within the fire";
+            rig.settle();
+            EXPECT_EQ(s->document().show().log.size(), logged) << "a fire that played nothing is not logged";
+        } else {
+            EXPECT_TRUE(rig.waitFor([&] { return s->shell().statusMessage() == said; })) << s->shell().statusMessage();
+        }
         EXPECT_TRUE(s->engine().isButtonPlaying(bed.id)) << "nothing sounding is stopped for a file that cannot play";
-        rig.settle();
-        EXPECT_EQ(s->document().show().log.size(), logged) << "a fire that played nothing is not logged";
     } else {
         EXPECT_TRUE(rig.waitFor([&] { return s->shell().statusMessage() == said; })) << s->shell().statusMessage();
     }
@@ -368,10 +500,13 @@ TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
     EXPECT_EQ(s->shell().statusMessage(), said) << "nothing later reads as success";
 }
 
-constexpr const char* kUnplayableNames[] = {"Device", "Pipe", "Folder", "EmptyWav", "BrokenHeaderWav"};
+constexpr const char* kUnplayableNames[] = {"Device", "Pipe", "Folder", "EmptyWav", "BrokenHeaderWav", "Missing"};
 
-INSTANTIATE_TEST_SUITE_P(Media, FireUnplayable, ::testing::Range(0, 5),
-                         [](const auto& info) { return std::string(kUnplayableNames[info.param]); });
+INSTANTIATE_TEST_SUITE_P(Media, FireUnplayable, ::testing::Combine(::testing::Range(0, 6), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(kUnplayableNames[std::get<0>(info.param)]) +
+                                    (std::get<1>(info.param) ? "LookedUp" : "NotLookedUp");
+                         });
 
 // The fade pills: a pill sets a floor (the engine's default, 1 s when that is too short) that a longer
 // fade of the pad's own still beats.

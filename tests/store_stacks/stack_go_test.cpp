@@ -224,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StackGoSkips,
                                                         r.editPad(0, [](SoundButton& b) {
                                                             b.filePath = "/nowhere/alpha-gone.wav";
                                                         });
+                                                        r.lookUp("/nowhere/alpha-gone.wav");
                                                         return st;
                                                     },
                                                     "Missing file for “Alpha”"}),

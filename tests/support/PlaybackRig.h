@@ -201,6 +201,13 @@ struct PlaybackRig : StoreRig {
             ADD_FAILURE() << path << " never reached the cache";
     }
 
+    /// The engine looks `path` up as a prefetch does, so a fire or a step knows the file without asking.
+    void lookUp(const std::string& path) {
+        s->engine().lookUpFiles({path});
+        if (!waitFor([&] { return s->engine().knownFile(path).has_value(); }))
+            ADD_FAILURE() << path << " was never looked up";
+    }
+
     /// Appends a step for the pad to the test stack.
     StackStep addStep(const SoundButton& pad, StackContinueMode mode = StackContinueMode::stop, double preWait = 0,
                       double postWait = 0) {

@@ -1,14 +1,10 @@
 #include "engine/decode/AudioFileResolver.h"
 
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <system_error>
 
 #include "model/TextTrim.h"
 #include "platform/audio/AudioFile.h"
-#include "platform/core/AskWithin.h"
 #include "platform/paths/QuorvalePaths.h"
 
 namespace qv {
@@ -51,60 +47,13 @@ AudioFileResolver::FireLookup AudioFileResolver::lookUp(const std::optional<std:
     found.answered = true;
     found.path = firePath(stored);
     audio::AudioError problem;
-    if (found.path) {
-        found.identity = fileIdentity(*found.path);
-        if (!audio::checkMediaFile(*found.path, &problem)) found.problem = problem;
-    } else if (const std::string trimmed = stored ? trimmingWhitespace(*stored) : std::string(); !trimmed.empty()) {
-        if (!audio::checkMediaFile(trimmed, &problem)) found.problem = problem;
+    const std::string checked = found.path ? *found.path : stored ? trimmingWhitespace(*stored) : std::string();
+    if (found.path) found.identity = fileIdentity(*found.path);
+    if (!checked.empty() && !audio::checkMediaFile(checked, &problem)) {
+        found.problem = problem;
+        found.why = audio::unplayableReason(checked, problem);
     }
     return found;
-}
-
-namespace {
-
-// Folders whose last look-up did not answer in time and has not come back since: not waited on again, so
-// a burst of fires into a folder that stopped answering costs the caller one bound, not one per pad, and
-// leaves one thread waiting there, not one per pad.
-struct LateFolders {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const bool>> late; // folder → the look-up still out
-};
-
-LateFolders& lateFolders() {
-    static LateFolders* const folders = new LateFolders; // look-ups let go may end after everything else
-    return *folders;
-}
-
-} // namespace
-
-AudioFileResolver::FireLookup AudioFileResolver::lookUpWithin(const std::optional<std::string>& stored,
-                                                              std::chrono::milliseconds bound) {
-    const std::string folder = fs::path(stored ? trimmingWhitespace(*stored) : std::string()).parent_path().string();
-    LateFolders& folders = lateFolders();
-    {
-        std::lock_guard lock(folders.mutex);
-        if (folders.late.count(folder)) return FireLookup{};
-    }
-    auto token = std::make_shared<const bool>(true);
-    auto answered = std::make_shared<bool>(false); // under the mutex
-    auto found = askWithin(bound, [stored, folder, token, answered] {
-        std::optional<FireLookup> result;
-        try {
-            result = lookUp(stored);
-        } catch (...) {
-        }
-        {
-            LateFolders& f = lateFolders();
-            std::lock_guard lock(f.mutex);
-            *answered = true;
-            if (const auto it = f.late.find(folder); it != f.late.end() && it->second == token) f.late.erase(it);
-        }
-        return result.value_or(FireLookup{});
-    });
-    if (found) return *found;
-    std::lock_guard lock(folders.mutex);
-    if (!*answered) folders.late[folder] = token;
-    return FireLookup{};
 }
 
 } // namespace qv

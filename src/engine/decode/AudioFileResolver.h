@@ -1,7 +1,6 @@
 #pragma once
 // Turns a pad's stored file path into the file to play: the stored path when the file is there,
 // else a file of the same name in the installed stock sound pack. Stateless.
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -23,18 +22,15 @@ public:
 
     /// What a fire needs of the disk about a pad's file.
     struct FireLookup {
-        bool answered = false;           // the disk answered within the bound
+        bool answered = false;           // the disk answered
         std::optional<std::string> path; // firePath's answer
         /// Why the file found (or, without one, the stored path) cannot be played, told from its status.
         std::optional<audio::AudioError> problem;
+        std::string why; // the problem as an operator reads it (audio::unplayableReason, which asks the disk)
         FileIdentity identity; // of the file found: what a decoded copy of it must match
     };
-    /// Any thread, blocking: firePath, the file's status and its identity.
+    /// Any thread but the main one, blocking: firePath, the file's status and its identity.
     static FireLookup lookUp(const std::optional<std::string>& stored);
-    /// The same asked on the detached pool and waited for at most `bound`: a disk that stopped answering
-    /// costs the caller (the main thread's fire) no more than that, and the answer is `answered == false`.
-    /// While a look-up in the same folder is still out past its bound, the answer is that at once.
-    static FireLookup lookUpWithin(const std::optional<std::string>& stored, std::chrono::milliseconds bound);
 };
 
 } // namespace qv

@@ -100,8 +100,10 @@ void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
     if (target_ && audio.sampleRate != target_->sampleRate()) return;
     if (auto it = map_.find(path); it != map_.end()) erase(it);
     order_.push_back(path);
+    const FileIdentity file = audio.identity();
     map_.emplace(path, Entry{std::move(audio), std::prev(order_.end()), {}});
     held_.reset();
+    if (onStored) onStored(path, file);
     startWantedShifts(path);
 }
 

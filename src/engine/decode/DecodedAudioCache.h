@@ -183,6 +183,9 @@ public:
     /// Empties the map (the stock pack was rewritten). Queued work still delivers.
     void clear();
 
+    /// Main thread: runs for every entry stored, with the identity of the file it was decoded from.
+    std::function<void(const std::string& path, const FileIdentity& file)> onStored;
+
     std::size_t size() const { return map_.size(); }
     /// Whether an entry is stored under `path`, current or not (no file check).
     bool contains(const std::string& path) const { return map_.count(path) != 0; }

@@ -78,6 +78,8 @@ public:
     /// empty page for a show without boards. A board without pages shows the same blank page (the same pad
     /// ids) on every read until one is stored.
     SoundPage currentPage() const;
+    /// The same page read in place, without a copy: good until the show next changes.
+    const SoundPage& currentPageInPlace() const;
 
     // ---- Audio Editor session (document/ShowDocumentProperties.cpp)
     const MiniDawSession& miniDawSession() const { return *miniDawSession_; }

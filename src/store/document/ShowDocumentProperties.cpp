@@ -36,12 +36,15 @@ std::string ShowDocument::windowTitle() const {
 
 const BoardTheme& ShowDocument::theme() const { return BoardTheme::resolve(show_->themeId); }
 
-SoundPage ShowDocument::currentPage() const {
+SoundPage ShowDocument::currentPage() const { return currentPageInPlace(); }
+
+const SoundPage& ShowDocument::currentPageInPlace() const {
+    static const SoundPage none;
     const auto& groups = show_->groups;
-    if (groups.empty()) return SoundPage{};
+    if (groups.empty()) return none;
     const auto i = show_->selectedGroupIndex;
     const auto& group = (i >= 0 && i < std::int64_t(groups.size())) ? groups[std::size_t(i)] : groups.front();
-    if (!group.pages.empty()) return group.selectedPage();
+    if (const SoundPage* stored = group.storedSelectedPage()) return *stored;
     // A fresh page has fresh pad ids: listings and fire-by-index read the same ones each time.
     if (!blankPage_ || blankPage_->first != group.id) blankPage_.emplace(group.id, group.selectedPage());
     return blankPage_->second;

@@ -227,6 +227,8 @@ bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDon
         store_.shell().setStatusMessage("Use Save As… to choose a project file");
         return false;
     }
+    // Plays still waiting to be logged go into what is written.
+    store_.playback().writePendingLog();
     store_.document().syncOptionsIntoShowForSave();
     const std::string workspace(rawValue(store_.view().workspaceMode()));
     if (store_.document().show().workspaceMode != workspace)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "platform/core/BackgroundTask.h"
 #include "store/document/ShowDocument.h"
@@ -23,7 +24,10 @@ MediaChecks& MediaOps::checks() {
         checks_ = std::make_unique<MediaChecks>(this, store_.clock());
         checks_->onChecked = [this] { emit mediaChecked(); };
         checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
-        checks_->onFileChanged = [this](const std::string& path) { followChangedFile(path); };
+        checks_->onFileChanged = [this](const std::string& path) {
+            store_.engine().forgetFile(path); // its next fire looks at the new file
+            followChangedFile(path);
+        };
         // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).
         connect(&store_.shell(), &ShellState::statusMessageChanged, this, [this] {
             if (store_.shell().statusMessage().empty()) sayNotAnswering();

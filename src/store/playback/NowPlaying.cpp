@@ -33,7 +33,7 @@ void NowPlaying::refreshBroadcastWaveform() {
             file = *pad->filePath;
     }
     if (!file)
-        for (const auto& b : store_.document().currentPage().buttons)
+        for (const auto& b : store_.document().currentPageInPlace().buttons)
             if (b.filePath) { // the first pad with a path, even an empty one, decides
                 if (!b.filePath->empty()) file = *b.filePath;
                 break;
@@ -68,11 +68,18 @@ void NowPlaying::refreshBroadcastWaveform() {
 
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
+    std::optional<std::pair<std::string, FileIdentity>> file;
+    if (const auto known = store_.engine().knownFile(path); known && known->path) file.emplace(path, known->identity);
+    // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read.
+    if (file && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ == file) return;
     offMainThreadFor(
         path, this, [path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); },
-        [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+        [this, path, file](WaveformAnalyzer::PeaksPtr peaks) {
             // A later fire asked for another file meanwhile.
-            if (peaksPath_ != path || nowPlayingPeaks_ == peaks) return;
+            if (peaksPath_ != path) return;
+            playedPeaks_ = peaks;
+            playedPeaksFile_ = file;
+            if (nowPlayingPeaks_ == peaks) return;
             nowPlayingPeaks_ = std::move(peaks);
             emit nowPlayingPeaksChanged();
         });

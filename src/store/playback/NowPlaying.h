@@ -9,9 +9,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "model/SoundButton.h"
 #include "model/WaveformPeaks.h"
+#include "platform/core/FileIdentity.h"
 #include "store/core/StoreGroup.h"
 
 namespace qv {
@@ -31,7 +33,7 @@ public:
     /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
     void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
     /// The peaks of the file a fire just started, in the background at low priority; the latest file asked
-    /// for wins.
+    /// for wins. Not read again for the file they were read from while the engine knows it unchanged.
     void loadPlayedPeaks(const std::string& path);
 
     // ---- Readouts and totals
@@ -57,6 +59,9 @@ private:
     WaveformPeaksPtr broadcastPeaks_;
     std::optional<std::string> peaksPath_;
     std::optional<std::string> broadcastPeaksPath_;
+    /// The peaks loadPlayedPeaks last put up, and their file as the engine knew it then.
+    WaveformPeaksPtr playedPeaks_;
+    std::optional<std::pair<std::string, FileIdentity>> playedPeaksFile_;
 };
 
 } // namespace qv

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
-#include "engine/decode/AudioFileResolver.h"
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "platform/core/OffMainThread.h"
@@ -28,6 +27,7 @@ namespace {
 
 constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
+constexpr double kPlayLogBatch = 0.25; // seconds
 constexpr const char* kServerLost = "Sound server lost \u2014 reconnecting";
 constexpr const char* kServerWarning = "sound server";
 
@@ -249,9 +249,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
             Qt::QueuedConnection);
     };
     lastFireNoteTouched_ = false;
-    // A file that cannot play is said as such, never as "Playing": within the fire when the engine can
-    // tell from the file's status, else when the read fails on the cache queue (the failure is then the
-    // newest news, over whatever was said meanwhile).
+    // A file that cannot play is said as such, never as "Playing": within the fire when the engine knows
+    // it from the file's last look-up, else when the read's look-up or the read itself fails (the failure
+    // is then the newest news, over whatever was said meanwhile).
     const std::string title = titleOr(pad, "pad");
     auto failedNow = std::make_shared<std::optional<std::string>>();
     auto inCall = std::make_shared<bool>(true);
@@ -367,7 +367,7 @@ void Playback::scheduleLogPlay(const SoundButton& button) {
     PlayLogEntry entry;
     entry.timestamp = store_.clock().now();
     entry.title = button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
-    entry.pageName = store_.document().currentPage().name;
+    entry.pageName = store_.document().currentPageInPlace().name;
     const auto& groups = store_.document().show().groups;
     const auto gi = store_.document().show().selectedGroupIndex;
     if (!groups.empty())
@@ -377,18 +377,26 @@ void Playback::scheduleLogPlay(const SoundButton& button) {
     const bool first = pendingLog_.empty();
     pendingLog_.push_back(std::move(entry));
     if (!first) return;
-    // One show write per turn of the loop, however many pads a burst fires.
+    // Each write puts a new copy of the log into the show: one per turn of the loop however many pads a
+    // burst fires, and while fires keep coming (a companion's stream of requests) one per kPlayLogBatch.
+    const double wait = lastLogWrite_ ? *lastLogWrite_ + kPlayLogBatch - store_.clock().uptime() : 0;
+    if (wait > 0) {
+        logWrite_ = store_.clock().after(wait, [this] { writePendingLog(); });
+        return;
+    }
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            auto entries = std::move(pendingLog_);
-            pendingLog_.clear();
-            store_.document().editShow([&](ShowSet& s) {
-                s.log.insert(s.log.begin(), entries.rbegin(), entries.rend());
-                if (s.log.size() > kPlayLogLimit) s.log.resize(kPlayLogLimit);
-            });
-        },
-        Qt::QueuedConnection);
+        this, [this] { writePendingLog(); }, Qt::QueuedConnection);
+}
+
+void Playback::writePendingLog() {
+    if (pendingLog_.empty()) return;
+    lastLogWrite_ = store_.clock().uptime();
+    auto entries = std::move(pendingLog_);
+    pendingLog_.clear();
+    store_.document().editShow([&](ShowSet& s) {
+        s.log.insert(s.log.begin(), entries.rbegin(), entries.rend());
+        if (s.log.size() > kPlayLogLimit) s.log.resize(kPlayLogLimit);
+    });
 }
 
 } // namespace qv

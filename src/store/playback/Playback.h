@@ -145,6 +145,7 @@ public:
     // ---- Used by the other groups, the parts and the facade
     /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
     void runLater(double delay, std::function<void()> work);
+    void writePendingLog();
     void voicesPublished();
     void tickFired();
     /// The engine links of playback, made once at construction (from installLinks).
@@ -207,8 +208,11 @@ private:
     /// each dropping its own handle when it runs; dropped with the store, so none runs after it.
     std::map<std::uint64_t, engine::WorkItemPtr> laterWork_;
     std::uint64_t laterSequence_ = 0;
-    /// Play-log entries waiting for the next turn of the loop, inserted together.
+    /// Play-log entries waiting to be written into the show together (scheduleLogPlay), and when the last
+    /// write was (the store clock's uptime).
     std::vector<PlayLogEntry> pendingLog_;
+    std::optional<double> lastLogWrite_;
+    engine::WorkItemPtr logWrite_;
     /// The voices last published (slot id → pad id), to see which ended.
     std::map<Uuid, Uuid> soundingVoices_;
     /// Pads whose fire waits for its file to be read (pad id → the "Playing" text to say once it sounds).

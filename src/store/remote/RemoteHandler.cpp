@@ -150,7 +150,7 @@ RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
     if (c.id) {
         pad = store_.document().show().button(*c.id); // an unknown id never falls back to the index
     } else if (c.index) {
-        const SoundPage page = store_.document().currentPage();
+        const SoundPage& page = store_.document().currentPageInPlace();
         if (inRange(*c.index, page.buttons.size())) pad = page.buttons[std::size_t(*c.index)];
     }
     if (!pad) return RemoteResponse::error(404, "pad not found");

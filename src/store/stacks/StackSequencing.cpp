@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
-#include "engine/decode/AudioFileResolver.h"
 #include "model/CueKind.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
@@ -127,11 +126,11 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
     // video cues are valid steps.
     const bool noFile = pad && playsAudio(pad->kind) && !hasFile(*pad);
-    // Asked off the main thread and waited for only so long: a disk that does not answer is left to the
-    // fire, which plays a decoded copy or reads the file on the engine's queue.
+    // From what the engine knows of the file, never asked of the disk here: a file not looked up yet is
+    // left to the fire, which looks it up on its share and says why it cannot play.
     const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
-        const auto found = AudioFileResolver::lookUpWithin(pad->filePath, store_.engine().fireLookupBound());
-        return found.answered && !found.path;
+        const auto found = store_.engine().knownFile(pad->filePath);
+        return found && !found->path;
     }();
     if (!pad || noFile || fileGone) {
         const std::string note = (fileGone ? "Missing file for “" : "Missing pad for “") + step.title + "”";
