@@ -359,6 +359,13 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
         // Opened before the stall (its reading of the show's mix is not what is looked at here), then the
         // window's warm-ups as the opening runs them.
         state->appear();
+        if (c == Case::playing) {
+            // The clip plays the file on the disk, whether or not the copy into the project that the closing
+            // before began has landed yet.
+            MiniDawSession s = state->session();
+            s.tracks[2].clips = {fileClip(take, "take", 0, 3)};
+            state->setSession(std::move(s));
+        }
         auto* editor = state.get();
         state->layout.warmPreviewMedia = [editor] { audioeditor::warmPreviewMedia(*editor); };
         state->layout.warmWaveformOverviews = [editor] { audioeditor::warmWaveformOverviews(*editor); };
