@@ -83,12 +83,12 @@ void MiniDawImport::whenMeasured(const std::vector<std::string>& paths, int impo
                   std::size_t next = 0;
                   for (std::size_t i = 0; i < paths.size(); ++i)
                       if (!paths[i].empty() && next < read.size()) lengths[i] = readable(read[next++]);
-                  judgeUnmeasured(waiting, paths, std::move(lengths));
+                  judge(waiting, paths, std::move(lengths));
               });
 }
 
-void MiniDawImport::judgeUnmeasured(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
-                                    std::vector<double> lengths) {
+void MiniDawImport::judge(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
+                          std::vector<double> lengths) {
     waiting->verdicts.assign(paths.size(), std::nullopt);
     auto left = std::make_shared<int>(1);
     auto done = [this, waiting, left, lengths] {
@@ -97,8 +97,20 @@ void MiniDawImport::judgeUnmeasured(const std::shared_ptr<Waiting>& waiting, con
         placeMeasured();
     };
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].empty() || lengths[i] > 0) continue;
+        if (paths[i].empty()) continue;
         ++*left;
+        if (lengths[i] > 0) {
+            // A length in its header is no promise of sound (a film without an audio track has one): the
+            // look at its streams that the import begins with is taken first, and the rest of the import
+            // follows its placing.
+            whenEnded(MiniDawMedia::refusalAsync(paths[i]), this,
+                      [waiting, i, done](const QFuture<std::optional<std::string>>& seen) {
+                          if (seen.resultCount() > 0 && seen.result())
+                              waiting->verdicts[i] = MiniDawMedia::ImportResult{{}, false, false, *seen.result()};
+                          done();
+                      });
+            continue;
+        }
         whenEnded(importer(paths[i], state_.store.document.setURL()), this,
                   [waiting, i, done](const QFuture<MiniDawMedia::ImportResult>& result) {
                       if (result.resultCount() > 0) waiting->verdicts[i] = result.result();
@@ -191,8 +203,8 @@ std::optional<Uuid> MiniDawImport::placeClipImmediately(const fs::path& file, in
     if (trackIndex < 0 || trackIndex >= int(state_.session().tracks.size())) return std::nullopt;
     const bool media = isMediaFile(file);
     const Uuid id = Uuid::random();
-    const bool read = media && !usableHint(durationHint);
-    whenMeasured({read ? file.string() : std::string()}, media ? 1 : 0,
+    // Read even with a usable hint: the file is judged with its length.
+    whenMeasured({media ? file.string() : std::string()}, media ? 1 : 0,
                  [=, this](const std::vector<double>& lengths, const std::vector<Verdict>& verdicts) {
                      place(file, trackIndex, at, displayName, sourceOffset, durationHint, lengths.front(), id,
                            registerUndo ? std::optional<std::string>("Audio Editor · place clip") : std::nullopt,

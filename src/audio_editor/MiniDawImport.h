@@ -1,8 +1,9 @@
 #pragma once
 // Files onto the Audio Editor's timeline. A file is placed as a clip as soon as the length in its
-// container's header is read on a worker thread (2 s when none can be read; at once when its length is
-// given), placements landing in the order they were asked for, and none when the editor closed meanwhile.
-// Then its import runs in the background (MiniDawMedia: used in place, copied, or its audio extracted
+// container's header is read on a worker thread (2 s when none can be read; a given length wins) and a
+// look at its streams finds sound the import can use, placements landing in the order they were asked
+// for, and none when the editor closed meanwhile; a file the look refuses places nothing and leaves no
+// undo step, only its reason. Then its import runs in the background (MiniDawMedia: used in place, copied, or its audio extracted
 // from a video) and its result is applied back on the main thread to the clip with that id: the path
 // rewritten and the length corrected (read off the main thread as well), unless the operator deleted or
 // resized the clip meanwhile. Main thread only; must not outlive its state (it is the state's child by
@@ -88,8 +89,9 @@ private:
         Uuid clipId;
         double end = 0;
     };
-    /// The import of a file whose header gave no length, run before it is placed: one it refuses (not
-    /// audio, not readable, not a regular file) places nothing.
+    /// Run before a file is placed: the import of a file whose header gave no length, the look at its
+    /// streams for one whose header gave one. A file that either refuses (not audio, no audio track, not
+    /// readable, not a regular file) places nothing.
     using Verdict = std::optional<MiniDawMedia::ImportResult>;
     using PlaceAll = std::function<void(const std::vector<double>&, const std::vector<Verdict>&)>;
     /// A placement waiting for the header lengths of its files (0 where none is read).
@@ -101,10 +103,10 @@ private:
         bool askedOpen = true; // asked for while the editor was open
     };
     /// `placeAll` with the header lengths of `paths` ("" for a file that needs none), read on a worker
-    /// thread, and the verdicts of the files whose header gave none, after every placement asked for
-    /// before it; at once when nothing is to be read or waits.
+    /// thread, and the verdicts of those files, after every placement asked for before it; at once when
+    /// nothing is to be read or waits.
     void whenMeasured(const std::vector<std::string>& paths, int imports, PlaceAll placeAll);
-    void judgeUnmeasured(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
+    void judge(const std::shared_ptr<Waiting>& waiting, const std::vector<std::string>& paths,
                          std::vector<double> lengths);
     void placeMeasured();
     void placeFiles(const std::vector<std::filesystem::path>& files, int trackIndex, double at,

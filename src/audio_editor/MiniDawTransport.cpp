@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace qv::audioeditor {
 
@@ -31,6 +32,22 @@ bool fileExists(const std::string& path) {
 }
 
 std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+/// A path on the share a stored path's file lies on, told from the path alone.
+std::string onShare(const std::string& path, const std::optional<std::filesystem::path>& show) {
+    return show ? ProjectPackage::absoluteMediaPath(path, *show).string() : path;
+}
+
+/// The file for a source's path: the one the resolver finds, else the path itself where a file is there.
+/// Asks the disk.
+template <class Resolver>
+std::optional<std::string> findSource(const Resolver& resolve, const std::string& path,
+                                      const std::optional<std::filesystem::path>& show) {
+    if (path.empty()) return std::nullopt;
+    if (auto found = resolve(path, show)) return found;
+    if (fileExists(path)) return path;
+    return std::nullopt;
+}
 
 /// `text`, or "text (2)", "text (3)" … when `taken` holds it already; the result joins `taken`.
 std::string uniqueAmong(std::vector<std::string>& taken, const std::string& text) {
@@ -110,12 +127,12 @@ int MiniDawTransport::trackIndex() const {
 
 double MiniDawTransport::playheadForPlacement() const { return std::max(state_.preview().playhead(), 0.0); }
 
-std::optional<std::string> MiniDawTransport::resolve(const std::optional<std::string>& path) const {
-    if (hooks.resolveAudioPath) return hooks.resolveAudioPath(path, state_.store.document.setURL());
-    if (!path || path->empty()) return std::nullopt;
-    auto found = ProjectPackage::resolvePath(path, state_.store.document.setURL(), MediaIntegrity::resolvedPath);
-    if (found && fileExists(*found)) return found;
-    return std::nullopt;
+MiniDawTransport::Resolver MiniDawTransport::resolver() const {
+    if (hooks.resolveAudioPath) return hooks.resolveAudioPath;
+    return [](const std::optional<std::string>& path, const std::optional<std::filesystem::path>& show) {
+        auto found = ProjectPackage::resolvePath(path, show, MediaIntegrity::resolvedPath);
+        return found && fileExists(*found) ? found : std::nullopt;
+    };
 }
 
 void MiniDawTransport::importAudio() {
@@ -167,10 +184,9 @@ std::vector<AudioSourcePage> MiniDawTransport::boardAudioPages() const {
             listed.onlyPage = board.pages.size() == 1;
             std::vector<std::string> titles;
             for (const auto& pad : page.buttons) {
-                if (!carriesMedia(pad.kind)) continue;
-                const auto path = resolve(pad.filePath);
-                if (!path) continue;
-                AudioSourceItem item = itemFor(pad.id, pad.title.empty() ? stem(*path) : pad.title, *path, pad.markIn,
+                if (!carriesMedia(pad.kind) || !pad.filePath || pad.filePath->empty()) continue;
+                const std::string& path = *pad.filePath;
+                AudioSourceItem item = itemFor(pad.id, pad.title.empty() ? stem(path) : pad.title, path, pad.markIn,
                                                pad.markOut, pad.duration);
                 listed.entries.emplace_back(uniqueAmong(titles, item.title), std::move(item));
             }
@@ -198,16 +214,46 @@ std::vector<AudioSourceItem> MiniDawTransport::stackAudioPads() const {
             if (!step.buttonId) continue;
             const auto pad = show.button(*step.buttonId);
             if (!pad || !carriesMedia(pad->kind) || !pad->filePath || pad->filePath->empty()) continue;
-            const auto path = resolve(pad->filePath);
-            if (!path) continue;
+            const std::string& path = *pad->filePath;
             if (std::find(listed.begin(), listed.end(), step.id) != listed.end()) continue;
             listed.push_back(step.id);
-            const std::string stepTitle = !step.title.empty() ? step.title : !pad->title.empty() ? pad->title : stem(*path);
-            items.push_back(itemFor(step.id, stack.name + " · " + stepTitle, *path, pad->markIn, pad->markOut,
+            const std::string stepTitle = !step.title.empty() ? step.title : !pad->title.empty() ? pad->title : stem(path);
+            items.push_back(itemFor(step.id, stack.name + " · " + stepTitle, path, pad->markIn, pad->markOut,
                                     pad->duration));
         }
     }
     return items;
+}
+
+void MiniDawTransport::checkSources(const std::vector<AudioSourceItem>& items, QObject* owner,
+                                    SourceAnswer answer) const {
+    const auto show = state_.store.document.setURL();
+    // The share of a path is told from the path alone, so grouping the items asks no disk.
+    struct Asked {
+        std::string at; // a path on the share
+        std::vector<std::pair<std::size_t, std::string>> items;
+    };
+    std::map<std::string, Asked> shares;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string at = onShare(items[i].path, show);
+        Asked& asked = shares[ShareWork::shareFor(at)];
+        if (asked.at.empty()) asked.at = at;
+        asked.items.emplace_back(i, items[i].path);
+    }
+    using Found = std::vector<std::pair<std::size_t, std::optional<std::string>>>;
+    for (auto& [share, asked] : shares)
+        offMainThreadFor(
+            asked.at, owner,
+            [resolve = resolver(), items = std::move(asked.items), show] {
+                Found found;
+                for (const auto& [index, path] : items)
+                    found.emplace_back(index, findSource(resolve, path, show));
+                return found;
+            },
+            [answer](Found found) {
+                for (auto& [index, file] : found)
+                    answer(index, std::move(file));
+            });
 }
 
 void MiniDawTransport::placeSource(const AudioSourceItem& item) {
@@ -215,19 +261,12 @@ void MiniDawTransport::placeSource(const AudioSourceItem& item) {
     // The channel and the playhead are those of the press.
     const int track = trackIndex();
     const double at = playheadForPlacement();
-    auto resolver = hooks.resolveAudioPath;
-    if (!resolver) resolver = [](const std::optional<std::string>& path, const std::optional<std::filesystem::path>& show) {
-        auto found = ProjectPackage::resolvePath(path, show, MediaIntegrity::resolvedPath);
-        return found && fileExists(*found) ? found : std::nullopt;
-    };
     MiniDawEditorState* state = &state_;
+    const auto show = state_.store.document.setURL();
     offMainThreadFor(
-        item.path, state,
-        [resolver, path = item.path, show = state_.store.document.setURL()]() -> std::optional<std::string> {
-            if (path.empty()) return std::nullopt;
-            if (auto found = resolver(path, show)) return found;
-            if (fileExists(path)) return path;
-            return std::nullopt;
+        onShare(item.path, show), state,
+        [resolve = resolver(), path = item.path, show] {
+            return findSource(resolve, path, show);
         },
         [state, place = hooks.placeClip, item, track, at](std::optional<std::string> found) {
             if (!found) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class QObject;
+
 namespace qv::audioeditor {
 
 class MiniDawEditorState;
@@ -20,7 +22,7 @@ class MiniDawEditorState;
 struct AudioSourceItem {
     Uuid id;           // the pad's id (board) or the step's id (stack)
     std::string title; // the menu text and the clip's name
-    std::string path;  // the media file, already resolved
+    std::string path;  // the media file: as the show stores it, until a check has found it
     double sourceOffset = 0;
     std::optional<double> duration; // none: the clip's length comes from the file
     friend bool operator==(const AudioSourceItem&, const AudioSourceItem&) = default;
@@ -98,13 +100,19 @@ public:
     // ---- Bringing audio in
     /// Asks for files (the store's prompter) and places them on the selected channel at the playhead.
     void importAudio();
-    /// Board pads whose media can be found, in document order.
+    /// Board pads with a media file, in document order, from the show alone (no disk is asked: whether
+    /// each file is there is checkSources' to tell).
     std::vector<AudioSourceItem> boardAudioPads() const;
     /// The same pads grouped as the From Board menu shows them: page by page in document order, pages
     /// without such a pad left out.
     std::vector<AudioSourcePage> boardAudioPages() const;
-    /// Cue-stack steps whose pad's media can be found, each step once.
+    /// Cue-stack steps whose pad has a media file, each step once, from the show alone.
     std::vector<AudioSourceItem> stackAudioPads() const;
+    /// Where each item's file is now, looked for on the threads of its share, one job per share (so a
+    /// disk that stopped answering holds back only its own items); `answer` gets each item's index and
+    /// the file found (none: missing) on the owner's thread while it lives.
+    using SourceAnswer = std::function<void(std::size_t index, std::optional<std::string> found)>;
+    void checkSources(const std::vector<AudioSourceItem>& items, QObject* owner, SourceAnswer answer) const;
     /// Places the item's audio at the playhead on the selected channel.
     void placeSource(const AudioSourceItem& item);
 
@@ -122,7 +130,10 @@ public:
     void close();
 
 private:
-    std::optional<std::string> resolve(const std::optional<std::string>& path) const;
+    /// hooks.resolveAudioPath, else the project's and the media search's lookup; any thread.
+    using Resolver = std::function<std::optional<std::string>(const std::optional<std::string>&,
+                                                              const std::optional<std::filesystem::path>&)>;
+    Resolver resolver() const;
     AudioSourceItem itemFor(const Uuid& id, std::string title, const std::string& path, double markIn,
                             std::optional<double> markOut, double duration) const;
     double playheadForPlacement() const;

@@ -24,6 +24,7 @@
 #include "shell/theme/TimeText.h"
 #include "support/EventLoop.h"
 #include "support/MainThreadGaps.h"
+#include "support/QStringPrint.h"
 #include "support/StalledFiles.h"
 #include "support/ViewImages.h"
 
@@ -61,9 +62,14 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
-    /// The menu's entries as it would show them now.
+    /// The menu's entries as it shows them once the checks of its files have answered.
     QStringList entries(QMenu* menu) {
         emit menu->aboutToShow();
+        EXPECT_TRUE(test::settleUntil([&] { return bar->checksWaiting() == 0; }));
+        return shown(menu);
+    }
+    /// The menu's entries as they are now.
+    static QStringList shown(QMenu* menu) {
         QStringList texts;
         for (QAction* a : menu->actions()) texts << a->text() + (a->isEnabled() ? "" : " (disabled)");
         return texts;
@@ -77,7 +83,7 @@ protected:
         });
     }
     QAction* entry(QMenu* menu, int i) {
-        emit menu->aboutToShow();
+        entries(menu);
         return menu->actions().value(i);
     }
 
@@ -272,17 +278,18 @@ protected:
     std::vector<ClipPlacement> placed;
 };
 
-TEST_F(AudioEditorSourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
+TEST_F(AudioEditorSourceMenus, BoardPadsWithMediaAreListedWithTheirMarksAndAMissingFileGreyed) {
     const auto items = bar->actions().boardAudioPads();
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0], (AudioSourceItem{introId, "Intro", intro.string(), 2, 8.0}));
     EXPECT_EQ(items[1], (AudioSourceItem{walkId, "walk", walk.string(), 12, std::nullopt}));
-    EXPECT_EQ(items[2].title, "Outro");
-    EXPECT_DOUBLE_EQ(items[2].sourceOffset, 1);
-    EXPECT_EQ(items[2].duration, 3.0);
+    EXPECT_EQ(items[2].title, "Gone") << "listed from the show; its check greys it";
+    EXPECT_EQ(items[3].title, "Outro");
+    EXPECT_DOUBLE_EQ(items[3].sourceOffset, 1);
+    EXPECT_EQ(items[3].duration, 3.0);
     EXPECT_EQ(entries(bar->boardMenu()), QStringList{"Board A"}) << "the show's other boards have no audio";
     QMenu* boardA = submenu(bar->boardMenu(), "Board A");
-    EXPECT_EQ(entries(boardA), (QStringList{"Intro", "walk", "Outro"})) << "its only page";
+    EXPECT_EQ(entries(boardA), (QStringList{"Intro", "walk", "Gone (disabled)", "Outro"})) << "its only page";
 
     for (int i = 0; i < 2; ++i) boardA->actions().value(0)->trigger();
     ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 2u; })) << "placed once its file is found";
@@ -321,7 +328,8 @@ TEST_F(AudioEditorSourceMenus, BoardPadsAreGroupedByBoardAndPageWithTitlesUnique
 
     QMenu* menu = bar->boardMenu();
     EXPECT_EQ(entries(menu), (QStringList{"Board A", "Effects", "Effects (2)"}));
-    EXPECT_EQ(entries(submenu(menu, "Board A")), (QStringList{"Intro", "walk", "Outro"})) << "its one page";
+    EXPECT_EQ(entries(submenu(menu, "Board A")), (QStringList{"Intro", "walk", "Gone (disabled)", "Outro"}))
+        << "its one page";
     QMenu* effectsMenu = submenu(menu, "Effects");
     EXPECT_EQ(entries(effectsMenu), (QStringList{"Storm", "Page 2"}));
     EXPECT_EQ(entries(submenu(effectsMenu, "Storm")), (QStringList{"Siren", "Thunder && Rain", "Siren (2)"}));
@@ -332,7 +340,7 @@ TEST_F(AudioEditorSourceMenus, BoardPadsAreGroupedByBoardAndPageWithTitlesUnique
     ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
     EXPECT_EQ(placed[0].displayName, "Siren") << "the clip keeps the pad's own title";
     EXPECT_EQ(placed[0].path, walk.string());
-    EXPECT_EQ(bar->actions().boardAudioPads()[5].id, secondSiren);
+    EXPECT_EQ(bar->actions().boardAudioPads()[6].id, secondSiren);
 
     renderMenu(menu, "from-board-menu"); // filled afresh as it shows: its submenus are new ones
     effectsMenu = submenu(menu, "Effects");
@@ -366,9 +374,9 @@ TEST_F(AudioEditorTransportBar, TheDemoShowsFromBoardMenuIsGroupedAndItsTitlesUn
 }
 
 TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
-    EXPECT_EQ(entries(bar->stackMenu()), (QStringList{"Main · Intro", "Main · walk"}));
+    EXPECT_EQ(entries(bar->stackMenu()), (QStringList{"Main · Intro", "Main · walk", "Main · Gone (disabled)"}));
     const auto items = bar->actions().stackAudioPads();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_DOUBLE_EQ(items[0].sourceOffset, 2);
     EXPECT_EQ(items[0].duration, 8.0);
     entry(bar->stackMenu(), 1)->trigger();
@@ -377,7 +385,7 @@ TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
 }
 
 TEST_F(AudioEditorSourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSaysSo) {
-    emit bar->boardMenu()->aboutToShow();
+    entries(bar->boardMenu());
     QAction* introEntry = submenu(bar->boardMenu(), "Board A")->actions().value(0);
     fs::remove(intro);
     introEntry->trigger();
@@ -423,6 +431,53 @@ TEST_F(AudioEditorSourceMenus, PlacingASourceAndADragLeaveAStalledDiskToWorkers)
     ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
     EXPECT_EQ(placed[0].path, file.string());
     EXPECT_EQ(placed[0].displayName, "Intro");
+}
+
+// With the disk of the pads' files stalled, the menus open at once from the show, their entries as the
+// show names them and still to choose; the checks wait on workers, and once the disk answers a missing
+// file's entry greys and a found one places the file found.
+TEST_F(AudioEditorSourceMenus, OpeningTheMenusLeavesAStalledDiskToWorkers) {
+    const fs::path share = rig.folder / "share";
+    fs::create_directories(share);
+    const fs::path file = share / "intro.wav";
+    fs::copy_file(intro, file);
+    ShowSet show = store->document().show();
+    auto& pads = show.groups[0].pages[0].buttons;
+    pads[0].filePath = file.string();
+    pads[1].filePath = (share / "lost.wav").string(); // missing, on the stalled disk; titled by its name
+    store->document().setShow(std::move(show));
+    const QStringList whole = {"Intro", "lost", "Gone", "Outro"};
+    QMenu* boardA = nullptr;
+    const auto open = [&] {
+        emit bar->boardMenu()->aboutToShow();
+        emit bar->stackMenu()->aboutToShow();
+        boardA = submenu(bar->boardMenu(), "Board A");
+    };
+
+    // What opening costs the main thread here with the disk answering, the checks' answers included.
+    test::MainThreadGaps unstalled;
+    open();
+    ASSERT_TRUE(test::settleUntil([&] { return bar->checksWaiting() == 0; }));
+    const auto allowed = std::max(test::MainThreadGaps::allowed(), 3 * unstalled.longest());
+    {
+        test::StalledFiles disk({share});
+        test::MainThreadGaps gaps;
+        open();
+        ASSERT_TRUE(boardA);
+        EXPECT_EQ(shown(boardA), whole) << "every entry at once, none greyed yet";
+        EXPECT_EQ(shown(bar->stackMenu()), (QStringList{"Main · Intro", "Main · lost", "Main · Gone"}));
+        ASSERT_TRUE(disk.waitForStalledCalls(1)) << "the checks never asked the stalled disk";
+        settle();
+        EXPECT_GT(bar->checksWaiting(), 0) << "answered before the disk did";
+        EXPECT_LE(gaps.longest(), allowed);
+        const auto asked = disk.mainThreadPaths();
+        EXPECT_TRUE(asked.empty()) << asked.front();
+    }
+    ASSERT_TRUE(test::settleUntil([&] { return bar->checksWaiting() == 0; }));
+    EXPECT_EQ(shown(boardA), (QStringList{"Intro", "lost (disabled)", "Gone (disabled)", "Outro"}));
+    boardA->actions().value(0)->trigger();
+    ASSERT_TRUE(test::settleUntil([&] { return placed.size() == 1u; }));
+    EXPECT_EQ(placed[0].path, file.string());
 }
 
 TEST_F(AudioEditorTransportBar, EmptyShowMenusSayThereIsNothing) {

@@ -141,6 +141,8 @@ TEST_F(AudioEditorImport, AFileTheImportRefusesPlacesNothingAndSaysWhy) {
     const auto unreadable = text("locked.wav");
     fs::permissions(unreadable, fs::perms::none);
     const bool rootReads = std::ifstream(unreadable).good();
+    const auto silentFilm = rig.folder / "silent.mp4"; // its header gives a length, it holds no sound
+    ASSERT_TRUE(writeFilm(silentFilm, false));
     const struct {
         fs::path file;
         std::string said;
@@ -149,6 +151,7 @@ TEST_F(AudioEditorImport, AFileTheImportRefusesPlacesNothingAndSaysWhy) {
         {pipe.path(), "pipe"},
         {text("words.mp3"), "No usable audio track in words.mp3"},
         {unreadable, "locked.wav"},
+        {silentFilm, "No usable audio track in silent.mp4"},
     };
     for (const auto& r : refused) {
         if (r.file == unreadable && rootReads) continue; // the superuser reads any file
@@ -160,15 +163,28 @@ TEST_F(AudioEditorImport, AFileTheImportRefusesPlacesNothingAndSaysWhy) {
         EXPECT_TRUE(clips(0).empty());
         EXPECT_EQ(rig.store->document().undoMenuTitle(), undoBefore);
         EXPECT_NE(state.statusLocal.find(r.said), std::string::npos) << state.statusLocal;
+
+        // The same placed alone with a length given, as a pad's audio is.
+        state.statusLocal.clear();
+        import.placeClipImmediately(r.file, 0, 0, std::string("Pad"), 0, 2.0, true);
+        ASSERT_TRUE(placed());
+        ASSERT_TRUE(settleImports());
+        EXPECT_TRUE(clips(0).empty());
+        EXPECT_EQ(rig.store->document().undoMenuTitle(), undoBefore);
+        EXPECT_NE(state.statusLocal.find(r.said), std::string::npos) << state.statusLocal;
     }
-    // In a batch the others are placed, close together.
-    import.addFiles({"/proc/self/environ", good, pipe.path(), good}, 0, 5);
+    // In a batch the others are placed, close together; a film with sound is taken.
+    const auto film = rig.folder / "film.mp4";
+    ASSERT_TRUE(writeFilm(film));
+    import.addFiles({"/proc/self/environ", good, pipe.path(), silentFilm, good, film}, 0, 5);
     ASSERT_TRUE(placed());
     ASSERT_TRUE(settleImports());
-    ASSERT_EQ(clips(0).size(), 2u);
+    ASSERT_EQ(clips(0).size(), 3u);
     EXPECT_NEAR(clips(0)[0].timelineStart, 5, 1e-6);
     EXPECT_NEAR(clips(0)[1].timelineStart, 6, 1e-6);
-    EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · import 4 files");
+    EXPECT_NEAR(clips(0)[2].timelineStart, 7, 1e-6);
+    EXPECT_EQ(clips(0)[2].name, "film");
+    EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · import 6 files");
 }
 
 TEST(AudioEditorImportBatch, EdgesTable) {
@@ -344,6 +360,13 @@ TEST(AudioEditorStalledDisk, ImportingAndOpeningTheEditorLeaveTheDiskToWorkers) 
         // Opened before the stall (its reading of the show's mix is not what is looked at here), then the
         // window's warm-ups as the opening runs them.
         state->appear();
+        if (c == Case::playing) {
+            // The clip plays the file on the disk, whether or not the copy into the project that the closing
+            // before began has landed yet.
+            MiniDawSession s = state->session();
+            s.tracks[2].clips = {fileClip(take, "take", 0, 3)};
+            state->setSession(std::move(s));
+        }
         auto* editor = state.get();
         state->layout.warmPreviewMedia = [editor] { audioeditor::warmPreviewMedia(*editor); };
         state->layout.warmWaveformOverviews = [editor] { audioeditor::warmWaveformOverviews(*editor); };

@@ -1,6 +1,6 @@
 // The board in the main window at the sizes operators run it, with the motion switch off and on (each
-// animation let run to its end on the real clock): the dock's status line takes the room left and is cut
-// with "…", its tooltip the whole text, and the device pickers keep their width when "Unsaved" shows; a
+// animation let run to its end on the real clock): the dock's status line takes the room left, wraps
+// onto a second line past it and is cut with "…" past that, its tooltip the whole text, and the device pickers keep their width when "Unsaved" shows; a
 // tile with a badge keeps its title, subtitle and length apart; a pad dragged across the grid leaves
 // every cell it passed painted as a fresh render paints it. Measured on the pixels the window shows.
 #include <QAbstractAnimation>
@@ -147,7 +147,7 @@ struct WindowLooks : test::BoardFixture, testing::WithParamInterface<Case> {
 /// Pixels of the dock's picture unlike its rail colour: text.
 bool ink(const QImage& image, int x, int y) { return colourDistance(image.pixelColor(x, y), QVChrome::rail) > 60; }
 
-TEST_P(WindowLooks, TheStatusLineHasASentencesRoomAndPastItIsCutWithAnEllipsis) {
+TEST_P(WindowLooks, TheStatusLineHasASentencesRoomAndPastItWrapsThenIsCutWithAnEllipsis) {
     TransportDock* d = dock();
     ASSERT_TRUE(d);
     ElidedLabel* status = d->statusLabel();
@@ -196,42 +196,58 @@ TEST_P(WindowLooks, TheStatusLineHasASentencesRoomAndPastItIsCutWithAnEllipsis) 
         EXPECT_GE(at.left(), badge.right()) << "after the badge";
         EXPECT_LE(at.right(), end) << "before the sound summary";
         EXPECT_EQ(d->monitorPicker()->width(), monitorWidth);
+        // Past one line's room the text wraps onto a second line, and only what does not fit there is cut.
+        const QStringList lines = shown.split('\n');
+        ASSERT_LE(lines.size(), 2);
+        const QString seen = lines.join(QString()).remove(' ');
+        const QString all = QString(text).remove(' ');
         if (std::ceil(QFontMetricsF(status->font()).horizontalAdvance(text)) <= at.width()) {
-            EXPECT_EQ(shown, text) << "shown whole where it fits";
+            EXPECT_EQ(shown, text) << "shown whole on one line where it fits";
+        } else if (!status->isElided()) {
+            EXPECT_EQ(lines.size(), 2);
+            EXPECT_EQ(seen, all) << "wrapped whole";
         } else {
+            EXPECT_EQ(lines.size(), 2) << "cut only past its second line";
             ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
-            EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_TRUE(all.startsWith(seen.chopped(1))) << shown.toStdString();
             EXPECT_GE(shown.size(), 4) << "at least a few characters";
             EXPECT_LE(badge.left() - picker.right(), 10 + 8 + 10) << "the flexible space is down to its least";
         }
 
-        // On the pixels: the text lies inside the label, and a cut one ends in the three dots of "…".
+        // On the pixels, line by line (two lines split the label's height at its middle): each line's
+        // text lies inside the label, and a cut one ends in the three dots of "…".
         const QImage image = d->grab().toImage();
         ASSERT_EQ(image.devicePixelRatio(), 1.0);
-        int lastInk = -1;
-        for (int x = at.left(); x < end; ++x)
-            for (int y = at.top(); y <= at.bottom(); ++y)
-                if (ink(image, x, y)) lastInk = x;
-        ASSERT_GE(lastInk, 0) << "the status is drawn";
-        EXPECT_LE(lastInk, at.right()) << "no text beyond the label";
-        EXPECT_NEAR(lastInk, at.left() + fm.horizontalAdvance(shown), 3) << "the shown text, whole";
-        if (shown != text) {
-            const int from = at.left() + fm.horizontalAdvance(shown.chopped(1));
-            int runs = 0, top = at.bottom(), bottom = at.top();
-            bool inRun = false;
-            for (int x = from; x <= lastInk; ++x) {
-                bool any = false;
-                for (int y = at.top(); y <= at.bottom(); ++y)
-                    if (ink(image, x, y)) {
-                        any = true;
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-                runs += any && !inRun ? 1 : 0;
-                inRun = any;
+        for (int n = 0; n < int(lines.size()); ++n) {
+            SCOPED_TRACE(n);
+            const QString& line = lines[n];
+            const int bandTop = lines.size() == 1 ? at.top() : n == 0 ? at.top() : at.center().y() + 1;
+            const int bandBottom = lines.size() == 1 ? at.bottom() : n == 0 ? at.center().y() : at.bottom();
+            int lastInk = -1;
+            for (int x = at.left(); x < end; ++x)
+                for (int y = bandTop; y <= bandBottom; ++y)
+                    if (ink(image, x, y)) lastInk = x;
+            ASSERT_GE(lastInk, 0) << "the status is drawn";
+            EXPECT_LE(lastInk, at.right()) << "no text beyond the label";
+            EXPECT_NEAR(lastInk, at.left() + fm.horizontalAdvance(line), 3) << "the shown line, whole";
+            if (n + 1 == int(lines.size()) && status->isElided()) {
+                const int from = at.left() + fm.horizontalAdvance(line.chopped(1));
+                int runs = 0, top = bandBottom, bottom = bandTop;
+                bool inRun = false;
+                for (int x = from; x <= lastInk; ++x) {
+                    bool any = false;
+                    for (int y = bandTop; y <= bandBottom; ++y)
+                        if (ink(image, x, y)) {
+                            any = true;
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                    runs += any && !inRun ? 1 : 0;
+                    inRun = any;
+                }
+                EXPECT_EQ(runs, 3) << "three dots";
+                EXPECT_LE(bottom - top, 3) << "dots on the baseline, no letter";
             }
-            EXPECT_EQ(runs, 3) << "three dots";
-            EXPECT_LE(bottom - top, 3) << "dots on the baseline, no letter";
         }
     }
     store().shell().setStatusMessage(texts[2].toStdString());

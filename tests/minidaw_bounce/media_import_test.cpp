@@ -14,6 +14,7 @@
 #include "store/persistence/ProjectPackage.h"
 #include "support/Fifo.h"
 #include "support/StoreFolders.h"
+#include "support/TestFiles.h"
 
 namespace qv::bouncetest {
 namespace {
@@ -27,10 +28,7 @@ protected:
     /// A one-second film made by the ffmpeg program, with a 440 Hz tone unless `withAudio` is false.
     fs::path film(const std::string& name, bool withAudio = true) {
         const auto out = tmp_ / "in" / name;
-        std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 ";
-        if (withAudio) cmd += "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a aac ";
-        cmd += "-c:v mpeg4 -shortest '" + out.string() + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_TRUE(test::writeFilm(out, withAudio)) << name;
         return out;
     }
     fs::path editorMedia() { return QuorvalePaths::appSupport({"MiniDAW", "Media"}); }

@@ -1,6 +1,6 @@
 // The main window on the screens operators have, animations on: the MIDI learn banner takes its own room
 // above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole at
-// 1280 x 800; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
+// 1280 x 800 and a longer message whole at 1280 x 800 and 1024 x 768; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
 // every sheet and window the program opens fits such a screen, with its Done or Close (and the controls
 // a show needs of it) on it.
 #include <QAbstractButton>
@@ -145,6 +145,44 @@ TEST_F(WindowFit, TheStatusLineShowsASentenceWholeAt1280x800) {
     store().shell().setStatusMessage(error.toStdString());
     rig.settle();
     EXPECT_EQ(dock()->statusLabel()->toolTip(), error);
+}
+
+// A message longer than a sentence: at 1280 x 800 it wraps onto the dock's second line beside the
+// controls, at 1024 x 768 (no sentence's room beside them) the status pieces take a line of their own;
+// either way it reads whole, and a standing warning beside it is whole in its tooltip at least.
+TEST_F(WindowFit, ALongStatusReadsWholeAt1280x800And1024x768) {
+    store().document().setIsDirty(true);
+    const QString error = "Save failed: No space left on device (cannot write /home/op/Shows/Game Day.quorvale)";
+    const QString warning = "The data folder takes no drafts: /home/op/.local/share/Quorvales is read-only";
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        rig.window().resize(size);
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        ElidedLabel* status = dock()->statusLabel();
+        const int dockHeight = dock()->height();
+        const auto expectInDock = [&](QWidget* w) {
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(dock()->rect().contains(QRect(w->mapTo(dock(), QPoint(0, 0)), w->size())));
+        };
+        expectInDock(status);
+        EXPECT_FALSE(status->isElided()) << status->text().toStdString();
+        EXPECT_EQ(status->toolTip(), error);
+        EXPECT_TRUE(dock()->stopButton()->isVisible());
+        EXPECT_TRUE(rig.window().rect().contains(QRect(dock()->mapTo(&rig.window(), QPoint(0, 0)), dock()->size())));
+        rig.png(QString("status_long_%1").arg(size.width()));
+
+        store().shell().setStandingWarning("folder", warning.toStdString());
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        expectInDock(dock()->standingLabel());
+        expectInDock(status);
+        EXPECT_EQ(dock()->standingLabel()->toolTip(), warning);
+        EXPECT_EQ(status->toolTip(), error);
+        EXPECT_EQ(dock()->height(), dockHeight) << "the dock stands still while messages change";
+        rig.png(QString("status_standing_%1").arg(size.width()));
+        store().shell().setStandingWarning("folder", "");
+    }
 }
 
 // ---- The first window on small screens --------------------------------------------------------------------

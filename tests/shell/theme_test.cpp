@@ -225,6 +225,57 @@ TEST_F(ThemeTest, AnElidedLabelTakesTheRoomLeftInItsRowCutWithAnEllipsis) {
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
+// Given two lines, a text too wide for its room wraps where the label's height holds a second line, the
+// rest of it cut on that line; its height hint stays one line, so the text never makes its row taller.
+TEST_F(ThemeTest, AnElidedLabelOfTwoLinesWrapsWhereItsHeightHoldsThem) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new ElidedLabel(&row);
+    label->setMaxLines(2);
+    layout->addWidget(label);
+    const QString text = "Save failed: No space left on device (cannot write /home/op/Shows/Game Day.quorvale)";
+    label->setFullText(text);
+    row.show();
+    const QFontMetrics metrics(label->font());
+    const int line = metrics.lineSpacing();
+    const int whole = label->sizeHint().width();
+    EXPECT_EQ(label->sizeHint().height(), metrics.height()) << "one line, whatever the text";
+
+    const struct {
+        int width;
+        int height;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {whole, 2 * line, 1, false},          // room for it on one line
+        {whole * 3 / 5, 2 * line, 2, false},  // wrapped whole onto two
+        {whole * 3 / 5, 2 * line - 1, 1, true}, // the height holds one line only
+        {whole / 3, 2 * line, 2, true},       // two lines, the second cut
+        {whole / 3, 5 * line, 2, true},       // never more than two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        row.resize(c.width, c.height);
+        QApplication::processEvents();
+        ASSERT_EQ(label->size(), QSize(c.width, c.height));
+        const QStringList shown = label->text().split('\n');
+        EXPECT_EQ(shown.size(), c.lines);
+        EXPECT_EQ(label->isElided(), c.cut);
+        EXPECT_EQ(label->toolTip(), text);
+        for (const QString& l : shown) EXPECT_LE(metrics.horizontalAdvance(l), c.width) << l.toStdString();
+        // Lines may break at a blank or after a "/": the characters shown are compared, blanks aside.
+        const QString seen = shown.join(QString()).remove(' ');
+        const QString all = QString(text).remove(' ');
+        if (c.cut) {
+            ASSERT_TRUE(seen.endsWith(QStringLiteral("…")));
+            EXPECT_TRUE(all.startsWith(seen.chopped(1))) << label->text().toStdString();
+        } else {
+            EXPECT_EQ(seen, all) << label->text().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace qv
 

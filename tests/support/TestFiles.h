@@ -1,6 +1,7 @@
 #pragma once
-// Files for tests and benchmarks: a temporary folder that goes with its object, and WAV fixtures
-// written byte by byte (any channel count, rate and sample format, no library needed).
+// Files for tests and benchmarks: a temporary folder that goes with its object, WAV fixtures written byte
+// by byte (any channel count, rate and sample format, no library needed), and short films made by the
+// ffmpeg program.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,15 @@ inline std::filesystem::path writeSparseFile(const std::filesystem::path& path, 
     std::ofstream(path, std::ios::binary) << head;
     std::filesystem::resize_file(path, bytes);
     return path;
+}
+
+/// A one-second film (MPEG-4 video) made by the ffmpeg program, with a 440 Hz tone (AAC) unless `withAudio`
+/// is false; false when ffmpeg failed.
+inline bool writeFilm(const std::filesystem::path& path, bool withAudio = true) {
+    std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 ";
+    if (withAudio) cmd += "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a aac ";
+    cmd += "-c:v mpeg4 -shortest '" + path.string() + "'";
+    return std::system(cmd.c_str()) == 0;
 }
 
 /// Writes a WAV: `bits` 16, 24 or 32 (integer, `planes[c][i]` clamped to -1..1), or 32 with `isFloat`

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -168,25 +169,53 @@ MiniDawTransportBar::MiniDawTransportBar(MiniDawEditorState& state, QWidget* par
 QMenu* MiniDawTransportBar::boardMenu() const { return fromBoard_->menu(); }
 QMenu* MiniDawTransportBar::stackMenu() const { return fromStack_->menu(); }
 
-void MiniDawTransportBar::addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item) {
+struct MiniDawTransportBar::Filling {
+    std::vector<QPointer<QAction>> actions;
+    std::vector<AudioSourceItem> items;
+};
+
+void MiniDawTransportBar::addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item,
+                                          const std::shared_ptr<Filling>& filling) {
     QAction* action = addMenuItem(menu, QString::fromStdString(text));
-    connect(action, &QAction::triggered, this, [this, item] { actions_.placeSource(item); });
+    filling->actions.emplace_back(action);
+    filling->items.push_back(item);
+    // The item as the check leaves it: the file found takes the place of the stored path.
+    connect(action, &QAction::triggered, this,
+            [this, filling, i = filling->items.size() - 1] { actions_.placeSource(filling->items[i]); });
 }
 
 void MiniDawTransportBar::fillSourceMenu(QMenu* menu, bool board) {
     // The submenus of the last showing go with their actions.
     qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     menu->clear();
-    if (board) return fillBoardMenu(menu);
-    const std::vector<AudioSourceItem> items = actions_.stackAudioPads();
-    if (items.empty()) {
-        menu->addAction(QStringLiteral("No stack steps with audio"))->setEnabled(false);
-        return;
+    // The filling lives as long as its entries do.
+    auto filling = std::make_shared<Filling>();
+    if (board) {
+        fillBoardMenu(menu, filling);
+    } else {
+        const std::vector<AudioSourceItem> items = actions_.stackAudioPads();
+        if (items.empty()) menu->addAction(QStringLiteral("No stack steps with audio"))->setEnabled(false);
+        for (const AudioSourceItem& item : items) addSourceAction(menu, item.title, item, filling);
     }
-    for (const AudioSourceItem& item : items) addSourceAction(menu, item.title, item);
+    checkFilling(filling, board);
 }
 
-void MiniDawTransportBar::fillBoardMenu(QMenu* menu) {
+void MiniDawTransportBar::checkFilling(const std::shared_ptr<Filling>& filling, bool board) {
+    const int which = board ? 0 : 1;
+    const int generation = ++fillings_[which];
+    checksWaiting_[which] = int(filling->items.size());
+    std::weak_ptr<Filling> held = filling;
+    actions_.checkSources(filling->items, this,
+                          [this, held, which, generation](std::size_t i, std::optional<std::string> found) {
+                              const auto filling = held.lock();
+                              if (!filling || generation != fillings_[which]) return;
+                              --checksWaiting_[which];
+                              if (found) filling->items[i].path = *found;
+                              else if (QAction* action = filling->actions[i]) action->setEnabled(false);
+                          });
+}
+
+void MiniDawTransportBar::fillBoardMenu(QMenu* menu, const std::shared_ptr<Filling>& filling) {
     const std::vector<AudioSourcePage> pages = actions_.boardAudioPages();
     if (pages.empty()) {
         menu->addAction(QStringLiteral("No board pads with audio"))->setEnabled(false);
@@ -202,7 +231,7 @@ void MiniDawTransportBar::fillBoardMenu(QMenu* menu) {
         else if (i == 0 || page.board != pages[i - 1].board)
             boardMenu = addSubmenu(menu, QString::fromStdString(page.board));
         QMenu* pageMenu = page.onlyPage ? boardMenu : addSubmenu(boardMenu, QString::fromStdString(page.page));
-        for (const auto& [text, item] : page.entries) addSourceAction(pageMenu, text, item);
+        for (const auto& [text, item] : page.entries) addSourceAction(pageMenu, text, item, filling);
     }
 }
 

@@ -5,6 +5,8 @@
 // Qt first: moc reads the standard headers that the project headers include otherwise.
 #include <QWidget>
 
+#include <memory>
+
 #include "audio_editor/MiniDawTransport.h"
 
 class QCheckBox;
@@ -38,10 +40,14 @@ public:
     QPushButton* importButton() const { return import_; }
     QToolButton* boardMenuButton() const { return fromBoard_; }
     QToolButton* stackMenuButton() const { return fromStack_; }
-    /// The menus, filled afresh each time they are about to show. From Board holds a submenu per board
-    /// and in it one per page (the level of a show's only board or a board's only page left out).
+    /// The menus, filled afresh each time they are about to show from the show alone. From Board holds a
+    /// submenu per board and in it one per page (the level of a show's only board or a board's only page
+    /// left out). Whether each entry's file is there is asked on workers: an entry whose file is missing
+    /// greys as the answer comes, one found takes the file found.
     QMenu* boardMenu() const;
     QMenu* stackMenu() const;
+    /// Answers the menus' last fillings still wait for (tests).
+    int checksWaiting() const { return checksWaiting_[0] + checksWaiting_[1]; }
     TimeReadout* timeReadout() const { return readout_; }
     MarkerChip* inChip() const { return inChip_; }
     MarkerChip* outChip() const { return outChip_; }
@@ -56,9 +62,13 @@ public:
 
 private:
     void refresh();
+    /// The entries of one filling of a menu, and their items as the checks leave them.
+    struct Filling;
     void fillSourceMenu(QMenu* menu, bool board);
-    void fillBoardMenu(QMenu* menu);
-    void addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item);
+    void fillBoardMenu(QMenu* menu, const std::shared_ptr<Filling>& filling);
+    void addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item,
+                         const std::shared_ptr<Filling>& filling);
+    void checkFilling(const std::shared_ptr<Filling>& filling, bool board);
 
     MiniDawEditorState& state_;
     MiniDawTransport actions_;
@@ -81,6 +91,8 @@ private:
     QPushButton* fit_ = nullptr;
     bool playingShown_ = false;
     bool loopShown_ = false;
+    int fillings_[2] = {}; // per menu (board, stack): answers to an earlier filling are dropped
+    int checksWaiting_[2] = {};
 };
 
 } // namespace qv::audioeditor

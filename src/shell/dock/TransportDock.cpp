@@ -1,11 +1,12 @@
 #include "shell/dock/TransportDock.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,8 @@ constexpr int kPickerNarrowest = 96;
 constexpr int kPickerLeast = 72;
 /// The room the status line is given before any of its text is cut: a sentence of this many characters.
 constexpr int kSentenceCharacters = 40;
+/// A message wider than its room wraps onto this many lines where the dock's height holds them.
+constexpr int kStatusLines = 2;
 const QString kUnsaved = QStringLiteral("Unsaved");
 
 QComboBox* makePicker(QWidget* parent) {
@@ -86,9 +89,16 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
       patch_(patch), services_(services) {
     setObjectName("TransportDock");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 11, 14, 11);
-    row->setSpacing(10);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(14, 11, 14, 11);
+    rows->setSpacing(6);
+    row_ = new QHBoxLayout;
+    row_->setSpacing(10);
+    statusRow_ = new QHBoxLayout;
+    statusRow_->setSpacing(10);
+    rows->addLayout(row_);
+    rows->addLayout(statusRow_);
+    QHBoxLayout* row = row_;
 
     stop_ = new QVButton("Stop", this);
     stop_->setSymbol("stop.fill", 12, QFont::Bold);
@@ -187,12 +197,14 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     unsaved_->setToolTip(QStringLiteral("Unsaved changes"));
     status_ = new ElidedLabel(this);
     status_->setFont(QVFonts::system(11));
+    status_->setMaxLines(kStatusLines);
     status_->setAttribute(Qt::WA_TranslucentBackground);
     themed::setLabelColor(status_, QVChrome::muted);
     summary_ = themed::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
     // What stands while it is true (a data folder that takes no draft), beside the passing messages.
     standing_ = new ElidedLabel(this);
     standing_->setFont(QVFonts::system(11, QFont::DemiBold));
+    standing_->setMaxLines(kStatusLines);
     standing_->setAttribute(Qt::WA_TranslucentBackground);
     themed::setLabelColor(standing_, QVChrome::warn);
     standing_->hide();
@@ -205,11 +217,7 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     row->addWidget(devices_);
     row->addSpacing(8);
     row->addStretch(1);
-    row->addWidget(unsaved_);
-    // The whole message when there is room, else what is left of the row, cut with "…".
-    row->addWidget(standing_, 1);
-    row->addWidget(status_);
-    row->addWidget(summary_);
+    placeStatus(false);
 
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
         connect(&view_, signal, this, &TransportDock::refresh);
@@ -314,7 +322,8 @@ void TransportDock::refreshDevices() {
 
 void TransportDock::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    fitRow();
+    // The height follows from the fitting (a line more for the status pieces): only a new width asks again.
+    if (e->size().width() != e->oldSize().width()) fitRow();
 }
 
 void TransportDock::showEvent(QShowEvent* e) {
@@ -323,12 +332,29 @@ void TransportDock::showEvent(QShowEvent* e) {
 }
 
 void TransportDock::fitRow() {
-    if (!isVisible()) return; // laid out when shown
+    if (!isVisible() || fitting_) return; // laid out when shown; a fitting resizes the dock itself
+    fitting_ = true;
     fitPieces();
+    fitting_ = false;
     // Laid out now with the pieces as they ended: a pass already under way would keep the sizes it read
     // before (this runs from the dock's own resize too).
     layout()->invalidate();
     layout()->activate();
+}
+
+void TransportDock::placeStatus(bool ownRow) {
+    statusOwnRow_ = ownRow;
+    if ((ownRow ? statusRow_ : row_)->indexOf(status_) >= 0) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{unsaved_, standing_, status_, summary_}) {
+        row_->removeWidget(w);
+        statusRow_->removeWidget(w);
+    }
+    QHBoxLayout* into = ownRow ? statusRow_ : row_;
+    into->addWidget(unsaved_);
+    // The whole message when there is room, else what is left of the row, cut with "…".
+    into->addWidget(standing_, 1);
+    into->addWidget(status_, ownRow ? 1 : 0);
+    into->addWidget(summary_);
 }
 
 void TransportDock::fitPieces() {
@@ -336,27 +362,31 @@ void TransportDock::fitPieces() {
     // Where the row is short of that, the others give way in turn: the device section's words (the
     // pickers' captions, and "settling" while the devices settle; the pickers' tooltips still say them),
     // the pickers' width down to kPickerNarrowest, the "Unsaved" badge's word (a dot then, the word in its
-    // tooltip), the sound summary; past all that the status text is cut with "…", whole in its tooltip,
-    // and where even that does not fit the pickers narrow on (a 1024 px screen), Stop keeping its place.
+    // tooltip), the sound summary. Where even that leaves no sentence's room (a 1024 px screen), the
+    // status pieces take a line of their own under the controls, whose own pieces give way as before and
+    // whose pickers narrow on to kPickerLeast, Stop keeping its place. A message wider than its room wraps
+    // onto a second line of the dock's height, the rest cut with "…", whole in its tooltip.
     // The badge counts whether or not it shows, so nothing comes and goes with it; nothing depends on
-    // the message either, so the row stands still while messages change.
+    // the message either, so the dock stands still while messages change.
     const ViewChrome& vc = view_.viewChrome();
-    auto* row = static_cast<QBoxLayout*>(layout());
     const bool devices = !devices_->isHidden();
     const bool status = vc.showDockStatus;
     const int sentence = QFontMetrics(status_->font()).averageCharWidth() * kSentenceCharacters;
-    // The row's least width with what is shown now, the status line holding `statusRoom`.
-    // A standing warning is the sentence while it stands; the passing messages take what is left.
+    const QMargins margins = layout()->contentsMargins();
+    // The controls row's least width with what is shown now, the status line beside them holding
+    // `statusRoom`. A standing warning is the sentence while it stands; the passing messages take what
+    // is left.
     ElidedLabel* sentenceLabel = standing_->isVisibleTo(this) ? standing_ : status_;
     const auto needed = [&](int statusRoom) {
-        status_->setMinimumWidth(status && sentenceLabel == status_ ? statusRoom : 0);
-        standing_->setMinimumWidth(status && sentenceLabel == standing_ ? statusRoom : 0);
+        const bool beside = status && !statusOwnRow_;
+        status_->setMinimumWidth(beside && sentenceLabel == status_ ? statusRoom : 0);
+        standing_->setMinimumWidth(beside && sentenceLabel == standing_ ? statusRoom : 0);
         // Asked again, nested rows included, not their answers from before the change.
         devices_->layout()->invalidate();
         devices_->layout()->activate();
-        row->invalidate();
-        int w = row->minimumSize().width();
-        if (status && unsaved_->isHidden()) w += unsaved_->sizeHint().width() + row->spacing();
+        row_->invalidate();
+        int w = row_->minimumSize().width() + margins.left() + margins.right();
+        if (beside && unsaved_->isHidden()) w += unsaved_->sizeHint().width() + row_->spacing();
         return w;
     };
     const auto setShown = [](QWidget* w, bool shown) {
@@ -367,31 +397,40 @@ void TransportDock::fitPieces() {
             box->setFixedWidth(std::max(width, least));
     };
     const int pickerWidth = broadcastPick_->sizeHint().width();
-
-    // Everything at its most, then each in turn gives way while the row is too wide.
-    setPickers(pickerWidth, kPickerNarrowest);
-    unsaved_->setText(kUnsaved);
-    setShown(summary_, vc.showDockSoundCount);
     const bool busy = services_.live().devicesBusy();
-    for (QLabel* l : {broadcastCaption_, monitorCaption_})
-        setShown(l, devices);
-    for (QLabel* l : {broadcastSettling_, monitorSettling_})
-        setShown(l, devices && busy);
-    if (needed(sentence) <= width()) return;
-    for (QLabel* l : {broadcastSettling_, monitorSettling_})
-        setShown(l, false);
-    if (needed(sentence) <= width()) return;
-    for (QLabel* l : {broadcastCaption_, monitorCaption_})
-        setShown(l, false);
-    if (int over = needed(sentence) - width(); over > 0 && devices) {
-        setPickers(pickerWidth - (over + 1) / 2, kPickerNarrowest);
-        if (needed(sentence) <= width()) return;
+
+    // Everything at its most, then each in turn gives way while the row is too wide. False when even
+    // the last leaves the row too wide for `statusRoom`.
+    const auto giveWay = [&](int statusRoom) {
+        setPickers(pickerWidth, kPickerNarrowest);
+        unsaved_->setText(kUnsaved);
+        setShown(summary_, vc.showDockSoundCount);
+        for (QLabel* l : {broadcastCaption_, monitorCaption_})
+            setShown(l, devices);
+        for (QLabel* l : {broadcastSettling_, monitorSettling_})
+            setShown(l, devices && busy);
+        if (needed(statusRoom) <= width()) return true;
+        for (QLabel* l : {broadcastSettling_, monitorSettling_})
+            setShown(l, false);
+        if (needed(statusRoom) <= width()) return true;
+        for (QLabel* l : {broadcastCaption_, monitorCaption_})
+            setShown(l, false);
+        if (int over = needed(statusRoom) - width(); over > 0 && devices) {
+            setPickers(pickerWidth - (over + 1) / 2, kPickerNarrowest);
+            if (needed(statusRoom) <= width()) return true;
+        }
+        if (statusOwnRow_) return false; // the badge and the summary have the line below to themselves
+        unsaved_->setText(QStringLiteral("\u2022"));
+        if (needed(statusRoom) <= width()) return true;
+        setShown(summary_, false);
+        return needed(statusRoom) <= width();
+    };
+    placeStatus(false);
+    if (giveWay(sentence)) return;
+    if (status) {
+        placeStatus(true);
+        if (giveWay(0)) return;
     }
-    unsaved_->setText(QStringLiteral("\u2022"));
-    if (needed(sentence) <= width()) return;
-    setShown(summary_, false);
-    if (needed(sentence) <= width()) return;
-    // The status line takes what is left, the pickers giving up more where even its least does not fit.
     if (const int over = needed(0) - width(); over > 0 && devices)
         setPickers(broadcastPick_->width() - (over + 1) / 2, kPickerLeast);
 }

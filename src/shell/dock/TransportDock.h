@@ -14,6 +14,7 @@
 #include "shell/theme/PresenceBadge.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 
@@ -80,6 +81,9 @@ private:
     /// Gives the status line a sentence's room, the other pieces of the row giving way in turn.
     void fitRow();
     void fitPieces();
+    /// The badge, the warning, the status line and the summary: beside the controls, or on a line of
+    /// their own under them.
+    void placeStatus(bool ownRow);
     void setDockButtonShown(bool stop, bool shown);
     /// The context menu of Stop or Pause: its learn items, the two button toggles, the settings item.
     QMenu* buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent);
@@ -91,6 +95,10 @@ private:
     const ShowDocument& document_;
     AudioPatch& patch_;
     ViewServices& services_;
+    QHBoxLayout* row_ = nullptr;
+    QHBoxLayout* statusRow_ = nullptr;
+    bool statusOwnRow_ = false;
+    bool fitting_ = false;
     QVButton* stop_ = nullptr;
     QVButton* pause_ = nullptr;
     QVButton* visibility_ = nullptr;

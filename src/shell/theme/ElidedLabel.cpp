@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -16,8 +17,18 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void ElidedLabel::setMaxLines(int lines) {
+    maxLines_ = std::max(lines, 1);
+    elide();
+}
+
+int ElidedLabel::linesHeld() const {
+    const int room = contentsRect().height() - 2 * margin();
+    return std::clamp(room / std::max(QFontMetrics(font()).lineSpacing(), 1), 1, maxLines_);
+}
+
 void ElidedLabel::setFullText(const QString& text) {
-    // Line breaks would make a second line the label has no room for.
+    // Line breaks would make lines the label has no room for: it wraps where its width ends instead.
     QString line = text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (line == full_) return;
@@ -46,6 +57,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* e) {
+    // A new height may hold another line.
     QLabel::resizeEvent(e);
     elide();
 }
@@ -75,10 +87,39 @@ void ElidedLabel::changeEvent(QEvent* e) {
 
 void ElidedLabel::elide() {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown =
-        textWidth(full_) <= room ? full_ : QFontMetricsF(font()).elidedText(full_, Qt::ElideRight, room);
+    const QFontMetricsF metrics(font());
+    const int lines = linesHeld();
+    QString shown;
+    bool cut = false;
+    if (textWidth(full_) <= room) {
+        shown = full_;
+    } else if (lines == 1) {
+        shown = metrics.elidedText(full_, Qt::ElideRight, room);
+        cut = shown != full_;
+    } else {
+        QTextLayout layout(full_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList wrapped;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(room, 1));
+            if (int(wrapped.size()) == lines - 1) {
+                // The last line the height holds takes the rest of the text, cut to fit.
+                const QString rest = full_.mid(line.textStart()).trimmed();
+                wrapped << metrics.elidedText(rest, Qt::ElideRight, room);
+                cut = wrapped.back() != rest;
+                break;
+            }
+            wrapped << full_.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        shown = wrapped.join(QLatin1Char('\n'));
+    }
+    elided_ = cut;
     if (shown != text()) QLabel::setText(shown);
-    setCursor(shown != full_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(elided_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 } // namespace qv

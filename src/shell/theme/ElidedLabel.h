@@ -1,7 +1,10 @@
 #pragma once
 // A one-line label that never drops part of its text silently: where its width is too small the text is
-// cut with "…", and the whole text is always its tooltip; a click on a cut text shows it whole at once. It asks its layout for the whole text's width
-// and gives way down to a few characters, so it takes the room that is left and no more.
+// cut with "…", and the whole text is always its tooltip; a click on a cut text shows it whole at once. It
+// asks its layout for the whole text's width and gives way down to a few characters, so it takes the room
+// that is left and no more. Given more lines, a text too wide for one wraps onto as many of them as the
+// height its layout gives holds, the last one cut; its height hint stays one line, so no text makes the
+// row it stands in grow.
 #include <QLabel>
 
 namespace qv {
@@ -14,7 +17,11 @@ public:
     /// The whole text; text() is what is shown of it.
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
-    bool isElided() const { return text() != full_; }
+    bool isElided() const { return elided_; }
+    /// At most this many lines (1 unless set), where the label's height holds them.
+    void setMaxLines(int lines);
+    /// The lines the label's height holds now, at most the maximum.
+    int linesHeld() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +37,8 @@ private:
     int textWidth(const QString& text) const;
 
     QString full_;
+    int maxLines_ = 1;
+    bool elided_ = false;
 };
 
 } // namespace qv

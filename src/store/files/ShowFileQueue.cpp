@@ -68,12 +68,6 @@ std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error
     return std::move(*decoded.value);
 }
 
-/// A pad's path as the live show holds it, from the paths alone: a relative one lies in the show's folder.
-fs::path absoluteMediaPath(const std::string& stored, const fs::path& document) {
-    const fs::path p(stored);
-    return (p.is_relative() ? document.parent_path() / p : p).lexically_normal();
-}
-
 /// The pads' media folders that do not open within `bound`. Each folder is asked once, on the threads of
 /// its share as urgent work (the operator waits for the open); one that does not answer is left to its
 /// thread and not waited for.
@@ -89,7 +83,7 @@ std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& d
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
                 if (carriesMedia(b.kind) && b.filePath && !b.filePath->empty())
-                    answers->waiting.insert(absoluteMediaPath(*b.filePath, document).parent_path().string());
+                    answers->waiting.insert(ProjectPackage::absoluteMediaPath(*b.filePath, document).parent_path().string());
     const std::set<std::string> asked = answers->waiting;
     for (const auto& folder : asked)
         ShareWork::post(
@@ -146,7 +140,7 @@ ShowFileQueue::LoadedDocument ShowFileQueue::readDocument(const fs::path& file,
         for (auto& p : g.pages)
             for (auto& b : p.buttons) {
                 if (!carriesMedia(b.kind) || !b.filePath || b.filePath->empty()) continue;
-                const fs::path path = absoluteMediaPath(*b.filePath, file);
+                const fs::path path = ProjectPackage::absoluteMediaPath(*b.filePath, file);
                 if (!silent.count(path.parent_path().string())) continue;
                 setAside.emplace_back(&b, path.string());
                 b.filePath.reset();

@@ -183,6 +183,23 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
     return importMedia(source, projectDocument, Options{});
 }
 
+namespace {
+
+/// What a look at a file's streams tells of its import.
+enum class Look { unreadable, audio, audioTrack, noAudio };
+
+Look look(const std::filesystem::path& path) {
+    if (MiniDawMedia::opensAsAudio(path)) return Look::audio;
+    const auto streams = audio::probeMediaStreams(path);
+    return streams && streams->audio > 0 ? Look::audioTrack : Look::noAudio;
+}
+
+std::string refusalFor(Look seen, const std::string& name) {
+    return seen == Look::unreadable ? "Could not access " + name : "No usable audio track in " + name;
+}
+
+} // namespace
+
 MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path& source,
                                                      const std::optional<std::filesystem::path>& projectDocument,
                                                      const Options& options) {
@@ -191,25 +208,35 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
     // Every look goes through one open descriptor of a regular file: a device, a pipe or a socket is
     // never read, and a file swapped in at the path meanwhile is not the one probed.
     const auto file = RegularFile::open(source);
-    if (!file) {
-        result.failureMessage = "Could not access " + name;
-        return result;
-    }
-    if (opensAsAudio(file->descriptorPath())) {
+    const Look seen = file ? look(file->descriptorPath()) : Look::unreadable;
+    if (seen == Look::audio) {
         result.url = source;
         result.reusedSource = true;
         return result;
     }
-    const auto root = mediaRoot(projectDocument);
-    if (auto extracted = extractAudioTrackToM4A(file->descriptorPath(), source.stem().string(), root, options)) {
-        result.url = *extracted;
-        result.extractedAudio = true;
-        return result;
+    if (seen == Look::audioTrack) {
+        const auto root = mediaRoot(projectDocument);
+        if (auto extracted = extractAudioTrackToM4A(file->descriptorPath(), source.stem().string(), root, options)) {
+            result.url = *extracted;
+            result.extractedAudio = true;
+            return result;
+        }
     }
     // Nothing is copied: the same bytes under another name would not play either, and a film of gigabytes
     // would fill the disk before saying so.
-    result.failureMessage = "No usable audio track in " + name;
+    result.failureMessage = refusalFor(seen, name);
     return result;
+}
+
+std::optional<std::string> MiniDawMedia::refusal(const std::filesystem::path& source) {
+    const auto file = RegularFile::open(source);
+    const Look seen = file ? look(file->descriptorPath()) : Look::unreadable;
+    if (seen == Look::audio || seen == Look::audioTrack) return std::nullopt;
+    return refusalFor(seen, source.filename().string());
+}
+
+QFuture<std::optional<std::string>> MiniDawMedia::refusalAsync(std::filesystem::path source) {
+    return offMainThread([source = std::move(source)] { return refusal(source); });
 }
 
 QFuture<MiniDawMedia::ImportResult>

@@ -53,6 +53,13 @@ public:
     static QFuture<ImportResult> importMediaAsync(std::filesystem::path source,
                                                   std::optional<std::filesystem::path> projectDocument);
 
+    /// Why importMedia would refuse `source`, told from a look at its streams without extracting
+    /// anything: nothing when it plays as audio or holds an audio track to extract (an extraction may
+    /// still fail). Blocks on the file, briefly.
+    static std::optional<std::string> refusal(const std::filesystem::path& source);
+    /// refusal on the thread pool.
+    static QFuture<std::optional<std::string>> refusalAsync(std::filesystem::path source);
+
     /// The editor's media folder, created and cleared of stale partial files.
     static std::filesystem::path mediaRoot(const std::optional<std::filesystem::path>& projectDocument);
 

@@ -52,6 +52,9 @@ public:
     static std::filesystem::path backupsFolder(const std::filesystem::path& document);
     static std::filesystem::path audioEditorFolder(const std::filesystem::path& document);
     static std::filesystem::path sidecarPath(const std::filesystem::path& document);
+    /// Where a stored media path points as written: a relative one inside the document's project folder.
+    /// Reads no disk (the share a path lies on is told from it).
+    static std::filesystem::path absoluteMediaPath(const std::string& stored, const std::filesystem::path& document);
 
     /// Creates "Media", "Backups" and "Audio Editor" beside the document (with missing parents),
     /// leaving what they hold alone. False when one of them is not a folder afterwards.

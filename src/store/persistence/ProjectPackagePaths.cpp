@@ -122,6 +122,11 @@ void add(ProjectPackage::PathReport& into, const ProjectPackage::PathReport& mor
 // ---- layout and names ------------------------------------------------------------------------------
 
 fs::path ProjectPackage::projectFolder(const fs::path& document) { return document.parent_path(); }
+
+fs::path ProjectPackage::absoluteMediaPath(const std::string& stored, const fs::path& document) {
+    const fs::path p(stored);
+    return (p.is_relative() ? projectFolder(document) / p : p).lexically_normal();
+}
 fs::path ProjectPackage::mediaFolder(const fs::path& document) { return projectFolder(document) / mediaFolderName; }
 fs::path ProjectPackage::backupsFolder(const fs::path& document) { return projectFolder(document) / backupsFolderName; }
 fs::path ProjectPackage::audioEditorFolder(const fs::path& document) {
