@@ -57,6 +57,8 @@ void AppStore::deferredStart() {
 
 void AppStore::applicationDidResignActive() {
     if (terminated_) return;
+    // Plays still waiting to be logged go into the draft written now.
+    playback().writePendingLog();
     files().flushDraftNow();
 }
 
@@ -65,6 +67,7 @@ void AppStore::applicationWillTerminate() {
     terminated_ = true;
     // Quitting stops an import: its copies and probes end while the draft and the snapshot are written.
     files().qlab().cancelQLabImport();
+    playback().writePendingLog();
     files().flushDraftNow();
     files().writeRecoverySnapshot("quit");
     files().finishDraftWritesWithin(ShowFiles::kLastWritesBound);

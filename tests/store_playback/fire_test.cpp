@@ -151,8 +151,8 @@ TEST_F(Fire, ASoundPadPlaysAndCompletesAtItsEnd) {
     EXPECT_DOUBLE_EQ(entry.duration, 0.5);
 }
 
-// Fires that come fast are logged together; whatever is written meanwhile (the working draft, a save)
-// takes the plays still waiting.
+// Fires that come fast are logged together; the draft written when the operator turns to another program
+// (or quits) takes the plays still waiting, as a save does.
 TEST_F(Fire, AWriteTakesThePlaysStillWaitingToBeLogged) {
     s->playback().modes().setMultiPlay(true);
     const auto a = rig.cachedPad(0, "Alpha", 0.5f, 0.5);
@@ -162,7 +162,7 @@ TEST_F(Fire, AWriteTakesThePlaysStillWaitingToBeLogged) {
     s->playback().fire(a);
     rig.settle();
     EXPECT_EQ(s->document().show().log.size(), 1u) << "the second waits for the next batch";
-    s->files().flushDraftNow();
+    s->applicationDidResignActive();
     EXPECT_EQ(s->document().show().log.size(), 2u);
 }
 

@@ -54,8 +54,6 @@ std::string autosaveFailure(const std::string& error) {
 } // namespace
 
 void ShowFiles::flushDraftNow() {
-    // Plays still waiting to be logged go into what is written.
-    store_.playback().writePendingLog();
     store_.document().syncOptionsIntoShowForSave();
     auto meta = draftMeta(store_.clock().now());
     const auto& show = store_.document().sharedShow();
