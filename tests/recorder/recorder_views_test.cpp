@@ -66,7 +66,7 @@ struct SystemAudioRecorderTestAccess {
         emit r.elapsedChanged();
     }
     static void sources(R& r, std::vector<R::CaptureSource> apps, std::vector<R::InputDevice> devices) {
-        r.captureSources_ = {R::systemSource()};
+        r.captureSources_ = {systemSource()};
         r.captureSources_.insert(r.captureSources_.end(), apps.begin(), apps.end());
         r.inputDevices_ = std::move(devices);
         emit r.sourcesChanged();
@@ -109,7 +109,7 @@ struct RecorderViewRig : qv::test::GuiFirst {
     std::string refuseStarts;
     /// The disk the takes are written to, and how long the recorder waits on it.
     qv::test::HeldDisk disk;
-    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
+    std::chrono::milliseconds diskBound = recorder::kDiskAnswerBound;
     qv::capture::test::FakeDirectory* directory = nullptr;
     std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
         std::make_shared<qv::capture::test::ManualTimer::State>();
@@ -195,7 +195,7 @@ TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
                                                          {57600, "Disk too slow: 1.2 s lost"},
                                                          {48000 * 75, "Disk too slow: 75.0 s lost"}};
     for (auto [frames, want] : gaps)
-        EXPECT_EQ(SystemAudioRecorder::lostAudioText(frames), want) << frames;
+        EXPECT_EQ(recorder::lostAudioText(frames), want) << frames;
     EXPECT_TRUE(isUnityGain(0.04f));
     EXPECT_FALSE(isUnityGain(-6));
     SystemAudioRecorder::RecordedTake gig;
@@ -536,7 +536,7 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     t.pump(7 * kSecond); // more than the ring's seconds
     ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
     ASSERT_TRUE(settleUntil([&] { return status->text().contains("Disk too slow"); }, kCaptureGuard));
-    const QString lost = QString::fromStdString(SystemAudioRecorder::lostAudioText(r.lostFrames()));
+    const QString lost = QString::fromStdString(recorder::lostAudioText(r.lostFrames()));
     EXPECT_EQ(status->text(), "Recording System Audio · " + lost);
     t.shoot("recorder_disk_too_slow");
 
@@ -628,7 +628,7 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
     t.pump(7 * kSecond);
     ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind == Kind::failed; }, kCaptureGuard));
     const std::string ended = "The disk did not answer for 0.2 s · the take ends with what was written · " +
-                              SystemAudioRecorder::lostAudioText(t.rec().lostFrames());
+                              recorder::lostAudioText(t.rec().lostFrames());
     EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(ended));
     EXPECT_EQ(t.find<QPushButton>("recorder.record")->text(), "Record");
     t.shoot("recorder_disk_silent_while_recording");
