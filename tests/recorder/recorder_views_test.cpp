@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "store/recorder/RecorderService.h"
 #include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderParts.h"
+#include "recorder/views/RecorderTakeList.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
 #include "recorder/views/RecorderWaveformMonitor.h"
@@ -159,6 +161,22 @@ struct RecorderViewRig : qv::test::GuiFirst {
         return w;
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    /// The names the takes' list shows, top to bottom.
+    QStringList takeNames() const {
+        const QAbstractItemModel* model = find<QListView>("recorder.takes")->model();
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, 0).data().toString();
+        return out;
+    }
+    /// Clicks a button of a take's row as the pointer does.
+    void clickTake(int row, RecorderTakeDelegate::Part part) const {
+        auto* list = find<QListView>("recorder.takes");
+        const auto* delegate = qobject_cast<RecorderTakeDelegate*>(list->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        ASSERT_TRUE(list->viewport()->rect().contains(item.center())) << "row " << row << " is out of view";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->partRect(part, item).center());
+    }
     /// A short WAV take in the output folder, listed.
     fs::path take(const std::string& file) {
         const fs::path path = takes / file;
@@ -331,9 +349,7 @@ TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
         }
     }
     EXPECT_EQ(t.text("recorder.takeCount"), "2 in output folder");
-    QStringList names;
-    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
-        if (name->isVisible()) names << name->text();
+    const QStringList names = t.takeNames();
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names.contains("Gig.take")) << names.join(", ").toStdString();
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
@@ -638,13 +654,19 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     RecorderViewRig t;
     auto& r = t.rec();
+    using Part = RecorderTakeDelegate::Part;
     const fs::path gig = t.take("Gig.take.wav");
-    auto* board = t.find<QPushButton>("take.board");
-    board->click();
+    t.clickTake(0, Part::board);
     EXPECT_EQ(t.view->localStatus(), "Audio Recorder → Board · Gig.take");
     EXPECT_EQ(t.store->document().currentPage().buttons.front().filePath.value_or(""), gig.string());
 
-    t.find<QPushButton>("take.reveal")->click();
+    // Play on the row auditions the take, and the row shows that it plays.
+    t.clickTake(0, Part::audition);
+    ASSERT_EQ(r.auditioningTakeID(), std::optional<std::string>(r.takes().front().id));
+    EXPECT_TRUE(
+        t.find<QListView>("recorder.takes")->model()->index(0, 0).data(RecorderTakeModel::auditioningRole).toBool());
+
+    t.clickTake(0, Part::reveal);
     ASSERT_EQ(t.rig.prompter->revealed.size(), 1u);
     EXPECT_EQ(t.rig.prompter->revealed.back(), gig);
     t.find<QPushButton>("recorder.showFolder")->click();
@@ -654,9 +676,9 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     while (t.store->editing().importRenderedAudioToBoard(gig, "filler", "Test")) {
     }
     const ShowSet before = t.store->document().show();
-    for (const char* button : {"take.board", "take.stack"}) {
+    for (const auto& [part, button] : {std::pair{Part::board, "board"}, std::pair{Part::stack, "stack"}}) {
         t.store->shell().setStatusMessage("Ready");
-        t.find<QPushButton>(button)->click();
+        t.clickTake(0, part);
         EXPECT_EQ(t.view->localStatus(), "No empty pad — free a pad or add a page first") << button;
         EXPECT_EQ(t.text("recorder.status"), "No empty pad — free a pad or add a page first");
         EXPECT_EQ(t.store->document().show(), before) << button;
@@ -718,10 +740,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     t.view->show();
     settleEvents(3);
     EXPECT_TRUE(settleUntil([&] { return t.text("recorder.takeCount") == "1 in output folder"; }, kCaptureGuard));
-    QStringList names;
-    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
-        if (name->isVisible()) names << name->text();
-    EXPECT_EQ(names, QStringList{QString::fromStdString(files[0].stem().string())});
+    EXPECT_EQ(t.takeNames(), QStringList{QString::fromStdString(files[0].stem().string())});
 }
 
 TEST(RecorderSheet, TheSheetsRecorderCapturesWithTheStoresHardware) {
