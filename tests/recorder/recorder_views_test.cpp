@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,10 @@ struct SystemAudioRecorderTestAccess {
     static void sourceStatus(R& r, std::string text) {
         r.sourceStatus_ = std::move(text);
         emit r.sourceStatusChanged();
+    }
+    static void takes(R& r, std::vector<R::RecordedTake> list) {
+        r.takes_ = std::move(list);
+        emit r.takesChanged();
     }
     static void auditioning(R& r, std::optional<std::string> id) {
         r.auditioningTakeID_ = std::move(id);
@@ -353,6 +358,48 @@ TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names.contains("Gig.take")) << names.join(", ").toStdString();
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+// A relist of the same files changes only their rows, so the list keeps its scroll and the pointer's row.
+TEST(RecorderSheet, TheTakeListChangesOnlyTheRowsThatDiffer) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* model = qobject_cast<RecorderTakeModel*>(t.find<QListView>("recorder.takes")->model());
+    ASSERT_TRUE(model);
+    const auto take = [](const char* name, std::int64_t bytes) {
+        return RecordedTake{name, fs::path("/takes") / name, RecordedTake::Clock::time_point::min(), bytes};
+    };
+    struct Step {
+        const char* name;
+        std::vector<RecordedTake> takes;
+        std::optional<std::string> playing;
+        bool reset;
+        std::vector<int> changedRows;
+    };
+    const Step steps[] = {
+        {"first listing", {take("a.wav", 1), take("b.wav", 2)}, std::nullopt, true, {}},
+        {"a size changed", {take("a.wav", 1), take("b.wav", 9)}, std::nullopt, false, {1}},
+        {"audition starts", {take("a.wav", 1), take("b.wav", 9)}, "a.wav", false, {0}},
+        {"audition moves", {take("a.wav", 1), take("b.wav", 9)}, "b.wav", false, {0, 1}},
+        {"a new take", {take("c.wav", 3), take("a.wav", 1), take("b.wav", 9)}, "b.wav", true, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        Access::takes(r, step.takes);
+        Access::auditioning(r, step.playing);
+        EXPECT_EQ(resets.size(), step.reset ? 1 : 0);
+        std::vector<int> rows;
+        for (const auto& change : changes) rows.push_back(change[0].toModelIndex().row());
+        EXPECT_EQ(rows, step.changedRows);
+        ASSERT_EQ(model->rowCount(), int(step.takes.size()));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            EXPECT_EQ(model->take(row), step.takes[std::size_t(row)]);
+            EXPECT_EQ(model->index(row, 0).data(RecorderTakeModel::auditioningRole).toBool(),
+                      step.playing == step.takes[std::size_t(row)].id);
+        }
+    }
 }
 
 TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
