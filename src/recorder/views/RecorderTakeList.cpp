@@ -25,7 +25,6 @@ constexpr RecorderTakeDelegate::Part kParts[] = {RecorderTakeDelegate::Part::aud
                                                  RecorderTakeDelegate::Part::board, RecorderTakeDelegate::Part::stack,
                                                  RecorderTakeDelegate::Part::reveal};
 
-
 QIcon auditionIcon(bool playing) {
     return ShellIcons::icon(playing ? "stop.fill" : "play.fill", tone(QVColor::text), 18);
 }
@@ -40,9 +39,7 @@ RecorderTakeModel::RecorderTakeModel(const recorder::SystemAudioRecorder& record
     : QAbstractListModel(parent), recorder_(recorder), takes_(recorder.takes()),
       playing_(recorder.auditioningTakeID()) {}
 
-int RecorderTakeModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(takes_.size());
-}
+int RecorderTakeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(takes_.size()); }
 
 QVariant RecorderTakeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -87,8 +84,10 @@ RecorderTakeDelegate::RecorderTakeDelegate(QObject* parent)
     : QStyledItemDelegate(parent), audition_(std::make_unique<QPushButton>()),
       board_(borderedButton(QStringLiteral("Board"), true)), stack_(borderedButton(QStringLiteral("Stack"), true)),
       reveal_(symbolButton("folder", QStringLiteral("Reveal take in the file manager"))),
-      name_(themed::makeLabel(QStringLiteral("Take"), QVFonts::system(10, QFont::DemiBold), tone(QVColor::text), nullptr)),
-      detail_(themed::makeLabel(QStringLiteral("Date"), QVFonts::system(9, QFont::Medium), tone(QVColor::muted), nullptr)) {
+      name_(themed::makeLabel(QStringLiteral("Take"), QVFonts::system(10, QFont::DemiBold), tone(QVColor::text),
+                              nullptr)),
+      detail_(
+          themed::makeLabel(QStringLiteral("Date"), QVFonts::system(9, QFont::Medium), tone(QVColor::muted), nullptr)) {
     audition_->setIconSize(QSize(18, 18));
     audition_->setIcon(auditionIcon(false));
     audition_->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 4px; }"));
@@ -136,7 +135,8 @@ std::optional<RecorderTakeDelegate::Part> RecorderTakeDelegate::partAt(const QPo
 
 QSize RecorderTakeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     int tallest = name_->sizeHint().height() + kLineGap + detail_->sizeHint().height();
-    for (const Part part : kParts) tallest = std::max(tallest, face(part)->sizeHint().height());
+    for (const Part part : kParts)
+        tallest = std::max(tallest, face(part)->sizeHint().height());
     return {option.rect.width(), tallest + 2 * kPadY + kRowGap};
 }
 
@@ -170,7 +170,8 @@ void RecorderTakeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const int width = std::max(0, partRect(Part::board, option.rect).left() - kSpacing - left);
     const int nameHeight = name_->sizeHint().height(), detailHeight = detail_->sizeHint().height();
     const int top = row.top() + (row.height() - (nameHeight + kLineGap + detailHeight)) / 2;
-    const auto line = [&](const QLabel& look, const QRect& r, const QString& text, Qt::TextElideMode elide, const QColor& color) {
+    const auto line = [&](const QLabel& look, const QRect& r, const QString& text, Qt::TextElideMode elide,
+                          const QColor& color) {
         p->setFont(look.font());
         p->setPen(color);
         p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(look.font()).elidedText(text, elide, width));

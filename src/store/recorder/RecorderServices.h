@@ -35,8 +35,7 @@ struct RecorderServices {
     std::unique_ptr<capture::RefreshTimer> refreshTimer;
     std::shared_ptr<audiohw::AudioHardware> auditionHardware;
     /// Makes a take's file (TakeFile::create when empty); tests give files whose disk stalls.
-    std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
-                                                     std::string* error)>
+    std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat, std::string* error)>
         openTakeFile;
     /// Lists a folder's takes (listTakes() when empty); tests give a disk that stalls.
     std::function<std::vector<RecordedTake>(const std::filesystem::path&)> listTakes;

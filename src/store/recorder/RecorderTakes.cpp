@@ -28,13 +28,17 @@ bool isTakeExtension(const fs::path& p) {
 /// The title as a file name: trimmed, only ASCII letters, digits, spaces, '_' and '-', spaces as '-'.
 std::string filteredTitle(std::string_view title) {
     const auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!title.empty() && blank(title.front())) title.remove_prefix(1);
-    while (!title.empty() && blank(title.back())) title.remove_suffix(1);
+    while (!title.empty() && blank(title.front()))
+        title.remove_prefix(1);
+    while (!title.empty() && blank(title.back()))
+        title.remove_suffix(1);
     std::string out;
     for (unsigned char c : title) {
         const bool ascii = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (ascii || c == '_' || c == '-') out += char(c);
-        else if (c == ' ') out += '-';
+        if (ascii || c == '_' || c == '-')
+            out += char(c);
+        else if (c == ' ')
+            out += '-';
     }
     return out.empty() ? "Quorvales-Recording" : out;
 }
