@@ -12,13 +12,11 @@
 #   platform/audio_hw/        the device backends: the notifier of device changes, the dummy's clocks;
 #   platform/midi/backends/   the ALSA sequencer's reader, blocked in the sequencer's poll;
 #   platform/audio/AudioGraphEngine  the notifier that carries the render thread's notices out;
-#   platform/audio/StreamReader      the readers that keep streamed voices fed ahead of the render thread;
-#   control/midi/MidiService  the MIDI output's QThread, an event loop of its own for its sender's timers.
+#   platform/audio/StreamReader      the readers that keep streamed voices fed ahead of the render thread.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckThreadSources.cmake
 cmake_policy(SET CMP0007 NEW)
 set(exceptions "^platform/core/" "^platform/audio_hw/" "^platform/midi/backends/"
-    "^platform/audio/AudioGraphEngine\\.(h|cpp)$" "^platform/audio/StreamReader\\.(h|cpp)$"
-    "^control/midi/MidiService\\.(h|cpp)$")
+    "^platform/audio/AudioGraphEngine\\.(h|cpp)$" "^platform/audio/StreamReader\\.(h|cpp)$")
 # Matched line by line, a semicolon of the source read as "<semi>".
 set(patterns
   "std::thread([^:]|$)"

@@ -62,9 +62,12 @@ std::string_view title(MidiCommand command) {
     case MidiCommand::multiPlay: return "Toggle Multi-Play";
     case MidiCommand::boardMode: return "Board workspace";
     case MidiCommand::stacksMode: return "Stacks workspace";
+    case MidiCommand::masterVolume: return "Master volume";
     }
     return {};
 }
+
+bool takesValue(MidiCommand command) { return command == MidiCommand::masterVolume; }
 
 std::string MidiCommandBinding::summary() const {
     std::string out(title(command));

@@ -58,11 +58,14 @@ enum class MidiCommand {
     toggleInstant,
     multiPlay,
     boardMode,
-    stacksMode
+    stacksMode,
+    masterVolume, // a value command: a controller's 0…127 carried over the master's range
 };
 
 /// The command's display title ("Stacks GO" …).
 std::string_view title(MidiCommand command);
+/// Whether the command sets a level from the message's value rather than acting on a press.
+bool takesValue(MidiCommand command);
 
 /// The MIDI mapping of one global command.
 struct MidiCommandBinding {
@@ -110,7 +113,7 @@ struct MidiLearnTarget {
 } // namespace qv
 
 template <> struct qv::json::EnumStrings<qv::MidiCommand> {
-    static constexpr std::array<std::pair<qv::MidiCommand, std::string_view>, 12> items{{
+    static constexpr std::array<std::pair<qv::MidiCommand, std::string_view>, 13> items{{
         {qv::MidiCommand::fireSelected, "fireSelected"},
         {qv::MidiCommand::stackGo, "stackGo"},
         {qv::MidiCommand::release, "release"},
@@ -123,6 +126,7 @@ template <> struct qv::json::EnumStrings<qv::MidiCommand> {
         {qv::MidiCommand::multiPlay, "multiPlay"},
         {qv::MidiCommand::boardMode, "boardMode"},
         {qv::MidiCommand::stacksMode, "stacksMode"},
+        {qv::MidiCommand::masterVolume, "masterVolume"},
     }};
 };
 

@@ -1,6 +1,6 @@
-// The twelve MIDI commands inside a real store: what each runs through perform() and says, the feedback
-// note with its Note Off 80 ms later on the store's clock, the flash, Multi-Play with its pills and
-// setting, and a command picked for learn instead of run in global learn mode.
+// The MIDI commands that act on a press, inside a real store: what each runs through perform() and says,
+// the feedback note with its Note Off 80 ms later on the store's clock, the flash, Multi-Play with its pills
+// and setting, and a command picked for learn instead of run in global learn mode.
 #include "StoreMidiRig.h"
 #include "store/view/ViewPrefs.h"
 

@@ -237,7 +237,7 @@ TEST_F(MidiMapSheetTest, RemoveDropsTheBindingAsOneUndoStepAndReLearnArmsItsComm
     EXPECT_EQ(s->commandRows()[0]->id, go.id);
 }
 
-TEST_F(MidiMapSheetTest, TheLearnCommandMenuListsTheTwelveCommandsAndArmsTheOneChosen) {
+TEST_F(MidiMapSheetTest, TheLearnCommandMenuListsEveryCommandAndArmsTheOneChosen) {
     const auto go = test::commandOn(MidiCommand::stackGo, 1, 36);
     loadMappedShow({go});
     auto s = sheet();
@@ -247,9 +247,10 @@ TEST_F(MidiMapSheetTest, TheLearnCommandMenuListsTheTwelveCommandsAndArmsTheOneC
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Fire selected pad", "Stacks GO", "Release / Fade stop", "Hard stop all",
                                    "Pause / Resume", "Next standby", "Previous standby", "Reset playhead",
-                                   "Toggle Instant", "Toggle Multi-Play", "Board workspace", "Stacks workspace"}));
-    EXPECT_EQ(s->learnCommandButton()->menu()->actions().size(), 12);
-    for (std::size_t i : {std::size_t(1), std::size_t(11), std::size_t(0)}) {
+                                   "Toggle Instant", "Toggle Multi-Play", "Board workspace", "Stacks workspace",
+                                   "Master volume"}));
+    EXPECT_EQ(s->learnCommandButton()->menu()->actions().size(), 13);
+    for (std::size_t i : {std::size_t(1), std::size_t(12), std::size_t(0)}) {
         menu->actions()[qsizetype(i)]->trigger();
         ASSERT_TRUE(learnTarget());
         EXPECT_EQ(*learnTarget(), MidiLearnTarget::command(MidiCommand(i)));

@@ -158,7 +158,7 @@ TEST(MidiCommandBinding, OnlyIdAndCommandAreRequired) {
 }
 
 TEST(MidiCommandBinding, TitlesAndSummaries) {
-    ASSERT_EQ(allCases<MidiCommand>().size(), 12u);
+    ASSERT_EQ(allCases<MidiCommand>().size(), 13u);
     EXPECT_EQ(title(MidiCommand::fireSelected), "Fire selected pad");
     EXPECT_EQ(title(MidiCommand::release), "Release / Fade stop");
     EXPECT_EQ(title(MidiCommand::multiPlay), "Toggle Multi-Play");

@@ -109,7 +109,7 @@ protected:
     std::vector<Opened> opened;
     test::HeldDisk::Opener openTakeFile; // none: the recorder's own
     std::function<std::vector<SystemAudioRecorder::RecordedTake>(const fs::path&)> listTakes; // likewise
-    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
+    std::chrono::milliseconds diskBound = recorder::kDiskAnswerBound;
     std::unique_ptr<SystemAudioRecorder> recorder;
 };
 
@@ -237,7 +237,7 @@ TEST_F(RecorderLifecycle, ADiskThatStopsAnsweringEndsTheTakeWithItsGapAndNeverHo
         EXPECT_EQ(r.phase(),
                   (SystemAudioRecorder::Phase{Kind::failed, "The disk did not answer for 0.2 s · the take ends with "
                                                             "what was written · " +
-                                                                SystemAudioRecorder::lostAudioText(lost)}));
+                                                                recorder::lostAudioText(lost)}));
         ASSERT_TRUE(r.recordingURL());
         if (end != End::shutdown) {
             EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes";
@@ -300,7 +300,7 @@ TEST_F(RecorderLifecycle, ATakeFileTheDiskHoldsIsMadeOffTheMainThreadWithinTheBo
 TEST_F(RecorderLifecycle, TakesAreListedOffTheMainThreadAndTheLastListingAskedForWins) {
     test::HeldDisk disk;
     std::atomic<int> listed{0};
-    listTakes = [&, held = disk.held(&SystemAudioRecorder::listTakes)](const fs::path& folder) {
+    listTakes = [&, held = disk.held(&recorder::listTakes)](const fs::path& folder) {
         auto found = held(folder);
         ++listed;
         return found;
@@ -350,7 +350,7 @@ TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGive
     auto& again = make();
     again.start("Too late");
     again.shutdown();
-    EXPECT_EQ(again.phase(), (SystemAudioRecorder::Phase{Kind::failed, SystemAudioRecorder::kNoWriterMessage}));
+    EXPECT_EQ(again.phase(), (SystemAudioRecorder::Phase{Kind::failed, recorder::kNoWriterMessage}));
     QCoreApplication::processEvents();
     EXPECT_EQ(again.phase().kind, Kind::failed);
     EXPECT_TRUE(opened.empty()) << "the start opened a capture after shutdown";

@@ -109,9 +109,9 @@ TEST(RecorderModel, TakeFileNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(SystemAudioRecorder::uniqueCaptureURL(folder, c.title, c.format, when), folder / c.name);
+        EXPECT_EQ(recorder::uniqueCaptureURL(folder, c.title, c.format, when), folder / c.name);
     }
-    const auto now = SystemAudioRecorder::uniqueCaptureURL(folder, "Crowd", RecordingFormat::wavPCM).filename().string();
+    const auto now = recorder::uniqueCaptureURL(folder, "Crowd", RecordingFormat::wavPCM).filename().string();
     EXPECT_EQ(now.size(), std::string("Crowd-yyyymmdd-hhmmss.wav").size()) << now;
 }
 
@@ -196,7 +196,7 @@ TEST(RecorderModel, TakesListOnlyAudioFilesNewestFirst) {
     std::vector<Take> takes{{"10:00", "a", t0, 1},
                             {"undated", "b", SystemAudioRecorder::Clock::time_point::min(), 1},
                             {"10:05", "c", t0 + std::chrono::minutes(5), 1}};
-    SystemAudioRecorder::sortNewestFirst(takes);
+    recorder::sortNewestFirst(takes);
     EXPECT_EQ(takes[0].id, "10:05");
     EXPECT_EQ(takes[1].id, "10:00");
     EXPECT_EQ(takes[2].id, "undated");
@@ -286,7 +286,7 @@ TEST(CaptureWriter, PlusTwentyFourDecibelsClipsInTheMetersAndTheFile) {
 
 TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
     qv::test::TempFolder folder;
-    const fs::path wanted = SystemAudioRecorder::uniqueCaptureURL(folder.path(), "Crowd noise #2",
+    const fs::path wanted = recorder::uniqueCaptureURL(folder.path(), "Crowd noise #2",
                                                                   RecordingFormat::wavPCM, at(2026, 1, 2, 3, 4, 5));
     std::vector<fs::path> made;
     for (int take = 0; take < 3; ++take) {

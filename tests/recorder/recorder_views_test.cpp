@@ -10,9 +10,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include "store/recorder/RecorderService.h"
 #include "store/recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderParts.h"
+#include "recorder/views/RecorderTakeList.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
 #include "recorder/views/RecorderWaveformMonitor.h"
@@ -66,7 +69,7 @@ struct SystemAudioRecorderTestAccess {
         emit r.elapsedChanged();
     }
     static void sources(R& r, std::vector<R::CaptureSource> apps, std::vector<R::InputDevice> devices) {
-        r.captureSources_ = {R::systemSource()};
+        r.captureSources_ = {systemSource()};
         r.captureSources_.insert(r.captureSources_.end(), apps.begin(), apps.end());
         r.inputDevices_ = std::move(devices);
         emit r.sourcesChanged();
@@ -74,6 +77,10 @@ struct SystemAudioRecorderTestAccess {
     static void sourceStatus(R& r, std::string text) {
         r.sourceStatus_ = std::move(text);
         emit r.sourceStatusChanged();
+    }
+    static void takes(R& r, std::vector<R::RecordedTake> list) {
+        r.takes_ = std::move(list);
+        emit r.takesChanged();
     }
     static void auditioning(R& r, std::optional<std::string> id) {
         r.auditioningTakeID_ = std::move(id);
@@ -109,7 +116,7 @@ struct RecorderViewRig : qv::test::GuiFirst {
     std::string refuseStarts;
     /// The disk the takes are written to, and how long the recorder waits on it.
     qv::test::HeldDisk disk;
-    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
+    std::chrono::milliseconds diskBound = recorder::kDiskAnswerBound;
     qv::capture::test::FakeDirectory* directory = nullptr;
     std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
         std::make_shared<qv::capture::test::ManualTimer::State>();
@@ -159,6 +166,22 @@ struct RecorderViewRig : qv::test::GuiFirst {
         return w;
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    /// The names the takes' list shows, top to bottom.
+    QStringList takeNames() const {
+        const QAbstractItemModel* model = find<QListView>("recorder.takes")->model();
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, 0).data().toString();
+        return out;
+    }
+    /// Clicks a button of a take's row as the pointer does.
+    void clickTake(int row, RecorderTakeDelegate::Part part) const {
+        auto* list = find<QListView>("recorder.takes");
+        const auto* delegate = qobject_cast<RecorderTakeDelegate*>(list->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        ASSERT_TRUE(list->viewport()->rect().contains(item.center())) << "row " << row << " is out of view";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->partRect(part, item).center());
+    }
     /// A short WAV take in the output folder, listed.
     fs::path take(const std::string& file) {
         const fs::path path = takes / file;
@@ -195,7 +218,7 @@ TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
                                                          {57600, "Disk too slow: 1.2 s lost"},
                                                          {48000 * 75, "Disk too slow: 75.0 s lost"}};
     for (auto [frames, want] : gaps)
-        EXPECT_EQ(SystemAudioRecorder::lostAudioText(frames), want) << frames;
+        EXPECT_EQ(recorder::lostAudioText(frames), want) << frames;
     EXPECT_TRUE(isUnityGain(0.04f));
     EXPECT_FALSE(isUnityGain(-6));
     SystemAudioRecorder::RecordedTake gig;
@@ -331,12 +354,52 @@ TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
         }
     }
     EXPECT_EQ(t.text("recorder.takeCount"), "2 in output folder");
-    QStringList names;
-    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
-        if (name->isVisible()) names << name->text();
+    const QStringList names = t.takeNames();
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names.contains("Gig.take")) << names.join(", ").toStdString();
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+// A relist of the same files changes only their rows, so the list keeps its scroll and the pointer's row.
+TEST(RecorderSheet, TheTakeListChangesOnlyTheRowsThatDiffer) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* model = qobject_cast<RecorderTakeModel*>(t.find<QListView>("recorder.takes")->model());
+    ASSERT_TRUE(model);
+    const auto take = [](const char* name, std::int64_t bytes) {
+        return RecordedTake{name, fs::path("/takes") / name, RecordedTake::Clock::time_point::min(), bytes};
+    };
+    struct Step {
+        const char* name;
+        std::vector<RecordedTake> takes;
+        std::optional<std::string> playing;
+        bool reset;
+        std::vector<int> changedRows;
+    };
+    const Step steps[] = {
+        {"first listing", {take("a.wav", 1), take("b.wav", 2)}, std::nullopt, true, {}},
+        {"a size changed", {take("a.wav", 1), take("b.wav", 9)}, std::nullopt, false, {1}},
+        {"audition starts", {take("a.wav", 1), take("b.wav", 9)}, "a.wav", false, {0}},
+        {"audition moves", {take("a.wav", 1), take("b.wav", 9)}, "b.wav", false, {0, 1}},
+        {"a new take", {take("c.wav", 3), take("a.wav", 1), take("b.wav", 9)}, "b.wav", true, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        Access::takes(r, step.takes);
+        Access::auditioning(r, step.playing);
+        EXPECT_EQ(resets.size(), step.reset ? 1 : 0);
+        std::vector<int> rows;
+        for (const auto& change : changes) rows.push_back(change[0].toModelIndex().row());
+        EXPECT_EQ(rows, step.changedRows);
+        ASSERT_EQ(model->rowCount(), int(step.takes.size()));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            EXPECT_EQ(model->take(row), step.takes[std::size_t(row)]);
+            EXPECT_EQ(model->index(row, 0).data(RecorderTakeModel::auditioningRole).toBool(),
+                      step.playing == step.takes[std::size_t(row)].id);
+        }
+    }
 }
 
 TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
@@ -536,7 +599,7 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     t.pump(7 * kSecond); // more than the ring's seconds
     ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
     ASSERT_TRUE(settleUntil([&] { return status->text().contains("Disk too slow"); }, kCaptureGuard));
-    const QString lost = QString::fromStdString(SystemAudioRecorder::lostAudioText(r.lostFrames()));
+    const QString lost = QString::fromStdString(recorder::lostAudioText(r.lostFrames()));
     EXPECT_EQ(status->text(), "Recording System Audio · " + lost);
     t.shoot("recorder_disk_too_slow");
 
@@ -628,7 +691,7 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
     t.pump(7 * kSecond);
     ASSERT_TRUE(settleUntil([&] { return t.rec().phase().kind == Kind::failed; }, kCaptureGuard));
     const std::string ended = "The disk did not answer for 0.2 s · the take ends with what was written · " +
-                              SystemAudioRecorder::lostAudioText(t.rec().lostFrames());
+                              recorder::lostAudioText(t.rec().lostFrames());
     EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(ended));
     EXPECT_EQ(t.find<QPushButton>("recorder.record")->text(), "Record");
     t.shoot("recorder_disk_silent_while_recording");
@@ -638,13 +701,19 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     RecorderViewRig t;
     auto& r = t.rec();
+    using Part = RecorderTakeDelegate::Part;
     const fs::path gig = t.take("Gig.take.wav");
-    auto* board = t.find<QPushButton>("take.board");
-    board->click();
+    t.clickTake(0, Part::board);
     EXPECT_EQ(t.view->localStatus(), "Audio Recorder → Board · Gig.take");
     EXPECT_EQ(t.store->document().currentPage().buttons.front().filePath.value_or(""), gig.string());
 
-    t.find<QPushButton>("take.reveal")->click();
+    // Play on the row auditions the take, and the row shows that it plays.
+    t.clickTake(0, Part::audition);
+    ASSERT_EQ(r.auditioningTakeID(), std::optional<std::string>(r.takes().front().id));
+    EXPECT_TRUE(
+        t.find<QListView>("recorder.takes")->model()->index(0, 0).data(RecorderTakeModel::auditioningRole).toBool());
+
+    t.clickTake(0, Part::reveal);
     ASSERT_EQ(t.rig.prompter->revealed.size(), 1u);
     EXPECT_EQ(t.rig.prompter->revealed.back(), gig);
     t.find<QPushButton>("recorder.showFolder")->click();
@@ -654,9 +723,9 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     while (t.store->editing().importRenderedAudioToBoard(gig, "filler", "Test")) {
     }
     const ShowSet before = t.store->document().show();
-    for (const char* button : {"take.board", "take.stack"}) {
+    for (const auto& [part, button] : {std::pair{Part::board, "board"}, std::pair{Part::stack, "stack"}}) {
         t.store->shell().setStatusMessage("Ready");
-        t.find<QPushButton>(button)->click();
+        t.clickTake(0, part);
         EXPECT_EQ(t.view->localStatus(), "No empty pad — free a pad or add a page first") << button;
         EXPECT_EQ(t.text("recorder.status"), "No empty pad — free a pad or add a page first");
         EXPECT_EQ(t.store->document().show(), before) << button;
@@ -718,10 +787,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     t.view->show();
     settleEvents(3);
     EXPECT_TRUE(settleUntil([&] { return t.text("recorder.takeCount") == "1 in output folder"; }, kCaptureGuard));
-    QStringList names;
-    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
-        if (name->isVisible()) names << name->text();
-    EXPECT_EQ(names, QStringList{QString::fromStdString(files[0].stem().string())});
+    EXPECT_EQ(t.takeNames(), QStringList{QString::fromStdString(files[0].stem().string())});
 }
 
 TEST(RecorderSheet, TheSheetsRecorderCapturesWithTheStoresHardware) {

@@ -102,7 +102,8 @@ TEST_F(MidiPaneTest, StartsOffWithTheFirstPortsChosen) {
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{"Fire selected pad", "Stacks GO", "Release / Fade stop", "Hard stop all",
                                  "Pause / Resume", "Next standby", "Previous standby", "Reset playhead",
-                                 "Toggle Instant", "Toggle Multi-Play", "Board workspace", "Stacks workspace"}));
+                                 "Toggle Instant", "Toggle Multi-Play", "Board workspace", "Stacks workspace",
+                                 "Master volume"}));
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
     renderPane([this](QWidget* parent) { return new MidiPane(*midi, groups(), parent); }, "midi_pane");
 }

@@ -2,13 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QListView>
 #include <QVBoxLayout>
 
 #include "recorder/views/RecorderTexts.h"
-#include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
 
 namespace qv::recorderviews {
@@ -36,24 +34,6 @@ private:
     void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, width()))); }
     QString full_;
 };
-
-/// A take's row: the well tint with a square outline.
-class TakeRowFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), tone(QVColor::meterWell, 0.52));
-        p.setPen(QPen(tone(QVColor::border, 0.7), 1));
-        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-};
-
-QIcon auditionIcon(bool playing) {
-    return ShellIcons::icon(playing ? "stop.fill" : "play.fill", tone(QVColor::text), 18);
-}
 
 } // namespace
 
@@ -111,87 +91,49 @@ RecorderTakesPanel::RecorderTakesPanel(recorder::SystemAudioRecorder& recorder, 
     empty_->setMinimumHeight(62);
     column->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName("recorder.takes");
-    scroll_->setFixedHeight(88);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 4, 0);
-    rows_->setSpacing(4);
-    rows_->addStretch(1);
-    scroll_->setWidget(list);
-    column->addWidget(scroll_);
+    model_ = new RecorderTakeModel(recorder_, this);
+    list_ = new QListView(this);
+    list_->setObjectName("recorder.takes");
+    delegate_ = new RecorderTakeDelegate(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setFixedHeight(88);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setMouseTracking(true);
+    list_->setUniformItemSizes(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->viewport()->setAutoFillBackground(false);
+    connect(delegate_, &RecorderTakeDelegate::clicked, this, &RecorderTakesPanel::rowClicked);
+    column->addWidget(list_);
     syncTakes();
 }
 
-QWidget* RecorderTakesPanel::takeRow(const RecordedTake& take) {
-    auto* row = new TakeRowFrame;
-    row->setObjectName(QStringLiteral("take:") + QString::fromStdString(take.id));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(7, 5, 7, 5);
-    line->setSpacing(9);
-
-    auto* audition = new QPushButton(row);
-    audition->setObjectName("take.audition");
-    audition->setAutoDefault(false);
-    audition->setIconSize(QSize(18, 18));
-    audition->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 4px; }"));
-    connect(audition, &QPushButton::clicked, this, [this, take] { emit auditionPressed(take); });
-    auditionButtons_.emplace_back(take.id, audition);
-    line->addWidget(audition);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel* name = themed::makeLabel(QString::fromStdString(takeName(take)), QVFonts::system(10, QFont::DemiBold),
-                                     tone(QVColor::text), row);
-    name->setObjectName("take.name");
-    text->addWidget(name);
-    text->addWidget(themed::makeLabel(takeDetail(take), QVFonts::system(9, QFont::Medium), tone(QVColor::muted), row));
-    line->addLayout(text);
-    line->addStretch(1);
-
-    auto* board = borderedButton(QStringLiteral("Board"), true, row);
-    board->setObjectName("take.board");
-    connect(board, &QPushButton::clicked, this, [this, take] { emit boardPressed(take); });
-    line->addWidget(board);
-    auto* stack = borderedButton(QStringLiteral("Stack"), true, row);
-    stack->setObjectName("take.stack");
-    connect(stack, &QPushButton::clicked, this, [this, take] { emit stackPressed(take); });
-    line->addWidget(stack);
-    auto* reveal = symbolButton("folder", QStringLiteral("Reveal take in the file manager"), row);
-    reveal->setObjectName("take.reveal");
-    connect(reveal, &QPushButton::clicked, this, [this, take] { emit revealPressed(take); });
-    line->addWidget(reveal);
-    return row;
+void RecorderTakesPanel::rowClicked(RecorderTakeDelegate::Part part, int row) {
+    // A copy: the list may be relisted from inside the click.
+    const RecordedTake take = model_->take(row);
+    using Part = RecorderTakeDelegate::Part;
+    switch (part) {
+    case Part::audition: emit auditionPressed(take); break;
+    case Part::board: emit boardPressed(take); break;
+    case Part::stack: emit stackPressed(take); break;
+    case Part::reveal: emit revealPressed(take); break;
+    }
 }
 
 void RecorderTakesPanel::syncTakes() {
     const auto& takes = recorder_.takes();
     count_->setText(QString::number(takes.size()) + QStringLiteral(" in output folder"));
-    auditionButtons_.clear();
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        // Later: the list may be rebuilt from inside a row's own click.
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
-    for (std::size_t i = 0; i < takes.size(); ++i)
-        rows_->insertWidget(int(i), takeRow(takes[i]));
+    model_->syncTakes();
     empty_->setVisible(takes.empty());
-    scroll_->setVisible(!takes.empty());
+    list_->setVisible(!takes.empty());
     syncAudition();
 }
 
-void RecorderTakesPanel::syncAudition() {
-    const auto& playing = recorder_.auditioningTakeID();
-    for (auto& [id, button] : auditionButtons_)
-        button->setIcon(auditionIcon(playing && *playing == id));
-}
+void RecorderTakesPanel::syncAudition() { model_->syncAudition(); }
 
 } // namespace qv::recorderviews

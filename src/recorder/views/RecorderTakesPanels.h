@@ -1,22 +1,19 @@
 #pragma once
 // The panels under the recording deck: the output folder (its path, "Show" and "Choose…") and the takes
-// found there, one row each with audition, "Board", "Stack" and reveal. The buttons are reported to the
-// window, which owns the store, the prompter and the window's status line. Main thread.
+// found there, a list over the takes' model with audition, "Board", "Stack" and reveal on each row. The
+// buttons are reported to the window, which owns the store, the prompter and the window's status line.
+// Main thread.
 #include <QWidget>
 
-#include <vector>
-
-#include "store/recorder/SystemAudioRecorder.h"
+#include "recorder/views/RecorderTakeList.h"
 #include "recorder/views/RecorderViewKit.h"
+#include "store/recorder/SystemAudioRecorder.h"
 
 class QLabel;
+class QListView;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace qv::recorderviews {
-
-using RecordedTake = recorder::SystemAudioRecorder::RecordedTake;
 
 class RecorderOutputFolderPanel final : public RoundedPanel {
     Q_OBJECT
@@ -39,10 +36,12 @@ class RecorderTakesPanel final : public RoundedPanel {
     Q_OBJECT
 public:
     RecorderTakesPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent = nullptr);
-    /// Rebuilds the list from the recorder's takes.
+    /// The list follows the recorder's takes.
     void syncTakes();
     /// Play or stop on each row.
     void syncAudition();
+    QListView* list() const { return list_; }
+    RecorderTakeDelegate* delegate() const { return delegate_; }
 
 signals:
     void auditionPressed(const qv::recorderviews::RecordedTake& take);
@@ -51,14 +50,14 @@ signals:
     void revealPressed(const qv::recorderviews::RecordedTake& take);
 
 private:
-    QWidget* takeRow(const RecordedTake& take);
+    void rowClicked(RecorderTakeDelegate::Part part, int row);
 
     recorder::SystemAudioRecorder& recorder_;
     QLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* rows_ = nullptr;
-    std::vector<std::pair<std::string, QPushButton*>> auditionButtons_;
+    RecorderTakeModel* model_ = nullptr;
+    RecorderTakeDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
 };
 
 } // namespace qv::recorderviews

@@ -35,14 +35,14 @@ std::string phaseText(const SystemAudioRecorder::Phase& phase) {
 std::vector<SystemAudioRecorder::CaptureSource> applicationSources(const SystemAudioRecorder& recorder) {
     std::vector<SystemAudioRecorder::CaptureSource> out;
     for (const auto& s : recorder.captureSources())
-        if (s.processID && s.id != SystemAudioRecorder::kSystemSourceID) out.push_back(s);
+        if (s.processID && s.id != recorder::kSystemSourceID) out.push_back(s);
     return out;
 }
 
 SystemAudioRecorder::CaptureSource selectedSource(const SystemAudioRecorder& recorder) {
     for (const auto& s : recorder.captureSources())
         if (s.id == recorder.selectedSourceID()) return s;
-    return SystemAudioRecorder::systemSource();
+    return recorder::systemSource();
 }
 
 const SystemAudioRecorder::InputDevice* selectedDevice(const SystemAudioRecorder& recorder) {
@@ -53,7 +53,7 @@ const SystemAudioRecorder::InputDevice* selectedDevice(const SystemAudioRecorder
 
 std::string activeSourceName(const SystemAudioRecorder& recorder) {
     switch (recorder.sourceMode()) {
-    case SourceMode::system: return SystemAudioRecorder::systemSource().name;
+    case SourceMode::system: return recorder::systemSource().name;
     case SourceMode::application: return selectedSource(recorder).name;
     case SourceMode::device: {
         const auto* device = selectedDevice(recorder);
@@ -82,7 +82,7 @@ std::string statusText(const SystemAudioRecorder& recorder, const std::string& l
     case PhaseKind::preparing: return "Opening capture source…";
     case PhaseKind::recording:
         return "Recording " + activeSourceName(recorder) +
-               (recorder.lostFrames() > 0 ? " · " + SystemAudioRecorder::lostAudioText(recorder.lostFrames()) : "");
+               (recorder.lostFrames() > 0 ? " · " + recorder::lostAudioText(recorder.lostFrames()) : "");
     case PhaseKind::finishing: return "Finalizing take…";
     case PhaseKind::failed: return phase.message;
     }
@@ -98,7 +98,7 @@ bool statusIsAlert(const SystemAudioRecorder& recorder) {
 std::string takeEndText(const SystemAudioRecorder& recorder) {
     if (!recorder.recordingURL()) return "No audio captured";
     if (recorder.lostFrames() == 0) return "Take finalized";
-    return "Take finalized · " + SystemAudioRecorder::lostAudioText(recorder.lostFrames());
+    return "Take finalized · " + recorder::lostAudioText(recorder.lostFrames());
 }
 
 bool isUnityGain(float dB) { return std::fabs(dB) < 0.05f; }

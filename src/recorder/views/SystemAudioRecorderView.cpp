@@ -397,7 +397,7 @@ void SystemAudioRecorderView::startMonitoring() {
 void SystemAudioRecorderView::applySourceMode(SourceMode mode) {
     recorder_->setSourceMode(mode);
     switch (mode) {
-    case SourceMode::system: recorder_->setSelectedSourceID(std::string(SystemAudioRecorder::kSystemSourceID)); break;
+    case SourceMode::system: recorder_->setSelectedSourceID(std::string(recorder::kSystemSourceID)); break;
     case SourceMode::application: {
         const auto apps = applicationSources(*recorder_);
         const bool listed =
@@ -478,7 +478,7 @@ void SystemAudioRecorderView::toggleRecording() {
         return;
     }
     if (r.sourceMode() == SourceMode::device && !selectedDevice(r)) {
-        setLocalStatus(SystemAudioRecorder::kNoInputMessage);
+        setLocalStatus(recorder::kNoInputMessage);
         return;
     }
     setLocalStatus("Arming " + activeSourceName(r) + "…");

@@ -157,7 +157,7 @@ MidiPane::MidiPane(MidiService& midi, Groups groups, QWidget* parent) : QWidget(
     commandMenu_->setAutoDefault(false);
     auto* menu = new QMenu(commandMenu_);
     menu->setObjectName(QStringLiteral("midiLearnCommandMenu"));
-    for (int c = int(MidiCommand::fireSelected); c <= int(MidiCommand::stacksMode); ++c) {
+    for (int c = int(MidiCommand::fireSelected); c <= int(MidiCommand::masterVolume); ++c) {
         const auto command = MidiCommand(c);
         menu->addAction(settingsText(title(command)), this,
                         [this, command] { g_.stacks.armMidiLearnCommand(command); });

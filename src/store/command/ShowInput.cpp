@@ -2,6 +2,8 @@
 // command to the MIDI command that learns it.
 #include "store/command/ShowInput.h"
 
+#include <algorithm>
+
 #include "model/MidiBinding.h"
 #include "store/AppStore.h"
 
@@ -41,7 +43,7 @@ bool bringsStacksForward(InputRoute route, const ShowCommand& command) {
     return false;
 }
 
-ShowInput inputOf(MidiCommand command) {
+std::optional<ShowInput> inputOf(MidiCommand command) {
     switch (command) {
     case MidiCommand::fireSelected: return ShowInput::fireSelected;
     case MidiCommand::stackGo: return ShowInput::go;
@@ -55,8 +57,15 @@ ShowInput inputOf(MidiCommand command) {
     case MidiCommand::multiPlay: return ShowInput::multiPlay;
     case MidiCommand::boardMode: return ShowInput::boardMode;
     case MidiCommand::stacksMode: return ShowInput::stacksMode;
+    case MidiCommand::masterVolume: return std::nullopt;
     }
-    return ShowInput::fireSelected;
+    return std::nullopt;
+}
+
+std::optional<ShowCommand> valueCommandOf(MidiCommand command, int value) {
+    constexpr int kMaxValue = 127;
+    if (command != MidiCommand::masterVolume) return std::nullopt;
+    return ShowCommand::masterVolume(float(std::clamp(value, 0, kMaxValue)) / float(kMaxValue));
 }
 
 std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {

@@ -40,8 +40,11 @@ std::optional<ShowCommand> commandFor(ShowInput input, WorkspaceMode workspace);
 /// while the stacks are in front.
 bool bringsStacksForward(InputRoute route, const ShowCommand& command);
 
-/// A MIDI command in the show's input vocabulary.
-ShowInput inputOf(MidiCommand command);
+/// A MIDI command in the show's input vocabulary; nothing for a command that takes a value.
+std::optional<ShowInput> inputOf(MidiCommand command);
+/// What a MIDI command that takes a value runs for the message's `value` (0…127, carried over the
+/// range the LAN's request takes: the master volume at value / 127); nothing for any other command.
+std::optional<ShowCommand> valueCommandOf(MidiCommand command, int value);
 /// The MIDI command that runs what the control running `command` runs (GO, the stops, Pause, the standby
 /// moves, Multi-Play, Instant); nothing for a command no MIDI command runs. A learn binds it.
 std::optional<MidiCommand> midiCommandOf(const ShowCommand& command);

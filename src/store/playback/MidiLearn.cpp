@@ -1,7 +1,8 @@
 // The store's side of MIDI input: a message the service accepted is learned while a learn is pending,
 // else runs the first command bound to it, else fires the first pad bound to it. Learn is armed for a pad,
-// a stack step's pad or a command, alone or in the global learn mode; the twelve MIDI commands run through
-// perform() like every other route, with their feedback note and flash.
+// a stack step's pad or a command, alone or in the global learn mode; the MIDI commands run through
+// perform() like every other route, with their feedback note and flash; a value command (the master volume)
+// takes the controller's value through the same input table.
 //
 // The learn state lives in the MIDI service. The delayed steps (the end of a single learn, the banner after
 // a mapping in global learn, a command's Note Off) run on the store's clock and go with the store; arming,
@@ -95,11 +96,13 @@ void MidiLearn::handleMidiInput(const MidiInputAction& action) {
             applyMidiLearn(channel, std::nullopt, action.number);
         return;
     }
-    // A controller is a button that triggers when pushed past the middle, not when released.
-    if (!noteOn && action.value < kControllerOnValue) return;
+    const auto command = boundCommand(store_.document().show(), channel, number, !noteOn);
+    // A level follows every value of its controller; any other controller is a button that triggers when
+    // pushed past the middle, not when released.
+    if (!noteOn && !(command && takesValue(command->command)) && action.value < kControllerOnValue) return;
 
-    if (const auto command = boundCommand(store_.document().show(), channel, number, !noteOn)) {
-        executeMidiCommand(command->command);
+    if (command) {
+        executeMidiCommand(command->command, action.value);
         return;
     }
     const auto pad = noteOn ? findMidiNoteButton(channel, number) : findMidiCCButton(channel, number);
@@ -226,6 +229,12 @@ void MidiLearn::applyMidiLearn(int channel, std::optional<std::uint8_t> note, st
     ShowDocument& document = store_.document();
     const auto in = std::uint8_t(channel);
     if (const auto* command = std::get_if<MidiLearnTarget::Command>(&target->target)) {
+        // A note has no travel to set a level with: the learn waits for a controller.
+        if (note && takesValue(command->command)) {
+            store_.shell().setStatusMessage(std::string(title(command->command)) + " needs a controller (CC)",
+                                            whileMidiLearnWaits());
+            return;
+        }
         document.registerUndo("MIDI command learn");
         MidiCommandBinding binding;
         binding.command = command->command;
@@ -296,14 +305,15 @@ void MidiLearn::finishMidiMapping() {
 
 // ---- Commands ------------------------------------------------------------------------------------------------
 
-void MidiLearn::executeMidiCommand(MidiCommand command) {
+void MidiLearn::executeMidiCommand(MidiCommand command, int value) {
     auto& midi = midi_;
     if (midi.globalLearnMode()) {
         armMidiLearn(MidiLearnTarget::command(command));
         return;
     }
 
-    store_.performInput(InputRoute::midi, inputOf(command));
+    if (const auto input = inputOf(command)) store_.performInput(InputRoute::midi, *input);
+    else if (const auto set = valueCommandOf(command, value)) store_.performInput(InputRoute::midi, *set);
     // What the MIDI route says besides: the workspace and mode switches have no control on screen to show.
     switch (command) {
     case MidiCommand::multiPlay:

@@ -2,7 +2,7 @@
 // MidiLearn: the store's side of MIDI input. A message the MIDI service accepted is learned while a learn
 // is pending, else runs the first command bound to it, else fires the first pad bound to it. Learn is armed
 // for a pad, a stack step's pad or a command, alone or in the global learn mode, with its banner and the
-// flashes of what was learned or run; the twelve MIDI commands run through perform(). The learn state
+// flashes of what was learned or run; the MIDI commands run through perform(). The learn state
 // itself is the MIDI service's. Part of Playback (`playback().midiLearn()`).
 //
 // Files (playback/): MidiLearn.cpp.
@@ -54,7 +54,7 @@ public:
     /// The MIDI service's input callback: one message it accepted (master and input on). A Note Off does
     /// nothing; a Note On or controller is learned while a learn is pending, else runs the first command
     /// bound to it, else fires the first pad bound to it. Controllers act only at a value of 64 or more
-    /// (learn takes any value).
+    /// (learn takes any value), but for a command that takes a value, which follows every one.
     void handleMidiInput(const MidiInputAction& action);
     /// The last message handleMidiInput received.
     const std::optional<MidiInputAction>& lastMidiInput() const { return lastMidiInput_; }
@@ -75,8 +75,9 @@ public:
     /// step; a stack step without a pad or a vanished pad leaves the learn pending.
     void applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc);
     /// Runs one MIDI command through perform(), with its feedback note and flash; in global learn mode
-    /// the command is picked as the next learn target instead.
-    void executeMidiCommand(MidiCommand command);
+    /// the command is picked as the next learn target instead. `value` (0…127) is what a command that
+    /// takes a value sets; the others ignore it.
+    void executeMidiCommand(MidiCommand command, int value = 127);
     /// The first pad, over every board, page and pad in order and whatever its kind, whose binding
     /// answers the note (or controller) on `channel` (a binding's channel 0 answers every channel).
     std::optional<SoundButton> findMidiNoteButton(int channel, int note) const;

@@ -12,35 +12,29 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/settings/SettingKey.h"
 #include "platform/capture/RecorderGainLinearBox.h"
 #include "platform/capture/RecordingFormat.h"
+#include "store/recorder/RecorderInputs.h"
+#include "store/recorder/RecorderPhase.h"
+#include "store/recorder/RecorderServices.h"
+#include "store/recorder/RecorderTakes.h"
 
 namespace qv {
 class Settings;
 }
-namespace qv::audiohw {
-class AudioHardware;
-class CaptureDirectory;
-class CaptureSource;
-struct CaptureTarget;
-} // namespace qv::audiohw
 namespace qv::capture {
 class LevelMailbox;
 class RecorderSources;
-class RefreshTimer;
 class SystemAudioCaptureWriter;
 class TakeAudition;
-class TakeFile;
 } // namespace qv::capture
 
 namespace qv::recorder {
@@ -52,42 +46,15 @@ class SystemAudioRecorder final : public QObject {
     Q_OBJECT
 
 public:
-    using Clock = std::chrono::system_clock;
+    // The recorder's vocabulary, each in the header of its unit.
+    using SourceMode = recorder::SourceMode;
+    using CaptureSource = recorder::CaptureSource;
+    using InputDevice = recorder::InputDevice;
+    using RecordedTake = recorder::RecordedTake;
+    using Phase = recorder::Phase;
+    using Services = RecorderServices;
+    using Clock = RecordedTake::Clock;
     using SteadyClock = std::chrono::steady_clock;
-
-    enum class SourceMode { system, application, device };
-
-    /// One entry of the source list: the system mix or one application.
-    struct CaptureSource {
-        std::string id;
-        std::string name;
-        std::string detail;
-        std::optional<std::int32_t> processID;
-        friend bool operator==(const CaptureSource&, const CaptureSource&) = default;
-    };
-
-    struct InputDevice {
-        std::string id;
-        std::string name;
-        friend bool operator==(const InputDevice&, const InputDevice&) = default;
-    };
-
-    /// One audio file in the output folder; `createdAt` is Clock::time_point::min() when the file system
-    /// gives no creation date.
-    struct RecordedTake {
-        std::string id; // the path
-        std::filesystem::path url;
-        Clock::time_point createdAt = Clock::time_point::min();
-        std::int64_t bytes = 0;
-        friend bool operator==(const RecordedTake&, const RecordedTake&) = default;
-    };
-
-    struct Phase {
-        enum class Kind { failed, idle, preparing, recording, finishing, ready };
-        Kind kind = Kind::idle;
-        std::string message; // the operator's text of a failed phase
-        friend bool operator==(const Phase&, const Phase&) = default;
-    };
 
     static constexpr StringKey outputFolderKey{"QuorvalesRecorderOutputFolder"};
     /// The folder takes go to: the stored one, else "~/Music/Quorvales Recordings".
@@ -96,42 +63,6 @@ public:
     static constexpr StringKey formatKey{"QuorvalesRecorderFormat"};
     static constexpr float kMinGainDB = -24, kMaxGainDB = 24;
     static constexpr std::size_t kWaveformLength = 240;
-    static constexpr std::string_view kSystemSourceID = "system-mix";
-    /// Levels, peaks and the history move at most this often; the clip state follows every reading.
-    static constexpr std::chrono::microseconds kMeterInterval{33'333};
-    static constexpr std::chrono::milliseconds kClipHold{850};
-    static constexpr float kPeakDecay = 0.965f;
-    static constexpr std::chrono::milliseconds kClockInterval{100};
-
-    static constexpr const char* kNoWriterMessage = "The recorder was not initialized.";
-    static constexpr const char* kNoInputMessage = "Choose an audio input device before recording";
-    static constexpr const char* kDeviceNotRunningMessage = "The selected audio device is not available.";
-    /// A disk that keeps a take's writer waiting this long fails the start, or ends the take (recording
-    /// or finishing) with what it took; the window is never held up by it.
-    static constexpr std::chrono::milliseconds kDiskAnswerBound{5000};
-    /// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to
-    /// its writer.
-    static constexpr std::chrono::milliseconds kShutdownWait{500};
-
-    /// What the recorder captures with and lists from. Each is optional: an empty one is the run's
-    /// audio backend (openCaptureSource, openCaptureDirectory, the event loop's timer, the default
-    /// output for audition). Tests give fakes.
-    struct Services {
-        std::function<std::unique_ptr<audiohw::CaptureSource>(const audiohw::CaptureTarget&)> openSource;
-        std::unique_ptr<audiohw::CaptureDirectory> directory;
-        std::unique_ptr<capture::RefreshTimer> refreshTimer;
-        std::shared_ptr<audiohw::AudioHardware> auditionHardware;
-        /// Makes a take's file (TakeFile::create when empty); tests give files whose disk stalls.
-        std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
-                                                         std::string* error)>
-            openTakeFile;
-        /// Lists a folder's takes (listTakes() when empty); tests give a disk that stalls.
-        std::function<std::vector<RecordedTake>(const std::filesystem::path&)> listTakes;
-        std::chrono::milliseconds diskAnswerBound = kDiskAnswerBound;
-    };
-
-    /// The built-in source of the whole system mix; always first in captureSources().
-    static CaptureSource systemSource();
 
     /// Reads the folder, gain and format from `settings` (which must outlive the recorder) and asks for
     /// the output folder to be made and its takes listed (reloadTakes()).
@@ -167,8 +98,6 @@ public:
     /// Frames of the take under way (or of the last one) that the capture could not hand to the disk in
     /// time: a gap in the file.
     std::int64_t lostFrames() const { return lostFrames_; }
-    /// What the operator is told of a gap: "Disk too slow: 1.2 s lost" (at least 0.1 s).
-    static std::string lostAudioText(std::int64_t frames);
 
     /// The holder shared with every meter output and capture writer.
     const std::shared_ptr<RecorderGainLinearBox>& gainBox() const { return gainBox_; }
@@ -184,21 +113,6 @@ public:
     /// Relists the takes in the output folder off the main thread: takes() and takesChanged follow when
     /// the newest listing asked for is back.
     void reloadTakes();
-    /// Makes `folder` where it is missing (an error leaves it out) and lists its audio files, newest
-    /// first. Waits on the disk: any thread but the main one.
-    static std::vector<RecordedTake> listTakes(const std::filesystem::path& folder);
-
-    /// The take file for `title` started at `localTime` ("yyyyMMdd-HHmmss" of it): the title trimmed,
-    /// stripped to ASCII letters, digits, spaces, underscores and hyphens, spaces made hyphens
-    /// ("Quorvales-Recording" when nothing is left), then "-", the time stamp and the extension. Two
-    /// takes in one second share this name; the writer adds a counter rather than replace a file.
-    static std::filesystem::path uniqueCaptureURL(const std::filesystem::path& folder, std::string_view title,
-                                                  RecordingFormat format, const std::tm& localTime);
-    static std::filesystem::path uniqueCaptureURL(const std::filesystem::path& folder, std::string_view title,
-                                                  RecordingFormat format);
-
-    /// Orders takes newest first; takes without a creation date last.
-    static void sortNewestFirst(std::vector<RecordedTake>& takes);
 
     // Sources, monitoring, takes and audition. Each returns at once; the phase, the meters and the
     // signals below tell what came of it.
@@ -230,13 +144,13 @@ public:
     /// answer within the bound ends so by itself.
     void stop(bool restartMonitoring);
     /// Releases everything; the window is closing. A take under way is finalized, never lost: shutdown
-    /// waits a moment for its file (kShutdownWait at most) and otherwise leaves the writer to complete it.
+    /// waits a moment for its file (half a second at most) and otherwise leaves the writer to complete it.
     void shutdown();
     /// Plays the take, or stops it when it is the one playing.
     void toggleAudition(const RecordedTake& take);
 
     /// One meter reading (levels 0…1, clipped after gain) at `now`: the clip state follows every
-    /// reading; levels, decaying peaks and the history are published at most once per kMeterInterval.
+    /// reading; levels, decaying peaks and the history are published at most 30 times a second.
     void acceptLevels(float left, float right, bool clipped, SteadyClock::time_point now = SteadyClock::now());
 
 signals:

@@ -23,6 +23,10 @@ using capture::SystemAudioCaptureWriter;
 
 namespace {
 
+/// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to its
+/// writer.
+constexpr std::chrono::milliseconds kShutdownWait{500};
+
 std::string keptText(const std::string& failure) { return failure + " · the audio recorded until then is kept"; }
 
 constexpr const char* kEndsWithWhatWasWritten = "the take ends with what was written";
@@ -146,7 +150,7 @@ void SystemAudioRecorder::stop(bool restartMonitoring) {
 
 void SystemAudioRecorder::failAndTearDown(const std::string& message) { finishTake(message, true); }
 
-std::string SystemAudioRecorder::lostAudioText(std::int64_t frames) {
+std::string lostAudioText(std::int64_t frames) {
     const double seconds = std::max(0.1, double(frames) / capture::kRecordingSampleRate);
     char text[64];
     std::snprintf(text, sizeof text, "Disk too slow: %.1f s lost", seconds);

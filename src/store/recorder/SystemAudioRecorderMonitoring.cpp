@@ -15,6 +15,12 @@ namespace qv::recorder {
 
 namespace {
 
+/// Levels, peaks and the history move at most this often; the clip state follows every reading.
+constexpr std::chrono::microseconds kMeterInterval{33'333};
+constexpr std::chrono::milliseconds kClipHold{850};
+constexpr float kPeakDecay = 0.965f;
+constexpr std::chrono::milliseconds kClockInterval{100};
+
 /// Timer jitter must not halve the meter rate: a poll a little early still publishes.
 constexpr auto kMeterSlack = std::chrono::milliseconds(3);
 
