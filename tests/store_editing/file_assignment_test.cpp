@@ -161,8 +161,10 @@ TEST(FileAssignment, AFileAssignedAgainAfterItChangedPlaysItsNewAudio) {
     } plays[] = {{1, false}, {0, true}};
     for (const auto& p : plays) {
         SCOPED_TRACE(p.pad);
-        rig.hardware->clearCapture();
         store.engine().play(rig.pad(p.pad), true);
+        // Its file is read first on a loaded machine: what it plays is heard once it sounds.
+        ASSERT_TRUE(rig.until([&] { return store.engine().isButtonPlaying(rig.pad(p.pad).id); }));
+        rig.hardware->clearCapture();
         rig.advance(0.2);
         const auto out = rig.channel(0);
         ASSERT_FALSE(out.empty());
