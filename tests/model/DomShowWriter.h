@@ -353,18 +353,7 @@ inline Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
 // src/model/audio_editor/MiniDawClip.cpp
 inline Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("filePath", v.filePath);
-    w.set("name", v.name);
-    w.set("timelineStart", v.timelineStart);
-    w.set("sourceOffset", v.sourceOffset);
-    w.set("duration", v.duration);
-    w.set("fadeIn", v.fadeIn);
-    w.set("fadeOut", v.fadeOut);
-    w.set("fadeShape", v.fadeShape);
-    w.set("loop", v.loop);
-    w.set("gain", v.gain);
-    w.setOptional("volumeEnvelope", v.volumeEnvelope);
+    json::giveFields(w, v);
     return w.take();
 }
 
@@ -391,17 +380,7 @@ inline Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
 // src/model/audio_editor/MiniDawSession.cpp
 inline Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("clips", v.clips);
-    w.set("volume", v.volume);
-    w.set("channelGainDB", v.channelGainDB);
-    w.set("pan", v.pan);
-    w.set("mute", v.mute);
-    w.set("solo", v.solo);
-    w.set("eq", v.eq);
-    w.set("dynamics", v.dynamics);
-    w.set("imaging", v.imaging);
+    json::giveFields(w, v);
     return w.take();
 }
 
@@ -482,24 +461,7 @@ inline Json Codec<ShowOptions>::encode(const ShowOptions& v) {
 // src/model/ShowSet.cpp
 inline Json Codec<ShowSet>::encode(const ShowSet& s) {
     ObjectWriter w;
-    w.set("name", s.name);
-    w.set("groups", s.groups);
-    w.set("selectedGroupIndex", s.selectedGroupIndex);
-    w.set("notes", s.notes);
-    w.set("roster", s.roster);
-    w.set("lineup", s.lineup);
-    w.set("homeScore", s.homeScore);
-    w.set("awayScore", s.awayScore);
-    w.set("themeId", s.themeId);
-    w.set("libraryFolders", s.libraryFolders);
-    w.set("gridColumns", s.gridColumns);
-    w.set("gridRows", s.gridRows);
-    w.set("log", s.log);
-    w.setOptional("stacks", s.stacks);
-    w.setOptional("midiCommands", s.midiCommands);
-    w.setOptional("options", s.options);
-    w.setOptional("workspaceMode", s.workspaceMode);
-    w.setOptional("miniDawSession", s.miniDawSession);
+    json::giveFields(w, s);
     return w.take();
 }
 
