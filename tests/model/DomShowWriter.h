@@ -184,42 +184,7 @@ template <> struct Codec<qv::ViewChrome> { static Json encode(const qv::ViewChro
 /// The tree of `v`, dates in the current form; throws EncodeError.
 template <class T> Json encode(const T& v) { return Codec<T>::encode(v); }
 
-namespace detail {
-// The 23 fields a look shares with the extras, in the look's field order. Each entry names one
-// field of both records; exactly one of the text or number pairs is set.
-struct SharedField {
-    std::string_view key;
-    std::optional<std::string> DsmStageLook::*lookText = nullptr;
-    std::optional<std::string> DsmStageExtras::*extrasText = nullptr;
-    std::optional<double> DsmStageLook::*lookNumber = nullptr;
-    std::optional<double> DsmStageExtras::*extrasNumber = nullptr;
-};
-
-#define QV_TEXT(name)                                                                                                  \
-    SharedField { #name, &DsmStageLook::name, &DsmStageExtras::name, nullptr, nullptr }
-#define QV_NUMBER(name)                                                                                                \
-    SharedField { #name, nullptr, nullptr, &DsmStageLook::name, &DsmStageExtras::name }
-constexpr SharedField kLookFields[] = {
-    QV_TEXT(messagePlace),      QV_TEXT(messageTypeface), QV_TEXT(messageWeight), QV_NUMBER(messageSize),
-    QV_NUMBER(messageTracking), QV_TEXT(titleTypeface),   QV_TEXT(titleWeight),   QV_NUMBER(titleSize),
-    QV_NUMBER(titleTracking),   QV_TEXT(clockTypeface),   QV_TEXT(clockWeight),   QV_NUMBER(clockTracking),
-    QV_NUMBER(clockPoints),     QV_NUMBER(blockSpacing),  QV_TEXT(messageAlign),  QV_TEXT(titleAlign),
-    QV_TEXT(clockAlign),        QV_NUMBER(messageX),      QV_NUMBER(titleX),      QV_NUMBER(clockX),
-    QV_NUMBER(messageY),        QV_NUMBER(titleY),        QV_NUMBER(clockY),
-};
-#undef QV_TEXT
-#undef QV_NUMBER
-
-template <class Record, class TextPtr, class NumberPtr>
-void writeLookFields(ObjectWriter& w, const Record& v, TextPtr SharedField::*text, NumberPtr SharedField::*number) {
-    for (const SharedField& f : kLookFields) {
-        if (f.*text)
-            w.setOptional(f.key, v.*(f.*text));
-        else
-            w.setOptional(f.key, v.*(f.*number));
-    }
-}
-} // namespace detail
+namespace detail {} // namespace detail
 using namespace detail;
 
 // src/model/AudioBusChannel.cpp
@@ -296,23 +261,13 @@ inline Json Codec<DsmLookFavorite>::encode(const DsmLookFavorite& v) {
 // src/model/stage/DsmStageExtras.cpp
 inline Json Codec<DsmStageLook>::encode(const DsmStageLook& v) {
     ObjectWriter w;
-    writeLookFields(w, v, &SharedField::lookText, &SharedField::lookNumber);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<DsmStageExtras>::encode(const DsmStageExtras& v) {
     ObjectWriter w;
-    w.set("showTimeOfDay", v.showTimeOfDay);
-    w.set("showProgress", v.showProgress);
-    w.set("showNext", v.showNext);
-    w.set("wrapYellowSec", v.wrapYellowSec);
-    w.set("wrapRedSec", v.wrapRedSec);
-    w.setOptional("wrapYellowOn", v.wrapYellowOn);
-    w.setOptional("wrapRedOn", v.wrapRedOn);
-    w.setOptional("clockScale", v.clockScale);
-    w.setOptional("showStageTitle", v.showStageTitle);
-    w.setOptional("nextY", v.nextY);
-    writeLookFields(w, v, &SharedField::extrasText, &SharedField::extrasNumber);
+    json::giveFields(w, v);
     return w.take();
 }
 
