@@ -1,6 +1,6 @@
 #include "model/AudioBusChannel.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 namespace qv {
 
@@ -47,26 +47,9 @@ std::size_t std::hash<qv::AudioDeviceInfo>::operator()(const qv::AudioDeviceInfo
 namespace qv::json {
 
 AudioBusChannel Codec<AudioBusChannel>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    AudioBusChannel c;
-    c.id = r.required<AudioBusId>("id");
-    c.name = r.required<std::string>("name");
-    c.volume = r.required<float>("volume");
-    c.muted = r.required<bool>("muted");
-    c.enabled = r.required<bool>("enabled");
-    c.deviceLabel = r.optional<std::string>("deviceLabel");
-    return c;
+    return decodeFields<AudioBusChannel>(j, p);
 }
 
-void Codec<AudioBusChannel>::write(Writer& out, const AudioBusChannel& v) {
-    ObjectWriter w(out);
-    w.setOptional("deviceLabel", v.deviceLabel);
-    w.set("enabled", v.enabled);
-    w.set("id", v.id);
-    w.set("muted", v.muted);
-    w.set("name", v.name);
-    w.set("volume", v.volume);
-    w.end();
-}
+void Codec<AudioBusChannel>::write(Writer& out, const AudioBusChannel& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -2,7 +2,7 @@
 // One output bus's mix settings, the kinds of audio driver, and one audio device as the device
 // discovery reports it.
 #include "model/AudioBusId.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +64,13 @@ template <> struct std::hash<qv::AudioDeviceInfo> {
 template <> struct qv::json::EnumStrings<qv::AudioDriverKind> {
     static constexpr std::array<std::pair<qv::AudioDriverKind, std::string_view>, 2> items{
         {{qv::AudioDriverKind::systemDefault, "systemDefault"}, {qv::AudioDriverKind::soundServer, "coreAudio"}}};
+};
+
+template <> struct qv::json::Fields<qv::AudioBusChannel> {
+    using T = qv::AudioBusChannel;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("name", &T::name), req("volume", &T::volume), req("muted", &T::muted),
+                  req("enabled", &T::enabled), opt("deviceLabel", &T::deviceLabel));
 };
 
 template <> struct qv::json::Codec<qv::AudioBusChannel> {

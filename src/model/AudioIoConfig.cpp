@@ -1,7 +1,7 @@
 #include "model/AudioIoConfig.h"
 
 #include "model/PerBusList.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,75 +92,18 @@ void AudioIoConfig::autoSpreadStereoPairs(std::int64_t outputChannelCount, const
 
 namespace qv::json {
 
-BusChannelMap Codec<BusChannelMap>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    BusChannelMap m;
-    m.bus = r.required<AudioBusId>("bus");
-    m.deviceId = r.optional<std::string>("deviceId");
-    m.deviceUID = r.optional<std::string>("deviceUID");
-    m.outputChannels = r.required<std::vector<std::int64_t>>("outputChannels");
-    m.inputChannels = r.required<std::vector<std::int64_t>>("inputChannels");
-    return m;
-}
+BusChannelMap Codec<BusChannelMap>::decode(JsonView j, const Path& p) { return decodeFields<BusChannelMap>(j, p); }
 
-void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) {
-    ObjectWriter w(out);
-    w.set("bus", v.bus);
-    w.setOptional("deviceId", v.deviceId);
-    w.setOptional("deviceUID", v.deviceUID);
-    w.set("inputChannels", v.inputChannels);
-    w.set("outputChannels", v.outputChannels);
-    w.end();
-}
+void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) { writeFields(out, v); }
 
-AudioIoConfig Codec<AudioIoConfig>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    AudioIoConfig c;
-    c.preferredDriver = r.required<AudioDriverKind>("preferredDriver");
-    c.primaryOutputDeviceId = r.optional<std::string>("primaryOutputDeviceId");
-    c.primaryOutputDeviceUID = r.optional<std::string>("primaryOutputDeviceUID");
-    c.primaryInputDeviceId = r.optional<std::string>("primaryInputDeviceId");
-    c.sampleRate = r.required<std::int64_t>("sampleRate");
-    c.bufferSamples = r.required<std::int64_t>("bufferSamples");
-    c.exclusiveMode = r.required<bool>("exclusiveMode");
-    c.busMaps = r.required<std::vector<BusChannelMap>>("busMaps");
-    c.useAllDeviceChannels = r.required<bool>("useAllDeviceChannels");
-    return c;
-}
+AudioIoConfig Codec<AudioIoConfig>::decode(JsonView j, const Path& p) { return decodeFields<AudioIoConfig>(j, p); }
 
-void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) {
-    ObjectWriter w(out);
-    w.set("bufferSamples", v.bufferSamples);
-    w.set("busMaps", v.busMaps);
-    w.set("exclusiveMode", v.exclusiveMode);
-    w.set("preferredDriver", v.preferredDriver);
-    w.setOptional("primaryInputDeviceId", v.primaryInputDeviceId);
-    w.setOptional("primaryOutputDeviceId", v.primaryOutputDeviceId);
-    w.setOptional("primaryOutputDeviceUID", v.primaryOutputDeviceUID);
-    w.set("sampleRate", v.sampleRate);
-    w.set("useAllDeviceChannels", v.useAllDeviceChannels);
-    w.end();
-}
+void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) { writeFields(out, v); }
 
 AudioPatchPreset Codec<AudioPatchPreset>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    AudioPatchPreset preset;
-    preset.id = r.required<Uuid>("id");
-    preset.name = r.required<std::string>("name");
-    preset.io = r.required<AudioIoConfig>("io");
-    preset.buses = r.required<std::vector<AudioBusChannel>>("buses");
-    preset.createdAt = r.required<Date>("createdAt");
-    return preset;
+    return decodeFields<AudioPatchPreset>(j, p);
 }
 
-void Codec<AudioPatchPreset>::write(Writer& out, const AudioPatchPreset& v) {
-    ObjectWriter w(out);
-    w.set("buses", v.buses);
-    w.set("createdAt", v.createdAt);
-    w.set("id", v.id);
-    w.set("io", v.io);
-    w.set("name", v.name);
-    w.end();
-}
+void Codec<AudioPatchPreset>::write(Writer& out, const AudioPatchPreset& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -3,7 +3,7 @@
 // named saved copies of it.
 #include "model/AudioBusChannel.h"
 #include "model/AudioBusId.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
@@ -87,14 +87,37 @@ struct AudioPatchPreset {
 
 } // namespace qv
 
+template <> struct qv::json::Fields<qv::BusChannelMap> {
+    using T = qv::BusChannelMap;
+    static constexpr auto list =
+        fieldList(req("bus", &T::bus), opt("deviceId", &T::deviceId), opt("deviceUID", &T::deviceUID),
+                  req("outputChannels", &T::outputChannels), req("inputChannels", &T::inputChannels));
+};
+
 template <> struct qv::json::Codec<qv::BusChannelMap> {
     static qv::BusChannelMap decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::BusChannelMap& v);
 };
 
+template <> struct qv::json::Fields<qv::AudioIoConfig> {
+    using T = qv::AudioIoConfig;
+    static constexpr auto list =
+        fieldList(req("preferredDriver", &T::preferredDriver), opt("primaryOutputDeviceId", &T::primaryOutputDeviceId),
+                  opt("primaryOutputDeviceUID", &T::primaryOutputDeviceUID),
+                  opt("primaryInputDeviceId", &T::primaryInputDeviceId), req("sampleRate", &T::sampleRate),
+                  req("bufferSamples", &T::bufferSamples), req("exclusiveMode", &T::exclusiveMode),
+                  req("busMaps", &T::busMaps), req("useAllDeviceChannels", &T::useAllDeviceChannels));
+};
+
 template <> struct qv::json::Codec<qv::AudioIoConfig> {
     static qv::AudioIoConfig decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::AudioIoConfig& v);
+};
+
+template <> struct qv::json::Fields<qv::AudioPatchPreset> {
+    using T = qv::AudioPatchPreset;
+    static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("io", &T::io),
+                                           req("buses", &T::buses), req("createdAt", &T::createdAt));
 };
 
 template <> struct qv::json::Codec<qv::AudioPatchPreset> {

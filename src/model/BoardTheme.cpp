@@ -1,6 +1,6 @@
 #include "model/BoardTheme.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 
@@ -26,12 +26,12 @@ const BoardTheme& BoardTheme::resolve(std::string_view id) {
 const std::vector<PadSwatch>& BoardTheme::padSwatches() const {
     // The dark themes share one set; the light board's cards are lighter so its grid does not turn heavy.
     static const std::vector<PadSwatch> dark{
-        {"Red", 0xB83B3B},    {"Orange", 0xC46A1F}, {"Yellow", 0xB8962A}, {"Green", 0x4E8A3A},
-        {"Blue", 0x2F5FA8},   {"Purple", 0x6E4AA8}, {"Pink", 0xA8437A},   {"Slate", 0x56627A},
+        {"Red", 0xB83B3B},  {"Orange", 0xC46A1F}, {"Yellow", 0xB8962A}, {"Green", 0x4E8A3A},
+        {"Blue", 0x2F5FA8}, {"Purple", 0x6E4AA8}, {"Pink", 0xA8437A},   {"Slate", 0x56627A},
     };
     static const std::vector<PadSwatch> light{
-        {"Red", 0xF0A3A3},    {"Orange", 0xF3C08F}, {"Yellow", 0xF1DD8A}, {"Green", 0xB5DCA0},
-        {"Blue", 0xA7C4EE},   {"Purple", 0xC9B5EC}, {"Pink", 0xEEB0D2},   {"Slate", 0xB8C0CE},
+        {"Red", 0xF0A3A3},  {"Orange", 0xF3C08F}, {"Yellow", 0xF1DD8A}, {"Green", 0xB5DCA0},
+        {"Blue", 0xA7C4EE}, {"Purple", 0xC9B5EC}, {"Pink", 0xEEB0D2},   {"Slate", 0xB8C0CE},
     };
     return id == "light-board" ? light : dark;
 }
@@ -42,31 +42,8 @@ bool BoardTheme::isBuiltIn(std::string_view id) { return resolve(id).id == id; }
 
 namespace qv::json {
 
-BoardTheme Codec<BoardTheme>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    BoardTheme t;
-    t.id = r.required<std::string>("id");
-    t.name = r.required<std::string>("name");
-    t.appBg = r.required<std::uint32_t>("appBg");
-    t.panel = r.required<std::uint32_t>("panel");
-    t.btnIdle = r.required<std::uint32_t>("btnIdle");
-    t.btnPlay = r.required<std::uint32_t>("btnPlay");
-    t.btnCue = r.required<std::uint32_t>("btnCue");
-    t.accent = r.required<std::uint32_t>("accent");
-    return t;
-}
+BoardTheme Codec<BoardTheme>::decode(JsonView j, const Path& p) { return decodeFields<BoardTheme>(j, p); }
 
-void Codec<BoardTheme>::write(Writer& out, const BoardTheme& v) {
-    ObjectWriter w(out);
-    w.set("accent", v.accent);
-    w.set("appBg", v.appBg);
-    w.set("btnCue", v.btnCue);
-    w.set("btnIdle", v.btnIdle);
-    w.set("btnPlay", v.btnPlay);
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("panel", v.panel);
-    w.end();
-}
+void Codec<BoardTheme>::write(Writer& out, const BoardTheme& v) { writeFields(out, v); }
 
 } // namespace qv::json

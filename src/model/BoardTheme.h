@@ -1,7 +1,7 @@
 #pragma once
 // The application's fixed colours: the named interface palette and the five built-in board themes.
 // Colours are plain sRGB values; views turn them into their toolkit's colour type.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 
 #include <cstdint>
 #include <string>
@@ -89,6 +89,13 @@ struct BoardTheme {
 };
 
 } // namespace qv
+
+template <> struct qv::json::Fields<qv::BoardTheme> {
+    using T = qv::BoardTheme;
+    static constexpr auto list = fieldList(
+        req("id", &T::id), req("name", &T::name), req("appBg", &T::appBg), req("panel", &T::panel),
+        req("btnIdle", &T::btnIdle), req("btnPlay", &T::btnPlay), req("btnCue", &T::btnCue), req("accent", &T::accent));
+};
 
 template <> struct qv::json::Codec<qv::BoardTheme> {
     static qv::BoardTheme decode(JsonView j, const Path& p);

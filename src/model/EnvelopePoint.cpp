@@ -1,20 +1,11 @@
 #include "model/EnvelopePoint.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 namespace qv::json {
 
-EnvelopePoint Codec<EnvelopePoint>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    return EnvelopePoint{r.required<Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
-}
+EnvelopePoint Codec<EnvelopePoint>::decode(JsonView j, const Path& p) { return decodeFields<EnvelopePoint>(j, p); }
 
-void Codec<EnvelopePoint>::write(Writer& out, const EnvelopePoint& v) {
-    ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("level", v.level);
-    w.set("time", v.time);
-    w.end();
-}
+void Codec<EnvelopePoint>::write(Writer& out, const EnvelopePoint& v) { writeFields(out, v); }
 
 } // namespace qv::json

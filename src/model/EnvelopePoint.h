@@ -1,6 +1,6 @@
 #pragma once
 // One volume-automation point, shared by pad envelopes and Audio Editor clip envelopes.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 
 namespace qv {
@@ -15,8 +15,13 @@ struct EnvelopePoint {
 
 } // namespace qv
 
-template <>
-struct qv::json::Codec<qv::EnvelopePoint> {
+template <> struct qv::json::Fields<qv::EnvelopePoint> {
+    using T = qv::EnvelopePoint;
+    static T blank() { return {Uuid{}, 0, 1}; }
+    static constexpr auto list = fieldList(req("id", &T::id), req("time", &T::time), req("level", &T::level));
+};
+
+template <> struct qv::json::Codec<qv::EnvelopePoint> {
     static qv::EnvelopePoint decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::EnvelopePoint& v);
 };

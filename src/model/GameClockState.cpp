@@ -1,6 +1,6 @@
 #include "model/GameClockState.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,18 +120,8 @@ std::string ShotClockState::formatTenths() const {
 
 namespace qv::json {
 
-PeriodPreset Codec<PeriodPreset>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    return PeriodPreset{r.required<std::string>("id"), r.required<std::string>("label"),
-                        r.required<double>("durationSec")};
-}
+PeriodPreset Codec<PeriodPreset>::decode(JsonView j, const Path& p) { return decodeFields<PeriodPreset>(j, p); }
 
-void Codec<PeriodPreset>::write(Writer& out, const PeriodPreset& v) {
-    ObjectWriter w(out);
-    w.set("durationSec", v.durationSec);
-    w.set("id", v.id);
-    w.set("label", v.label);
-    w.end();
-}
+void Codec<PeriodPreset>::write(Writer& out, const PeriodPreset& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -1,7 +1,7 @@
 #pragma once
 // The live game and shot clocks, their readout texts, and the clock settings' enumerations with
 // the sport profiles' period labels and built-in period lengths.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Date.h"
 
 #include <cstdint>
@@ -106,6 +106,12 @@ template <> struct qv::json::EnumStrings<qv::SportProfile> {
          {qv::SportProfile::hockey, "hockey"},
          {qv::SportProfile::football, "football"},
          {qv::SportProfile::soccer, "soccer"}}};
+};
+
+template <> struct qv::json::Fields<qv::PeriodPreset> {
+    using T = qv::PeriodPreset;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("label", &T::label), req("durationSec", &T::durationSec));
 };
 
 template <> struct qv::json::Codec<qv::PeriodPreset> {

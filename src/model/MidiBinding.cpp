@@ -1,6 +1,6 @@
 #include "model/MidiBinding.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 
@@ -81,59 +81,14 @@ bool MidiCommandBinding::isSendable() const { return noteIsSendable(outChannel, 
 
 namespace qv::json {
 
-MidiBinding Codec<MidiBinding>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    MidiBinding b;
-    b.inChannel = r.required<std::uint8_t>("inChannel");
-    b.inNote = r.optional<std::uint8_t>("inNote");
-    b.inCC = r.optional<std::uint8_t>("inCC");
-    b.outChannel = r.required<std::uint8_t>("outChannel");
-    b.outNote = r.optional<std::uint8_t>("outNote");
-    b.outVelocity = r.required<std::uint8_t>("outVelocity");
-    b.sendOnFire = r.required<bool>("sendOnFire");
-    b.sendNoteOffOnStop = r.required<bool>("sendNoteOffOnStop");
-    return b;
-}
+MidiBinding Codec<MidiBinding>::decode(JsonView j, const Path& p) { return decodeFields<MidiBinding>(j, p); }
 
-void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) {
-    ObjectWriter w(out);
-    w.setOptional("inCC", v.inCC);
-    w.set("inChannel", v.inChannel);
-    w.setOptional("inNote", v.inNote);
-    w.set("outChannel", v.outChannel);
-    w.setOptional("outNote", v.outNote);
-    w.set("outVelocity", v.outVelocity);
-    w.set("sendNoteOffOnStop", v.sendNoteOffOnStop);
-    w.set("sendOnFire", v.sendOnFire);
-    w.end();
-}
+void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) { writeFields(out, v); }
 
 MidiCommandBinding Codec<MidiCommandBinding>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    const MidiCommandBinding d;
-    MidiCommandBinding b;
-    b.id = r.required<Uuid>("id");
-    b.command = r.required<MidiCommand>("command");
-    b.inChannel = r.value("inChannel", d.inChannel);
-    b.inNote = r.optional<std::uint8_t>("inNote");
-    b.inCC = r.optional<std::uint8_t>("inCC");
-    b.outChannel = r.value("outChannel", d.outChannel);
-    b.outNote = r.optional<std::uint8_t>("outNote");
-    b.sendOnExecute = r.value("sendOnExecute", d.sendOnExecute);
-    return b;
+    return decodeFields<MidiCommandBinding>(j, p);
 }
 
-void Codec<MidiCommandBinding>::write(Writer& out, const MidiCommandBinding& v) {
-    ObjectWriter w(out);
-    w.set("command", v.command);
-    w.set("id", v.id);
-    w.setOptional("inCC", v.inCC);
-    w.set("inChannel", v.inChannel);
-    w.setOptional("inNote", v.inNote);
-    w.set("outChannel", v.outChannel);
-    w.setOptional("outNote", v.outNote);
-    w.set("sendOnExecute", v.sendOnExecute);
-    w.end();
-}
+void Codec<MidiCommandBinding>::write(Writer& out, const MidiCommandBinding& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -3,7 +3,7 @@
 // bindings, and what a MIDI learn binds to. Channels are stored 1…16 as people count them
 // (0 in an input channel = any channel); note and controller numbers as they travel, 0…127.
 // Documents may hold any value up to 255; the sendability checks below say what can go on the wire.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 #include "platform/midi/MidiMessage.h"
 
@@ -130,9 +130,25 @@ template <> struct qv::json::EnumStrings<qv::MidiCommand> {
     }};
 };
 
+template <> struct qv::json::Fields<qv::MidiBinding> {
+    using T = qv::MidiBinding;
+    static constexpr auto list =
+        fieldList(req("inChannel", &T::inChannel), opt("inNote", &T::inNote), opt("inCC", &T::inCC),
+                  req("outChannel", &T::outChannel), opt("outNote", &T::outNote), req("outVelocity", &T::outVelocity),
+                  req("sendOnFire", &T::sendOnFire), req("sendNoteOffOnStop", &T::sendNoteOffOnStop));
+};
+
 template <> struct qv::json::Codec<qv::MidiBinding> {
     static qv::MidiBinding decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MidiBinding& v);
+};
+
+template <> struct qv::json::Fields<qv::MidiCommandBinding> {
+    using T = qv::MidiCommandBinding;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("command", &T::command), orDefault("inChannel", &T::inChannel),
+                  opt("inNote", &T::inNote), opt("inCC", &T::inCC), orDefault("outChannel", &T::outChannel),
+                  opt("outNote", &T::outNote), orDefault("sendOnExecute", &T::sendOnExecute));
 };
 
 template <> struct qv::json::Codec<qv::MidiCommandBinding> {

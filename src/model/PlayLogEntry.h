@@ -1,6 +1,6 @@
 #pragma once
 // The play log (what was fired during a show, newest first) and the team roster.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
@@ -32,9 +32,22 @@ struct RosterPlayer {
 
 } // namespace qv
 
+template <> struct qv::json::Fields<qv::PlayLogEntry> {
+    using T = qv::PlayLogEntry;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("timestamp", &T::timestamp), req("title", &T::title),
+                  req("pageName", &T::pageName), req("groupLetter", &T::groupLetter), req("duration", &T::duration));
+};
+
 template <> struct qv::json::Codec<qv::PlayLogEntry> {
     static qv::PlayLogEntry decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::PlayLogEntry& v);
+};
+
+template <> struct qv::json::Fields<qv::RosterPlayer> {
+    using T = qv::RosterPlayer;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("number", &T::number), req("name", &T::name), req("position", &T::position));
 };
 
 template <> struct qv::json::Codec<qv::RosterPlayer> {

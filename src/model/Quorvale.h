@@ -1,7 +1,7 @@
 #pragma once
 // Cue stacks: ordered steps run with GO, each firing one pad of the show by the pad's id.
 // Running a stack belongs to playback; these records only hold and code the settings.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>
@@ -73,9 +73,38 @@ template <> struct qv::json::EnumStrings<qv::StackSecondTrigger> {
          {qv::StackSecondTrigger::panicAll, "panicAll"}}};
 };
 
+namespace qv::json {
+/// A cue number is a label: text (trimmed; blank is none) or a whole number written in decimal. Any other
+/// value reads as none and never fails the step.
+struct CueNumberText {
+    std::optional<std::string> decode(const ObjectReader& r, std::string_view key,
+                                      const std::optional<std::string>&) const;
+};
+struct BpmInRange {
+    static double read(double bpm, double) { return qv::StackStep::clampedBpm(bpm); }
+};
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::StackStep> {
+    using T = qv::StackStep;
+    static constexpr auto list = fieldList(
+        req("id", &T::id), opt("buttonId", &T::buttonId), req("title", &T::title), orDefault("preWait", &T::preWait),
+        orDefault("postWait", &T::postWait), orDefault("continueMode", &T::continueMode), orDefault("armed", &T::armed),
+        orDefault("notes", &T::notes), opt("cueNumber", &T::cueNumber, CueNumberText{}), opt("hotkey", &T::hotkey),
+        orDefault("flagged", &T::flagged), orDefault("fadeStopOthers", &T::fadeStopOthers),
+        orDefault("secondTrigger", &T::secondTrigger), orDefault("bpm", &T::bpm, BpmInRange{}));
+};
+
 template <> struct qv::json::Codec<qv::StackStep> {
     static qv::StackStep decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::StackStep& v);
+};
+
+template <> struct qv::json::Fields<qv::Quorvale> {
+    using T = qv::Quorvale;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("name", &T::name), orDefault("steps", &T::steps),
+                  orDefault("defaultContinueMode", &T::defaultContinueMode), orDefault("notes", &T::notes));
 };
 
 template <> struct qv::json::Codec<qv::Quorvale> {

@@ -3,7 +3,7 @@
 // columns) that the operator saves and recalls; kept in the settings store, not in the show.
 #include "model/ViewChrome.h"
 #include "model/WorkspaceMode.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>
@@ -67,9 +67,23 @@ struct SavedViewLayout {
 } // namespace qv
 
 /// Every key is required and always written, except `SavedViewLayout.factoryKey` (optional).
+template <> struct qv::json::Fields<qv::WorkspaceChromeState> {
+    using T = qv::WorkspaceChromeState;
+    static constexpr auto list =
+        fieldList(req("leftOpen", &T::leftOpen), req("rightOpen", &T::rightOpen), req("stageFocus", &T::stageFocus),
+                  req("leftWidth", &T::leftWidth), req("rightWidth", &T::rightWidth));
+};
+
 template <> struct qv::json::Codec<qv::WorkspaceChromeState> {
     static qv::WorkspaceChromeState decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::WorkspaceChromeState& v);
+};
+
+template <> struct qv::json::Fields<qv::StackListColumns> {
+    using T = qv::StackListColumns;
+    static constexpr auto list =
+        fieldList(req("number", &T::number), req("pre", &T::pre), req("dur", &T::dur), req("post", &T::post),
+                  req("cont", &T::cont), req("key", &T::key), req("flags", &T::flags), req("notesIcon", &T::notesIcon));
 };
 
 template <> struct qv::json::Codec<qv::StackListColumns> {
@@ -77,9 +91,25 @@ template <> struct qv::json::Codec<qv::StackListColumns> {
     static void write(Writer& out, const qv::StackListColumns& v);
 };
 
+template <> struct qv::json::Fields<qv::ViewLayoutSnapshot> {
+    using T = qv::ViewLayoutSnapshot;
+    static constexpr auto list = fieldList(
+        req("chrome", &T::chrome), req("workspace", &T::workspace), req("board", &T::board), req("stacks", &T::stacks),
+        req("boardHeroHeight", &T::boardHeroHeight), req("stackStripHeight", &T::stackStripHeight),
+        req("showSubtitle", &T::showSubtitle), req("showDuration", &T::showDuration), req("showHotkey", &T::showHotkey),
+        req("showEmptyTitles", &T::showEmptyTitles), req("padKeys", &T::padKeys), req("stackColumns", &T::stackColumns),
+        req("heroGameClock", &T::heroGameClock), req("heroShotClock", &T::heroShotClock));
+};
+
 template <> struct qv::json::Codec<qv::ViewLayoutSnapshot> {
     static qv::ViewLayoutSnapshot decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ViewLayoutSnapshot& v);
+};
+
+template <> struct qv::json::Fields<qv::SavedViewLayout> {
+    using T = qv::SavedViewLayout;
+    static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), opt("factoryKey", &T::factoryKey),
+                                           req("snapshot", &T::snapshot));
 };
 
 template <> struct qv::json::Codec<qv::SavedViewLayout> {

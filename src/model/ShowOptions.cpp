@@ -2,7 +2,7 @@
 
 #include "model/PerBusList.h"
 #include "model/detail/Finite.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 #include "model/json/SettingsRecord.h"
 
 #include <cmath>
@@ -61,95 +61,10 @@ bool writeStoredShowOptions(SettingsStore& store, const ShowOptions& options, st
 
 } // namespace qv
 
-// Every key in field order; all are required but the two marked optional.
-#define QV_SHOW_OPTIONS_FIELDS(REQ, OPT)                                                                               \
-    REQ(stacksToBoardSpillEnabled)                                                                                     \
-    REQ(stacksToBoardSpillMode)                                                                                        \
-    REQ(sportProfile)                                                                                                  \
-    REQ(gameClockEnabled)                                                                                              \
-    REQ(gameClockDirection)                                                                                            \
-    REQ(gameClockDurationSec)                                                                                          \
-    REQ(gameClockStyle)                                                                                                \
-    REQ(gameClockShowInHero)                                                                                           \
-    REQ(gameClockShowOnDsm)                                                                                            \
-    REQ(gameClockShowOnScoreboard)                                                                                     \
-    REQ(gameClockAutoStartOnStackGo)                                                                                   \
-    REQ(gameClockPauseOnStopAll)                                                                                       \
-    REQ(gameClockHornOnZero)                                                                                           \
-    REQ(gameClockFlashOnZero)                                                                                          \
-    REQ(shotClockEnabled)                                                                                              \
-    REQ(shotClockDurationSec)                                                                                          \
-    REQ(shotClockOffensiveReboundSec)                                                                                  \
-    REQ(shotClockShowInHero)                                                                                           \
-    REQ(shotClockShowOnDsm)                                                                                            \
-    REQ(shotClockShowOnScoreboard)                                                                                     \
-    REQ(shotClockHornOnZero)                                                                                           \
-    REQ(shotClockPauseWithGameClock)                                                                                   \
-    REQ(dsmEnabled)                                                                                                    \
-    REQ(dsmShowCountdown)                                                                                              \
-    REQ(dsmShowStandbyTitle)                                                                                           \
-    REQ(dsmShowNotes)                                                                                                  \
-    REQ(dsmShowCustomText)                                                                                             \
-    REQ(dsmShowGameClock)                                                                                              \
-    REQ(dsmShowShotClock)                                                                                              \
-    REQ(dsmCustomText)                                                                                                 \
-    REQ(dsmTitle)                                                                                                      \
-    REQ(dsmGoCountdownSec)                                                                                             \
-    REQ(dsmAlwaysOnTop)                                                                                                \
-    REQ(dsmScreenIndex)                                                                                                \
-    REQ(dsmMuteVideoAudio)                                                                                             \
-    REQ(dsmAutoPushOnVideo)                                                                                            \
-    REQ(dsmOverlayOnVideo)                                                                                             \
-    REQ(dsmCatchUntargetedVideo)                                                                                       \
-    REQ(dsmVideoEndAction)                                                                                             \
-    REQ(dsmVideoFit)                                                                                                   \
-    REQ(dsmOverlayOpacity)                                                                                             \
-    REQ(dsmIdleImagePath)                                                                                              \
-    REQ(dsmTemplate)                                                                                                   \
-    OPT(dsmExtras)                                                                                                     \
-    REQ(scoreboardEnabled)                                                                                             \
-    REQ(scoreboardShowGameClock)                                                                                       \
-    REQ(scoreboardShowShotClock)                                                                                       \
-    REQ(scoreboardShowPeriod)                                                                                          \
-    REQ(scoreboardShowHomeAway)                                                                                        \
-    REQ(scoreboardHomeName)                                                                                            \
-    REQ(scoreboardAwayName)                                                                                            \
-    REQ(scoreboardHomeScore)                                                                                           \
-    REQ(scoreboardAwayScore)                                                                                           \
-    REQ(scoreboardPeriodLabel)                                                                                         \
-    REQ(scoreboardCustomText)                                                                                          \
-    REQ(scoreboardAlwaysOnTop)                                                                                         \
-    REQ(scoreboardPossessionHome)                                                                                      \
-    REQ(spillNeverStealSelectionInShowMode)                                                                            \
-    REQ(buses)                                                                                                         \
-    REQ(io)                                                                                                            \
-    REQ(patchPresets)                                                                                                  \
-    OPT(activePatchPresetId)                                                                                           \
-    REQ(defaultCueBus)                                                                                                 \
-    REQ(monitorDimAmount)                                                                                              \
-    REQ(patchSafeOutChannels)
-
 namespace qv::json {
 
-ShowOptions Codec<ShowOptions>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    ShowOptions o;
-#define QV_READ(name) o.name = r.required<decltype(o.name)>(#name);
-#define QV_READ_OPTIONAL(name) o.name = r.optional<decltype(o.name)::value_type>(#name);
-    QV_SHOW_OPTIONS_FIELDS(QV_READ, QV_READ_OPTIONAL)
-#undef QV_READ
-#undef QV_READ_OPTIONAL
-    return o;
-}
+ShowOptions Codec<ShowOptions>::decode(JsonView j, const Path& p) { return decodeFields<ShowOptions>(j, p); }
 
-void Codec<ShowOptions>::write(Writer& out, const ShowOptions& v) {
-    ObjectWriter w(out);
-#define QV_WRITE(name) w.set(#name, v.name);
-#define QV_WRITE_OPTIONAL(name) w.setOptional(#name, v.name);
-    QV_SHOW_OPTIONS_FIELDS(QV_WRITE, QV_WRITE_OPTIONAL)
-#undef QV_WRITE
-#undef QV_WRITE_OPTIONAL
-    w.end();
-}
+void Codec<ShowOptions>::write(Writer& out, const ShowOptions& v) { writeFields(out, v); }
 
 } // namespace qv::json

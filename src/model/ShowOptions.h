@@ -5,10 +5,10 @@
 #include "model/AudioBusChannel.h"
 #include "model/AudioBusId.h"
 #include "model/AudioIoConfig.h"
+#include "model/GameClockState.h"
+#include "model/json/FieldList.h"
 #include "model/stage/DsmStageExtras.h"
 #include "model/stage/DsmVideo.h"
-#include "model/GameClockState.h"
-#include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"
 
 #include <cstdint>
@@ -126,6 +126,49 @@ template <> struct qv::json::EnumStrings<qv::StacksToBoardSpillMode> {
          {qv::StacksToBoardSpillMode::lightAndSelect, "lightAndSelect"},
          {qv::StacksToBoardSpillMode::lightSelectAndNow, "lightSelectAndNow"},
          {qv::StacksToBoardSpillMode::fullMirror, "fullMirror"}}};
+};
+
+template <> struct qv::json::Fields<qv::ShowOptions> {
+    using T = qv::ShowOptions;
+    static constexpr auto list = fieldList(
+        req("stacksToBoardSpillEnabled", &T::stacksToBoardSpillEnabled),
+        req("stacksToBoardSpillMode", &T::stacksToBoardSpillMode), req("sportProfile", &T::sportProfile),
+        req("gameClockEnabled", &T::gameClockEnabled), req("gameClockDirection", &T::gameClockDirection),
+        req("gameClockDurationSec", &T::gameClockDurationSec), req("gameClockStyle", &T::gameClockStyle),
+        req("gameClockShowInHero", &T::gameClockShowInHero), req("gameClockShowOnDsm", &T::gameClockShowOnDsm),
+        req("gameClockShowOnScoreboard", &T::gameClockShowOnScoreboard),
+        req("gameClockAutoStartOnStackGo", &T::gameClockAutoStartOnStackGo),
+        req("gameClockPauseOnStopAll", &T::gameClockPauseOnStopAll),
+        req("gameClockHornOnZero", &T::gameClockHornOnZero), req("gameClockFlashOnZero", &T::gameClockFlashOnZero),
+        req("shotClockEnabled", &T::shotClockEnabled), req("shotClockDurationSec", &T::shotClockDurationSec),
+        req("shotClockOffensiveReboundSec", &T::shotClockOffensiveReboundSec),
+        req("shotClockShowInHero", &T::shotClockShowInHero), req("shotClockShowOnDsm", &T::shotClockShowOnDsm),
+        req("shotClockShowOnScoreboard", &T::shotClockShowOnScoreboard),
+        req("shotClockHornOnZero", &T::shotClockHornOnZero),
+        req("shotClockPauseWithGameClock", &T::shotClockPauseWithGameClock), req("dsmEnabled", &T::dsmEnabled),
+        req("dsmShowCountdown", &T::dsmShowCountdown), req("dsmShowStandbyTitle", &T::dsmShowStandbyTitle),
+        req("dsmShowNotes", &T::dsmShowNotes), req("dsmShowCustomText", &T::dsmShowCustomText),
+        req("dsmShowGameClock", &T::dsmShowGameClock), req("dsmShowShotClock", &T::dsmShowShotClock),
+        req("dsmCustomText", &T::dsmCustomText), req("dsmTitle", &T::dsmTitle),
+        req("dsmGoCountdownSec", &T::dsmGoCountdownSec), req("dsmAlwaysOnTop", &T::dsmAlwaysOnTop),
+        req("dsmScreenIndex", &T::dsmScreenIndex), req("dsmMuteVideoAudio", &T::dsmMuteVideoAudio),
+        req("dsmAutoPushOnVideo", &T::dsmAutoPushOnVideo), req("dsmOverlayOnVideo", &T::dsmOverlayOnVideo),
+        req("dsmCatchUntargetedVideo", &T::dsmCatchUntargetedVideo), req("dsmVideoEndAction", &T::dsmVideoEndAction),
+        req("dsmVideoFit", &T::dsmVideoFit), req("dsmOverlayOpacity", &T::dsmOverlayOpacity),
+        req("dsmIdleImagePath", &T::dsmIdleImagePath), req("dsmTemplate", &T::dsmTemplate),
+        opt("dsmExtras", &T::dsmExtras), req("scoreboardEnabled", &T::scoreboardEnabled),
+        req("scoreboardShowGameClock", &T::scoreboardShowGameClock),
+        req("scoreboardShowShotClock", &T::scoreboardShowShotClock),
+        req("scoreboardShowPeriod", &T::scoreboardShowPeriod),
+        req("scoreboardShowHomeAway", &T::scoreboardShowHomeAway), req("scoreboardHomeName", &T::scoreboardHomeName),
+        req("scoreboardAwayName", &T::scoreboardAwayName), req("scoreboardHomeScore", &T::scoreboardHomeScore),
+        req("scoreboardAwayScore", &T::scoreboardAwayScore), req("scoreboardPeriodLabel", &T::scoreboardPeriodLabel),
+        req("scoreboardCustomText", &T::scoreboardCustomText), req("scoreboardAlwaysOnTop", &T::scoreboardAlwaysOnTop),
+        req("scoreboardPossessionHome", &T::scoreboardPossessionHome),
+        req("spillNeverStealSelectionInShowMode", &T::spillNeverStealSelectionInShowMode), req("buses", &T::buses),
+        req("io", &T::io), req("patchPresets", &T::patchPresets), opt("activePatchPresetId", &T::activePatchPresetId),
+        req("defaultCueBus", &T::defaultCueBus), req("monitorDimAmount", &T::monitorDimAmount),
+        req("patchSafeOutChannels", &T::patchSafeOutChannels));
 };
 
 template <> struct qv::json::Codec<qv::ShowOptions> {

@@ -1,7 +1,7 @@
 #include "model/ShowSet.h"
 
 #include "model/UIPrefs.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <cctype>
 #include <set>
@@ -125,24 +125,7 @@ ShowSet Codec<ShowSet>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     if (const auto problem = ShowSet::padBoundProblem(storedPads(r))) failAt(p, "the show holds " + *problem);
     ShowSet s;
-    s.name = r.required<std::string>("name");
-    s.groups = r.required<std::vector<SoundGroup>>("groups");
-    s.selectedGroupIndex = r.required<std::int64_t>("selectedGroupIndex");
-    s.notes = r.required<std::string>("notes");
-    s.roster = r.required<std::vector<RosterPlayer>>("roster");
-    s.lineup = r.required<std::vector<std::string>>("lineup");
-    s.homeScore = r.required<std::int64_t>("homeScore");
-    s.awayScore = r.required<std::int64_t>("awayScore");
-    s.themeId = r.required<std::string>("themeId");
-    s.libraryFolders = r.required<std::vector<std::string>>("libraryFolders");
-    s.gridColumns = r.required<std::int64_t>("gridColumns");
-    s.gridRows = r.required<std::int64_t>("gridRows");
-    s.log = r.required<std::vector<PlayLogEntry>>("log");
-    s.stacks = r.optional<std::vector<Quorvale>>("stacks");
-    s.midiCommands = r.optional<std::vector<MidiCommandBinding>>("midiCommands");
-    s.options = r.optional<ShowOptions>("options");
-    s.workspaceMode = r.optional<std::string>("workspaceMode");
-    s.miniDawSession = r.optional<MiniDawSession>("miniDawSession");
+    readFields(r, s);
     return s;
 }
 
@@ -150,26 +133,7 @@ void Codec<ShowSet>::write(Writer& out, const ShowSet& s) {
     // A pad with its effects writes 3.5 to 5 KB: one reservation holds most shows whole.
     constexpr std::size_t kBytesPerPad = 5 << 10;
     out.expect(s.padCount() * kBytesPerPad + (std::size_t(64) << 10));
-    ObjectWriter w(out);
-    w.set("awayScore", s.awayScore);
-    w.set("gridColumns", s.gridColumns);
-    w.set("gridRows", s.gridRows);
-    w.set("groups", s.groups);
-    w.set("homeScore", s.homeScore);
-    w.set("libraryFolders", s.libraryFolders);
-    w.set("lineup", s.lineup);
-    w.set("log", s.log);
-    w.setOptional("midiCommands", s.midiCommands);
-    w.setOptional("miniDawSession", s.miniDawSession);
-    w.set("name", s.name);
-    w.set("notes", s.notes);
-    w.setOptional("options", s.options);
-    w.set("roster", s.roster);
-    w.set("selectedGroupIndex", s.selectedGroupIndex);
-    w.setOptional("stacks", s.stacks);
-    w.set("themeId", s.themeId);
-    w.setOptional("workspaceMode", s.workspaceMode);
-    w.end();
+    writeFields(out, s);
 }
 
 } // namespace qv::json

@@ -5,12 +5,12 @@
 #include "model/CueKind.h"
 #include "model/ListedButton.h"
 #include "model/MidiBinding.h"
-#include "model/audio_editor/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
 #include "model/Quorvale.h"
 #include "model/ShowOptions.h"
 #include "model/SoundGroup.h"
-#include "model/json/JsonFwd.h"
+#include "model/audio_editor/MiniDawSession.h"
+#include "model/json/FieldList.h"
 
 #include <array>
 #include <cstddef>
@@ -84,6 +84,17 @@ struct ShowSet {
 };
 
 } // namespace qv
+
+template <> struct qv::json::Fields<qv::ShowSet> {
+    using T = qv::ShowSet;
+    static constexpr auto list = fieldList(
+        req("name", &T::name), req("groups", &T::groups), req("selectedGroupIndex", &T::selectedGroupIndex),
+        req("notes", &T::notes), req("roster", &T::roster), req("lineup", &T::lineup), req("homeScore", &T::homeScore),
+        req("awayScore", &T::awayScore), req("themeId", &T::themeId), req("libraryFolders", &T::libraryFolders),
+        req("gridColumns", &T::gridColumns), req("gridRows", &T::gridRows), req("log", &T::log),
+        opt("stacks", &T::stacks), opt("midiCommands", &T::midiCommands), opt("options", &T::options),
+        opt("workspaceMode", &T::workspaceMode), opt("miniDawSession", &T::miniDawSession));
+};
 
 template <> struct qv::json::Codec<qv::ShowSet> {
     static qv::ShowSet decode(JsonView j, const Path& p);

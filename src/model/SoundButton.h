@@ -3,9 +3,9 @@
 // to a pad by its id. A default-constructed pad is the blank pad every grid fill uses.
 #include "model/CueEffects.h"
 #include "model/CueKind.h"
-#include "model/stage/DsmVideo.h"
 #include "model/MidiBinding.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
+#include "model/stage/DsmVideo.h"
 #include "platform/core/Uuid.h"
 
 #include <cstdint>
@@ -69,9 +69,33 @@ template <> struct qv::json::Codec<qv::ButtonKind> {
     static void write(Writer& out, qv::ButtonKind v);
 };
 
+template <> struct qv::json::Fields<qv::VideoCueOptions> {
+    using T = qv::VideoCueOptions;
+    static constexpr auto list = fieldList(req("loop", &T::loop), opt("fit", &T::fit), opt("endAction", &T::endAction),
+                                           req("opacity", &T::opacity), req("fadeInSec", &T::fadeInSec));
+};
+
 template <> struct qv::json::Codec<qv::VideoCueOptions> {
     static qv::VideoCueOptions decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::VideoCueOptions& v);
+};
+
+namespace qv::json {
+/// The kind key must be there, but whatever it holds (even null) reads as a kind.
+struct AnyKindText {
+    qv::ButtonKind decode(const ObjectReader& r, std::string_view key, qv::ButtonKind) const;
+};
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::SoundButton> {
+    using T = qv::SoundButton;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("title", &T::title), req("subtitle", &T::subtitle),
+                  opt("filePath", &T::filePath, MediaPath{}), req("duration", &T::duration), req("markIn", &T::markIn),
+                  opt("markOut", &T::markOut), opt("hotkey", &T::hotkey), req("kind", &T::kind, AnyKindText{}),
+                  req("effects", &T::effects), req("loop", &T::loop), opt("stackSecondPress", &T::stackSecondPress),
+                  opt("colorOverride", &T::colorOverride), opt("midi", &T::midi), opt("videoSurface", &T::videoSurface),
+                  opt("videoFullscreen", &T::videoFullscreen), opt("videoOptions", &T::videoOptions));
 };
 
 template <> struct qv::json::Codec<qv::SoundButton> {

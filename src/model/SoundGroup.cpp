@@ -1,6 +1,6 @@
 #include "model/SoundGroup.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -66,50 +66,12 @@ void SoundGroup::setSelectedPage(SoundPage page) {
 
 namespace qv::json {
 
-SoundPage Codec<SoundPage>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    SoundPage page;
-    page.id = r.required<Uuid>("id");
-    page.name = r.required<std::string>("name");
-    page.isPlaylist = r.required<bool>("isPlaylist");
-    page.isSpecial = r.required<bool>("isSpecial");
-    page.columns = r.required<std::int64_t>("columns");
-    page.rows = r.required<std::int64_t>("rows");
-    page.buttons = r.required<std::vector<SoundButton>>("buttons");
-    return page;
-}
+SoundPage Codec<SoundPage>::decode(JsonView j, const Path& p) { return decodeFields<SoundPage>(j, p); }
 
-void Codec<SoundPage>::write(Writer& out, const SoundPage& v) {
-    ObjectWriter w(out);
-    w.set("buttons", v.buttons);
-    w.set("columns", v.columns);
-    w.set("id", v.id);
-    w.set("isPlaylist", v.isPlaylist);
-    w.set("isSpecial", v.isSpecial);
-    w.set("name", v.name);
-    w.set("rows", v.rows);
-    w.end();
-}
+void Codec<SoundPage>::write(Writer& out, const SoundPage& v) { writeFields(out, v); }
 
-SoundGroup Codec<SoundGroup>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    SoundGroup g;
-    g.id = r.required<Uuid>("id");
-    g.letter = r.required<std::string>("letter");
-    g.name = r.required<std::string>("name");
-    g.pages = r.required<CowVector<SoundPage>>("pages");
-    g.selectedPageIndex = r.required<std::int64_t>("selectedPageIndex");
-    return g;
-}
+SoundGroup Codec<SoundGroup>::decode(JsonView j, const Path& p) { return decodeFields<SoundGroup>(j, p); }
 
-void Codec<SoundGroup>::write(Writer& out, const SoundGroup& v) {
-    ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("letter", v.letter);
-    w.set("name", v.name);
-    w.set("pages", v.pages);
-    w.set("selectedPageIndex", v.selectedPageIndex);
-    w.end();
-}
+void Codec<SoundGroup>::write(Writer& out, const SoundGroup& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -2,7 +2,7 @@
 // Boards (lettered banks of pages) and pages (grids of pads in row-major order).
 #include "model/CowVector.h"
 #include "model/SoundButton.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 
 #include <cstdint>
@@ -64,9 +64,22 @@ struct SoundGroup {
 
 } // namespace qv
 
+template <> struct qv::json::Fields<qv::SoundPage> {
+    using T = qv::SoundPage;
+    static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("isPlaylist", &T::isPlaylist),
+                                           req("isSpecial", &T::isSpecial), req("columns", &T::columns),
+                                           req("rows", &T::rows), req("buttons", &T::buttons));
+};
+
 template <> struct qv::json::Codec<qv::SoundPage> {
     static qv::SoundPage decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::SoundPage& v);
+};
+
+template <> struct qv::json::Fields<qv::SoundGroup> {
+    using T = qv::SoundGroup;
+    static constexpr auto list = fieldList(req("id", &T::id), req("letter", &T::letter), req("name", &T::name),
+                                           req("pages", &T::pages), req("selectedPageIndex", &T::selectedPageIndex));
 };
 
 template <> struct qv::json::Codec<qv::SoundGroup> {

@@ -1,7 +1,7 @@
 #pragma once
 // Which pieces of the main window show, and which mode pills the mode strip shows in which order.
 // Kept in the settings store by the interface preferences and copied into saved view layouts.
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 
 #include <array>
 #include <map>
@@ -118,6 +118,30 @@ struct ViewChrome {
 } // namespace qv
 
 /// All 37 keys are required on reading and always written.
+template <> struct qv::json::Fields<qv::ViewChrome> {
+    using T = qv::ViewChrome;
+    static constexpr auto list =
+        fieldList(req("showTopChrome", &T::showTopChrome), req("showTransportDock", &T::showTransportDock),
+                  req("showStageHero", &T::showStageHero), req("showModeStrip", &T::showModeStrip),
+                  req("showBoardGrid", &T::showBoardGrid), req("showBoardLeftRail", &T::showBoardLeftRail),
+                  req("showBoardRightRail", &T::showBoardRightRail), req("showStacksLeftRail", &T::showStacksLeftRail),
+                  req("showStacksRightRail", &T::showStacksRightRail), req("showTopBrand", &T::showTopBrand),
+                  req("showTopRailToggles", &T::showTopRailToggles),
+                  req("showWorkspaceSwitcher", &T::showWorkspaceSwitcher), req("showShowTitle", &T::showShowTitle),
+                  req("showTopSearch", &T::showTopSearch), req("showTopMenus", &T::showTopMenus),
+                  req("showTopTheme", &T::showTopTheme), req("showTopSettings", &T::showTopSettings),
+                  req("showTopHelp", &T::showTopHelp), req("showHeroNowPlaying", &T::showHeroNowPlaying),
+                  req("showHeroClocks", &T::showHeroClocks), req("showHeroGameClock", &T::showHeroGameClock),
+                  req("showHeroShotClock", &T::showHeroShotClock), req("showHeroWaveform", &T::showHeroWaveform),
+                  req("showHeroMaster", &T::showHeroMaster), req("showDockStop", &T::showDockStop),
+                  req("showDockPause", &T::showDockPause), req("showDockMulti", &T::showDockMulti),
+                  req("showDockQuantize", &T::showDockQuantize), req("showDockInstant", &T::showDockInstant),
+                  req("showDockMidiLearn", &T::showDockMidiLearn), req("showDockMidiMap", &T::showDockMidiMap),
+                  req("showDockMonitor", &T::showDockMonitor), req("showDockDevices", &T::showDockDevices),
+                  req("showDockStatus", &T::showDockStatus), req("showDockSoundCount", &T::showDockSoundCount),
+                  req("modePillVisible", &T::modePillVisible), req("modePillOrder", &T::modePillOrder));
+};
+
 template <> struct qv::json::Codec<qv::ViewChrome> {
     static qv::ViewChrome decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::ViewChrome& v);

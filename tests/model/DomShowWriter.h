@@ -1,20 +1,17 @@
 #pragma once
 // The show records' former writer, kept as the reference the streaming writer is compared with: each
 // record built into an nlohmann::json tree (whose objects keep their keys sorted) and then dumped. Test
-// code only; the program has the one writer of model/json/JsonWriter.h. A record that gains a field
-// gains it here too, or the comparison says which output differs.
+// code only; the program has the one writer of model/json/JsonWriter.h. A record with a field list
+// (model/json/FieldList.h) gives its fields from that list, so what this checks for it is the streaming
+// writer's key order and bytes; a record written by hand gains a field here too, or the comparison says
+// which output differs.
 #include "model/AudioIoConfig.h"
 #include "model/BoardTheme.h"
 #include "model/CueEffects.h"
-#include "model/stage/DsmLayout.h"
-#include "model/stage/DsmStageExtras.h"
 #include "model/EnvelopePoint.h"
 #include "model/GameClockState.h"
 #include "model/ImagingPreset.h"
 #include "model/MidiBinding.h"
-#include "model/audio_editor/MiniDawClip.h"
-#include "model/audio_editor/MiniDawProcessing.h"
-#include "model/audio_editor/MiniDawSession.h"
 #include "model/PlayLogEntry.h"
 #include "model/Quorvale.h"
 #include "model/SavedViewLayout.h"
@@ -23,8 +20,12 @@
 #include "model/SoundButton.h"
 #include "model/SoundGroup.h"
 #include "model/ViewChrome.h"
-#include "model/json/DynamicsFields.h"
-#include "model/json/JsonCodec.h"
+#include "model/audio_editor/MiniDawClip.h"
+#include "model/audio_editor/MiniDawProcessing.h"
+#include "model/audio_editor/MiniDawSession.h"
+#include "model/json/FieldCodec.h"
+#include "model/stage/DsmLayout.h"
+#include "model/stage/DsmStageExtras.h"
 
 #include <cmath>
 #include <map>
@@ -42,8 +43,6 @@ using json::Json;
 using json::shortestFloat;
 using json::StringEnum;
 using json::toRaw;
-using json::visitGateAndCompressor;
-using json::visitLimiter;
 
 template <class T, class Enable = void> struct Codec;
 
@@ -142,490 +141,149 @@ private:
 template <> struct Codec<qv::ButtonKind> {
     static Json encode(qv::ButtonKind v) { return std::string(toRaw(v)); }
 };
-template <> struct Codec<qv::AudioBusChannel> {
-    static Json encode(const qv::AudioBusChannel& v);
-};
-template <> struct Codec<qv::BusChannelMap> {
-    static Json encode(const qv::BusChannelMap& v);
-};
-template <> struct Codec<qv::AudioIoConfig> {
-    static Json encode(const qv::AudioIoConfig& v);
-};
-template <> struct Codec<qv::AudioPatchPreset> {
-    static Json encode(const qv::AudioPatchPreset& v);
-};
-template <> struct Codec<qv::BoardTheme> {
-    static Json encode(const qv::BoardTheme& v);
-};
-template <> struct Codec<qv::EQBand> {
-    static Json encode(const qv::EQBand& v);
-};
-template <> struct Codec<qv::BusSend> {
-    static Json encode(const qv::BusSend& v);
-};
-template <> struct Codec<qv::CueEffects> {
-    static Json encode(const qv::CueEffects& v);
-};
-template <> struct Codec<qv::DsmLayoutRecipe> {
-    static Json encode(const qv::DsmLayoutRecipe& v);
-};
-template <> struct Codec<qv::DsmSavedLayout> {
-    static Json encode(const qv::DsmSavedLayout& v);
-};
-template <> struct Codec<qv::DsmLookFavorite> {
-    static Json encode(const qv::DsmLookFavorite& v);
-};
-template <> struct Codec<qv::DsmStageLook> {
-    static Json encode(const qv::DsmStageLook& v);
-};
-template <> struct Codec<qv::DsmStageExtras> {
-    static Json encode(const qv::DsmStageExtras& v);
-};
-template <> struct Codec<qv::EnvelopePoint> {
-    static Json encode(const qv::EnvelopePoint& v);
-};
-template <> struct Codec<qv::PeriodPreset> {
-    static Json encode(const qv::PeriodPreset& v);
-};
-template <> struct Codec<qv::ImagingPreset> {
-    static Json encode(const qv::ImagingPreset& v);
-};
-template <> struct Codec<qv::MidiBinding> {
-    static Json encode(const qv::MidiBinding& v);
-};
-template <> struct Codec<qv::MidiCommandBinding> {
-    static Json encode(const qv::MidiCommandBinding& v);
-};
-template <> struct Codec<qv::MiniDawClip> {
-    static Json encode(const qv::MiniDawClip& v);
-};
-template <> struct Codec<qv::MiniDawEQ> {
-    static Json encode(const qv::MiniDawEQ& v);
-};
-template <> struct Codec<qv::MiniDawDynamics> {
-    static Json encode(const qv::MiniDawDynamics& v);
-};
-template <> struct Codec<qv::MiniDawImaging> {
-    static Json encode(const qv::MiniDawImaging& v);
-};
-template <> struct Codec<qv::MiniDawTrack> {
-    static Json encode(const qv::MiniDawTrack& v);
-};
-template <> struct Codec<qv::MiniDawSession> {
-    static Json encode(const qv::MiniDawSession& v);
-};
-template <> struct Codec<qv::PlayLogEntry> {
-    static Json encode(const qv::PlayLogEntry& v);
-};
-template <> struct Codec<qv::RosterPlayer> {
-    static Json encode(const qv::RosterPlayer& v);
-};
-template <> struct Codec<qv::StackStep> {
-    static Json encode(const qv::StackStep& v);
-};
-template <> struct Codec<qv::Quorvale> {
-    static Json encode(const qv::Quorvale& v);
-};
-template <> struct Codec<qv::WorkspaceChromeState> {
-    static Json encode(const qv::WorkspaceChromeState& v);
-};
-template <> struct Codec<qv::StackListColumns> {
-    static Json encode(const qv::StackListColumns& v);
-};
-template <> struct Codec<qv::ViewLayoutSnapshot> {
-    static Json encode(const qv::ViewLayoutSnapshot& v);
-};
-template <> struct Codec<qv::SavedViewLayout> {
-    static Json encode(const qv::SavedViewLayout& v);
-};
-template <> struct Codec<qv::ShowOptions> {
-    static Json encode(const qv::ShowOptions& v);
-};
-template <> struct Codec<qv::ShowSet> {
-    static Json encode(const qv::ShowSet& s);
-};
-template <> struct Codec<qv::VideoCueOptions> {
-    static Json encode(const qv::VideoCueOptions& v);
-};
-template <> struct Codec<qv::SoundButton> {
-    static Json encode(const qv::SoundButton& v);
-};
-template <> struct Codec<qv::SoundPage> {
-    static Json encode(const qv::SoundPage& v);
-};
-template <> struct Codec<qv::SoundGroup> {
-    static Json encode(const qv::SoundGroup& v);
-};
-template <> struct Codec<qv::ViewChrome> {
-    static Json encode(const qv::ViewChrome& v);
-};
+template <> struct Codec<qv::AudioBusChannel> { static Json encode(const qv::AudioBusChannel& v); };
+template <> struct Codec<qv::BusChannelMap> { static Json encode(const qv::BusChannelMap& v); };
+template <> struct Codec<qv::AudioIoConfig> { static Json encode(const qv::AudioIoConfig& v); };
+template <> struct Codec<qv::AudioPatchPreset> { static Json encode(const qv::AudioPatchPreset& v); };
+template <> struct Codec<qv::BoardTheme> { static Json encode(const qv::BoardTheme& v); };
+template <> struct Codec<qv::EQBand> { static Json encode(const qv::EQBand& v); };
+template <> struct Codec<qv::BusSend> { static Json encode(const qv::BusSend& v); };
+template <> struct Codec<qv::CueEffects> { static Json encode(const qv::CueEffects& v); };
+template <> struct Codec<qv::DsmLayoutRecipe> { static Json encode(const qv::DsmLayoutRecipe& v); };
+template <> struct Codec<qv::DsmSavedLayout> { static Json encode(const qv::DsmSavedLayout& v); };
+template <> struct Codec<qv::DsmLookFavorite> { static Json encode(const qv::DsmLookFavorite& v); };
+template <> struct Codec<qv::DsmStageLook> { static Json encode(const qv::DsmStageLook& v); };
+template <> struct Codec<qv::DsmStageExtras> { static Json encode(const qv::DsmStageExtras& v); };
+template <> struct Codec<qv::EnvelopePoint> { static Json encode(const qv::EnvelopePoint& v); };
+template <> struct Codec<qv::PeriodPreset> { static Json encode(const qv::PeriodPreset& v); };
+template <> struct Codec<qv::ImagingPreset> { static Json encode(const qv::ImagingPreset& v); };
+template <> struct Codec<qv::MidiBinding> { static Json encode(const qv::MidiBinding& v); };
+template <> struct Codec<qv::MidiCommandBinding> { static Json encode(const qv::MidiCommandBinding& v); };
+template <> struct Codec<qv::MiniDawClip> { static Json encode(const qv::MiniDawClip& v); };
+template <> struct Codec<qv::MiniDawEQ> { static Json encode(const qv::MiniDawEQ& v); };
+template <> struct Codec<qv::MiniDawDynamics> { static Json encode(const qv::MiniDawDynamics& v); };
+template <> struct Codec<qv::MiniDawImaging> { static Json encode(const qv::MiniDawImaging& v); };
+template <> struct Codec<qv::MiniDawTrack> { static Json encode(const qv::MiniDawTrack& v); };
+template <> struct Codec<qv::MiniDawSession> { static Json encode(const qv::MiniDawSession& v); };
+template <> struct Codec<qv::PlayLogEntry> { static Json encode(const qv::PlayLogEntry& v); };
+template <> struct Codec<qv::RosterPlayer> { static Json encode(const qv::RosterPlayer& v); };
+template <> struct Codec<qv::StackStep> { static Json encode(const qv::StackStep& v); };
+template <> struct Codec<qv::Quorvale> { static Json encode(const qv::Quorvale& v); };
+template <> struct Codec<qv::WorkspaceChromeState> { static Json encode(const qv::WorkspaceChromeState& v); };
+template <> struct Codec<qv::StackListColumns> { static Json encode(const qv::StackListColumns& v); };
+template <> struct Codec<qv::ViewLayoutSnapshot> { static Json encode(const qv::ViewLayoutSnapshot& v); };
+template <> struct Codec<qv::SavedViewLayout> { static Json encode(const qv::SavedViewLayout& v); };
+template <> struct Codec<qv::ShowOptions> { static Json encode(const qv::ShowOptions& v); };
+template <> struct Codec<qv::ShowSet> { static Json encode(const qv::ShowSet& s); };
+template <> struct Codec<qv::VideoCueOptions> { static Json encode(const qv::VideoCueOptions& v); };
+template <> struct Codec<qv::SoundButton> { static Json encode(const qv::SoundButton& v); };
+template <> struct Codec<qv::SoundPage> { static Json encode(const qv::SoundPage& v); };
+template <> struct Codec<qv::SoundGroup> { static Json encode(const qv::SoundGroup& v); };
+template <> struct Codec<qv::ViewChrome> { static Json encode(const qv::ViewChrome& v); };
 
 /// The tree of `v`, dates in the current form; throws EncodeError.
 template <class T> Json encode(const T& v) { return Codec<T>::encode(v); }
 
-namespace detail {
-constexpr std::array<std::pair<std::string_view, bool StackListColumns::*>, 8> kColumns{{
-    {"number", &StackListColumns::number},
-    {"pre", &StackListColumns::pre},
-    {"dur", &StackListColumns::dur},
-    {"post", &StackListColumns::post},
-    {"cont", &StackListColumns::cont},
-    {"key", &StackListColumns::key},
-    {"flags", &StackListColumns::flags},
-    {"notesIcon", &StackListColumns::notesIcon},
-}};
-
-
-constexpr std::array<std::pair<std::string_view, bool ViewChrome::*>, 35> kFlags{{
-    {"showTopChrome", &ViewChrome::showTopChrome},
-    {"showTransportDock", &ViewChrome::showTransportDock},
-    {"showStageHero", &ViewChrome::showStageHero},
-    {"showModeStrip", &ViewChrome::showModeStrip},
-    {"showBoardGrid", &ViewChrome::showBoardGrid},
-    {"showBoardLeftRail", &ViewChrome::showBoardLeftRail},
-    {"showBoardRightRail", &ViewChrome::showBoardRightRail},
-    {"showStacksLeftRail", &ViewChrome::showStacksLeftRail},
-    {"showStacksRightRail", &ViewChrome::showStacksRightRail},
-    {"showTopBrand", &ViewChrome::showTopBrand},
-    {"showTopRailToggles", &ViewChrome::showTopRailToggles},
-    {"showWorkspaceSwitcher", &ViewChrome::showWorkspaceSwitcher},
-    {"showShowTitle", &ViewChrome::showShowTitle},
-    {"showTopSearch", &ViewChrome::showTopSearch},
-    {"showTopMenus", &ViewChrome::showTopMenus},
-    {"showTopTheme", &ViewChrome::showTopTheme},
-    {"showTopSettings", &ViewChrome::showTopSettings},
-    {"showTopHelp", &ViewChrome::showTopHelp},
-    {"showHeroNowPlaying", &ViewChrome::showHeroNowPlaying},
-    {"showHeroClocks", &ViewChrome::showHeroClocks},
-    {"showHeroGameClock", &ViewChrome::showHeroGameClock},
-    {"showHeroShotClock", &ViewChrome::showHeroShotClock},
-    {"showHeroWaveform", &ViewChrome::showHeroWaveform},
-    {"showHeroMaster", &ViewChrome::showHeroMaster},
-    {"showDockStop", &ViewChrome::showDockStop},
-    {"showDockPause", &ViewChrome::showDockPause},
-    {"showDockMulti", &ViewChrome::showDockMulti},
-    {"showDockQuantize", &ViewChrome::showDockQuantize},
-    {"showDockInstant", &ViewChrome::showDockInstant},
-    {"showDockMidiLearn", &ViewChrome::showDockMidiLearn},
-    {"showDockMidiMap", &ViewChrome::showDockMidiMap},
-    {"showDockMonitor", &ViewChrome::showDockMonitor},
-    {"showDockDevices", &ViewChrome::showDockDevices},
-    {"showDockStatus", &ViewChrome::showDockStatus},
-    {"showDockSoundCount", &ViewChrome::showDockSoundCount},
-}};
-
-
-// The 23 fields a look shares with the extras, in the look's field order. Each entry names one
-// field of both records; exactly one of the text or number pairs is set.
-struct SharedField {
-    std::string_view key;
-    std::optional<std::string> DsmStageLook::*lookText = nullptr;
-    std::optional<std::string> DsmStageExtras::*extrasText = nullptr;
-    std::optional<double> DsmStageLook::*lookNumber = nullptr;
-    std::optional<double> DsmStageExtras::*extrasNumber = nullptr;
-};
-
-#define QV_TEXT(name)                                                                                                  \
-    SharedField { #name, &DsmStageLook::name, &DsmStageExtras::name, nullptr, nullptr }
-#define QV_NUMBER(name)                                                                                                \
-    SharedField { #name, nullptr, nullptr, &DsmStageLook::name, &DsmStageExtras::name }
-constexpr SharedField kLookFields[] = {
-    QV_TEXT(messagePlace),      QV_TEXT(messageTypeface), QV_TEXT(messageWeight), QV_NUMBER(messageSize),
-    QV_NUMBER(messageTracking), QV_TEXT(titleTypeface),   QV_TEXT(titleWeight),   QV_NUMBER(titleSize),
-    QV_NUMBER(titleTracking),   QV_TEXT(clockTypeface),   QV_TEXT(clockWeight),   QV_NUMBER(clockTracking),
-    QV_NUMBER(clockPoints),     QV_NUMBER(blockSpacing),  QV_TEXT(messageAlign),  QV_TEXT(titleAlign),
-    QV_TEXT(clockAlign),        QV_NUMBER(messageX),      QV_NUMBER(titleX),      QV_NUMBER(clockX),
-    QV_NUMBER(messageY),        QV_NUMBER(titleY),        QV_NUMBER(clockY),
-};
-#undef QV_TEXT
-#undef QV_NUMBER
-
-template <class Record, class TextPtr, class NumberPtr>
-void writeLookFields(ObjectWriter& w, const Record& v, TextPtr SharedField::*text,
-                     NumberPtr SharedField::*number) {
-    for (const SharedField& f : kLookFields) {
-        if (f.*text)
-            w.setOptional(f.key, v.*(f.*text));
-        else
-            w.setOptional(f.key, v.*(f.*number));
-    }
-}
-} // namespace detail
+namespace detail {} // namespace detail
 using namespace detail;
-
-// Every key in field order; all are required but the two marked optional.
-#define QV_SHOW_OPTIONS_FIELDS(REQ, OPT)                                                                               \
-    REQ(stacksToBoardSpillEnabled)                                                                                     \
-    REQ(stacksToBoardSpillMode)                                                                                        \
-    REQ(sportProfile)                                                                                                  \
-    REQ(gameClockEnabled)                                                                                              \
-    REQ(gameClockDirection)                                                                                            \
-    REQ(gameClockDurationSec)                                                                                          \
-    REQ(gameClockStyle)                                                                                                \
-    REQ(gameClockShowInHero)                                                                                           \
-    REQ(gameClockShowOnDsm)                                                                                            \
-    REQ(gameClockShowOnScoreboard)                                                                                     \
-    REQ(gameClockAutoStartOnStackGo)                                                                                   \
-    REQ(gameClockPauseOnStopAll)                                                                                       \
-    REQ(gameClockHornOnZero)                                                                                           \
-    REQ(gameClockFlashOnZero)                                                                                          \
-    REQ(shotClockEnabled)                                                                                              \
-    REQ(shotClockDurationSec)                                                                                          \
-    REQ(shotClockOffensiveReboundSec)                                                                                  \
-    REQ(shotClockShowInHero)                                                                                           \
-    REQ(shotClockShowOnDsm)                                                                                            \
-    REQ(shotClockShowOnScoreboard)                                                                                     \
-    REQ(shotClockHornOnZero)                                                                                           \
-    REQ(shotClockPauseWithGameClock)                                                                                   \
-    REQ(dsmEnabled)                                                                                                    \
-    REQ(dsmShowCountdown)                                                                                              \
-    REQ(dsmShowStandbyTitle)                                                                                           \
-    REQ(dsmShowNotes)                                                                                                  \
-    REQ(dsmShowCustomText)                                                                                             \
-    REQ(dsmShowGameClock)                                                                                              \
-    REQ(dsmShowShotClock)                                                                                              \
-    REQ(dsmCustomText)                                                                                                 \
-    REQ(dsmTitle)                                                                                                      \
-    REQ(dsmGoCountdownSec)                                                                                             \
-    REQ(dsmAlwaysOnTop)                                                                                                \
-    REQ(dsmScreenIndex)                                                                                                \
-    REQ(dsmMuteVideoAudio)                                                                                             \
-    REQ(dsmAutoPushOnVideo)                                                                                            \
-    REQ(dsmOverlayOnVideo)                                                                                             \
-    REQ(dsmCatchUntargetedVideo)                                                                                       \
-    REQ(dsmVideoEndAction)                                                                                             \
-    REQ(dsmVideoFit)                                                                                                   \
-    REQ(dsmOverlayOpacity)                                                                                             \
-    REQ(dsmIdleImagePath)                                                                                              \
-    REQ(dsmTemplate)                                                                                                   \
-    OPT(dsmExtras)                                                                                                     \
-    REQ(scoreboardEnabled)                                                                                             \
-    REQ(scoreboardShowGameClock)                                                                                       \
-    REQ(scoreboardShowShotClock)                                                                                       \
-    REQ(scoreboardShowPeriod)                                                                                          \
-    REQ(scoreboardShowHomeAway)                                                                                        \
-    REQ(scoreboardHomeName)                                                                                            \
-    REQ(scoreboardAwayName)                                                                                            \
-    REQ(scoreboardHomeScore)                                                                                           \
-    REQ(scoreboardAwayScore)                                                                                           \
-    REQ(scoreboardPeriodLabel)                                                                                         \
-    REQ(scoreboardCustomText)                                                                                          \
-    REQ(scoreboardAlwaysOnTop)                                                                                         \
-    REQ(scoreboardPossessionHome)                                                                                      \
-    REQ(spillNeverStealSelectionInShowMode)                                                                            \
-    REQ(buses)                                                                                                         \
-    REQ(io)                                                                                                            \
-    REQ(patchPresets)                                                                                                  \
-    OPT(activePatchPresetId)                                                                                           \
-    REQ(defaultCueBus)                                                                                                 \
-    REQ(monitorDimAmount)                                                                                              \
-    REQ(patchSafeOutChannels)
-
 
 // src/model/AudioBusChannel.cpp
 inline Json Codec<AudioBusChannel>::encode(const AudioBusChannel& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("volume", v.volume);
-    w.set("muted", v.muted);
-    w.set("enabled", v.enabled);
-    w.setOptional("deviceLabel", v.deviceLabel);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/AudioIoConfig.cpp
 inline Json Codec<BusChannelMap>::encode(const BusChannelMap& v) {
     ObjectWriter w;
-    w.set("bus", v.bus);
-    w.setOptional("deviceId", v.deviceId);
-    w.setOptional("deviceUID", v.deviceUID);
-    w.set("outputChannels", v.outputChannels);
-    w.set("inputChannels", v.inputChannels);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<AudioIoConfig>::encode(const AudioIoConfig& v) {
     ObjectWriter w;
-    w.set("preferredDriver", v.preferredDriver);
-    w.setOptional("primaryOutputDeviceId", v.primaryOutputDeviceId);
-    w.setOptional("primaryOutputDeviceUID", v.primaryOutputDeviceUID);
-    w.setOptional("primaryInputDeviceId", v.primaryInputDeviceId);
-    w.set("sampleRate", v.sampleRate);
-    w.set("bufferSamples", v.bufferSamples);
-    w.set("exclusiveMode", v.exclusiveMode);
-    w.set("busMaps", v.busMaps);
-    w.set("useAllDeviceChannels", v.useAllDeviceChannels);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<AudioPatchPreset>::encode(const AudioPatchPreset& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("io", v.io);
-    w.set("buses", v.buses);
-    w.set("createdAt", v.createdAt);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/BoardTheme.cpp
 inline Json Codec<BoardTheme>::encode(const BoardTheme& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("appBg", v.appBg);
-    w.set("panel", v.panel);
-    w.set("btnIdle", v.btnIdle);
-    w.set("btnPlay", v.btnPlay);
-    w.set("btnCue", v.btnCue);
-    w.set("accent", v.accent);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/CueEffects.cpp
 inline Json Codec<EQBand>::encode(const EQBand& v) {
     ObjectWriter w;
-    w.set("gainDB", v.gainDB);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<BusSend>::encode(const BusSend& v) {
     ObjectWriter w;
-    w.set("bus", v.bus);
-    w.set("gain", v.gain);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<CueEffects>::encode(const CueEffects& v) {
     ObjectWriter w;
-    w.set("eq", v.eq);
-    w.set("eqEnabled", v.eqEnabled);
-    w.set("reverb", v.reverb);
-    w.set("reverbOn", v.reverbOn);
-    w.set("reverbType", v.reverbType);
-    w.set("tempo", v.tempo);
-    w.set("tempoOn", v.tempoOn);
-    w.set("pitchSemitones", v.pitchSemitones);
-    w.set("pitchOn", v.pitchOn);
-    w.set("volume", v.volume);
-    w.set("duck", v.duck);
-    w.set("duckOn", v.duckOn);
-    w.set("fadeIn", v.fadeIn);
-    w.set("fadeOut", v.fadeOut);
-    w.setOptional("volumeEnvelope", v.volumeEnvelope);
-    w.set("pan", v.pan);
-    w.set("channelMode", v.channelMode);
-    w.set("invertPhaseL", v.invertPhaseL);
-    w.set("invertPhaseR", v.invertPhaseR);
-    w.set("gainL", v.gainL);
-    w.set("gainR", v.gainR);
-    w.set("muteL", v.muteL);
-    w.set("muteR", v.muteR);
-    w.set("normalize", v.normalize);
-    w.set("width", v.width);
-    w.set("delayMs", v.delayMs);
-    w.set("dcRemove", v.dcRemove);
-    w.set("hpfHz", v.hpfHz);
-    w.set("lpfHz", v.lpfHz);
-    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
-    visitGateAndCompressor(v, v, write);
-    w.set("compOutputGainDB", v.compOutputGainDB);
-    w.set("channelGainDB", v.channelGainDB);
-    visitLimiter(v, write);
-    w.set("varispeedOn", v.varispeedOn);
-    w.set("outputBus", v.outputBus);
-    w.setOptional("busSends", v.busSends);
-    w.set("reverbHpfHz", v.reverbHpfHz);
-    w.set("reverbLpfHz", v.reverbLpfHz);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/stage/DsmLayout.cpp
 inline Json Codec<DsmLayoutRecipe>::encode(const DsmLayoutRecipe& v) {
     ObjectWriter w;
-    w.set("base", v.base);
-    w.set("showTimeOfDay", v.showTimeOfDay);
-    w.set("showProgress", v.showProgress);
-    w.set("showNext", v.showNext);
-    w.set("showNotes", v.showNotes);
-    w.set("showCustomText", v.showCustomText);
-    w.set("showShotClock", v.showShotClock);
-    w.set("showStandby", v.showStandby);
-    w.set("showStageTitle", v.showStageTitle);
-    w.setOptional("messageY", v.messageY);
-    w.setOptional("clockY", v.clockY);
-    w.setOptional("titleY", v.titleY);
-    w.setOptional("nextY", v.nextY);
-    w.set("clockPoints", v.clockPoints);
-    w.set("fillClock", v.fillClock);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<DsmSavedLayout>::encode(const DsmSavedLayout& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("recipe", v.recipe);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<DsmLookFavorite>::encode(const DsmLookFavorite& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("look", v.look);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/stage/DsmStageExtras.cpp
 inline Json Codec<DsmStageLook>::encode(const DsmStageLook& v) {
     ObjectWriter w;
-    writeLookFields(w, v, &SharedField::lookText, &SharedField::lookNumber);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<DsmStageExtras>::encode(const DsmStageExtras& v) {
     ObjectWriter w;
-    w.set("showTimeOfDay", v.showTimeOfDay);
-    w.set("showProgress", v.showProgress);
-    w.set("showNext", v.showNext);
-    w.set("wrapYellowSec", v.wrapYellowSec);
-    w.set("wrapRedSec", v.wrapRedSec);
-    w.setOptional("wrapYellowOn", v.wrapYellowOn);
-    w.setOptional("wrapRedOn", v.wrapRedOn);
-    w.setOptional("clockScale", v.clockScale);
-    w.setOptional("showStageTitle", v.showStageTitle);
-    w.setOptional("nextY", v.nextY);
-    writeLookFields(w, v, &SharedField::extrasText, &SharedField::extrasNumber);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/EnvelopePoint.cpp
 inline Json Codec<EnvelopePoint>::encode(const EnvelopePoint& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("time", v.time);
-    w.set("level", v.level);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/GameClockState.cpp
 inline Json Codec<PeriodPreset>::encode(const PeriodPreset& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("label", v.label);
-    w.set("durationSec", v.durationSec);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/ImagingPreset.cpp
 inline Json Codec<ImagingPreset>::encode(const ImagingPreset& v) {
@@ -634,53 +292,25 @@ inline Json Codec<ImagingPreset>::encode(const ImagingPreset& v) {
     return w.take();
 }
 
-
 // src/model/MidiBinding.cpp
 inline Json Codec<MidiBinding>::encode(const MidiBinding& v) {
     ObjectWriter w;
-    w.set("inChannel", v.inChannel);
-    w.setOptional("inNote", v.inNote);
-    w.setOptional("inCC", v.inCC);
-    w.set("outChannel", v.outChannel);
-    w.setOptional("outNote", v.outNote);
-    w.set("outVelocity", v.outVelocity);
-    w.set("sendOnFire", v.sendOnFire);
-    w.set("sendNoteOffOnStop", v.sendNoteOffOnStop);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("command", v.command);
-    w.set("inChannel", v.inChannel);
-    w.setOptional("inNote", v.inNote);
-    w.setOptional("inCC", v.inCC);
-    w.set("outChannel", v.outChannel);
-    w.setOptional("outNote", v.outNote);
-    w.set("sendOnExecute", v.sendOnExecute);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/audio_editor/MiniDawClip.cpp
 inline Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("filePath", v.filePath);
-    w.set("name", v.name);
-    w.set("timelineStart", v.timelineStart);
-    w.set("sourceOffset", v.sourceOffset);
-    w.set("duration", v.duration);
-    w.set("fadeIn", v.fadeIn);
-    w.set("fadeOut", v.fadeOut);
-    w.set("fadeShape", v.fadeShape);
-    w.set("loop", v.loop);
-    w.set("gain", v.gain);
-    w.setOptional("volumeEnvelope", v.volumeEnvelope);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/audio_editor/MiniDawProcessing.cpp
 inline Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
@@ -692,45 +322,20 @@ inline Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
 
 inline Json Codec<MiniDawDynamics>::encode(const MiniDawDynamics& v) {
     ObjectWriter w;
-    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
-    visitGateAndCompressor(v, v, write);
-    w.set("makeupGainDB", v.makeupGainDB);
-    visitLimiter(v, write);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
     ObjectWriter w;
-    w.set("channelMode", v.channelMode);
-    w.set("width", v.width);
-    w.set("delayMs", v.delayMs);
-    w.set("gainL", v.gainL);
-    w.set("gainR", v.gainR);
-    w.set("muteL", v.muteL);
-    w.set("muteR", v.muteR);
-    w.set("invertPhaseL", v.invertPhaseL);
-    w.set("invertPhaseR", v.invertPhaseR);
-    w.set("dcRemove", v.dcRemove);
-    w.set("hpfHz", v.hpfHz);
-    w.set("lpfHz", v.lpfHz);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/audio_editor/MiniDawSession.cpp
 inline Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("clips", v.clips);
-    w.set("volume", v.volume);
-    w.set("channelGainDB", v.channelGainDB);
-    w.set("pan", v.pan);
-    w.set("mute", v.mute);
-    w.set("solo", v.solo);
-    w.set("eq", v.eq);
-    w.set("dynamics", v.dynamics);
-    w.set("imaging", v.imaging);
+    json::giveFields(w, v);
     return w.take();
 }
 
@@ -750,213 +355,102 @@ inline Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
     return w.take();
 }
 
-
 // src/model/PlayLogEntry.cpp
 inline Json Codec<PlayLogEntry>::encode(const PlayLogEntry& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("timestamp", v.timestamp);
-    w.set("title", v.title);
-    w.set("pageName", v.pageName);
-    w.set("groupLetter", v.groupLetter);
-    w.set("duration", v.duration);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<RosterPlayer>::encode(const RosterPlayer& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("number", v.number);
-    w.set("name", v.name);
-    w.set("position", v.position);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/Quorvale.cpp
 inline Json Codec<StackStep>::encode(const StackStep& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.setOptional("buttonId", v.buttonId);
-    w.set("title", v.title);
-    w.set("preWait", v.preWait);
-    w.set("postWait", v.postWait);
-    w.set("continueMode", v.continueMode);
-    w.set("armed", v.armed);
-    w.set("notes", v.notes);
-    w.setOptional("cueNumber", v.cueNumber);
-    w.setOptional("hotkey", v.hotkey);
-    w.set("flagged", v.flagged);
-    w.set("fadeStopOthers", v.fadeStopOthers);
-    w.set("secondTrigger", v.secondTrigger);
-    w.set("bpm", v.bpm);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<Quorvale>::encode(const Quorvale& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("steps", v.steps);
-    w.set("defaultContinueMode", v.defaultContinueMode);
-    w.set("notes", v.notes);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/SavedViewLayout.cpp
 inline Json Codec<WorkspaceChromeState>::encode(const WorkspaceChromeState& v) {
     ObjectWriter w;
-    w.set("leftOpen", v.leftOpen);
-    w.set("rightOpen", v.rightOpen);
-    w.set("stageFocus", v.stageFocus);
-    w.set("leftWidth", v.leftWidth);
-    w.set("rightWidth", v.rightWidth);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<StackListColumns>::encode(const StackListColumns& v) {
     ObjectWriter w;
-    for (const auto& [key, column] : kColumns)
-        w.set(key, v.*column);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<ViewLayoutSnapshot>::encode(const ViewLayoutSnapshot& v) {
     ObjectWriter w;
-    w.set("chrome", v.chrome);
-    w.set("workspace", v.workspace);
-    w.set("board", v.board);
-    w.set("stacks", v.stacks);
-    w.set("boardHeroHeight", v.boardHeroHeight);
-    w.set("stackStripHeight", v.stackStripHeight);
-    w.set("showSubtitle", v.showSubtitle);
-    w.set("showDuration", v.showDuration);
-    w.set("showHotkey", v.showHotkey);
-    w.set("showEmptyTitles", v.showEmptyTitles);
-    w.set("padKeys", v.padKeys);
-    w.set("stackColumns", v.stackColumns);
-    w.set("heroGameClock", v.heroGameClock);
-    w.set("heroShotClock", v.heroShotClock);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<SavedViewLayout>::encode(const SavedViewLayout& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.setOptional("factoryKey", v.factoryKey);
-    w.set("snapshot", v.snapshot);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/ShowOptions.cpp
 inline Json Codec<ShowOptions>::encode(const ShowOptions& v) {
     ObjectWriter w;
-#define QV_WRITE(name) w.set(#name, v.name);
-#define QV_WRITE_OPTIONAL(name) w.setOptional(#name, v.name);
-    QV_SHOW_OPTIONS_FIELDS(QV_WRITE, QV_WRITE_OPTIONAL)
-#undef QV_WRITE
-#undef QV_WRITE_OPTIONAL
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/ShowSet.cpp
 inline Json Codec<ShowSet>::encode(const ShowSet& s) {
     ObjectWriter w;
-    w.set("name", s.name);
-    w.set("groups", s.groups);
-    w.set("selectedGroupIndex", s.selectedGroupIndex);
-    w.set("notes", s.notes);
-    w.set("roster", s.roster);
-    w.set("lineup", s.lineup);
-    w.set("homeScore", s.homeScore);
-    w.set("awayScore", s.awayScore);
-    w.set("themeId", s.themeId);
-    w.set("libraryFolders", s.libraryFolders);
-    w.set("gridColumns", s.gridColumns);
-    w.set("gridRows", s.gridRows);
-    w.set("log", s.log);
-    w.setOptional("stacks", s.stacks);
-    w.setOptional("midiCommands", s.midiCommands);
-    w.setOptional("options", s.options);
-    w.setOptional("workspaceMode", s.workspaceMode);
-    w.setOptional("miniDawSession", s.miniDawSession);
+    json::giveFields(w, s);
     return w.take();
 }
-
 
 // src/model/SoundButton.cpp
 inline Json Codec<VideoCueOptions>::encode(const VideoCueOptions& v) {
     ObjectWriter w;
-    w.set("loop", v.loop);
-    w.setOptional("fit", v.fit);
-    w.setOptional("endAction", v.endAction);
-    w.set("opacity", v.opacity);
-    w.set("fadeInSec", v.fadeInSec);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<SoundButton>::encode(const SoundButton& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("title", v.title);
-    w.set("subtitle", v.subtitle);
-    w.setOptional("filePath", v.filePath);
-    w.set("duration", v.duration);
-    w.set("markIn", v.markIn);
-    w.setOptional("markOut", v.markOut);
-    w.setOptional("hotkey", v.hotkey);
-    w.set("kind", v.kind);
-    w.set("effects", v.effects);
-    w.set("loop", v.loop);
-    w.setOptional("stackSecondPress", v.stackSecondPress);
-    w.setOptional("colorOverride", v.colorOverride);
-    w.setOptional("midi", v.midi);
-    w.setOptional("videoSurface", v.videoSurface);
-    w.setOptional("videoFullscreen", v.videoFullscreen);
-    w.setOptional("videoOptions", v.videoOptions);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/SoundGroup.cpp
 inline Json Codec<SoundPage>::encode(const SoundPage& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("isPlaylist", v.isPlaylist);
-    w.set("isSpecial", v.isSpecial);
-    w.set("columns", v.columns);
-    w.set("rows", v.rows);
-    w.set("buttons", v.buttons);
+    json::giveFields(w, v);
     return w.take();
 }
 
 inline Json Codec<SoundGroup>::encode(const SoundGroup& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("letter", v.letter);
-    w.set("name", v.name);
-    w.set("pages", v.pages);
-    w.set("selectedPageIndex", v.selectedPageIndex);
+    json::giveFields(w, v);
     return w.take();
 }
-
 
 // src/model/ViewChrome.cpp
 inline Json Codec<ViewChrome>::encode(const ViewChrome& v) {
     ObjectWriter w;
-    for (const auto& [key, flag] : kFlags)
-        w.set(key, v.*flag);
-    w.set("modePillVisible", v.modePillVisible);
-    w.set("modePillOrder", v.modePillOrder);
+    json::giveFields(w, v);
     return w.take();
 }
-
-
-#undef QV_SHOW_OPTIONS_FIELDS
 
 } // namespace qv::test::dom

@@ -2,7 +2,7 @@
 
 #include "model/detail/EnvelopePoints.h"
 #include "model/detail/Finite.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,44 +171,14 @@ void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seco
         r.fail(key, "time " + miniDawTimeText(seconds) + " is out of range (at most 366 days either way)");
 }
 
-MiniDawClip Codec<MiniDawClip>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    MiniDawClip c;
-    c.id = r.required<Uuid>("id");
-    c.filePath = r.required<std::string>("filePath");
-    c.name = r.required<std::string>("name");
-    const auto time = [&r](std::string_view key) {
-        const double seconds = r.required<double>(key);
-        requireMiniDawTime(r, key, seconds);
-        return seconds;
-    };
-    c.timelineStart = time("timelineStart");
-    c.sourceOffset = time("sourceOffset");
-    c.duration = time("duration");
-    c.fadeIn = time("fadeIn");
-    c.fadeOut = time("fadeOut");
-    c.fadeShape = r.value("fadeShape", MiniDawFadeShape::linear);
-    c.loop = r.required<bool>("loop");
-    c.gain = r.required<double>("gain");
-    c.volumeEnvelope = r.optional<std::vector<EnvelopePoint>>("volumeEnvelope");
-    return c;
+double MiniDawTimeField::decode(const ObjectReader& r, std::string_view key, double) const {
+    const double seconds = r.required<double>(key);
+    requireMiniDawTime(r, key, seconds);
+    return seconds;
 }
 
-void Codec<MiniDawClip>::write(Writer& out, const MiniDawClip& v) {
-    ObjectWriter w(out);
-    w.set("duration", v.duration);
-    w.set("fadeIn", v.fadeIn);
-    w.set("fadeOut", v.fadeOut);
-    w.set("fadeShape", v.fadeShape);
-    w.set("filePath", v.filePath);
-    w.set("gain", v.gain);
-    w.set("id", v.id);
-    w.set("loop", v.loop);
-    w.set("name", v.name);
-    w.set("sourceOffset", v.sourceOffset);
-    w.set("timelineStart", v.timelineStart);
-    w.setOptional("volumeEnvelope", v.volumeEnvelope);
-    w.end();
-}
+MiniDawClip Codec<MiniDawClip>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawClip>(j, p); }
+
+void Codec<MiniDawClip>::write(Writer& out, const MiniDawClip& v) { writeFields(out, v); }
 
 } // namespace qv::json

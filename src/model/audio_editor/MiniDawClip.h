@@ -3,7 +3,7 @@
 // and an optional drawn volume envelope, plus the six fade curves. Envelope times are seconds from
 // the clip's start; levels are linear gains.
 #include "model/EnvelopePoint.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>
@@ -81,6 +81,24 @@ class ObjectReader;
 /// Fails the decode at `key` when `seconds` is not a time the editor keeps (isMiniDawTime).
 void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seconds);
 } // namespace qv::json
+
+namespace qv::json {
+/// A clip's time: required, and within the range playback and bounce can reach.
+struct MiniDawTimeField {
+    double decode(const ObjectReader& r, std::string_view key, double) const;
+};
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::MiniDawClip> {
+    using T = qv::MiniDawClip;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("filePath", &T::filePath), req("name", &T::name),
+                  req("timelineStart", &T::timelineStart, MiniDawTimeField{}),
+                  req("sourceOffset", &T::sourceOffset, MiniDawTimeField{}),
+                  req("duration", &T::duration, MiniDawTimeField{}), req("fadeIn", &T::fadeIn, MiniDawTimeField{}),
+                  req("fadeOut", &T::fadeOut, MiniDawTimeField{}), orDefault("fadeShape", &T::fadeShape),
+                  req("loop", &T::loop), req("gain", &T::gain), opt("volumeEnvelope", &T::volumeEnvelope));
+};
 
 template <> struct qv::json::Codec<qv::MiniDawClip> {
     static qv::MiniDawClip decode(JsonView j, const Path& p);

@@ -1,8 +1,7 @@
 #include "model/audio_editor/MiniDawProcessing.h"
 
 #include "model/CueEffects.h"
-#include "model/json/DynamicsFields.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,58 +79,17 @@ MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     const MiniDawDynamics d;
     MiniDawDynamics out;
     // Every field as stored (or the default), then the levels older documents may hold as linear ones.
-    const auto read = [&r](const char* key, auto& field) { field = r.value(key, field); };
-    visitGateAndCompressor(out, out, read);
-    visitLimiter(out, read);
+    readFields(r, out);
     out.gateThreshold = readThreshold(r, "gateThreshold", d.gateThreshold);
     out.compThreshold = readThreshold(r, "compThreshold", d.compThreshold);
-    out.makeupGainDB = r.value("makeupGainDB", d.makeupGainDB);
     out.limiterCeiling = readLimiterCeiling(r);
     return out;
 }
 
-void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) {
-    ObjectWriter w(out);
-    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
-    visitGateAndCompressor(v, v, write);
-    w.set("makeupGainDB", v.makeupGainDB);
-    visitLimiter(v, write);
-    w.end();
-}
+void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) { writeFields(out, v); }
 
-MiniDawImaging Codec<MiniDawImaging>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    MiniDawImaging v;
-    v.channelMode = r.required<ChannelMode>("channelMode");
-    v.width = r.required<double>("width");
-    v.delayMs = r.required<double>("delayMs");
-    v.gainL = r.required<double>("gainL");
-    v.gainR = r.required<double>("gainR");
-    v.muteL = r.required<bool>("muteL");
-    v.muteR = r.required<bool>("muteR");
-    v.invertPhaseL = r.required<bool>("invertPhaseL");
-    v.invertPhaseR = r.required<bool>("invertPhaseR");
-    v.dcRemove = r.required<bool>("dcRemove");
-    v.hpfHz = r.required<double>("hpfHz");
-    v.lpfHz = r.required<double>("lpfHz");
-    return v;
-}
+MiniDawImaging Codec<MiniDawImaging>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawImaging>(j, p); }
 
-void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) {
-    ObjectWriter w(out);
-    w.set("channelMode", v.channelMode);
-    w.set("dcRemove", v.dcRemove);
-    w.set("delayMs", v.delayMs);
-    w.set("gainL", v.gainL);
-    w.set("gainR", v.gainR);
-    w.set("hpfHz", v.hpfHz);
-    w.set("invertPhaseL", v.invertPhaseL);
-    w.set("invertPhaseR", v.invertPhaseR);
-    w.set("lpfHz", v.lpfHz);
-    w.set("muteL", v.muteL);
-    w.set("muteR", v.muteR);
-    w.set("width", v.width);
-    w.end();
-}
+void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) { writeFields(out, v); }
 
 } // namespace qv::json

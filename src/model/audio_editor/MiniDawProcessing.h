@@ -7,7 +7,8 @@
 #include "model/DynamicsParams.h"
 #include "model/EqParams.h"
 #include "model/ImagingParams.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/DynamicsFields.h"
+#include "model/json/FieldList.h"
 
 #include <array>
 #include <string_view>
@@ -65,9 +66,24 @@ template <> struct qv::json::Codec<qv::MiniDawEQ> {
     static void write(Writer& out, const qv::MiniDawEQ& v);
 };
 
+template <> struct qv::json::Fields<qv::MiniDawDynamics> {
+    using T = qv::MiniDawDynamics;
+    static constexpr auto list =
+        fieldList(gateAndCompressorFields<T>(), limiterFields<T>(), orDefault("makeupGainDB", &T::makeupGainDB));
+};
+
 template <> struct qv::json::Codec<qv::MiniDawDynamics> {
     static qv::MiniDawDynamics decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawDynamics& v);
+};
+
+template <> struct qv::json::Fields<qv::MiniDawImaging> {
+    using T = qv::MiniDawImaging;
+    static constexpr auto list =
+        fieldList(req("channelMode", &T::channelMode), req("width", &T::width), req("delayMs", &T::delayMs),
+                  req("gainL", &T::gainL), req("gainR", &T::gainR), req("muteL", &T::muteL), req("muteR", &T::muteR),
+                  req("invertPhaseL", &T::invertPhaseL), req("invertPhaseR", &T::invertPhaseR),
+                  req("dcRemove", &T::dcRemove), req("hpfHz", &T::hpfHz), req("lpfHz", &T::lpfHz));
 };
 
 template <> struct qv::json::Codec<qv::MiniDawImaging> {

@@ -1,11 +1,11 @@
 #include "model/audio_editor/MiniDawSession.h"
 
 #include "model/detail/Finite.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -124,11 +124,14 @@ std::optional<std::string> MiniDawSession::timeOutOfRange() const {
     if (fixedLength && bad(*fixedLength)) return "the timeline length (" + miniDawTimeText(*fixedLength) + ")";
     for (const auto& track : tracks)
         for (const auto& clip : track.clips) {
-            const std::pair<const char*, double> times[] = {{"start", clip.timelineStart}, {"offset", clip.sourceOffset},
-                                                            {"length", clip.duration},     {"fade-in", clip.fadeIn},
+            const std::pair<const char*, double> times[] = {{"start", clip.timelineStart},
+                                                            {"offset", clip.sourceOffset},
+                                                            {"length", clip.duration},
+                                                            {"fade-in", clip.fadeIn},
                                                             {"fade-out", clip.fadeOut}};
             for (const auto& [what, t] : times)
-                if (bad(t)) return "the " + std::string(what) + " of clip “" + clip.name + "” (" + miniDawTimeText(t) + ")";
+                if (bad(t))
+                    return "the " + std::string(what) + " of clip “" + clip.name + "” (" + miniDawTimeText(t) + ")";
         }
     return std::nullopt;
 }
@@ -146,38 +149,9 @@ std::string_view fileExtension(MiniDawBounceFormat format) {
 
 namespace qv::json {
 
-MiniDawTrack Codec<MiniDawTrack>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    MiniDawTrack t;
-    t.id = r.required<Uuid>("id");
-    t.name = r.required<std::string>("name");
-    t.clips = r.required<std::vector<MiniDawClip>>("clips");
-    t.volume = detail::clampOr(r.required<double>("volume"), 0, 2, 0);
-    t.channelGainDB = detail::clampOr(r.value<double>("channelGainDB", 0), -60, 12, 0);
-    t.pan = r.value<double>("pan", 0);
-    t.mute = r.required<bool>("mute");
-    t.solo = r.required<bool>("solo");
-    t.eq = r.required<MiniDawEQ>("eq");
-    t.dynamics = r.value<MiniDawDynamics>("dynamics", {});
-    t.imaging = r.value<MiniDawImaging>("imaging", {});
-    return t;
-}
+MiniDawTrack Codec<MiniDawTrack>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawTrack>(j, p); }
 
-void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) {
-    ObjectWriter w(out);
-    w.set("channelGainDB", v.channelGainDB);
-    w.set("clips", v.clips);
-    w.set("dynamics", v.dynamics);
-    w.set("eq", v.eq);
-    w.set("id", v.id);
-    w.set("imaging", v.imaging);
-    w.set("mute", v.mute);
-    w.set("name", v.name);
-    w.set("pan", v.pan);
-    w.set("solo", v.solo);
-    w.set("volume", v.volume);
-    w.end();
-}
+void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) { writeFields(out, v); }
 
 MiniDawSession Codec<MiniDawSession>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);

@@ -3,7 +3,8 @@
 // settings, canvas length and export range. Held by the show and by a project's editor sidecar.
 #include "model/audio_editor/MiniDawClip.h"
 #include "model/audio_editor/MiniDawProcessing.h"
-#include "model/json/JsonFwd.h"
+#include "model/detail/Finite.h"
+#include "model/json/FieldList.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
@@ -110,6 +111,24 @@ template <> struct qv::json::EnumStrings<qv::MiniDawBounceFormat> {
         {qv::MiniDawBounceFormat::aiff, "AIFF"},
         {qv::MiniDawBounceFormat::m4a, "M4A (AAC)"},
     }};
+};
+
+namespace qv::json {
+/// A level kept within lo…hi; not a number reads as ifNaN.
+struct ClampedOr {
+    double lo, hi, ifNaN;
+    constexpr double read(double v, double) const { return qv::detail::clampOr(v, lo, hi, ifNaN); }
+};
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::MiniDawTrack> {
+    using T = qv::MiniDawTrack;
+    static constexpr auto list =
+        fieldList(req("id", &T::id), req("name", &T::name), req("clips", &T::clips),
+                  req("volume", &T::volume, ClampedOr{0, 2, 0}),
+                  orDefault("channelGainDB", &T::channelGainDB, ClampedOr{-60, 12, 0}), orDefault("pan", &T::pan),
+                  req("mute", &T::mute), req("solo", &T::solo), req("eq", &T::eq), orDefault("dynamics", &T::dynamics),
+                  orDefault("imaging", &T::imaging));
 };
 
 template <> struct qv::json::Codec<qv::MiniDawTrack> {

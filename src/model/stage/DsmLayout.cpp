@@ -1,7 +1,7 @@
 #include "model/stage/DsmLayout.h"
 
 #include "model/ShowOptions.h"
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 #include "model/json/SettingsRecord.h"
 
 #include <cmath>
@@ -55,71 +55,19 @@ bool DsmLookLibrary::save(const std::vector<DsmLookFavorite>& favorites, Setting
 namespace qv::json {
 
 DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    DsmLayoutRecipe recipe;
-    recipe.base = r.required<std::string>("base");
-    recipe.showTimeOfDay = r.required<bool>("showTimeOfDay");
-    recipe.showProgress = r.required<bool>("showProgress");
-    recipe.showNext = r.required<bool>("showNext");
-    recipe.showNotes = r.required<bool>("showNotes");
-    recipe.showCustomText = r.required<bool>("showCustomText");
-    recipe.showShotClock = r.required<bool>("showShotClock");
-    recipe.showStandby = r.required<bool>("showStandby");
-    recipe.showStageTitle = r.required<bool>("showStageTitle");
-    recipe.messageY = r.optional<double>("messageY");
-    recipe.clockY = r.optional<double>("clockY");
-    recipe.titleY = r.optional<double>("titleY");
-    recipe.nextY = r.optional<double>("nextY");
-    recipe.clockPoints = r.required<double>("clockPoints");
-    recipe.fillClock = r.required<bool>("fillClock");
-    return recipe;
+    return decodeFields<DsmLayoutRecipe>(j, p);
 }
 
-void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) {
-    ObjectWriter w(out);
-    w.set("base", v.base);
-    w.set("clockPoints", v.clockPoints);
-    w.setOptional("clockY", v.clockY);
-    w.set("fillClock", v.fillClock);
-    w.setOptional("messageY", v.messageY);
-    w.setOptional("nextY", v.nextY);
-    w.set("showCustomText", v.showCustomText);
-    w.set("showNext", v.showNext);
-    w.set("showNotes", v.showNotes);
-    w.set("showProgress", v.showProgress);
-    w.set("showShotClock", v.showShotClock);
-    w.set("showStageTitle", v.showStageTitle);
-    w.set("showStandby", v.showStandby);
-    w.set("showTimeOfDay", v.showTimeOfDay);
-    w.setOptional("titleY", v.titleY);
-    w.end();
-}
+void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) { writeFields(out, v); }
 
-DsmSavedLayout Codec<DsmSavedLayout>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    return DsmSavedLayout{r.required<Uuid>("id"), r.required<std::string>("name"),
-                          r.required<DsmLayoutRecipe>("recipe")};
-}
+DsmSavedLayout Codec<DsmSavedLayout>::decode(JsonView j, const Path& p) { return decodeFields<DsmSavedLayout>(j, p); }
 
-void Codec<DsmSavedLayout>::write(Writer& out, const DsmSavedLayout& v) {
-    ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("recipe", v.recipe);
-    w.end();
-}
+void Codec<DsmSavedLayout>::write(Writer& out, const DsmSavedLayout& v) { writeFields(out, v); }
 
 DsmLookFavorite Codec<DsmLookFavorite>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    return DsmLookFavorite{r.required<Uuid>("id"), r.required<std::string>("name"), r.required<DsmStageLook>("look")};
+    return decodeFields<DsmLookFavorite>(j, p);
 }
 
-void Codec<DsmLookFavorite>::write(Writer& out, const DsmLookFavorite& v) {
-    ObjectWriter w(out);
-    w.set("id", v.id);
-    w.set("look", v.look);
-    w.set("name", v.name);
-    w.end();
-}
+void Codec<DsmLookFavorite>::write(Writer& out, const DsmLookFavorite& v) { writeFields(out, v); }
 
 } // namespace qv::json

@@ -2,8 +2,8 @@
 // The stage display's five built-in layouts, layout recipes, and the operator's saved layouts and
 // favourite looks. The two lists belong to this computer, not to the show: they live in the user
 // settings store under "qv.dsm.savedLayouts" and "qv.dsm.lookFavorites".
+#include "model/json/FieldList.h"
 #include "model/stage/DsmStageExtras.h"
-#include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"
 
 #include <optional>
@@ -97,14 +97,37 @@ template <> struct qv::json::EnumStrings<qv::DsmLayout> {
          {qv::DsmLayout::countdown, "countdown"}}};
 };
 
+template <> struct qv::json::Fields<qv::DsmLayoutRecipe> {
+    using T = qv::DsmLayoutRecipe;
+    static constexpr auto list =
+        fieldList(req("base", &T::base), req("showTimeOfDay", &T::showTimeOfDay), req("showProgress", &T::showProgress),
+                  req("showNext", &T::showNext), req("showNotes", &T::showNotes),
+                  req("showCustomText", &T::showCustomText), req("showShotClock", &T::showShotClock),
+                  req("showStandby", &T::showStandby), req("showStageTitle", &T::showStageTitle),
+                  opt("messageY", &T::messageY), opt("clockY", &T::clockY), opt("titleY", &T::titleY),
+                  opt("nextY", &T::nextY), req("clockPoints", &T::clockPoints), req("fillClock", &T::fillClock));
+};
+
 template <> struct qv::json::Codec<qv::DsmLayoutRecipe> {
     static qv::DsmLayoutRecipe decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmLayoutRecipe& v);
 };
 
+template <> struct qv::json::Fields<qv::DsmSavedLayout> {
+    using T = qv::DsmSavedLayout;
+    static T blank() { return {Uuid{}, {}, {}}; }
+    static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("recipe", &T::recipe));
+};
+
 template <> struct qv::json::Codec<qv::DsmSavedLayout> {
     static qv::DsmSavedLayout decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::DsmSavedLayout& v);
+};
+
+template <> struct qv::json::Fields<qv::DsmLookFavorite> {
+    using T = qv::DsmLookFavorite;
+    static T blank() { return {Uuid{}, {}, {}}; }
+    static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("look", &T::look));
 };
 
 template <> struct qv::json::Codec<qv::DsmLookFavorite> {

@@ -2,8 +2,8 @@
 // How the stage display (the downstage monitor) looks: its extra settings kept in the show
 // options, reusable looks (typography and placement of the message, cue title and clock), and the
 // enumerations whose raw values these records store. Unset fields mean the stage display's own value.
+#include "model/json/FieldList.h"
 #include "model/stage/DsmVideo.h"
-#include "model/json/JsonFwd.h"
 
 #include <optional>
 #include <string>
@@ -132,6 +132,36 @@ template <> struct qv::json::EnumStrings<qv::DsmCueLight> {
          {qv::DsmCueLight::standby, "standby"},
          {qv::DsmCueLight::go, "go"},
          {qv::DsmCueLight::off, "off"}}};
+};
+
+namespace qv::json {
+/// The 23 fields a look shares with the extras, in the look's field order.
+template <class T> constexpr auto stageLookFields() {
+    return fieldList(
+        opt("messagePlace", &T::messagePlace), opt("messageTypeface", &T::messageTypeface),
+        opt("messageWeight", &T::messageWeight), opt("messageSize", &T::messageSize),
+        opt("messageTracking", &T::messageTracking), opt("titleTypeface", &T::titleTypeface),
+        opt("titleWeight", &T::titleWeight), opt("titleSize", &T::titleSize), opt("titleTracking", &T::titleTracking),
+        opt("clockTypeface", &T::clockTypeface), opt("clockWeight", &T::clockWeight),
+        opt("clockTracking", &T::clockTracking), opt("clockPoints", &T::clockPoints),
+        opt("blockSpacing", &T::blockSpacing), opt("messageAlign", &T::messageAlign), opt("titleAlign", &T::titleAlign),
+        opt("clockAlign", &T::clockAlign), opt("messageX", &T::messageX), opt("titleX", &T::titleX),
+        opt("clockX", &T::clockX), opt("messageY", &T::messageY), opt("titleY", &T::titleY), opt("clockY", &T::clockY));
+}
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::DsmStageLook> {
+    static constexpr auto list = stageLookFields<qv::DsmStageLook>();
+};
+
+template <> struct qv::json::Fields<qv::DsmStageExtras> {
+    using T = qv::DsmStageExtras;
+    static constexpr auto list =
+        fieldList(orDefault("showTimeOfDay", &T::showTimeOfDay), orDefault("showProgress", &T::showProgress),
+                  orDefault("showNext", &T::showNext), orDefault("wrapYellowSec", &T::wrapYellowSec),
+                  orDefault("wrapRedSec", &T::wrapRedSec), opt("wrapYellowOn", &T::wrapYellowOn),
+                  opt("wrapRedOn", &T::wrapRedOn), opt("clockScale", &T::clockScale),
+                  opt("showStageTitle", &T::showStageTitle), opt("nextY", &T::nextY), stageLookFields<T>());
 };
 
 template <> struct qv::json::Codec<qv::DsmStageLook> {
