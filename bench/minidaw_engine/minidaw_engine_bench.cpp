@@ -2,6 +2,7 @@
 // (EQ bands, gate, compressor, limiter, imaging, pan), against the real-time budget of the same blocks.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <ctime>
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
         track.pan = -0.6 + 0.4 * t;
     }
     engine.play(session, 0);
+    // The clips' files are read off the main thread first: the preview starts once they are.
+    for (int turn = 0; turn < 2000 && engine.warmingFiles() > 0; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
     if (!engine.isPlaying() || engine.playerCount() != 16) {
         std::fprintf(stderr, "the preview did not start: %s\n", engine.transportNote().c_str());
         return 1;
