@@ -788,7 +788,8 @@ TEST(RecorderSheet, TheTakeListIsWorkedByKeysAsByClicks) {
         for (int y = 0; y < focused.height(); ++y)
             for (int x = 0; x < focused.width(); ++x)
                 if (!ring.contains(x, y)) {
-                    ASSERT_EQ(focused.pixel(x, y), unfocused.pixel(x, y)) << "only the ring is new, at " << x << "," << y;
+                    ASSERT_EQ(focused.pixel(x, y), unfocused.pixel(x, y))
+                        << "only the ring is new, at " << x << "," << y;
                 }
     }
 
@@ -829,7 +830,8 @@ TEST(RecorderSheet, TheTakeListIsWorkedByKeysAsByClicks) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "row " << step.row << " part " << int(step.part));
-        for (const Qt::Key key : step.moves) QTest::keyClick(list, key);
+        for (const Qt::Key key : step.moves)
+            QTest::keyClick(list, key);
         ASSERT_EQ(list->currentIndex().row(), step.row);
         const QImage image = shot();
         for (const Part part : {Part::audition, Part::board, Part::stack, Part::reveal})

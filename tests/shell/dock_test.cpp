@@ -298,8 +298,9 @@ TEST_F(DockTest, APickerCutsALongDeviceNameWithAnEllipsis) {
     QStyleOptionComboBox option;
     option.initFrom(box);
     // Where the style writes the name: a pixel inside the edit field on either side.
-    const QRect field =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).adjusted(1, 0, -1, 0);
+    const QRect field = box->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                            .adjusted(1, 0, -1, 0);
     const QFontMetrics fm(box->font());
     ASSERT_GT(fm.horizontalAdvance(box->itemText(row)), field.width()) << "the name is wider than its room";
     const QString shown = fm.elidedText(box->itemText(row), Qt::ElideRight, field.width());

@@ -5,13 +5,13 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QDialog>
-#include <QStringListModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 

@@ -54,7 +54,8 @@ QVariant RecorderTakeModel::data(const QModelIndex& index, int role) const {
     case auditioningRole: return playing_ && *playing_ == t.id;
     case Qt::AccessibleDescriptionRole: {
         QStringList names;
-        for (const auto part : kParts) names << takeActionName(part, playing_ && *playing_ == t.id);
+        for (const auto part : kParts)
+            names << takeActionName(part, playing_ && *playing_ == t.id);
         return names.join(QStringLiteral(", "));
     }
     default: return {};
