@@ -1,5 +1,6 @@
 #include "shell/ShowKeymap.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -117,9 +118,13 @@ private:
         if (window && window->property(ShowKeymap::kOwnsKeysProperty).toBool()) {
             if (escape ? mods == Qt::NoModifier : !isHotkeyStroke(*e, mods)) return false;
         }
-        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-        if (returnOrSpace && window && window->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
-            return false;
+        if (window && window->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool()) {
+            const int key = e->key();
+            const bool returnOrSpace = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+            // A list of the window's with the focus walks its rows and their buttons by the arrows.
+            const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+            if (returnOrSpace || (arrow && qobject_cast<QAbstractItemView*>(target))) return false;
+        }
         const bool inFront = window && !qobject_cast<QMainWindow*>(window);
         // Return typed in a sheet or in a window beside the main one is that window's (its default button,
         // its focused control): the stacks' GO answers it only in the main window.

@@ -36,8 +36,9 @@ public:
     /// pop-out's start and pause); every other key still reaches the show keyboard.
     static constexpr const char* kTakesSpaceProperty = "quorvales.takesSpace";
     /// A window beside the board with this property true keeps Return and Space for its own buttons (the
-    /// Audio Recorder's): from it they never run GO or the board's Space action; every other key still
-    /// reaches the show keyboard.
+    /// Audio Recorder's), and the arrows for a list of its with the focus: from it they never run GO, the
+    /// board's Space action, the board selection or the standby playhead; every other key still reaches
+    /// the show keyboard.
     static constexpr const char* kKeepsReturnAndSpaceProperty = "quorvales.keepsReturnAndSpace";
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).

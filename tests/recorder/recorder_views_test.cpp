@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -742,6 +743,120 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     EXPECT_EQ(r.outputFolderURL(), other);
     EXPECT_EQ(t.view->localStatus(), "Output folder updated");
     EXPECT_TRUE(settleUntil([&] { return t.text("recorder.takeCount") == "0 in output folder"; }, kCaptureGuard));
+}
+
+// The takes' list by keys alone: Tab reaches it on the first take, the arrows choose a take and a button
+// of its row (the ring around that button the only change to the list's look), and Return, Enter or
+// Space does what a click on the button does; a click takes the ring away; assistive tools read each
+// row's buttons by name.
+TEST(RecorderSheet, TheTakeListIsWorkedByKeysAsByClicks) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    using Part = RecorderTakeDelegate::Part;
+    t.take("First.wav");
+    t.take("Second.wav");
+    ASSERT_EQ(r.takes().size(), 2u);
+    auto* list = t.find<RecorderTakeView>("recorder.takes");
+    QApplication::setActiveWindow(t.view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.view.get()));
+    const auto shot = [&] { return list->viewport()->grab().toImage(); };
+    const auto rect = [&](int row, Part part) {
+        return list->delegate()->partRect(part, list->visualRect(list->model()->index(row, 0)));
+    };
+    // The ring's colour just outside the button's top and left edges.
+    const auto ringed = [&](const QImage& image, int row, Part part) {
+        const QRect b = rect(row, part);
+        const auto near = [&](QPoint at) {
+            const QColor c = image.pixelColor(at), a = QVChrome::accent;
+            return std::abs(c.red() - a.red()) + std::abs(c.green() - a.green()) + std::abs(c.blue() - a.blue()) < 60;
+        };
+        return near({b.center().x(), b.top() - 2}) && near({b.left() - 2, b.center().y()});
+    };
+    const QImage unfocused = shot();
+    t.shoot("recorder_takes_unfocused");
+
+    auto* choose = t.find<QPushButton>("recorder.chooseFolder");
+    choose->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(choose, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "Tab goes from the folder's buttons to the takes";
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    t.shoot("recorder_takes_by_keys");
+    {
+        const QImage focused = shot();
+        ASSERT_TRUE(ringed(focused, 0, Part::audition));
+        const QRect ring = rect(0, Part::audition).adjusted(-4, -4, 4, 4);
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (!ring.contains(x, y)) {
+                    ASSERT_EQ(focused.pixel(x, y), unfocused.pixel(x, y))
+                        << "only the ring is new, at " << x << "," << y;
+                }
+    }
+
+    const auto did = [&](Part part, int row) -> ::testing::AssertionResult {
+        const RecordedTake& take = r.takes()[std::size_t(row)];
+        const std::string name = takeName(take);
+        switch (part) {
+        case Part::audition:
+            if (r.auditioningTakeID() == std::optional<std::string>(take.id)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "not auditioning " << name;
+        case Part::board:
+        case Part::stack: {
+            const std::string said =
+                "Audio Recorder → " + std::string(part == Part::board ? "Board" : "Stack") + " · " + name;
+            if (t.view->localStatus() == said) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << t.view->localStatus();
+        }
+        case Part::reveal:
+            if (!t.rig.prompter->revealed.empty() && t.rig.prompter->revealed.back() == take.url)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "not revealed: " << name;
+        }
+        return ::testing::AssertionFailure();
+    };
+    struct Step {
+        std::vector<Qt::Key> moves;
+        Qt::Key press;
+        int row;
+        Part part;
+    };
+    const Step steps[] = {
+        {{}, Qt::Key_Return, 0, Part::audition},
+        {{Qt::Key_Right}, Qt::Key_Return, 0, Part::board},
+        {{Qt::Key_Down, Qt::Key_Right}, Qt::Key_Enter, 1, Part::stack},
+        {{Qt::Key_Right, Qt::Key_Right}, Qt::Key_Space, 1, Part::reveal}, // the last button holds the ring
+        {{Qt::Key_Up}, Qt::Key_Return, 0, Part::reveal},                  // the ring keeps its button
+        {{Qt::Key_Down, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}, Qt::Key_Space, 1, Part::audition},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "row " << step.row << " part " << int(step.part));
+        for (const Qt::Key key : step.moves)
+            QTest::keyClick(list, key);
+        ASSERT_EQ(list->currentIndex().row(), step.row);
+        const QImage image = shot();
+        for (const Part part : {Part::audition, Part::board, Part::stack, Part::reveal})
+            EXPECT_EQ(ringed(image, step.row, part), part == step.part) << int(part);
+        t.rig.prompter->revealed.clear();
+        QTest::keyClick(list, step.press);
+        EXPECT_TRUE(did(step.part, step.row));
+    }
+
+    // A click works as before and takes the ring away; the list keeps the focus.
+    t.clickTake(1, Part::stack);
+    EXPECT_TRUE(did(Part::stack, 1));
+    const QImage clicked = shot();
+    for (const Part part : {Part::audition, Part::board, Part::stack, Part::reveal})
+        EXPECT_FALSE(ringed(clicked, 0, part) || ringed(clicked, 1, part)) << int(part);
+
+    // The second take auditions since the last step.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(table && table->tableInterface());
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::fromStdString(takeName(r.takes()[1])));
+    for (const Part part : {Part::audition, Part::board, Part::stack, Part::reveal})
+        EXPECT_TRUE(cell->text(QAccessible::Description).contains(takeActionName(part, true)))
+            << cell->text(QAccessible::Description).toStdString();
 }
 
 TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {

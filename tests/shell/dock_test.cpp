@@ -4,6 +4,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "board/BoardTestSupport.h"
 #include "engine/AudioEngine.h"
@@ -272,6 +274,52 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     store().patch().selectBroadcastOutputDevice(987654);
     EXPECT_EQ(store().shell().statusMessage(), "Output device is unavailable");
     EXPECT_EQ(store().engine().broadcastDeviceID(), desk);
+}
+
+// A device's name wider than its picker is cut with "…", not through a letter: past where the cut name
+// ends, only the three dots on the baseline are drawn.
+TEST_F(DockTest, APickerCutsALongDeviceNameWithAnEllipsis) {
+    Dock dock(store());
+    dock.resize(1440, dock.sizeHint().height());
+    dock.show();
+    audiohw::DummyDeviceConfig config = test::dummyTestDevice();
+    config.uid = "long";
+    config.name = "Built-in Audio Analog Stereo Output";
+    const auto device = *rig.hardware->addDevice(config);
+    store().engine().scheduleHotplugRefresh([] {}, 0.5);
+    ASSERT_TRUE(rig.waitForDeviceList([&] { return store().engine().outputDevices().size() == 2; }));
+    QComboBox* box = dock.monitorPicker();
+    const int row = box->findData(QVariant::fromValue(std::uint32_t(device)));
+    ASSERT_GE(row, 0);
+    emit box->activated(row);
+    rig.settle();
+    ASSERT_EQ(box->currentIndex(), row);
+
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    // Where the style writes the name: a pixel inside the edit field on either side.
+    const QRect field = box->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                            .adjusted(1, 0, -1, 0);
+    const QFontMetrics fm(box->font());
+    ASSERT_GT(fm.horizontalAdvance(box->itemText(row)), field.width()) << "the name is wider than its room";
+    const QString shown = fm.elidedText(box->itemText(row), Qt::ElideRight, field.width());
+    const QImage image = box->grab().toImage();
+    int runs = 0, top = field.bottom(), bottom = field.top();
+    bool inRun = false;
+    for (int x = field.left() + fm.horizontalAdvance(shown.chopped(1)); x <= field.right(); ++x) {
+        bool any = false;
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) > 150) {
+                any = true;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        runs += any && !inRun ? 1 : 0;
+        inRun = any;
+    }
+    EXPECT_EQ(runs, 3) << "three dots";
+    EXPECT_LE(bottom - top, 3) << "dots on the baseline, no letter";
 }
 
 TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {

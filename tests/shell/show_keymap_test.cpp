@@ -6,10 +6,12 @@
 #include <QSpinBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -345,6 +347,34 @@ TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysAndStop
     })) << "the fade ends the pad";
     QTest::keyClick(record, Qt::Key_Escape);
     EXPECT_FALSE(beside.isVisible()) << "with nothing sounding, Escape closes the window";
+}
+
+// In that window a list with the focus keeps the arrows for its rows; from its other controls the arrows
+// still move the board's selection.
+TEST_F(KeymapTest, AListInTheWindowBesideTheBoardKeepsTheArrows) {
+    QDialog beside(&window);
+    beside.setProperty(ShowKeymap::kKeepsReturnAndSpaceProperty, true);
+    auto* layout = new QVBoxLayout(&beside);
+    auto* list = new QListView;
+    QStringListModel rows({"a", "b", "c"});
+    list->setModel(&rows);
+    auto* other = new QPushButton("Record");
+    layout->addWidget(list);
+    layout->addWidget(other);
+    beside.show();
+    QApplication::setActiveWindow(&beside);
+    focus(list);
+    list->setCurrentIndex(rows.index(0));
+    const auto selected = store().playback().selectedButtonId();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(store().playback().selectedButtonId(), selected) << "the board selection stays";
+
+    focus(other);
+    QTest::keyClick(other, Qt::Key_Down);
+    EXPECT_NE(store().playback().selectedButtonId(), selected) << "the show's arrows elsewhere in the window";
+    EXPECT_EQ(list->currentIndex().row(), 1);
 }
 
 TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {

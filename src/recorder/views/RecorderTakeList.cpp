@@ -2,12 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QToolTip>
+
+#include <algorithm>
+#include <iterator>
 
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
@@ -48,6 +52,12 @@ QVariant RecorderTakeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return QString::fromStdString(takeName(t));
     case detailRole: return takeDetail(t);
     case auditioningRole: return playing_ && *playing_ == t.id;
+    case Qt::AccessibleDescriptionRole: {
+        QStringList names;
+        for (const auto part : kParts)
+            names << takeActionName(part, playing_ && *playing_ == t.id);
+        return names.join(QStringLiteral(", "));
+    }
     default: return {};
     }
 }
@@ -83,7 +93,7 @@ void RecorderTakeModel::syncAudition() {
 RecorderTakeDelegate::RecorderTakeDelegate(QObject* parent)
     : QStyledItemDelegate(parent), audition_(std::make_unique<QPushButton>()),
       board_(borderedButton(QStringLiteral("Board"), true)), stack_(borderedButton(QStringLiteral("Stack"), true)),
-      reveal_(symbolButton("folder", QStringLiteral("Reveal take in the file manager"))),
+      reveal_(symbolButton("folder", takeActionName(Part::reveal, false))),
       name_(themed::makeLabel(QStringLiteral("Take"), QVFonts::system(10, QFont::DemiBold), tone(QVColor::text),
                               nullptr)),
       detail_(
@@ -164,6 +174,14 @@ void RecorderTakeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         p->setFont(button->font()); // the style draws the label in the painter's font
         button->style()->drawControl(QStyle::CE_PushButton, &look, p, button);
     }
+    // The keys' ring, in the row's padding around the button.
+    if (ringShown_ && option.state.testFlag(QStyle::State_HasFocus)) {
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QVChrome::accent, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(partRect(keyPart_, option.rect)).adjusted(-2, -2, 2, 2), 7, 7);
+        p->setRenderHint(QPainter::Antialiasing, false);
+    }
 
     // The name over its date and size, between the audition button and "Board", centred on the row.
     const int left = partRect(Part::audition, option.rect).right() + 1 + kSpacing;
@@ -223,6 +241,69 @@ bool RecorderTakeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString takeActionName(RecorderTakeDelegate::Part part, bool auditioning) {
+    using Part = RecorderTakeDelegate::Part;
+    switch (part) {
+    case Part::audition: return auditioning ? QStringLiteral("Stop audition") : QStringLiteral("Audition take");
+    case Part::board: return QStringLiteral("Add take to the Board");
+    case Part::stack: return QStringLiteral("Add take to the Stack");
+    case Part::reveal: return QStringLiteral("Reveal take in the file manager");
+    }
+    return {};
+}
+
+// ---- The list -------------------------------------------------------------------------------------------
+
+RecorderTakeView::RecorderTakeView(QWidget* parent) : QListView(parent), delegate_(new RecorderTakeDelegate(this)) {
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    connect(delegate_, &RecorderTakeDelegate::clicked, this, &RecorderTakeView::partPressed);
+}
+
+void RecorderTakeView::showRing(bool shown) {
+    delegate_->setRingShown(shown);
+    if (currentIndex().isValid()) update(currentIndex());
+}
+
+void RecorderTakeView::keyPressEvent(QKeyEvent* event) {
+    using Part = RecorderTakeDelegate::Part;
+    const int key = event->key();
+    const bool bare = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    showRing(true);
+    if (!bare || !(press || across) || !model() || model()->rowCount() == 0) return QListView::keyPressEvent(event);
+    if (!currentIndex().isValid()) setCurrentIndex(model()->index(0, 0));
+    event->accept();
+    if (press) {
+        emit partPressed(delegate_->keyPart(), currentIndex().row());
+        return;
+    }
+    const int last = int(std::size(kParts)) - 1;
+    delegate_->setKeyPart(Part(std::clamp(int(delegate_->keyPart()) + (key == Qt::Key_Right ? 1 : -1), 0, last)));
+    update(currentIndex());
+}
+
+void RecorderTakeView::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        delegate_->setRingShown(true);
+    else if (reason == Qt::MouseFocusReason)
+        delegate_->setRingShown(false);
+    QListView::focusInEvent(event);
+    // The list's own choice of a first row holds only until a relist; the keys always start on a row.
+    if (!currentIndex().isValid() && reason != Qt::MouseFocusReason && model() && model()->rowCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
+}
+
+void RecorderTakeView::mousePressEvent(QMouseEvent* event) {
+    showRing(false);
+    QListView::mousePressEvent(event);
 }
 
 } // namespace qv::recorderviews

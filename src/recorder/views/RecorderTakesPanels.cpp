@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QListView>
 #include <QVBoxLayout>
 
 #include "recorder/views/RecorderTexts.h"
@@ -92,28 +91,23 @@ RecorderTakesPanel::RecorderTakesPanel(recorder::SystemAudioRecorder& recorder, 
     column->addWidget(empty_);
 
     model_ = new RecorderTakeModel(recorder_, this);
-    list_ = new QListView(this);
+    list_ = new RecorderTakeView(this);
     list_->setObjectName("recorder.takes");
-    delegate_ = new RecorderTakeDelegate(list_);
+    list_->setAccessibleName(QStringLiteral("Takes"));
     list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
     list_->setFixedHeight(88);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setMouseTracking(true);
-    list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->viewport()->setAutoFillBackground(false);
-    connect(delegate_, &RecorderTakeDelegate::clicked, this, &RecorderTakesPanel::rowClicked);
+    connect(list_, &RecorderTakeView::partPressed, this, &RecorderTakesPanel::rowPressed);
     column->addWidget(list_);
     syncTakes();
 }
 
-void RecorderTakesPanel::rowClicked(RecorderTakeDelegate::Part part, int row) {
+void RecorderTakesPanel::rowPressed(RecorderTakeDelegate::Part part, int row) {
     // A copy: the list may be relisted from inside the click.
     const RecordedTake take = model_->take(row);
     using Part = RecorderTakeDelegate::Part;

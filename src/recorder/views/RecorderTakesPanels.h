@@ -10,7 +10,6 @@
 #include "store/recorder/SystemAudioRecorder.h"
 
 class QLabel;
-class QListView;
 class QPushButton;
 
 namespace qv::recorderviews {
@@ -40,8 +39,7 @@ public:
     void syncTakes();
     /// Play or stop on each row.
     void syncAudition();
-    QListView* list() const { return list_; }
-    RecorderTakeDelegate* delegate() const { return delegate_; }
+    RecorderTakeView* list() const { return list_; }
 
 signals:
     void auditionPressed(const qv::recorderviews::RecordedTake& take);
@@ -50,14 +48,13 @@ signals:
     void revealPressed(const qv::recorderviews::RecordedTake& take);
 
 private:
-    void rowClicked(RecorderTakeDelegate::Part part, int row);
+    void rowPressed(RecorderTakeDelegate::Part part, int row);
 
     recorder::SystemAudioRecorder& recorder_;
     QLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
     RecorderTakeModel* model_ = nullptr;
-    RecorderTakeDelegate* delegate_ = nullptr;
-    QListView* list_ = nullptr;
+    RecorderTakeView* list_ = nullptr;
 };
 
 } // namespace qv::recorderviews

@@ -360,7 +360,8 @@ void SystemAudioRecorderView::showEvent(QShowEvent* e) {
     // Escape and the window's own close obey the Close button: refused while a take starts or finalizes,
     // and during a take they finish it before the window goes.
     if (window() != this) window()->installEventFilter(this);
-    // Beside the board the show keyboard works from here too, but Return and Space are this window's.
+    // Beside the board the show keyboard works from here too, but Return and Space are this window's, and
+    // so are the arrows in the takes' list.
     window()->setProperty(ShowKeymap::kKeepsReturnAndSpaceProperty, true);
     refreshSequence();
 }

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +64,27 @@ constexpr int kSentenceCharacters = 40;
 constexpr int kStatusLines = 2;
 const QString kUnsaved = QStringLiteral("Unsaved");
 
+/// An output picker that cuts a device's name too long for its width with "…", never through a letter.
+class DevicePicker final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        // The style draws the name a pixel inside the edit field on either side.
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QComboBox* makePicker(QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new DevicePicker(parent);
     box->setMaximumWidth(168);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(10);
