@@ -315,8 +315,7 @@ inline Json Codec<MiniDawClip>::encode(const MiniDawClip& v) {
 // src/model/audio_editor/MiniDawProcessing.cpp
 inline Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
     ObjectWriter w;
-    w.set("gainsDB", v.gainsDB);
-    w.set("enabled", v.enabled);
+    json::giveFields(w, v);
     return w.take();
 }
 
@@ -341,17 +340,7 @@ inline Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
 
 inline Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
     ObjectWriter w;
-    w.set("id", v.id);
-    w.set("name", v.name);
-    w.set("tracks", v.tracks);
-    w.setOptional("fixedLength", v.fixedLength);
-    w.set("exportIn", v.exportIn);
-    w.set("exportOut", v.exportOut);
-    w.set("exportOutUserSet", v.exportOutUserSet);
-    w.set("sampleRate", v.sampleRate);
-    w.set("createdAt", v.createdAt);
-    w.set("modifiedAt", v.modifiedAt);
-    w.setOptional("editedAt", v.editedAt);
+    json::giveFields(w, v);
     return w.take();
 }
 

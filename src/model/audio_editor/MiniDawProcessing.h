@@ -61,6 +61,12 @@ struct MiniDawImaging : ImagingParams {
 
 } // namespace qv
 
+/// The EQ as it is stored now; the decode reads the three-band EQ of earlier documents beside it.
+template <> struct qv::json::Fields<qv::MiniDawEQ> {
+    using T = qv::MiniDawEQ;
+    static constexpr auto list = fieldList(req("gainsDB", &T::gainsDB), orDefault("enabled", &T::enabled));
+};
+
 template <> struct qv::json::Codec<qv::MiniDawEQ> {
     static qv::MiniDawEQ decode(JsonView j, const Path& p);
     static void write(Writer& out, const qv::MiniDawEQ& v);
