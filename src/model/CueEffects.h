@@ -10,6 +10,7 @@
 #include "model/EnvelopePoint.h"
 #include "model/EqParams.h"
 #include "model/ImagingParams.h"
+#include "model/ImagingPreset.h"
 #include "model/audio_editor/MiniDawClip.h"
 #include "model/json/DynamicsFields.h"
 #include "model/json/FieldList.h"
@@ -169,15 +170,11 @@ template <> struct qv::json::Fields<qv::CueEffects> {
         req("reverbOn", &T::reverbOn), orDefault("reverbType", &T::reverbType), req("tempo", &T::tempo),
         req("tempoOn", &T::tempoOn), req("pitchSemitones", &T::pitchSemitones), req("pitchOn", &T::pitchOn),
         req("volume", &T::volume), req("duck", &T::duck), req("duckOn", &T::duckOn), req("fadeIn", &T::fadeIn),
-        req("fadeOut", &T::fadeOut), opt("volumeEnvelope", &T::volumeEnvelope), orDefault("pan", &T::pan),
-        orDefault("channelMode", &T::channelMode), orDefault("invertPhaseL", &T::invertPhaseL),
-        orDefault("invertPhaseR", &T::invertPhaseR), orDefault("gainL", &T::gainL), orDefault("gainR", &T::gainR),
-        orDefault("muteL", &T::muteL), orDefault("muteR", &T::muteR), orDefault("normalize", &T::normalize),
-        orDefault("width", &T::width), orDefault("delayMs", &T::delayMs), orDefault("dcRemove", &T::dcRemove),
-        orDefault("hpfHz", &T::hpfHz), orDefault("lpfHz", &T::lpfHz), gateAndCompressorFields<T>(), limiterFields<T>(),
-        orDefault("compOutputGainDB", &T::compOutputGainDB), orDefault("channelGainDB", &T::channelGainDB),
-        orDefault("varispeedOn", &T::varispeedOn), orDefault("outputBus", &T::outputBus), opt("busSends", &T::busSends),
-        orDefault("reverbHpfHz", &T::reverbHpfHz), orDefault("reverbLpfHz", &T::reverbLpfHz));
+        req("fadeOut", &T::fadeOut), opt("volumeEnvelope", &T::volumeEnvelope), cueImagingFields<T>(),
+        gateAndCompressorFields<T>(), limiterFields<T>(), orDefault("compOutputGainDB", &T::compOutputGainDB),
+        orDefault("channelGainDB", &T::channelGainDB), orDefault("varispeedOn", &T::varispeedOn),
+        orDefault("outputBus", &T::outputBus), opt("busSends", &T::busSends), orDefault("reverbHpfHz", &T::reverbHpfHz),
+        orDefault("reverbLpfHz", &T::reverbLpfHz));
 };
 
 template <> struct qv::json::Codec<qv::CueEffects> {

@@ -288,7 +288,7 @@ inline Json Codec<PeriodPreset>::encode(const PeriodPreset& v) {
 // src/model/ImagingPreset.cpp
 inline Json Codec<ImagingPreset>::encode(const ImagingPreset& v) {
     ObjectWriter w;
-    forEachImagingField([&w](const char* key, const auto& field) { w.set(key, field); }, v);
+    json::giveFields(w, v);
     return w.take();
 }
 
