@@ -148,20 +148,14 @@ template <> struct qv::json::Fields<qv::EQBand> {
     static constexpr auto list = fieldList(req("gainDB", &T::gainDB));
 };
 
-template <> struct qv::json::Codec<qv::EQBand> {
-    static qv::EQBand decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::EQBand& v);
-};
+extern template struct qv::json::FieldCodec<qv::EQBand>;
 
 template <> struct qv::json::Fields<qv::BusSend> {
     using T = qv::BusSend;
     static constexpr auto list = fieldList(req("bus", &T::bus), req("gain", &T::gain));
 };
 
-template <> struct qv::json::Codec<qv::BusSend> {
-    static qv::BusSend decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::BusSend& v);
-};
+extern template struct qv::json::FieldCodec<qv::BusSend>;
 
 template <> struct qv::json::Fields<qv::CueEffects> {
     using T = qv::CueEffects;
@@ -177,7 +171,7 @@ template <> struct qv::json::Fields<qv::CueEffects> {
         orDefault("reverbLpfHz", &T::reverbLpfHz));
 };
 
-template <> struct qv::json::Codec<qv::CueEffects> {
+template <> struct qv::json::Codec<qv::CueEffects> : FieldCodec<qv::CueEffects> {
     static qv::CueEffects decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::CueEffects& v);
 };
+extern template struct qv::json::FieldCodec<qv::CueEffects>;

@@ -19,6 +19,6 @@ ImagingPreset Codec<ImagingPreset>::decode(JsonView j, const Path& p) {
     return v;
 }
 
-void Codec<ImagingPreset>::write(Writer& out, const ImagingPreset& v) { writeFields(out, v); }
+template struct FieldCodec<ImagingPreset>;
 
 } // namespace qv::json

@@ -84,7 +84,7 @@ template <> struct qv::json::Fields<qv::ImagingPreset> {
 /// Decoding is tolerant: every key is optional (missing keys take the defaults above), and thresholds
 /// and the ceiling once stored as linear amplitudes are converted to dB and clamped. A key of the wrong
 /// type or an unknown bus or channel-mode string fails the decode.
-template <> struct qv::json::Codec<qv::ImagingPreset> {
+template <> struct qv::json::Codec<qv::ImagingPreset> : FieldCodec<qv::ImagingPreset> {
     static qv::ImagingPreset decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::ImagingPreset& v);
 };
+extern template struct qv::json::FieldCodec<qv::ImagingPreset>;

@@ -65,7 +65,7 @@ MiniDawEQ Codec<MiniDawEQ>::decode(JsonView j, const Path& p) {
     return eq;
 }
 
-void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawEQ>;
 
 MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
@@ -79,10 +79,7 @@ MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     return out;
 }
 
-void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) { writeFields(out, v); }
-
-MiniDawImaging Codec<MiniDawImaging>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawImaging>(j, p); }
-
-void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawDynamics>;
+template struct FieldCodec<MiniDawImaging>;
 
 } // namespace qv::json

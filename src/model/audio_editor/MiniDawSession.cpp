@@ -149,9 +149,7 @@ std::string_view fileExtension(MiniDawBounceFormat format) {
 
 namespace qv::json {
 
-MiniDawTrack Codec<MiniDawTrack>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawTrack>(j, p); }
-
-void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawTrack>;
 
 namespace {
 
@@ -184,8 +182,6 @@ bool ExportOutUserSetFlag::decode(const ObjectReader& r, std::string_view key, b
     return r.has("exportEnd");
 }
 
-MiniDawSession Codec<MiniDawSession>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawSession>(j, p); }
-
-void Codec<MiniDawSession>::write(Writer& out, const MiniDawSession& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawSession>;
 
 } // namespace qv::json

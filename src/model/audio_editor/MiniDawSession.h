@@ -131,10 +131,7 @@ template <> struct qv::json::Fields<qv::MiniDawTrack> {
                   orDefault("imaging", &T::imaging));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawTrack> {
-    static qv::MiniDawTrack decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawTrack& v);
-};
+extern template struct qv::json::FieldCodec<qv::MiniDawTrack>;
 
 namespace qv::json {
 /// An editor time that may be absent (or null); one that is there must be a time the editor keeps.
@@ -164,7 +161,4 @@ template <> struct qv::json::Fields<qv::MiniDawSession> {
         req("createdAt", &T::createdAt), req("modifiedAt", &T::modifiedAt), opt("editedAt", &T::editedAt));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawSession> {
-    static qv::MiniDawSession decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawSession& v);
-};
+extern template struct qv::json::FieldCodec<qv::MiniDawSession>;

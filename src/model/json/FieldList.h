@@ -71,6 +71,17 @@ template <class... Parts> constexpr auto fieldList(const Parts&... parts) {
     return std::tuple_cat(asTuple(parts)...);
 }
 
+/// A listed record's codec: the decode and the write its list makes (decodeFields and writeFields,
+/// FieldCodec.h), compiled once, in the record's .cpp, by `template struct FieldCodec<T>;`; the record's header
+/// says `extern template struct FieldCodec<T>;` so that no other file compiles them again. A record that does
+/// more on reading declares its own Codec<T> deriving from this one, with only the decode.
+template <FieldListed T> struct FieldCodec {
+    static T decode(JsonView j, const Path& p);
+    static void write(Writer& out, const T& v);
+};
+
+template <FieldListed T> struct Codec<T> : FieldCodec<T> {};
+
 /// A media path: written in the document's path form (Writer::mediaPath).
 struct MediaPath {
     static const std::optional<std::string>& written(const Writer& out, const std::optional<std::string>& stored,

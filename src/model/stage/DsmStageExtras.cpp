@@ -46,12 +46,7 @@ void DsmStageExtras::clampWrapThresholds() {
 
 namespace qv::json {
 
-DsmStageLook Codec<DsmStageLook>::decode(JsonView j, const Path& p) { return decodeFields<DsmStageLook>(j, p); }
-
-void Codec<DsmStageLook>::write(Writer& out, const DsmStageLook& v) { writeFields(out, v); }
-
-DsmStageExtras Codec<DsmStageExtras>::decode(JsonView j, const Path& p) { return decodeFields<DsmStageExtras>(j, p); }
-
-void Codec<DsmStageExtras>::write(Writer& out, const DsmStageExtras& v) { writeFields(out, v); }
+template struct FieldCodec<DsmStageLook>;
+template struct FieldCodec<DsmStageExtras>;
 
 } // namespace qv::json
