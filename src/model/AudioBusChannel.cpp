@@ -46,10 +46,6 @@ std::size_t std::hash<qv::AudioDeviceInfo>::operator()(const qv::AudioDeviceInfo
 
 namespace qv::json {
 
-AudioBusChannel Codec<AudioBusChannel>::decode(JsonView j, const Path& p) {
-    return decodeFields<AudioBusChannel>(j, p);
-}
-
-void Codec<AudioBusChannel>::write(Writer& out, const AudioBusChannel& v) { writeFields(out, v); }
+template struct FieldCodec<AudioBusChannel>;
 
 } // namespace qv::json

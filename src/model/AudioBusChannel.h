@@ -73,7 +73,4 @@ template <> struct qv::json::Fields<qv::AudioBusChannel> {
                   req("enabled", &T::enabled), opt("deviceLabel", &T::deviceLabel));
 };
 
-template <> struct qv::json::Codec<qv::AudioBusChannel> {
-    static qv::AudioBusChannel decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::AudioBusChannel& v);
-};
+extern template struct qv::json::FieldCodec<qv::AudioBusChannel>;

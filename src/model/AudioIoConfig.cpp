@@ -92,18 +92,8 @@ void AudioIoConfig::autoSpreadStereoPairs(std::int64_t outputChannelCount, const
 
 namespace qv::json {
 
-BusChannelMap Codec<BusChannelMap>::decode(JsonView j, const Path& p) { return decodeFields<BusChannelMap>(j, p); }
-
-void Codec<BusChannelMap>::write(Writer& out, const BusChannelMap& v) { writeFields(out, v); }
-
-AudioIoConfig Codec<AudioIoConfig>::decode(JsonView j, const Path& p) { return decodeFields<AudioIoConfig>(j, p); }
-
-void Codec<AudioIoConfig>::write(Writer& out, const AudioIoConfig& v) { writeFields(out, v); }
-
-AudioPatchPreset Codec<AudioPatchPreset>::decode(JsonView j, const Path& p) {
-    return decodeFields<AudioPatchPreset>(j, p);
-}
-
-void Codec<AudioPatchPreset>::write(Writer& out, const AudioPatchPreset& v) { writeFields(out, v); }
+template struct FieldCodec<BusChannelMap>;
+template struct FieldCodec<AudioIoConfig>;
+template struct FieldCodec<AudioPatchPreset>;
 
 } // namespace qv::json

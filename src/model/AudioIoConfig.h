@@ -94,10 +94,7 @@ template <> struct qv::json::Fields<qv::BusChannelMap> {
                   req("outputChannels", &T::outputChannels), req("inputChannels", &T::inputChannels));
 };
 
-template <> struct qv::json::Codec<qv::BusChannelMap> {
-    static qv::BusChannelMap decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::BusChannelMap& v);
-};
+extern template struct qv::json::FieldCodec<qv::BusChannelMap>;
 
 template <> struct qv::json::Fields<qv::AudioIoConfig> {
     using T = qv::AudioIoConfig;
@@ -109,10 +106,7 @@ template <> struct qv::json::Fields<qv::AudioIoConfig> {
                   req("busMaps", &T::busMaps), req("useAllDeviceChannels", &T::useAllDeviceChannels));
 };
 
-template <> struct qv::json::Codec<qv::AudioIoConfig> {
-    static qv::AudioIoConfig decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::AudioIoConfig& v);
-};
+extern template struct qv::json::FieldCodec<qv::AudioIoConfig>;
 
 template <> struct qv::json::Fields<qv::AudioPatchPreset> {
     using T = qv::AudioPatchPreset;
@@ -120,7 +114,4 @@ template <> struct qv::json::Fields<qv::AudioPatchPreset> {
                                            req("buses", &T::buses), req("createdAt", &T::createdAt));
 };
 
-template <> struct qv::json::Codec<qv::AudioPatchPreset> {
-    static qv::AudioPatchPreset decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::AudioPatchPreset& v);
-};
+extern template struct qv::json::FieldCodec<qv::AudioPatchPreset>;

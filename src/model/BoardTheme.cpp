@@ -42,8 +42,6 @@ bool BoardTheme::isBuiltIn(std::string_view id) { return resolve(id).id == id; }
 
 namespace qv::json {
 
-BoardTheme Codec<BoardTheme>::decode(JsonView j, const Path& p) { return decodeFields<BoardTheme>(j, p); }
-
-void Codec<BoardTheme>::write(Writer& out, const BoardTheme& v) { writeFields(out, v); }
+template struct FieldCodec<BoardTheme>;
 
 } // namespace qv::json

@@ -97,7 +97,4 @@ template <> struct qv::json::Fields<qv::BoardTheme> {
         req("btnIdle", &T::btnIdle), req("btnPlay", &T::btnPlay), req("btnCue", &T::btnCue), req("accent", &T::accent));
 };
 
-template <> struct qv::json::Codec<qv::BoardTheme> {
-    static qv::BoardTheme decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::BoardTheme& v);
-};
+extern template struct qv::json::FieldCodec<qv::BoardTheme>;

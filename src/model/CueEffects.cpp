@@ -44,13 +44,8 @@ std::string CueEffects::panDisplay() const {
 
 namespace qv::json {
 
-EQBand Codec<EQBand>::decode(JsonView j, const Path& p) { return decodeFields<EQBand>(j, p); }
-
-void Codec<EQBand>::write(Writer& out, const EQBand& v) { writeFields(out, v); }
-
-BusSend Codec<BusSend>::decode(JsonView j, const Path& p) { return decodeFields<BusSend>(j, p); }
-
-void Codec<BusSend>::write(Writer& out, const BusSend& v) { writeFields(out, v); }
+template struct FieldCodec<EQBand>;
+template struct FieldCodec<BusSend>;
 
 CueEffects Codec<CueEffects>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
@@ -74,6 +69,6 @@ CueEffects Codec<CueEffects>::decode(JsonView j, const Path& p) {
     return c;
 }
 
-void Codec<CueEffects>::write(Writer& out, const CueEffects& v) { writeFields(out, v); }
+template struct FieldCodec<CueEffects>;
 
 } // namespace qv::json

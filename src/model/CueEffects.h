@@ -10,6 +10,7 @@
 #include "model/EnvelopePoint.h"
 #include "model/EqParams.h"
 #include "model/ImagingParams.h"
+#include "model/ImagingPreset.h"
 #include "model/audio_editor/MiniDawClip.h"
 #include "model/json/DynamicsFields.h"
 #include "model/json/FieldList.h"
@@ -147,20 +148,14 @@ template <> struct qv::json::Fields<qv::EQBand> {
     static constexpr auto list = fieldList(req("gainDB", &T::gainDB));
 };
 
-template <> struct qv::json::Codec<qv::EQBand> {
-    static qv::EQBand decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::EQBand& v);
-};
+extern template struct qv::json::FieldCodec<qv::EQBand>;
 
 template <> struct qv::json::Fields<qv::BusSend> {
     using T = qv::BusSend;
     static constexpr auto list = fieldList(req("bus", &T::bus), req("gain", &T::gain));
 };
 
-template <> struct qv::json::Codec<qv::BusSend> {
-    static qv::BusSend decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::BusSend& v);
-};
+extern template struct qv::json::FieldCodec<qv::BusSend>;
 
 template <> struct qv::json::Fields<qv::CueEffects> {
     using T = qv::CueEffects;
@@ -169,18 +164,14 @@ template <> struct qv::json::Fields<qv::CueEffects> {
         req("reverbOn", &T::reverbOn), orDefault("reverbType", &T::reverbType), req("tempo", &T::tempo),
         req("tempoOn", &T::tempoOn), req("pitchSemitones", &T::pitchSemitones), req("pitchOn", &T::pitchOn),
         req("volume", &T::volume), req("duck", &T::duck), req("duckOn", &T::duckOn), req("fadeIn", &T::fadeIn),
-        req("fadeOut", &T::fadeOut), opt("volumeEnvelope", &T::volumeEnvelope), orDefault("pan", &T::pan),
-        orDefault("channelMode", &T::channelMode), orDefault("invertPhaseL", &T::invertPhaseL),
-        orDefault("invertPhaseR", &T::invertPhaseR), orDefault("gainL", &T::gainL), orDefault("gainR", &T::gainR),
-        orDefault("muteL", &T::muteL), orDefault("muteR", &T::muteR), orDefault("normalize", &T::normalize),
-        orDefault("width", &T::width), orDefault("delayMs", &T::delayMs), orDefault("dcRemove", &T::dcRemove),
-        orDefault("hpfHz", &T::hpfHz), orDefault("lpfHz", &T::lpfHz), gateAndCompressorFields<T>(), limiterFields<T>(),
-        orDefault("compOutputGainDB", &T::compOutputGainDB), orDefault("channelGainDB", &T::channelGainDB),
-        orDefault("varispeedOn", &T::varispeedOn), orDefault("outputBus", &T::outputBus), opt("busSends", &T::busSends),
-        orDefault("reverbHpfHz", &T::reverbHpfHz), orDefault("reverbLpfHz", &T::reverbLpfHz));
+        req("fadeOut", &T::fadeOut), opt("volumeEnvelope", &T::volumeEnvelope), cueImagingFields<T>(),
+        gateAndCompressorFields<T>(), limiterFields<T>(), orDefault("compOutputGainDB", &T::compOutputGainDB),
+        orDefault("channelGainDB", &T::channelGainDB), orDefault("varispeedOn", &T::varispeedOn),
+        orDefault("outputBus", &T::outputBus), opt("busSends", &T::busSends), orDefault("reverbHpfHz", &T::reverbHpfHz),
+        orDefault("reverbLpfHz", &T::reverbLpfHz));
 };
 
-template <> struct qv::json::Codec<qv::CueEffects> {
+template <> struct qv::json::Codec<qv::CueEffects> : FieldCodec<qv::CueEffects> {
     static qv::CueEffects decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::CueEffects& v);
 };
+extern template struct qv::json::FieldCodec<qv::CueEffects>;

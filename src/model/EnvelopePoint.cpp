@@ -4,8 +4,6 @@
 
 namespace qv::json {
 
-EnvelopePoint Codec<EnvelopePoint>::decode(JsonView j, const Path& p) { return decodeFields<EnvelopePoint>(j, p); }
-
-void Codec<EnvelopePoint>::write(Writer& out, const EnvelopePoint& v) { writeFields(out, v); }
+template struct FieldCodec<EnvelopePoint>;
 
 } // namespace qv::json

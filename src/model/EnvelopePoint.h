@@ -21,7 +21,4 @@ template <> struct qv::json::Fields<qv::EnvelopePoint> {
     static constexpr auto list = fieldList(req("id", &T::id), req("time", &T::time), req("level", &T::level));
 };
 
-template <> struct qv::json::Codec<qv::EnvelopePoint> {
-    static qv::EnvelopePoint decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::EnvelopePoint& v);
-};
+extern template struct qv::json::FieldCodec<qv::EnvelopePoint>;

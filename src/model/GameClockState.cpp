@@ -120,8 +120,6 @@ std::string ShotClockState::formatTenths() const {
 
 namespace qv::json {
 
-PeriodPreset Codec<PeriodPreset>::decode(JsonView j, const Path& p) { return decodeFields<PeriodPreset>(j, p); }
-
-void Codec<PeriodPreset>::write(Writer& out, const PeriodPreset& v) { writeFields(out, v); }
+template struct FieldCodec<PeriodPreset>;
 
 } // namespace qv::json

@@ -114,7 +114,4 @@ template <> struct qv::json::Fields<qv::PeriodPreset> {
         fieldList(req("id", &T::id), req("label", &T::label), req("durationSec", &T::durationSec));
 };
 
-template <> struct qv::json::Codec<qv::PeriodPreset> {
-    static qv::PeriodPreset decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::PeriodPreset& v);
-};
+extern template struct qv::json::FieldCodec<qv::PeriodPreset>;

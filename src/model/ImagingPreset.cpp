@@ -1,6 +1,6 @@
 #include "model/ImagingPreset.h"
 
-#include "model/json/JsonCodec.h"
+#include "model/json/FieldCodec.h"
 
 namespace qv::json {
 
@@ -8,8 +8,7 @@ ImagingPreset Codec<ImagingPreset>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     const ImagingPreset d;
     ImagingPreset v;
-    forEachImagingField([&r](const char* key, auto& field, const auto& fallback) { field = r.value(key, fallback); }, v,
-                        d);
+    readFields(r, v);
 
     // Older files kept these three as linear amplitudes.
     using R = DynamicsRange;
@@ -20,10 +19,6 @@ ImagingPreset Codec<ImagingPreset>::decode(JsonView j, const Path& p) {
     return v;
 }
 
-void Codec<ImagingPreset>::write(Writer& out, const ImagingPreset& v) {
-    ObjectWriter w(out);
-    forEachImagingField([&w](const char* key, const auto& field) { w.set(key, field); }, v);
-    w.end();
-}
+template struct FieldCodec<ImagingPreset>;
 
 } // namespace qv::json

@@ -7,7 +7,12 @@
 #include "model/ChannelMode.h"
 #include "model/DynamicsParams.h"
 #include "model/ImagingParams.h"
-#include "model/json/JsonFwd.h"
+#include "model/json/DynamicsFields.h"
+#include "model/json/FieldList.h"
+
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 
 namespace qv {
 
@@ -23,40 +28,39 @@ struct ImagingPreset : BasicImagingParams<float>, DynamicsStages<float> {
     friend bool operator==(const ImagingPreset&, const ImagingPreset&) = default;
 };
 
+} // namespace qv
+
+namespace qv::json {
+
+/// The imaging keys of a pad's effects, which its imaging preset holds too, in the order they are read.
+template <class T> constexpr auto cueImagingFields() {
+    return fieldList(orDefault("pan", &T::pan), orDefault("channelMode", &T::channelMode),
+                     orDefault("invertPhaseL", &T::invertPhaseL), orDefault("invertPhaseR", &T::invertPhaseR),
+                     orDefault("gainL", &T::gainL), orDefault("gainR", &T::gainR), orDefault("muteL", &T::muteL),
+                     orDefault("muteR", &T::muteR), orDefault("normalize", &T::normalize),
+                     orDefault("width", &T::width), orDefault("delayMs", &T::delayMs),
+                     orDefault("dcRemove", &T::dcRemove), orDefault("hpfHz", &T::hpfHz), orDefault("lpfHz", &T::lpfHz));
+}
+
+/// The preset's fields in a preset or in any record holding the same fields (a pad's CueEffects): the one
+/// list of what a preset holds, for copying, reading and writing.
+template <class T> constexpr auto imagingPresetFields() {
+    return fieldList(cueImagingFields<T>(), gateFields<T>(), orDefault("compOn", &T::compOn),
+                     orDefault("compThreshold", &T::compThreshold), orDefault("compRatio", &T::compRatio),
+                     orDefault("compKneeDB", &T::compKneeDB), limiterFields<T>(),
+                     orDefault("varispeedOn", &T::varispeedOn), orDefault("outputBus", &T::outputBus));
+}
+
+} // namespace qv::json
+
+namespace qv {
+
 /// Calls `f(key, field...)` once per preset field, with the key it is stored under and that field of
-/// each record: presets, or any record holding the same fields (a pad's CueEffects). The one list of
-/// what a preset holds, for copying, reading and writing.
+/// each record: presets, or any record holding the same fields (a pad's CueEffects).
 template <class F, class... Records> void forEachImagingField(F&& f, Records&... records) {
-    f("pan", records.pan...);
-    f("channelMode", records.channelMode...);
-    f("invertPhaseL", records.invertPhaseL...);
-    f("invertPhaseR", records.invertPhaseR...);
-    f("gainL", records.gainL...);
-    f("gainR", records.gainR...);
-    f("muteL", records.muteL...);
-    f("muteR", records.muteR...);
-    f("normalize", records.normalize...);
-    f("width", records.width...);
-    f("delayMs", records.delayMs...);
-    f("dcRemove", records.dcRemove...);
-    f("hpfHz", records.hpfHz...);
-    f("lpfHz", records.lpfHz...);
-    f("gateOn", records.gateOn...);
-    f("gateThreshold", records.gateThreshold...);
-    f("gateAttackMs", records.gateAttackMs...);
-    f("gateHoldMs", records.gateHoldMs...);
-    f("gateReleaseMs", records.gateReleaseMs...);
-    f("gateRangeDB", records.gateRangeDB...);
-    f("compOn", records.compOn...);
-    f("compThreshold", records.compThreshold...);
-    f("compRatio", records.compRatio...);
-    f("compKneeDB", records.compKneeDB...);
-    f("limiterOn", records.limiterOn...);
-    f("limiterThreshold", records.limiterThreshold...);
-    f("limiterCeiling", records.limiterCeiling...);
-    f("limiterReleaseMs", records.limiterReleaseMs...);
-    f("varispeedOn", records.varispeedOn...);
-    f("outputBus", records.outputBus...);
+    static constexpr auto lists = std::tuple(json::imagingPresetFields<std::remove_const_t<Records>>()...);
+    json::forEachFieldAlong(
+        lists, [&](std::string_view key, const auto&... field) { f(key.data(), records.*field.member...); });
 }
 
 /// The preset fields of `record` (a pad's CueEffects), as they are.
@@ -73,10 +77,14 @@ template <class Record> void applyImagingPreset(Record& record, const ImagingPre
 
 } // namespace qv
 
+template <> struct qv::json::Fields<qv::ImagingPreset> {
+    static constexpr auto list = imagingPresetFields<qv::ImagingPreset>();
+};
+
 /// Decoding is tolerant: every key is optional (missing keys take the defaults above), and thresholds
 /// and the ceiling once stored as linear amplitudes are converted to dB and clamped. A key of the wrong
 /// type or an unknown bus or channel-mode string fails the decode.
-template <> struct qv::json::Codec<qv::ImagingPreset> {
+template <> struct qv::json::Codec<qv::ImagingPreset> : FieldCodec<qv::ImagingPreset> {
     static qv::ImagingPreset decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::ImagingPreset& v);
 };
+extern template struct qv::json::FieldCodec<qv::ImagingPreset>;

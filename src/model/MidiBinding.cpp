@@ -81,14 +81,7 @@ bool MidiCommandBinding::isSendable() const { return noteIsSendable(outChannel, 
 
 namespace qv::json {
 
-MidiBinding Codec<MidiBinding>::decode(JsonView j, const Path& p) { return decodeFields<MidiBinding>(j, p); }
-
-void Codec<MidiBinding>::write(Writer& out, const MidiBinding& v) { writeFields(out, v); }
-
-MidiCommandBinding Codec<MidiCommandBinding>::decode(JsonView j, const Path& p) {
-    return decodeFields<MidiCommandBinding>(j, p);
-}
-
-void Codec<MidiCommandBinding>::write(Writer& out, const MidiCommandBinding& v) { writeFields(out, v); }
+template struct FieldCodec<MidiBinding>;
+template struct FieldCodec<MidiCommandBinding>;
 
 } // namespace qv::json

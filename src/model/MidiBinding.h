@@ -138,10 +138,7 @@ template <> struct qv::json::Fields<qv::MidiBinding> {
                   req("sendOnFire", &T::sendOnFire), req("sendNoteOffOnStop", &T::sendNoteOffOnStop));
 };
 
-template <> struct qv::json::Codec<qv::MidiBinding> {
-    static qv::MidiBinding decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MidiBinding& v);
-};
+extern template struct qv::json::FieldCodec<qv::MidiBinding>;
 
 template <> struct qv::json::Fields<qv::MidiCommandBinding> {
     using T = qv::MidiCommandBinding;
@@ -151,7 +148,4 @@ template <> struct qv::json::Fields<qv::MidiCommandBinding> {
                   opt("outNote", &T::outNote), orDefault("sendOnExecute", &T::sendOnExecute));
 };
 
-template <> struct qv::json::Codec<qv::MidiCommandBinding> {
-    static qv::MidiCommandBinding decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MidiCommandBinding& v);
-};
+extern template struct qv::json::FieldCodec<qv::MidiCommandBinding>;

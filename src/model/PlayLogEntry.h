@@ -39,10 +39,7 @@ template <> struct qv::json::Fields<qv::PlayLogEntry> {
                   req("pageName", &T::pageName), req("groupLetter", &T::groupLetter), req("duration", &T::duration));
 };
 
-template <> struct qv::json::Codec<qv::PlayLogEntry> {
-    static qv::PlayLogEntry decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::PlayLogEntry& v);
-};
+extern template struct qv::json::FieldCodec<qv::PlayLogEntry>;
 
 template <> struct qv::json::Fields<qv::RosterPlayer> {
     using T = qv::RosterPlayer;
@@ -50,7 +47,4 @@ template <> struct qv::json::Fields<qv::RosterPlayer> {
         fieldList(req("id", &T::id), req("number", &T::number), req("name", &T::name), req("position", &T::position));
 };
 
-template <> struct qv::json::Codec<qv::RosterPlayer> {
-    static qv::RosterPlayer decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::RosterPlayer& v);
-};
+extern template struct qv::json::FieldCodec<qv::RosterPlayer>;

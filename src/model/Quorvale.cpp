@@ -34,12 +34,7 @@ std::optional<std::string> CueNumberText::decode(const ObjectReader& r, std::str
     }
 }
 
-StackStep Codec<StackStep>::decode(JsonView j, const Path& p) { return decodeFields<StackStep>(j, p); }
-
-void Codec<StackStep>::write(Writer& out, const StackStep& v) { writeFields(out, v); }
-
-Quorvale Codec<Quorvale>::decode(JsonView j, const Path& p) { return decodeFields<Quorvale>(j, p); }
-
-void Codec<Quorvale>::write(Writer& out, const Quorvale& v) { writeFields(out, v); }
+template struct FieldCodec<StackStep>;
+template struct FieldCodec<Quorvale>;
 
 } // namespace qv::json

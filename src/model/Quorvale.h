@@ -95,10 +95,7 @@ template <> struct qv::json::Fields<qv::StackStep> {
         orDefault("secondTrigger", &T::secondTrigger), orDefault("bpm", &T::bpm, BpmInRange{}));
 };
 
-template <> struct qv::json::Codec<qv::StackStep> {
-    static qv::StackStep decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::StackStep& v);
-};
+extern template struct qv::json::FieldCodec<qv::StackStep>;
 
 template <> struct qv::json::Fields<qv::Quorvale> {
     using T = qv::Quorvale;
@@ -107,7 +104,4 @@ template <> struct qv::json::Fields<qv::Quorvale> {
                   orDefault("defaultContinueMode", &T::defaultContinueMode), orDefault("notes", &T::notes));
 };
 
-template <> struct qv::json::Codec<qv::Quorvale> {
-    static qv::Quorvale decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::Quorvale& v);
-};
+extern template struct qv::json::FieldCodec<qv::Quorvale>;

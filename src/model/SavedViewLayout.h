@@ -74,10 +74,7 @@ template <> struct qv::json::Fields<qv::WorkspaceChromeState> {
                   req("leftWidth", &T::leftWidth), req("rightWidth", &T::rightWidth));
 };
 
-template <> struct qv::json::Codec<qv::WorkspaceChromeState> {
-    static qv::WorkspaceChromeState decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::WorkspaceChromeState& v);
-};
+extern template struct qv::json::FieldCodec<qv::WorkspaceChromeState>;
 
 template <> struct qv::json::Fields<qv::StackListColumns> {
     using T = qv::StackListColumns;
@@ -86,10 +83,7 @@ template <> struct qv::json::Fields<qv::StackListColumns> {
                   req("cont", &T::cont), req("key", &T::key), req("flags", &T::flags), req("notesIcon", &T::notesIcon));
 };
 
-template <> struct qv::json::Codec<qv::StackListColumns> {
-    static qv::StackListColumns decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::StackListColumns& v);
-};
+extern template struct qv::json::FieldCodec<qv::StackListColumns>;
 
 template <> struct qv::json::Fields<qv::ViewLayoutSnapshot> {
     using T = qv::ViewLayoutSnapshot;
@@ -101,10 +95,7 @@ template <> struct qv::json::Fields<qv::ViewLayoutSnapshot> {
         req("heroGameClock", &T::heroGameClock), req("heroShotClock", &T::heroShotClock));
 };
 
-template <> struct qv::json::Codec<qv::ViewLayoutSnapshot> {
-    static qv::ViewLayoutSnapshot decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::ViewLayoutSnapshot& v);
-};
+extern template struct qv::json::FieldCodec<qv::ViewLayoutSnapshot>;
 
 template <> struct qv::json::Fields<qv::SavedViewLayout> {
     using T = qv::SavedViewLayout;
@@ -112,7 +103,4 @@ template <> struct qv::json::Fields<qv::SavedViewLayout> {
                                            req("snapshot", &T::snapshot));
 };
 
-template <> struct qv::json::Codec<qv::SavedViewLayout> {
-    static qv::SavedViewLayout decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::SavedViewLayout& v);
-};
+extern template struct qv::json::FieldCodec<qv::SavedViewLayout>;

@@ -63,8 +63,6 @@ bool writeStoredShowOptions(SettingsStore& store, const ShowOptions& options, st
 
 namespace qv::json {
 
-ShowOptions Codec<ShowOptions>::decode(JsonView j, const Path& p) { return decodeFields<ShowOptions>(j, p); }
-
-void Codec<ShowOptions>::write(Writer& out, const ShowOptions& v) { writeFields(out, v); }
+template struct FieldCodec<ShowOptions>;
 
 } // namespace qv::json

@@ -171,7 +171,4 @@ template <> struct qv::json::Fields<qv::ShowOptions> {
         req("patchSafeOutChannels", &T::patchSafeOutChannels));
 };
 
-template <> struct qv::json::Codec<qv::ShowOptions> {
-    static qv::ShowOptions decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::ShowOptions& v);
-};
+extern template struct qv::json::FieldCodec<qv::ShowOptions>;

@@ -11,11 +11,7 @@ ButtonKind Codec<ButtonKind>::decode(JsonView j, const Path&) {
 
 void Codec<ButtonKind>::write(Writer& out, ButtonKind v) { out.string(toRaw(v)); }
 
-VideoCueOptions Codec<VideoCueOptions>::decode(JsonView j, const Path& p) {
-    return decodeFields<VideoCueOptions>(j, p);
-}
-
-void Codec<VideoCueOptions>::write(Writer& out, const VideoCueOptions& v) { writeFields(out, v); }
+template struct FieldCodec<VideoCueOptions>;
 
 ButtonKind AnyKindText::decode(const ObjectReader& r, std::string_view key, ButtonKind) const {
     const auto kind = r.member(key);
@@ -23,8 +19,6 @@ ButtonKind AnyKindText::decode(const ObjectReader& r, std::string_view key, Butt
     return Codec<ButtonKind>::decode(*kind, r.child(key));
 }
 
-SoundButton Codec<SoundButton>::decode(JsonView j, const Path& p) { return decodeFields<SoundButton>(j, p); }
-
-void Codec<SoundButton>::write(Writer& out, const SoundButton& v) { writeFields(out, v); }
+template struct FieldCodec<SoundButton>;
 
 } // namespace qv::json

@@ -75,10 +75,7 @@ template <> struct qv::json::Fields<qv::VideoCueOptions> {
                                            req("opacity", &T::opacity), req("fadeInSec", &T::fadeInSec));
 };
 
-template <> struct qv::json::Codec<qv::VideoCueOptions> {
-    static qv::VideoCueOptions decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::VideoCueOptions& v);
-};
+extern template struct qv::json::FieldCodec<qv::VideoCueOptions>;
 
 namespace qv::json {
 /// The kind key must be there, but whatever it holds (even null) reads as a kind.
@@ -98,7 +95,4 @@ template <> struct qv::json::Fields<qv::SoundButton> {
                   opt("videoFullscreen", &T::videoFullscreen), opt("videoOptions", &T::videoOptions));
 };
 
-template <> struct qv::json::Codec<qv::SoundButton> {
-    static qv::SoundButton decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::SoundButton& v);
-};
+extern template struct qv::json::FieldCodec<qv::SoundButton>;

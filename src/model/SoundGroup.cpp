@@ -66,12 +66,7 @@ void SoundGroup::setSelectedPage(SoundPage page) {
 
 namespace qv::json {
 
-SoundPage Codec<SoundPage>::decode(JsonView j, const Path& p) { return decodeFields<SoundPage>(j, p); }
-
-void Codec<SoundPage>::write(Writer& out, const SoundPage& v) { writeFields(out, v); }
-
-SoundGroup Codec<SoundGroup>::decode(JsonView j, const Path& p) { return decodeFields<SoundGroup>(j, p); }
-
-void Codec<SoundGroup>::write(Writer& out, const SoundGroup& v) { writeFields(out, v); }
+template struct FieldCodec<SoundPage>;
+template struct FieldCodec<SoundGroup>;
 
 } // namespace qv::json

@@ -71,10 +71,7 @@ template <> struct qv::json::Fields<qv::SoundPage> {
                                            req("rows", &T::rows), req("buttons", &T::buttons));
 };
 
-template <> struct qv::json::Codec<qv::SoundPage> {
-    static qv::SoundPage decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::SoundPage& v);
-};
+extern template struct qv::json::FieldCodec<qv::SoundPage>;
 
 template <> struct qv::json::Fields<qv::SoundGroup> {
     using T = qv::SoundGroup;
@@ -82,7 +79,4 @@ template <> struct qv::json::Fields<qv::SoundGroup> {
                                            req("pages", &T::pages), req("selectedPageIndex", &T::selectedPageIndex));
 };
 
-template <> struct qv::json::Codec<qv::SoundGroup> {
-    static qv::SoundGroup decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::SoundGroup& v);
-};
+extern template struct qv::json::FieldCodec<qv::SoundGroup>;

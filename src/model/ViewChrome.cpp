@@ -30,8 +30,6 @@ ViewChrome ViewChrome::normalized() const {
 
 namespace qv::json {
 
-ViewChrome Codec<ViewChrome>::decode(JsonView j, const Path& p) { return decodeFields<ViewChrome>(j, p); }
-
-void Codec<ViewChrome>::write(Writer& out, const ViewChrome& v) { writeFields(out, v); }
+template struct FieldCodec<ViewChrome>;
 
 } // namespace qv::json

@@ -142,7 +142,4 @@ template <> struct qv::json::Fields<qv::ViewChrome> {
                   req("modePillVisible", &T::modePillVisible), req("modePillOrder", &T::modePillOrder));
 };
 
-template <> struct qv::json::Codec<qv::ViewChrome> {
-    static qv::ViewChrome decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::ViewChrome& v);
-};
+extern template struct qv::json::FieldCodec<qv::ViewChrome>;

@@ -186,6 +186,34 @@ TEST(MiniDawSession, DecodingReadsExportMarksOldAndNew) {
     }
 }
 
+// Of either form of the marks, only the keys that form reads are checked, and a failure names the key
+// read first.
+TEST(MiniDawSession, DecodingChecksTheMarksItReads) {
+    auto base = *encodeJson(MiniDawSession::blank("S"));
+    for (auto key : {"exportIn", "exportOut", "exportOutUserSet", "fixedLength"})
+        base.erase(key);
+    const std::string outOfRange = "time 1e+300 s is out of range (at most 366 days either way)";
+
+    const struct {
+        const char* extra;
+        std::string error; // empty: decodes
+    } cases[] = {
+        {R"({"exportIn":1e300})", "exportIn: " + outOfRange},
+        {R"({"exportIn":1,"exportOut":1e300})", "exportOut: " + outOfRange},
+        {R"({"exportIn":1,"exportOutUserSet":"yes"})", "exportOutUserSet: expected a boolean, found a string"},
+        {R"({"exportStart":1e300})", "exportStart: " + outOfRange},
+        {R"({"exportStart":1,"exportEnd":1e300})", "exportEnd: " + outOfRange},
+        {R"({"fixedLength":1e300,"exportIn":1e300})", "fixedLength: " + outOfRange},
+        {R"({"exportIn":1,"exportStart":1e300,"exportEnd":"x"})", ""},
+        {R"({"exportStart":1,"exportOut":1e300,"exportOutUserSet":"yes"})", ""},
+    };
+    for (const auto& c : cases) {
+        Json j = base;
+        j.update(*parse(c.extra));
+        EXPECT_EQ(decodeJson<MiniDawSession>(j).error, c.error) << c.extra;
+    }
+}
+
 TEST(MiniDawSession, TrackLevelsAreClampedOnDecoding) {
     const auto track = *encodeJson(MiniDawTrack::blank(0));
     const struct {

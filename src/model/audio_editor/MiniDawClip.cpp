@@ -177,8 +177,6 @@ double MiniDawTimeField::decode(const ObjectReader& r, std::string_view key, dou
     return seconds;
 }
 
-MiniDawClip Codec<MiniDawClip>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawClip>(j, p); }
-
-void Codec<MiniDawClip>::write(Writer& out, const MiniDawClip& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawClip>;
 
 } // namespace qv::json

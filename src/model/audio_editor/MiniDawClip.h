@@ -100,7 +100,4 @@ template <> struct qv::json::Fields<qv::MiniDawClip> {
                   req("loop", &T::loop), req("gain", &T::gain), opt("volumeEnvelope", &T::volumeEnvelope));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawClip> {
-    static qv::MiniDawClip decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawClip& v);
-};
+extern template struct qv::json::FieldCodec<qv::MiniDawClip>;

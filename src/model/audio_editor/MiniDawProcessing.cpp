@@ -53,26 +53,19 @@ double readLimiterCeiling(const ObjectReader& r) {
 MiniDawEQ Codec<MiniDawEQ>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawEQ eq;
-    if (auto gains = r.optional<std::vector<double>>("gainsDB")) {
-        eq.gainsDB = std::move(*gains);
-        eq.enabled = r.value<bool>("enabled", EqParams::editorEnabledByDefault);
+    if (r.has("gainsDB")) {
+        readFields(r, eq);
     } else {
-        // The three-band EQ of earlier documents spread over the fixed bands.
+        // The three-band EQ of earlier documents spread over the fixed bands, enabled as a new EQ is.
         const double low = r.value<double>("lowDB", 0), mid = r.value<double>("midDB", 0),
                      high = r.value<double>("highDB", 0);
         eq.gainsDB = {low, low, low, 0, 0, mid, mid, mid, mid, 0, 0, high, high, high, high};
-        eq.enabled = EqParams::editorEnabledByDefault;
     }
     eq.normalize();
     return eq;
 }
 
-void Codec<MiniDawEQ>::write(Writer& out, const MiniDawEQ& v) {
-    ObjectWriter w(out);
-    w.set("enabled", v.enabled);
-    w.set("gainsDB", v.gainsDB);
-    w.end();
-}
+template struct FieldCodec<MiniDawEQ>;
 
 MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     ObjectReader r(j, p);
@@ -86,10 +79,7 @@ MiniDawDynamics Codec<MiniDawDynamics>::decode(JsonView j, const Path& p) {
     return out;
 }
 
-void Codec<MiniDawDynamics>::write(Writer& out, const MiniDawDynamics& v) { writeFields(out, v); }
-
-MiniDawImaging Codec<MiniDawImaging>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawImaging>(j, p); }
-
-void Codec<MiniDawImaging>::write(Writer& out, const MiniDawImaging& v) { writeFields(out, v); }
+template struct FieldCodec<MiniDawDynamics>;
+template struct FieldCodec<MiniDawImaging>;
 
 } // namespace qv::json

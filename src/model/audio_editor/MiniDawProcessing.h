@@ -61,10 +61,16 @@ struct MiniDawImaging : ImagingParams {
 
 } // namespace qv
 
-template <> struct qv::json::Codec<qv::MiniDawEQ> {
-    static qv::MiniDawEQ decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawEQ& v);
+/// The EQ as it is stored now; the decode reads the three-band EQ of earlier documents beside it.
+template <> struct qv::json::Fields<qv::MiniDawEQ> {
+    using T = qv::MiniDawEQ;
+    static constexpr auto list = fieldList(req("gainsDB", &T::gainsDB), orDefault("enabled", &T::enabled));
 };
+
+template <> struct qv::json::Codec<qv::MiniDawEQ> : FieldCodec<qv::MiniDawEQ> {
+    static qv::MiniDawEQ decode(JsonView j, const Path& p);
+};
+extern template struct qv::json::FieldCodec<qv::MiniDawEQ>;
 
 template <> struct qv::json::Fields<qv::MiniDawDynamics> {
     using T = qv::MiniDawDynamics;
@@ -72,10 +78,10 @@ template <> struct qv::json::Fields<qv::MiniDawDynamics> {
         fieldList(gateAndCompressorFields<T>(), limiterFields<T>(), orDefault("makeupGainDB", &T::makeupGainDB));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawDynamics> {
+template <> struct qv::json::Codec<qv::MiniDawDynamics> : FieldCodec<qv::MiniDawDynamics> {
     static qv::MiniDawDynamics decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawDynamics& v);
 };
+extern template struct qv::json::FieldCodec<qv::MiniDawDynamics>;
 
 template <> struct qv::json::Fields<qv::MiniDawImaging> {
     using T = qv::MiniDawImaging;
@@ -86,7 +92,4 @@ template <> struct qv::json::Fields<qv::MiniDawImaging> {
                   req("dcRemove", &T::dcRemove), req("hpfHz", &T::hpfHz), req("lpfHz", &T::lpfHz));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawImaging> {
-    static qv::MiniDawImaging decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawImaging& v);
-};
+extern template struct qv::json::FieldCodec<qv::MiniDawImaging>;

@@ -149,58 +149,39 @@ std::string_view fileExtension(MiniDawBounceFormat format) {
 
 namespace qv::json {
 
-MiniDawTrack Codec<MiniDawTrack>::decode(JsonView j, const Path& p) { return decodeFields<MiniDawTrack>(j, p); }
+template struct FieldCodec<MiniDawTrack>;
 
-void Codec<MiniDawTrack>::write(Writer& out, const MiniDawTrack& v) { writeFields(out, v); }
+namespace {
 
-MiniDawSession Codec<MiniDawSession>::decode(JsonView j, const Path& p) {
-    ObjectReader r(j, p);
-    MiniDawSession s;
-    s.id = r.required<Uuid>("id");
-    s.name = r.required<std::string>("name");
-    s.tracks = r.required<std::vector<MiniDawTrack>>("tracks");
-    const auto time = [&r](std::string_view key) {
-        auto seconds = r.optional<double>(key);
-        if (seconds) requireMiniDawTime(r, key, *seconds);
-        return seconds;
-    };
-    s.fixedLength = time("fixedLength");
-    if (auto in = time("exportIn")) {
-        s.exportIn = *in;
-        s.exportOut = time("exportOut").value_or(std::max(1.0, *in + 1.0));
-        s.exportOutUserSet = r.value<bool>("exportOutUserSet", true);
-    } else {
-        // Earlier documents named the marks exportStart / exportEnd; a stored end was always the user's.
-        s.exportIn = time("exportStart").value_or(0);
-        if (auto end = time("exportEnd")) {
-            s.exportOut = *end;
-            s.exportOutUserSet = true;
-        } else {
-            s.exportOut = MiniDawSession::defaultCanvasSeconds;
-            s.exportOutUserSet = false;
-        }
-    }
-    s.sampleRate = r.required<double>("sampleRate");
-    s.createdAt = r.required<Date>("createdAt");
-    s.modifiedAt = r.required<Date>("modifiedAt");
-    s.editedAt = r.optional<Date>("editedAt");
-    return s;
+std::optional<double> miniDawTime(const ObjectReader& r, std::string_view key) {
+    auto seconds = r.optional<double>(key);
+    if (seconds) requireMiniDawTime(r, key, *seconds);
+    return seconds;
 }
 
-void Codec<MiniDawSession>::write(Writer& out, const MiniDawSession& v) {
-    ObjectWriter w(out);
-    w.set("createdAt", v.createdAt);
-    w.setOptional("editedAt", v.editedAt);
-    w.set("exportIn", v.exportIn);
-    w.set("exportOut", v.exportOut);
-    w.set("exportOutUserSet", v.exportOutUserSet);
-    w.setOptional("fixedLength", v.fixedLength);
-    w.set("id", v.id);
-    w.set("modifiedAt", v.modifiedAt);
-    w.set("name", v.name);
-    w.set("sampleRate", v.sampleRate);
-    w.set("tracks", v.tracks);
-    w.end();
+} // namespace
+
+std::optional<double> OptionalMiniDawTime::decode(const ObjectReader& r, std::string_view key,
+                                                  const std::optional<double>&) const {
+    return miniDawTime(r, key);
 }
+
+// Earlier documents named the marks exportStart and exportEnd; a stored end was always the user's.
+double ExportInMark::decode(const ObjectReader& r, std::string_view key, double fallback) const {
+    if (const auto in = miniDawTime(r, key)) return *in;
+    return miniDawTime(r, "exportStart").value_or(fallback);
+}
+
+double ExportOutMark::decode(const ObjectReader& r, std::string_view key, double fallback) const {
+    if (const auto in = miniDawTime(r, "exportIn")) return miniDawTime(r, key).value_or(std::max(1.0, *in + 1.0));
+    return miniDawTime(r, "exportEnd").value_or(fallback);
+}
+
+bool ExportOutUserSetFlag::decode(const ObjectReader& r, std::string_view key, bool) const {
+    if (r.has("exportIn")) return r.value<bool>(key, true);
+    return r.has("exportEnd");
+}
+
+template struct FieldCodec<MiniDawSession>;
 
 } // namespace qv::json

@@ -131,12 +131,34 @@ template <> struct qv::json::Fields<qv::MiniDawTrack> {
                   orDefault("imaging", &T::imaging));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawTrack> {
-    static qv::MiniDawTrack decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawTrack& v);
+extern template struct qv::json::FieldCodec<qv::MiniDawTrack>;
+
+namespace qv::json {
+/// An editor time that may be absent (or null); one that is there must be a time the editor keeps.
+struct OptionalMiniDawTime {
+    std::optional<double> decode(const ObjectReader& r, std::string_view key, const std::optional<double>&) const;
+};
+// The export marks of either form: exportIn, exportOut and exportOutUserSet, or the exportStart and exportEnd
+// of earlier documents.
+struct ExportInMark {
+    double decode(const ObjectReader& r, std::string_view key, double fallback) const;
+};
+struct ExportOutMark {
+    double decode(const ObjectReader& r, std::string_view key, double fallback) const;
+};
+struct ExportOutUserSetFlag {
+    bool decode(const ObjectReader& r, std::string_view key, bool fallback) const;
+};
+} // namespace qv::json
+
+template <> struct qv::json::Fields<qv::MiniDawSession> {
+    using T = qv::MiniDawSession;
+    static constexpr auto list = fieldList(
+        req("id", &T::id), req("name", &T::name), req("tracks", &T::tracks),
+        opt("fixedLength", &T::fixedLength, OptionalMiniDawTime{}), orDefault("exportIn", &T::exportIn, ExportInMark{}),
+        orDefault("exportOut", &T::exportOut, ExportOutMark{}),
+        orDefault("exportOutUserSet", &T::exportOutUserSet, ExportOutUserSetFlag{}), req("sampleRate", &T::sampleRate),
+        req("createdAt", &T::createdAt), req("modifiedAt", &T::modifiedAt), opt("editedAt", &T::editedAt));
 };
 
-template <> struct qv::json::Codec<qv::MiniDawSession> {
-    static qv::MiniDawSession decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::MiniDawSession& v);
-};
+extern template struct qv::json::FieldCodec<qv::MiniDawSession>;

@@ -85,4 +85,8 @@ template <FieldListed T> void writeFields(Writer& out, const T& v) {
     w.end();
 }
 
+template <FieldListed T> T FieldCodec<T>::decode(JsonView j, const Path& p) { return decodeFields<T>(j, p); }
+
+template <FieldListed T> void FieldCodec<T>::write(Writer& out, const T& v) { writeFields(out, v); }
+
 } // namespace qv::json

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace qv::json {
 
@@ -69,6 +71,17 @@ template <class... Parts> constexpr auto fieldList(const Parts&... parts) {
     return std::tuple_cat(asTuple(parts)...);
 }
 
+/// A listed record's codec: the decode and the write its list makes (decodeFields and writeFields,
+/// FieldCodec.h), compiled once, in the record's .cpp, by `template struct FieldCodec<T>;`; the record's header
+/// says `extern template struct FieldCodec<T>;` so that no other file compiles them again. A record that does
+/// more on reading declares its own Codec<T> deriving from this one, with only the decode.
+template <FieldListed T> struct FieldCodec {
+    static T decode(JsonView j, const Path& p);
+    static void write(Writer& out, const T& v);
+};
+
+template <FieldListed T> struct Codec<T> : FieldCodec<T> {};
+
 /// A media path: written in the document's path form (Writer::mediaPath).
 struct MediaPath {
     static const std::optional<std::string>& written(const Writer& out, const std::optional<std::string>& stored,
@@ -78,6 +91,24 @@ struct MediaPath {
 /// Calls `f(field)` for each field of T's list, in the list's order.
 template <FieldListed T, class F> constexpr void visitFields(F&& f) {
     std::apply([&](const auto&... field) { (f(field), ...); }, Fields<T>::list);
+}
+
+/// Calls `f(key, field, ...)` with the fields at each position of `lists`, a tuple of lists of the same keys
+/// made for several records (one shared sub-list, such as stageLookFields<T>(), of each), in list order: the
+/// copies between those records.
+template <class Lists, class F> constexpr void forEachFieldAlong(const Lists& lists, F&& f) {
+    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<std::tuple_element_t<0, Lists>>>;
+    std::apply(
+        [&](const auto&... list) {
+            static_assert(((std::tuple_size_v<std::remove_cvref_t<decltype(list)>> == n) && ...),
+                          "the lists hold the same keys");
+            const auto at = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+                f(std::get<I>(std::get<0>(lists)).key, std::get<I>(list)...);
+            };
+            [&]<std::size_t... I>(std::index_sequence<I...>) { (at(std::integral_constant<std::size_t, I>{}), ...); }
+            (std::make_index_sequence<n>{});
+        },
+        lists);
 }
 
 /// Byte order of keys, as the writer sorts them.

@@ -8,7 +8,7 @@
 //  - enumerations are their raw-value strings;
 //  - single-precision fields are written in the shortest text that reads back to the same float;
 //  - a non-finite number cannot be written: encoding fails with the field's path.
-// A record T gets its JSON form by specialising Codec<T> with
+// A record T gets its JSON form from its field list (FieldList.h), or by specialising Codec<T> with
 //   static T decode(JsonView j, const Path& path);      // throws DecodeError
 //   static void write(Writer& out, const T& value);      // throws EncodeError
 // usually written with ObjectReader / ObjectWriter. Reading goes through a view of the value (JsonView.h),

@@ -54,20 +54,8 @@ bool DsmLookLibrary::save(const std::vector<DsmLookFavorite>& favorites, Setting
 
 namespace qv::json {
 
-DsmLayoutRecipe Codec<DsmLayoutRecipe>::decode(JsonView j, const Path& p) {
-    return decodeFields<DsmLayoutRecipe>(j, p);
-}
-
-void Codec<DsmLayoutRecipe>::write(Writer& out, const DsmLayoutRecipe& v) { writeFields(out, v); }
-
-DsmSavedLayout Codec<DsmSavedLayout>::decode(JsonView j, const Path& p) { return decodeFields<DsmSavedLayout>(j, p); }
-
-void Codec<DsmSavedLayout>::write(Writer& out, const DsmSavedLayout& v) { writeFields(out, v); }
-
-DsmLookFavorite Codec<DsmLookFavorite>::decode(JsonView j, const Path& p) {
-    return decodeFields<DsmLookFavorite>(j, p);
-}
-
-void Codec<DsmLookFavorite>::write(Writer& out, const DsmLookFavorite& v) { writeFields(out, v); }
+template struct FieldCodec<DsmLayoutRecipe>;
+template struct FieldCodec<DsmSavedLayout>;
+template struct FieldCodec<DsmLookFavorite>;
 
 } // namespace qv::json

@@ -108,10 +108,7 @@ template <> struct qv::json::Fields<qv::DsmLayoutRecipe> {
                   opt("nextY", &T::nextY), req("clockPoints", &T::clockPoints), req("fillClock", &T::fillClock));
 };
 
-template <> struct qv::json::Codec<qv::DsmLayoutRecipe> {
-    static qv::DsmLayoutRecipe decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::DsmLayoutRecipe& v);
-};
+extern template struct qv::json::FieldCodec<qv::DsmLayoutRecipe>;
 
 template <> struct qv::json::Fields<qv::DsmSavedLayout> {
     using T = qv::DsmSavedLayout;
@@ -119,10 +116,7 @@ template <> struct qv::json::Fields<qv::DsmSavedLayout> {
     static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("recipe", &T::recipe));
 };
 
-template <> struct qv::json::Codec<qv::DsmSavedLayout> {
-    static qv::DsmSavedLayout decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::DsmSavedLayout& v);
-};
+extern template struct qv::json::FieldCodec<qv::DsmSavedLayout>;
 
 template <> struct qv::json::Fields<qv::DsmLookFavorite> {
     using T = qv::DsmLookFavorite;
@@ -130,7 +124,4 @@ template <> struct qv::json::Fields<qv::DsmLookFavorite> {
     static constexpr auto list = fieldList(req("id", &T::id), req("name", &T::name), req("look", &T::look));
 };
 
-template <> struct qv::json::Codec<qv::DsmLookFavorite> {
-    static qv::DsmLookFavorite decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::DsmLookFavorite& v);
-};
+extern template struct qv::json::FieldCodec<qv::DsmLookFavorite>;

@@ -4,8 +4,9 @@
 #include "model/json/FieldCodec.h"
 
 #include <cmath>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
-#include <utility>
 
 namespace qv {
 
@@ -14,12 +15,10 @@ std::optional<double> finiteOrUnset(std::optional<double> v) { return v && std::
 namespace {
 // Copies the fields a look shares with the extras, each through `copied`.
 template <class To, class From, class Copied> void copyLookFields(To& to, const From& from, Copied&& copied) {
-    static constexpr auto toFields = json::stageLookFields<To>();
-    static constexpr auto fromFields = json::stageLookFields<From>();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((to.*std::get<I>(toFields).member = copied(from.*std::get<I>(fromFields).member)), ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<decltype(toFields)>>{});
+    static constexpr auto lists = std::tuple(json::stageLookFields<To>(), json::stageLookFields<From>());
+    json::forEachFieldAlong(lists, [&](std::string_view, const auto& toField, const auto& fromField) {
+        to.*toField.member = copied(from.*fromField.member);
+    });
 }
 } // namespace
 
@@ -47,12 +46,7 @@ void DsmStageExtras::clampWrapThresholds() {
 
 namespace qv::json {
 
-DsmStageLook Codec<DsmStageLook>::decode(JsonView j, const Path& p) { return decodeFields<DsmStageLook>(j, p); }
-
-void Codec<DsmStageLook>::write(Writer& out, const DsmStageLook& v) { writeFields(out, v); }
-
-DsmStageExtras Codec<DsmStageExtras>::decode(JsonView j, const Path& p) { return decodeFields<DsmStageExtras>(j, p); }
-
-void Codec<DsmStageExtras>::write(Writer& out, const DsmStageExtras& v) { writeFields(out, v); }
+template struct FieldCodec<DsmStageLook>;
+template struct FieldCodec<DsmStageExtras>;
 
 } // namespace qv::json

@@ -164,12 +164,6 @@ template <> struct qv::json::Fields<qv::DsmStageExtras> {
                   opt("showStageTitle", &T::showStageTitle), opt("nextY", &T::nextY), stageLookFields<T>());
 };
 
-template <> struct qv::json::Codec<qv::DsmStageLook> {
-    static qv::DsmStageLook decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::DsmStageLook& v);
-};
+extern template struct qv::json::FieldCodec<qv::DsmStageLook>;
 
-template <> struct qv::json::Codec<qv::DsmStageExtras> {
-    static qv::DsmStageExtras decode(JsonView j, const Path& p);
-    static void write(Writer& out, const qv::DsmStageExtras& v);
-};
+extern template struct qv::json::FieldCodec<qv::DsmStageExtras>;
