@@ -364,4 +364,19 @@ TEST_F(Keyboard, AStepHotkeyOnASoundingPadActsByItsSecondTrigger) {
     EXPECT_EQ(s->shell().statusMessage(), "Hotkey · missing pad");
 }
 
+TEST_F(Keyboard, AStepHotkeyThatFadesTheOthersFadesThemBeforeItsPadSounds) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
+    const auto other = rig.cachedPad(1, "Other", 0.5f, 5);
+    auto step = rig.addStep(a);
+    step.fadeStopOthers = true;
+    s->stacks().updateStackStep(step);
+    s->playback().fire(other, true);
+    rig.advance(0.5);
+    rig.hardware->clearCapture();
+    s->playback().handleStackStepHotkey(step);
+    EXPECT_EQ(s->shell().statusMessage(), "Hotkey · Alpha");
+    rig.advance(1.2); // past the stacks' fade
+    EXPECT_NEAR(rig.levelAt(1.1), 0.25f, 1e-3) << "the other pad faded out; the step's own pad sounds";
+}
+
 } // namespace
