@@ -52,7 +52,7 @@ std::shared_ptr<audiohw::AudioHardware> hardwareOrDefault(std::shared_ptr<audioh
     return audiohw::createAudioHardware();
 }
 
-/// What waits for background work hands back to the groups with: the store's delivery of their queued calls.
+/// A group that waits for background work lands the hand-backs through the store: every group's queued calls.
 std::function<void()> deliveringPostedEvents(AppStore& store) {
     return [&store] { store.deliverPostedEvents(); };
 }

@@ -18,7 +18,8 @@
 namespace qv {
 
 void AppStore::linkGroups() {
-    // Direct: each answer runs inside the emitting call, where the call into the stacks used to be.
+    // Direct: each answer runs inside the emitting call, at the point playback emits it (what follows in
+    // that call, a fire or a stop, sees the stacks already changed).
     Playback& play = playback();
     CueStacks& cues = stacks();
     connect(
