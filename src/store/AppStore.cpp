@@ -69,7 +69,8 @@ Settings& givenSettings(Settings* settings) {
 // the reverse order: the files group last, so the draft writes asked for are finished after everything else
 // stopped.
 struct AppStore::Groups {
-    Groups(AppStore& store, AppStoreOptions& options);
+    Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+           StorePrompter& prompter, AppStoreOptions& options);
 
     ShowFiles files;
     ShowDocument document;
@@ -84,21 +85,21 @@ struct AppStore::Groups {
     AudioPatch patch;
 };
 
-AppStore::Groups::Groups(AppStore& s, AppStoreOptions& options)
-    : files(s.settings_, *s.engine_, s.clock(), *s.prompter_, deliveringPostedEvents(s), document, shell, status, view,
-            playback, stacks, media, std::move(options.qlabImporter)),
-      document(s.settings_, s.clock(), files, shell, status, view, playback, stacks, clocks, patch),
-      shell(s.settings_, document, view, playback), status(shell),
-      view(s.settings_, *s.engine_, *s.prompter_, document, files, shell, status, playback, stacks, clocks),
-      playback(s.settings_, *s.engine_, s.clock(), *s.prompter_, s, document, shell, status, view, stacks, editing,
-               patch, std::move(options.services)),
-      stacks(s.settings_, *s.engine_, s.clock(), *s.prompter_, s, document, files, status, view, playback, editing,
-             media, clocks),
-      editing(s.settings_, *s.engine_, s.clock(), *s.prompter_, document, files, shell, status, view, playback, stacks),
-      media(s.settings_, *s.engine_, s.clock(), *s.prompter_, deliveringPostedEvents(s), document, shell, status,
-            playback, stacks, editing),
-      clocks(s.settings_, *s.engine_, s.clock(), document, status, view, playback, stacks, editing),
-      patch(s.settings_, *s.engine_, s.clock(), *s.prompter_, document, shell, status, playback) {}
+AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+                         StorePrompter& prompter, AppStoreOptions& options)
+    : files(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
+            stacks, media, std::move(options.qlabImporter)),
+      document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
+      shell(settings, document, view, playback), status(shell),
+      view(settings, engine, prompter, document, files, shell, status, playback, stacks, clocks),
+      playback(settings, engine, clock, prompter, store, document, shell, status, view, stacks, editing, patch,
+               std::move(options.services)),
+      stacks(settings, engine, clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
+      editing(settings, engine, clock, prompter, document, files, shell, status, view, playback, stacks),
+      media(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
+            editing),
+      clocks(settings, engine, clock, document, status, view, playback, stacks, editing),
+      patch(settings, engine, clock, prompter, document, shell, status, playback) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),
@@ -106,7 +107,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
       recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
-      groups_(std::make_unique<Groups>(*this, options)),
+      groups_(std::make_unique<Groups>(*this, settings_, *engine_, clock(), *prompter_, options)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
     linkGroups();
 
