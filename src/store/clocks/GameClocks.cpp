@@ -8,7 +8,6 @@
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

@@ -7,7 +7,6 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -9,7 +9,6 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/BoardEdits.h"
 #include "store/rules/EditingSupport.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

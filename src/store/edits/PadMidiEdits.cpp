@@ -4,7 +4,6 @@
 
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

@@ -3,7 +3,6 @@
 #include "platform/settings/Settings.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

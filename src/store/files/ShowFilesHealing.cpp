@@ -15,7 +15,6 @@
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

@@ -15,7 +15,6 @@
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

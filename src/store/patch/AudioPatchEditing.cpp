@@ -10,7 +10,6 @@
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/rules/IoPatchRules.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

@@ -13,7 +13,6 @@
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/StackFacts.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

@@ -23,7 +23,6 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/StackFacts.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 

@@ -4,7 +4,6 @@
 #include "engine/core/EngineClock.h"
 #include "store/playback/Playback.h"
 #include "store/playback/StackFacts.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 

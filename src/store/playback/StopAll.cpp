@@ -5,7 +5,6 @@
 
 #include "engine/AudioEngine.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

@@ -8,7 +8,6 @@
 #include "model/Quorvale.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 
 namespace qv {

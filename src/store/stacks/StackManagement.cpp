@@ -4,7 +4,6 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 

@@ -10,7 +10,6 @@
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 

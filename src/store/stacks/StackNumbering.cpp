@@ -6,7 +6,6 @@
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"

@@ -22,7 +22,6 @@
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

@@ -19,7 +19,6 @@
 #include "store/rules/EditingSupport.h"
 #include "store/rules/SpillPlan.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

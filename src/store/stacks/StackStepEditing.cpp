@@ -7,7 +7,6 @@
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"

@@ -2,7 +2,6 @@
 #include "model/ShowOptionLabels.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

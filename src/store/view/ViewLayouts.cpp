@@ -9,7 +9,6 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 

@@ -8,7 +8,6 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/ShellState.h"
 #include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
