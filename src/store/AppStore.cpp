@@ -17,6 +17,7 @@
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ProjectSave.h"
@@ -30,7 +31,6 @@
 #include "store/playback/Playback.h"
 #include "store/recorder/RecorderService.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -63,7 +63,7 @@
 // Each group is handed the groups and services it calls when the store builds it (AppStore.cpp is the one
 // place that wires them; AppStoreLinks.cpp links their signals); a write to another group's state goes
 // through that group's setter, so its change signal fires. Groups write the status line through StatusLine
-// (store/shell/StatusLine.h) and hand commands they decide on to the command path (CommandPath).
+// (store/core/StatusLine.h) and hand commands they decide on to the command path (CommandPath).
 //
 // Threads: every group is a QObject of the main thread; every field is read and written there. Work from
 // other threads (engine publications, draft writes, background analysis) reaches it through queued calls.

@@ -6,9 +6,9 @@
 #include "engine/core/EngineClock.h"
 #include "model/ShowOptionLabels.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -3,11 +3,11 @@
 // them; the history panel's rows; clearing the play log and the history from their panels.
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 
 #include <QMetaObject>

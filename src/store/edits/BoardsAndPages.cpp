@@ -2,6 +2,7 @@
 // None of these touches sound: voices started from a pad that goes keep playing.
 #include <algorithm>
 
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
@@ -9,7 +10,6 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/BoardEdits.h"
 #include "store/rules/EditingSupport.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

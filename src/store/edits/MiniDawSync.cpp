@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFileQueue.h"
@@ -12,7 +13,6 @@
 #include "store/rules/MiniDawCompare.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -1,6 +1,7 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
 #include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
@@ -8,7 +9,6 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

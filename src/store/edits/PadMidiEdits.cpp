@@ -2,9 +2,9 @@
 // written by the store's MIDI learn (playback/MidiInput.cpp).
 #include <algorithm>
 
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -2,12 +2,12 @@
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/CueKind.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

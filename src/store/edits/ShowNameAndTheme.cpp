@@ -1,9 +1,9 @@
 // The show's name and theme, and the theme new shows start with.
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

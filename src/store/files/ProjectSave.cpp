@@ -10,6 +10,7 @@
 #include "model/UIPrefs.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -20,7 +21,6 @@
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -22,6 +22,7 @@
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -32,7 +33,6 @@
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -12,6 +12,7 @@
 #include "model/UIPrefs.h"
 #include "platform/core/AtomicFile.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ProjectSave.h"
@@ -26,7 +27,6 @@
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -11,6 +11,7 @@
 #include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -19,7 +20,6 @@
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFileQueue.h"
@@ -14,7 +15,6 @@
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

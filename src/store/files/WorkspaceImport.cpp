@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/OffMainThread.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -22,7 +23,6 @@
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {

@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/OffMainThread.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
@@ -13,7 +14,6 @@
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -13,6 +13,7 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
@@ -27,7 +28,6 @@
 #include "store/rules/SpillPlan.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {

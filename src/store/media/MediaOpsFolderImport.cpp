@@ -8,6 +8,7 @@
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaFiles.h"
@@ -15,7 +16,6 @@
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

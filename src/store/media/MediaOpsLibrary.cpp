@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/AudioEngine.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

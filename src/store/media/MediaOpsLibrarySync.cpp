@@ -9,6 +9,7 @@
 #include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaChecks.h"
@@ -19,7 +20,6 @@
 #include "store/rules/EditingSupport.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
@@ -14,7 +15,6 @@
 #include "store/rules/IoPatchRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

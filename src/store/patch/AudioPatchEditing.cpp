@@ -7,10 +7,10 @@
 #include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/rules/IoPatchRules.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

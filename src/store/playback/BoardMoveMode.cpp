@@ -7,13 +7,13 @@
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/StackFacts.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

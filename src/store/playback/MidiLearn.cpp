@@ -16,6 +16,7 @@
 #include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/MidiLearn.h"
@@ -23,7 +24,6 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/StackFacts.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

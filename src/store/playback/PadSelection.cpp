@@ -3,10 +3,10 @@
 // the selection.
 #include <algorithm>
 
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

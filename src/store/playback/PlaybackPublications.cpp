@@ -2,9 +2,9 @@
 // 0.25 s tick that moves the elapsed-time readouts while something plays.
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
+#include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
 #include "store/playback/StackFacts.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -11,13 +11,13 @@
 #include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/StackFacts.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

@@ -8,11 +8,11 @@
 
 #include "engine/AudioEngine.h"
 #include "model/ImagingPreset.h"
+#include "store/core/StatusLine.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

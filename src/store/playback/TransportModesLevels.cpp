@@ -6,9 +6,9 @@
 
 #include "engine/AudioEngine.h"
 #include "model/Quorvale.h"
+#include "store/core/StatusLine.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/StatusLine.h"
 
 namespace qv {
 

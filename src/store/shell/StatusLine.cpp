@@ -1,4 +1,4 @@
-#include "store/shell/StatusLine.h"
+#include "store/core/StatusLine.h"
 
 #include "store/shell/ShellState.h"
 

@@ -1,10 +1,10 @@
 // Cue stack management: the active stack, and adding, renaming, duplicating and deleting stacks and
 // editing a stack's notes and default continue mode. A change of the active stack cancels the pending
 // sequence work (setActiveStackId), so no pre-wait or auto-continue fires a cue of another stack.
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {

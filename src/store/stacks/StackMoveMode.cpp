@@ -5,12 +5,12 @@
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/FrameHitTest.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {

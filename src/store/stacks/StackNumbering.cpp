@@ -4,9 +4,9 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"
 

@@ -17,12 +17,12 @@
 #include "store/clocks/Clocks.h"
 #include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine/AudioEngine.h"
 #include "model/CueKind.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -19,7 +20,6 @@
 #include "store/rules/EditingSupport.h"
 #include "store/rules/SpillPlan.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -2,12 +2,12 @@
 // its pad), duplicating, removing and reordering steps, titles from pads, and firing one step alone.
 // None of these touches the playhead or a running sequence.
 #include "model/TextTrim.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/rules/StackLookup.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"
 

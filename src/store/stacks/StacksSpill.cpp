@@ -1,8 +1,8 @@
 // How a pad that a cue stack fires is mirrored on the board.
 #include "model/ShowOptionLabels.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -3,10 +3,10 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -5,11 +5,11 @@
 #include "platform/settings/Settings.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
-#include "store/shell/StatusLine.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -4,11 +4,11 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/StatusLine.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // StatusLine: what a group takes to write the status line (and its standing warnings) without reaching the
-// rest of the shell's state. The text and its change signal stay ShellState's, where the views read them.
+// rest of the shell's state. The text and its change signal stay ShellState's, where the views read them;
+// the writes go to it in shell/StatusLine.cpp, so that a group including this includes nothing of the shell.
 #include <functional>
 #include <string>
 
