@@ -5,7 +5,10 @@
 # read-only widget that draws peaks it is given and links nothing of the engine. The recorder's model
 # (store/recorder/) opens captures itself: it never goes through the engine.
 # Views also reach the store through the groups they use, not the whole facade: only the composition
-# roots (the *Parts factories and the few roots named below) include store/AppStore.h. And the show's
+# roots (the *Parts factories and the few roots named below) include store/AppStore.h. Inside the store the
+# groups are handed the groups they call: only the code of the facade itself includes it (its construction
+# and links, the command path, which runs on AppStore, and the remote handler, which the application builds
+# on the whole store as it does a view's root). And the show's
 # options, the stage extras and the audio I/O change only through the store's named operations: nothing
 # outside src/store calls editShowOptions or editDsmExtras, or holds a std::function over ShowOptions,
 # DsmStageExtras, AudioIoConfig or AudioBusChannel. The Audio Editor's undo steps are the show document's
@@ -38,6 +41,18 @@ foreach(source IN LISTS sources)
     list(APPEND offenders "${rel}: ${line}")
   endforeach()
 endforeach()
+set(store_facade_files store/AppStore.h store/AppStore.cpp store/AppStoreLinks.cpp store/command/ShowCommand.cpp
+    store/command/ShowInput.cpp store/remote/RemoteHandler.cpp)
+file(GLOB_RECURSE store_sources ${QV_SOURCE_DIR}/store/*.h ${QV_SOURCE_DIR}/store/*.cpp)
+foreach(source IN LISTS store_sources)
+  file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
+  if(NOT rel IN_LIST store_facade_files)
+    file(STRINGS ${source} facade REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]store/AppStore\\.h[\">]")
+    foreach(line IN LISTS facade)
+      list(APPEND offenders "${rel}: ${line} (a store group is handed the groups it calls)")
+    endforeach()
+  endif()
+endforeach()
 file(GLOB_RECURSE outside ${QV_SOURCE_DIR}/*.h ${QV_SOURCE_DIR}/*.cpp)
 foreach(source IN LISTS outside)
   file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
@@ -67,9 +82,9 @@ foreach(source IN LISTS outside)
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
-  message(FATAL_ERROR "view sources reach past the store's groups or into the engine:\n  ${text}")
+  message(FATAL_ERROR "view sources or store groups reach past the store's groups or into the engine:\n  ${text}")
 endif()
 if(QV_STAMP)
   file(TOUCH ${QV_STAMP})
 endif()
-message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes, of open show mutators, of whole-record edits and of Audio Editor undo steps")
+message(STATUS "view sources and store groups: free of engine, realtime-graph, device and store-facade includes, of open show mutators, of whole-record edits and of Audio Editor undo steps")

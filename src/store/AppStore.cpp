@@ -12,12 +12,12 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
-#include "store/recorder/RecorderService.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ProjectSave.h"
@@ -29,6 +29,7 @@
 #include "store/media/MediaOps.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/recorder/RecorderService.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -51,6 +52,11 @@ std::shared_ptr<audiohw::AudioHardware> hardwareOrDefault(std::shared_ptr<audioh
     return audiohw::createAudioHardware();
 }
 
+/// A group that waits for background work lands the hand-backs through the store: every group's queued calls.
+std::function<void()> deliveringPostedEvents(AppStore& store) {
+    return [&store] { store.deliverPostedEvents(); };
+}
+
 Settings& givenSettings(Settings* settings) {
     if (!settings) qFatal("AppStoreOptions::settings not given");
     return *settings;
@@ -58,60 +64,114 @@ Settings& givenSettings(Settings* settings) {
 
 } // namespace
 
+// The groups in the order they are built, each handed the groups and services it calls. A group may name
+// one built after it (its place is here already), but no constructor calls into another group. They go in
+// the reverse order: the files group last, so the draft writes asked for are finished after everything else
+// stopped.
+struct AppStore::Groups {
+    Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+           StorePrompter& prompter, AppStoreOptions& options);
+
+    ShowFiles files;
+    ShowDocument document;
+    ShellState shell;
+    StatusLine status;
+    ViewPrefs view;
+    Playback playback;
+    CueStacks stacks;
+    ShowEditing editing;
+    MediaOps media;
+    Clocks clocks;
+    AudioPatch patch;
+};
+
+AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+                         StorePrompter& prompter, AppStoreOptions& options)
+    : files(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
+            stacks, media, std::move(options.qlabImporter)),
+      document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
+      shell(settings, document, view, playback), status(shell),
+      view(settings, engine, prompter, document, files, shell, status, playback, stacks, clocks),
+      playback(settings, engine, clock, prompter, store, document, shell, status, view, stacks, editing, patch,
+               std::move(options.services)),
+      stacks(settings, engine, clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
+      editing(settings, engine, clock, prompter, document, files, shell, status, view, playback, stacks),
+      media(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
+            editing),
+      clocks(settings, engine, clock, document, status, view, playback, stacks, editing),
+      patch(settings, engine, clock, prompter, document, shell, status, playback) {}
+
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
       recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
-      files_(std::make_unique<ShowFiles>(*this, settings_, std::move(options.qlabImporter))),
-      document_(std::make_unique<ShowDocument>(*this, settings_)),
-      shell_(std::make_unique<ShellState>(*this, settings_)), view_(std::make_unique<ViewPrefs>(*this, settings_)),
-      playback_(std::make_unique<Playback>(*this, settings_, std::move(options.services))),
-      stacks_(std::make_unique<CueStacks>(*this, settings_)), editing_(std::make_unique<ShowEditing>(*this, settings_)),
-      media_(std::make_unique<MediaOps>(*this, settings_)), clocks_(std::make_unique<Clocks>(*this, settings_)),
-      patch_(std::make_unique<AudioPatch>(*this, settings_)),
+      groups_(std::make_unique<Groups>(*this, settings_, *engine_, clock(), *prompter_, options)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
+    linkGroups();
+
     // A data folder that takes no files is found before anything is written, and said once the start
     // show is in place (the start show's own status would hide it otherwise).
-    files_->probeDataFolder();
+    files().probeDataFolder();
 
     // The stock pack is on disk before any show can name its files. A refreshed pack empties the engine's
     // decoded-audio cache (the store installs on the main thread).
-    stockRefreshToken_ = files_->stockSounds().addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
-    files_->stockSounds().ensureInstalled(false);
+    stockRefreshToken_ = files().stockSounds().addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
+    files().stockSounds().ensureInstalled(false);
 
     chooseStartShow();
-    files_->sayStartNotice();
+    files().sayStartNotice();
 
-    files_->healMediaPaths(false);
-    files_->hydrateMiniDawFromShow();
-    shell_->setSearchText("");
-    files_->ensureWorkingBoardSelection();
-    files_->healTruncatedStockMarks();
+    files().healMediaPaths(false);
+    files().hydrateMiniDawFromShow();
+    shell().setSearchText("");
+    files().ensureWorkingBoardSelection();
+    files().healTruncatedStockMarks();
 
     if (engine_->decodedAudioCache().size() > 0) engine_->decodedAudioCache().clear();
-    playback_->modes().startLevels();
+    playback().modes().startLevels();
 
-    document_->loadShowOptions();
+    document().loadShowOptions();
     // After the options named the stage surfaces: screens beyond the list get theirs.
-    playback_->playbackServices().video->refreshScreenIndices();
-    playback_->modes().readTransportSettings();
-    view_->loadUIPrefs();
-    view_->setRtaDefaultOn(UIPrefs::rtaDefaultOn());
-    engine_->setRtaEnabled(view_->rtaDefaultOn());
+    playback().playbackServices().video->refreshScreenIndices();
+    playback().modes().readTransportSettings();
+    view().loadUIPrefs();
+    view().setRtaDefaultOn(UIPrefs::rtaDefaultOn());
+    engine_->setRtaEnabled(view().rtaDefaultOn());
 
-    files_->ensureStacksExist();
+    files().ensureStacksExist();
     installLinks();
 }
 
 AppStore::~AppStore() {
-    files_->stockSounds().removeRefreshObserver(stockRefreshToken_);
+    files().stockSounds().removeRefreshObserver(stockRefreshToken_);
     // Pending work must not run into a half-destroyed store. The groups then go in reverse order of
     // declaration, each cancelling its own work; the files group last, finishing the draft writes asked for.
     tickTimer_.reset();
     deferredStartWork_.reset();
 }
+
+ShowDocument& AppStore::document() { return groups_->document; }
+const ShowDocument& AppStore::document() const { return groups_->document; }
+ShowFiles& AppStore::files() { return groups_->files; }
+const ShowFiles& AppStore::files() const { return groups_->files; }
+Playback& AppStore::playback() { return groups_->playback; }
+const Playback& AppStore::playback() const { return groups_->playback; }
+CueStacks& AppStore::stacks() { return groups_->stacks; }
+const CueStacks& AppStore::stacks() const { return groups_->stacks; }
+ShellState& AppStore::shell() { return groups_->shell; }
+const ShellState& AppStore::shell() const { return groups_->shell; }
+ViewPrefs& AppStore::view() { return groups_->view; }
+const ViewPrefs& AppStore::view() const { return groups_->view; }
+ShowEditing& AppStore::editing() { return groups_->editing; }
+const ShowEditing& AppStore::editing() const { return groups_->editing; }
+MediaOps& AppStore::media() { return groups_->media; }
+const MediaOps& AppStore::media() const { return groups_->media; }
+Clocks& AppStore::clocks() { return groups_->clocks; }
+const Clocks& AppStore::clocks() const { return groups_->clocks; }
+AudioPatch& AppStore::patch() { return groups_->patch; }
+const AudioPatch& AppStore::patch() const { return groups_->patch; }
 
 engine::EngineClock& AppStore::clock() const { return engine_->clock(); }
 double AppStore::uptime() const { return clock().uptime(); }
@@ -132,9 +192,8 @@ void AppStore::deliverPostedEvents() {
     QCoreApplication::sendPostedEvents(this);
     // The files group's parts take their own hand-backs (the save queue's, the restores', the import's).
     for (QObject* group : std::initializer_list<QObject*>{
-             files_.get(), &files_->queue(), &files_->project(), &files_->recent(), &files_->restores(),
-             &files_->qlab(), document_.get(), shell_.get(), view_.get(), playback_.get(), stacks_.get(),
-             editing_.get(), media_.get(), clocks_.get(), patch_.get()})
+             &files(), &files().queue(), &files().project(), &files().recent(), &files().restores(), &files().qlab(),
+             &document(), &shell(), &view(), &playback(), &stacks(), &editing(), &media(), &clocks(), &patch()})
         QCoreApplication::sendPostedEvents(group);
 }
 

@@ -60,8 +60,10 @@
 // waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
 // a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
 //
-// Groups reach each other through this facade (`store_.playback().fire(...)`); a write to another group's
-// state goes through that group's setter, so its change signal fires.
+// Each group is handed the groups and services it calls when the store builds it (AppStore.cpp is the one
+// place that wires them; AppStoreLinks.cpp links their signals); a write to another group's state goes
+// through that group's setter, so its change signal fires. Groups write the status line through StatusLine
+// (store/core/StatusLine.h) and hand commands they decide on to the command path (CommandPath).
 //
 // Threads: every group is a QObject of the main thread; every field is read and written there. Work from
 // other threads (engine publications, draft writes, background analysis) reaches it through queued calls.
@@ -77,6 +79,7 @@
 #include <functional>
 #include <memory>
 
+#include "store/command/CommandPath.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/ViewServices.h"
 
@@ -104,7 +107,7 @@ namespace recorder {
 class RecorderService;
 }
 
-class AppStore final : public QObject, public ViewServices {
+class AppStore final : public QObject, public ViewServices, public CommandPath {
     Q_OBJECT
     Q_MOC_INCLUDE("store/command/ShowCommand.h")
 
@@ -116,26 +119,26 @@ public:
     ~AppStore() override;
 
     // ---- The state groups
-    ShowDocument& document() { return *document_; }
-    const ShowDocument& document() const { return *document_; }
-    ShowFiles& files() { return *files_; }
-    const ShowFiles& files() const { return *files_; }
-    Playback& playback() { return *playback_; }
-    const Playback& playback() const { return *playback_; }
-    CueStacks& stacks() { return *stacks_; }
-    const CueStacks& stacks() const { return *stacks_; }
-    ShellState& shell() { return *shell_; }
-    const ShellState& shell() const { return *shell_; }
-    ViewPrefs& view() { return *view_; }
-    const ViewPrefs& view() const { return *view_; }
-    ShowEditing& editing() { return *editing_; }
-    const ShowEditing& editing() const { return *editing_; }
-    MediaOps& media() { return *media_; }
-    const MediaOps& media() const { return *media_; }
-    Clocks& clocks() { return *clocks_; }
-    const Clocks& clocks() const { return *clocks_; }
-    AudioPatch& patch() { return *patch_; }
-    const AudioPatch& patch() const { return *patch_; }
+    ShowDocument& document();
+    const ShowDocument& document() const;
+    ShowFiles& files();
+    const ShowFiles& files() const;
+    Playback& playback();
+    const Playback& playback() const;
+    CueStacks& stacks();
+    const CueStacks& stacks() const;
+    ShellState& shell();
+    const ShellState& shell() const;
+    ViewPrefs& view();
+    const ViewPrefs& view() const;
+    ShowEditing& editing();
+    const ShowEditing& editing() const;
+    MediaOps& media();
+    const MediaOps& media() const;
+    Clocks& clocks();
+    const Clocks& clocks() const;
+    AudioPatch& patch();
+    const AudioPatch& patch() const;
 
     // ---- The command path (command/ShowCommand.cpp)
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
@@ -143,8 +146,8 @@ public:
     void press(const ShowCommand& command) override;
     /// An input of a route (command/ShowInput.cpp): the route's rule (the stacks workspace first, where
     /// it brings it forward), then perform. False when the input does nothing in the workspace in front.
-    bool performInput(InputRoute route, ShowInput input);
-    void performInput(InputRoute route, const ShowCommand& command);
+    bool performInput(InputRoute route, ShowInput input) override;
+    void performInput(InputRoute route, const ShowCommand& command) override;
 
     // ---- Services
     AudioEngine& engine() const { return *engine_; }
@@ -184,6 +187,8 @@ private:
     /// Every stop: pending cue-stack work first, then the voices.
     void stopShow(bool fade);
     void chooseStartShow();
+    /// The groups' signals that other groups answer, linked before anything runs.
+    void linkGroups();
     void installLinks();
     void deferredStart();
 
@@ -195,16 +200,9 @@ private:
     std::unique_ptr<recorder::RecorderService> recorder_;
     // The groups, after the engine: they go before it does (their timers and engine links with them). The
     // files group goes last, so the draft writes asked for are finished after everything else stopped.
-    std::unique_ptr<ShowFiles> files_;
-    std::unique_ptr<ShowDocument> document_;
-    std::unique_ptr<ShellState> shell_;
-    std::unique_ptr<ViewPrefs> view_;
-    std::unique_ptr<Playback> playback_;
-    std::unique_ptr<CueStacks> stacks_;
-    std::unique_ptr<ShowEditing> editing_;
-    std::unique_ptr<MediaOps> media_;
-    std::unique_ptr<Clocks> clocks_;
-    std::unique_ptr<AudioPatch> patch_;
+    // Built in AppStore.cpp, in construction order.
+    struct Groups;
+    std::unique_ptr<Groups> groups_;
     int stockRefreshToken_ = 0;
     engine::WorkItemPtr tickTimer_;
     engine::WorkItemPtr deferredStartWork_;

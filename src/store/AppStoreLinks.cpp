@@ -1,6 +1,8 @@
-// The store's links, made once at the end of construction: the engine's voice list and master level,
-// the 0.25 s tick, the recovery timer (restarted by a new interval), the deferred start, and the application's quit and deactivation.
-// Each link dies with the store (Qt connections to `this`, work items the store holds).
+// The store's links. Between the groups, made as soon as they are built: what the stacks do in answer to
+// playback. Once at the end of construction: the engine's voice list and master level, the 0.25 s tick,
+// the recovery timer (restarted by a new interval), the deferred start, and the application's quit and
+// deactivation. Each link dies with the store (Qt connections to `this` or to a group, work items the store
+// holds).
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
@@ -14,6 +16,28 @@
 #include "store/stacks/CueStacks.h"
 
 namespace qv {
+
+void AppStore::linkGroups() {
+    // Direct: each answer runs inside the emitting call, at the point playback emits it (what follows in
+    // that call, a fire or a stop, sees the stacks already changed).
+    Playback& play = playback();
+    CueStacks& cues = stacks();
+    connect(
+        &play, &Playback::stoppedAll, &cues, [&cues] { cues.setStackRunning(false); }, Qt::DirectConnection);
+    connect(&play, &Playback::stackPadFired, &cues, &CueStacks::applyStacksToBoardSpill, Qt::DirectConnection);
+    connect(
+        &play, &Playback::stopKeyPressed, &cues,
+        [&cues] {
+            cues.setStackCueNumberEditStepId(std::nullopt);
+            if (cues.stackMoveSourceId()) cues.cancelStackMoveMode(true);
+        },
+        Qt::DirectConnection);
+    connect(
+        &play, &Playback::cueNumberEditAsked, &cues,
+        [&cues] { cues.setStackCueNumberEditStepId(cues.selectedStackStepId()); }, Qt::DirectConnection);
+    connect(&play, &Playback::stepHotkeyFadesOthers, &cues, &CueStacks::fadeOutOthersForStep, Qt::DirectConnection);
+    connect(&play.midiLearn(), &MidiLearn::flashShown, &cues, &CueStacks::scheduleFlashClear, Qt::DirectConnection);
+}
 
 void AppStore::installLinks() {
     // Delivered on the main loop after the engine published, never inside its publishing call.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioEngine.h"
+#include "model/ShowOptionLabels.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
@@ -164,6 +165,23 @@ TEST_F(Selection, FireSelectedFiresThePadAsTheShowHoldsItNow) {
     EXPECT_EQ(s->shell().statusMessage(), "Playing Now");
     s->playback().setSelectedButtonId(Uuid::random());
     EXPECT_FALSE(s->playback().fireSelectedPad());
+}
+
+TEST_F(Selection, APadAStackFiresIsSelectedWhileTheSpillSelects) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.5f, 5);
+    struct Case {
+        StacksToBoardSpillMode mode;
+        bool selects;
+    };
+    for (const Case c : {Case{StacksToBoardSpillMode::lightSelectAndNow, true},
+                         Case{StacksToBoardSpillMode::lightAndSelect, true},
+                         Case{StacksToBoardSpillMode::lightPad, false}, Case{StacksToBoardSpillMode::off, false}}) {
+        s->stacks().setStacksSpillMode(c.mode);
+        select(3);
+        s->playback().fire(a, true);
+        EXPECT_EQ(selectedIndex(), c.selects ? 0 : 3) << spillModeLabel(c.mode);
+        s->playback().stopAllSounds(false);
+    }
 }
 
 // ---- The show keyboard -------------------------------------------------------------------------------
@@ -362,6 +380,21 @@ TEST_F(Keyboard, AStepHotkeyOnASoundingPadActsByItsSecondTrigger) {
     step.buttonId = Uuid::random();
     s->playback().handleStackStepHotkey(step);
     EXPECT_EQ(s->shell().statusMessage(), "Hotkey · missing pad");
+}
+
+TEST_F(Keyboard, AStepHotkeyThatFadesTheOthersFadesThemBeforeItsPadSounds) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
+    const auto other = rig.cachedPad(1, "Other", 0.5f, 5);
+    auto step = rig.addStep(a);
+    step.fadeStopOthers = true;
+    s->stacks().updateStackStep(step);
+    s->playback().fire(other, true);
+    rig.advance(0.5);
+    rig.hardware->clearCapture();
+    s->playback().handleStackStepHotkey(step);
+    EXPECT_EQ(s->shell().statusMessage(), "Hotkey · Alpha");
+    rig.advance(1.2); // past the stacks' fade
+    EXPECT_NEAR(rig.levelAt(1.1), 0.25f, 1e-3) << "the other pad faded out; the step's own pad sounds";
 }
 
 } // namespace

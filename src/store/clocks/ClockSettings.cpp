@@ -2,7 +2,6 @@
 // (the show turns dirty) in that order, so a listener of the options sees the clock already in step.
 #include <functional>
 
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -24,14 +23,14 @@ bool ShowOptions::*clockBehaviorField(Clocks::ClockBehavior which) {
 } // namespace
 
 void Clocks::storeOption(const std::function<void(ShowOptions&)>& change) {
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     ShowOptions options = document.showOptions();
     change(options);
     document.setShowOptions(std::move(options));
 }
 
 void Clocks::setGameClockEnabled(bool on) {
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     storeOption([on](ShowOptions& o) { o.gameClockEnabled = on; });
     if (on)
         syncGameClockFromOptions();
@@ -44,24 +43,24 @@ void Clocks::setGameClockEnabled(bool on) {
 void Clocks::setGameClockDirection(GameClockDirection direction) {
     storeOption([direction](ShowOptions& o) { o.gameClockDirection = direction; });
     syncGameClockFromOptions();
-    store_.document().persistShowOptions(true);
+    document_.persistShowOptions(true);
 }
 
 void Clocks::setGameClockStyle(GameClockDisplayStyle style) {
-    store_.document().editShowOptions([style](ShowOptions& o) { o.gameClockStyle = style; });
+    document_.editShowOptions([style](ShowOptions& o) { o.gameClockStyle = style; });
 }
 
 void Clocks::setGameClockDuration(double seconds) {
-    if (store_.document().showOptions().gameClockDirection != GameClockDirection::countUp) return setLiveClock(seconds);
+    if (document_.showOptions().gameClockDirection != GameClockDirection::countUp) return setLiveClock(seconds);
     storeOption([seconds](ShowOptions& o) { o.gameClockDurationSec = seconds; });
     syncGameClockFromOptions();
-    store_.document().persistShowOptions(true);
+    document_.persistShowOptions(true);
 }
 
 void Clocks::setShotClockEnabled(bool on) {
     storeOption([on](ShowOptions& o) { o.shotClockEnabled = on; });
     syncShotClockFromOptions();
-    store_.document().persistShowOptions(true);
+    document_.persistShowOptions(true);
 }
 
 void Clocks::setShotClockLength(ShotClockLength which, double seconds) {
@@ -70,20 +69,20 @@ void Clocks::setShotClockLength(ShotClockLength which, double seconds) {
         (full ? o.shotClockDurationSec : o.shotClockOffensiveReboundSec) = seconds;
     });
     if (full) syncShotClockFromOptions();
-    store_.document().persistShowOptions(true);
+    document_.persistShowOptions(true);
 }
 
 void Clocks::setClockOnSurface(ClockSurface surface, bool on) {
     if (surface == ClockSurface::dsm) return setStageSwitch(StageSwitch::dsmGameClock, on);
-    store_.document().editShowOptions([on](ShowOptions& o) { o.gameClockShowOnScoreboard = on; });
+    document_.editShowOptions([on](ShowOptions& o) { o.gameClockShowOnScoreboard = on; });
 }
 
 void Clocks::setClockBehavior(ClockBehavior which, bool on) {
-    store_.document().editShowOptions([field = clockBehaviorField(which), on](ShowOptions& o) { o.*field = on; });
+    document_.editShowOptions([field = clockBehaviorField(which), on](ShowOptions& o) { o.*field = on; });
 }
 
 void Clocks::recordStageWindowPushed(StageWindow window, bool pushed) {
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     storeOption([window, pushed](ShowOptions& o) {
         (window == StageWindow::dsm ? o.dsmEnabled : o.scoreboardEnabled) = pushed;
     });

@@ -3,7 +3,10 @@
 
 namespace qv {
 
-Clocks::Clocks(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+Clocks::Clocks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, ShowDocument& document,
+               StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing)
+    : StoreGroup(settings), engine_(engine), clock_(clock), document_(document), status_(status), view_(view),
+      playback_(playback), stacks_(stacks), editing_(editing) {}
 Clocks::~Clocks() = default;
 
 } // namespace qv

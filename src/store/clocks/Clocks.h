@@ -26,11 +26,19 @@
 
 namespace qv {
 
+class ShowDocument;
+class StatusLine;
+class ViewPrefs;
+class Playback;
+class CueStacks;
+class ShowEditing;
+
 class Clocks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    Clocks(AppStore& store, Settings& settings);
+    Clocks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, ShowDocument& document,
+           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing);
     ~Clocks() override;
 
     // ---- Show options (document/ShowDocumentOptions.cpp)
@@ -176,6 +184,15 @@ signals:
     void surfacesRefreshRequested();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    ShowDocument& document_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    CueStacks& stacks_;
+    ShowEditing& editing_;
+
     /// The stage-extras write-back (clocks/StageExtrasEdits.cpp): `change` is made on the show's extras (the
     /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
     /// stored and persisted (the show turns dirty) and the stage windows redraw. Every stage-extras edit of

@@ -1,6 +1,5 @@
 // The stage display's and scoreboard's settings as the Surfaces page, the stage display editor's cards and
 // the scoreboard desk change them: stored and persisted, and on stage at once where the stage shows them.
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -53,16 +52,16 @@ StageSwitchField stageSwitchField(Clocks::StageSwitch which) {
 } // namespace
 
 void Clocks::setStageText(StageText which, const std::string& text) {
-    store_.document().editShowOptions([&](ShowOptions& o) { o.*stageTextField(which) = text; });
+    document_.editShowOptions([&](ShowOptions& o) { o.*stageTextField(which) = text; });
 }
 
 void Clocks::setScoreboardText(ScoreboardText which, const std::string& text) {
-    store_.document().editShowOptions([&](ShowOptions& o) { o.*scoreboardTextField(which) = text; });
+    document_.editShowOptions([&](ShowOptions& o) { o.*scoreboardTextField(which) = text; });
 }
 
 void Clocks::setStageSwitch(StageSwitch which, bool on) {
     const StageSwitchField s = stageSwitchField(which);
-    store_.document().editShowOptions([&](ShowOptions& o) {
+    document_.editShowOptions([&](ShowOptions& o) {
         o.*s.field = on;
         if (which == StageSwitch::dsmGameClock) o.gameClockShowOnDsm = on;
     });
@@ -70,29 +69,27 @@ void Clocks::setStageSwitch(StageSwitch which, bool on) {
 }
 
 void Clocks::setDsmScreen(std::int64_t index) {
-    store_.document().editShowOptions([index](ShowOptions& o) { o.dsmScreenIndex = index; });
+    document_.editShowOptions([index](ShowOptions& o) { o.dsmScreenIndex = index; });
 }
 
 void Clocks::setDsmOverlayOpacity(double opacity) {
-    store_.document().editShowOptions([opacity](ShowOptions& o) { o.dsmOverlayOpacity = opacity; });
+    document_.editShowOptions([opacity](ShowOptions& o) { o.dsmOverlayOpacity = opacity; });
     refreshSurfaces();
 }
 
 void Clocks::setDsmIdleImage(const std::string& path) {
-    store_.document().editShowOptions([&path](ShowOptions& o) { o.dsmIdleImagePath = path; });
+    document_.editShowOptions([&path](ShowOptions& o) { o.dsmIdleImagePath = path; });
     refreshSurfaces();
 }
 
 void Clocks::setScore(ScoreboardTeam team, std::int64_t score) {
     std::int64_t ShowOptions::*field =
         team == ScoreboardTeam::home ? &ShowOptions::scoreboardHomeScore : &ShowOptions::scoreboardAwayScore;
-    if (store_.document().showOptions().*field == score) return;
-    store_.document().editShowOptions([&](ShowOptions& o) { o.*field = score; });
+    if (document_.showOptions().*field == score) return;
+    document_.editShowOptions([&](ShowOptions& o) { o.*field = score; });
 }
 
-DsmStageExtras Clocks::stageExtras() const {
-    return store_.document().showOptions().dsmExtras.value_or(DsmStageExtras{});
-}
+DsmStageExtras Clocks::stageExtras() const { return document_.showOptions().dsmExtras.value_or(DsmStageExtras{}); }
 
 void Clocks::applyStageLook(const DsmStageLook& look) {
     editDsmExtras([&look](DsmStageExtras& x) { x.applyLook(look); });

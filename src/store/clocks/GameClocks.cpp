@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/ShowOptionLabels.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -55,44 +55,44 @@ void Clocks::stopShotClockTimer() {
 void Clocks::tickGameClockOnce() {
     auto& c = gameClock_;
     if (!c.running() || !c.startedAt) return;
-    const Date now = store_.clock().now();
+    const Date now = clock_.now();
     const double elapsed = secondsBetween(*c.startedAt, now) + c.accumulatedSec;
-    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countUp) {
+    if (document_.showOptions().gameClockDirection == GameClockDirection::countUp) {
         c.setDisplaySeconds(elapsed);
     } else {
-        c.setDisplaySeconds(std::max(0.0, store_.document().showOptions().gameClockDurationSec - elapsed));
+        c.setDisplaySeconds(std::max(0.0, document_.showOptions().gameClockDurationSec - elapsed));
         if (c.displaySeconds() <= 0) {
             c.setDisplaySeconds(0);
             c.setRunning(false);
             c.startedAt.reset();
             stopGameClockTimer();
-            store_.shell().setStatusMessage("Game clock · zero");
+            status_.set("Game clock · zero");
             onGameClockZero();
         }
     }
-    store_.playback().setTick(now);
+    playback_.setTick(now);
     refreshSurfaces();
 }
 
 void Clocks::onGameClockZero() {
-    if (store_.document().showOptions().gameClockHornOnZero) playOperatorHorn();
-    if (store_.document().showOptions().gameClockFlashOnZero) {
+    if (document_.showOptions().gameClockHornOnZero) playOperatorHorn();
+    if (document_.showOptions().gameClockFlashOnZero) {
         setClockZeroFlash(true);
-        zeroFlashWork_ = store_.clock().after(kZeroFlashSeconds, [this] { setClockZeroFlash(false); });
+        zeroFlashWork_ = clock_.after(kZeroFlashSeconds, [this] { setClockZeroFlash(false); });
     }
-    if (store_.document().showOptions().shotClockEnabled && store_.document().showOptions().shotClockPauseWithGameClock)
+    if (document_.showOptions().shotClockEnabled && document_.showOptions().shotClockPauseWithGameClock)
         pauseShotClock();
 }
 
 void Clocks::playOperatorHorn() {
     // Without an alert sound of the desktop's own, the horn sounds on the operator's monitor bus.
-    if (!store_.playback().playbackServices().desktop->playSystemAlert())
-        store_.engine().playTestTone(AudioBusId::monitor, kHornSeconds);
-    auto midi = store_.playback().playbackServices().midi;
+    if (!playback_.playbackServices().desktop->playSystemAlert())
+        engine_.playTestTone(AudioBusId::monitor, kHornSeconds);
+    auto midi = playback_.playbackServices().midi;
     if (midi && midi->masterEnabled() && midi->outputEnabled()) {
         midi->sendNoteOn(1, 76, 110);
-        hornNoteOffWork_ = store_.clock().after(kHornNoteOffDelay, [this] {
-            auto m = store_.playback().playbackServices().midi;
+        hornNoteOffWork_ = clock_.after(kHornNoteOffDelay, [this] {
+            auto m = playback_.playbackServices().midi;
             if (m && m->masterEnabled() && m->outputEnabled()) m->sendNoteOff(1, 76);
         });
     }
@@ -100,12 +100,12 @@ void Clocks::playOperatorHorn() {
 
 void Clocks::startGameClock() {
     auto& c = gameClock_;
-    if (!store_.document().showOptions().gameClockEnabled || c.running()) return;
+    if (!document_.showOptions().gameClockEnabled || c.running()) return;
     c.setRunning(true);
-    c.startedAt = store_.clock().now();
-    store_.shell().setStatusMessage("Game clock · run");
+    c.startedAt = clock_.now();
+    status_.set("Game clock · run");
     stopGameClockTimer();
-    gameClockTimer_ = store_.clock().every(kClockTickInterval, [this] { tickGameClockOnce(); });
+    gameClockTimer_ = clock_.every(kClockTickInterval, [this] { tickGameClockOnce(); });
     tickGameClockOnce();
     refreshSurfaces();
 }
@@ -115,12 +115,12 @@ void Clocks::pauseGameClock() {
     if (!c.running()) return;
     tickGameClockOnce();
     c.setRunning(false);
-    c.accumulatedSec = store_.document().showOptions().gameClockDirection == GameClockDirection::countUp
+    c.accumulatedSec = document_.showOptions().gameClockDirection == GameClockDirection::countUp
                            ? c.displaySeconds()
-                           : std::max(0.0, store_.document().showOptions().gameClockDurationSec - c.displaySeconds());
+                           : std::max(0.0, document_.showOptions().gameClockDurationSec - c.displaySeconds());
     c.startedAt.reset();
     stopGameClockTimer();
-    store_.shell().setStatusMessage("Game clock · hold");
+    status_.set("Game clock · hold");
     refreshSurfaces();
 }
 
@@ -130,9 +130,9 @@ void Clocks::stopGameClock(bool reset) {
     c.setRunning(false);
     c.startedAt.reset();
     if (reset) {
-        c.durationSec = store_.document().showOptions().gameClockDurationSec;
-        c.setDisplaySeconds(
-            store_.document().showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
+        c.durationSec = document_.showOptions().gameClockDurationSec;
+        c.setDisplaySeconds(document_.showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec
+                                                                                                        : 0);
         c.accumulatedSec = 0;
     }
 }
@@ -145,7 +145,7 @@ void Clocks::toggleGameClock() {
 }
 
 void Clocks::switchGameClockOn() {
-    if (!store_.document().showOptions().gameClockEnabled) setGameClockEnabled(true);
+    if (!document_.showOptions().gameClockEnabled) setGameClockEnabled(true);
 }
 
 void Clocks::toggleGameClockSwitchingOn() {
@@ -155,30 +155,30 @@ void Clocks::toggleGameClockSwitchingOn() {
 
 void Clocks::resetGameClock() {
     stopGameClock(true);
-    store_.shell().setStatusMessage("Game clock · reset");
+    status_.set("Game clock · reset");
     refreshSurfaces();
 }
 
 void Clocks::setLiveClock(double seconds) {
     if (!std::isfinite(seconds)) {
-        store_.shell().setStatusMessage("Game clock · not set (not a time)");
+        status_.set("Game clock · not set (not a time)");
         return;
     }
     const double v = std::clamp(seconds, 0.0, kLongestPeriod);
     auto& c = gameClock_;
-    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countUp) {
+    if (document_.showOptions().gameClockDirection == GameClockDirection::countUp) {
         c.setDisplaySeconds(v);
         c.accumulatedSec = v;
     } else {
-        auto options = store_.document().showOptions();
+        auto options = document_.showOptions();
         options.gameClockDurationSec = v;
-        store_.document().setShowOptions(std::move(options));
+        document_.setShowOptions(std::move(options));
         c.durationSec = v;
         c.setDisplaySeconds(v);
         c.accumulatedSec = 0;
     }
-    if (c.running()) c.startedAt = store_.clock().now();
-    store_.document().persistShowOptions(true);
+    if (c.running()) c.startedAt = clock_.now();
+    document_.persistShowOptions(true);
     refreshSurfaces();
 }
 
@@ -186,26 +186,26 @@ void Clocks::nudgeGameClock(double delta) {
     if (!std::isfinite(delta)) return;
     auto& c = gameClock_;
     const double v = std::max(c.displaySeconds() + delta, 0.0);
-    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countDown) return setLiveClock(v);
+    if (document_.showOptions().gameClockDirection == GameClockDirection::countDown) return setLiveClock(v);
     c.setDisplaySeconds(std::min(v, kLongestPeriod));
     c.accumulatedSec = c.displaySeconds();
-    if (c.running()) c.startedAt = store_.clock().now();
-    c.durationSec = store_.document().showOptions().gameClockDurationSec;
-    store_.document().persistShowOptions(true);
+    if (c.running()) c.startedAt = clock_.now();
+    c.durationSec = document_.showOptions().gameClockDurationSec;
+    document_.persistShowOptions(true);
     refreshSurfaces();
 }
 
 std::string Clocks::gameClockDisplay() const {
-    if (!store_.document().showOptions().gameClockEnabled) return "—";
-    return gameClock_.format(store_.document().showOptions().gameClockStyle);
+    if (!document_.showOptions().gameClockEnabled) return "—";
+    return gameClock_.format(document_.showOptions().gameClockStyle);
 }
 
 void Clocks::syncGameClockFromOptions() {
     auto& c = gameClock_;
-    c.durationSec = store_.document().showOptions().gameClockDurationSec;
+    c.durationSec = document_.showOptions().gameClockDurationSec;
     if (!c.running()) {
-        c.setDisplaySeconds(
-            store_.document().showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
+        c.setDisplaySeconds(document_.showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec
+                                                                                                        : 0);
         c.accumulatedSec = 0;
         c.startedAt.reset();
     }
@@ -217,9 +217,9 @@ void Clocks::syncGameClockFromOptions() {
 
 void Clocks::syncShotClockFromOptions() {
     auto& c = shotClock_;
-    c.durationSec = store_.document().showOptions().shotClockDurationSec;
+    c.durationSec = document_.showOptions().shotClockDurationSec;
     if (!c.running()) {
-        c.setDisplaySeconds(store_.document().showOptions().shotClockDurationSec);
+        c.setDisplaySeconds(document_.showOptions().shotClockDurationSec);
         c.accumulatedSec = 0;
         c.startedAt.reset();
     }
@@ -227,34 +227,34 @@ void Clocks::syncShotClockFromOptions() {
 
 void Clocks::startShotClock() {
     auto& c = shotClock_;
-    if (!store_.document().showOptions().shotClockEnabled || c.running()) return;
-    if (c.displaySeconds() <= 0) c.setDisplaySeconds(store_.document().showOptions().shotClockDurationSec);
+    if (!document_.showOptions().shotClockEnabled || c.running()) return;
+    if (c.displaySeconds() <= 0) c.setDisplaySeconds(document_.showOptions().shotClockDurationSec);
     c.durationSec = c.displaySeconds();
     c.accumulatedSec = 0;
     c.setRunning(true);
-    c.startedAt = store_.clock().now();
-    store_.shell().setStatusMessage("Shot clock · run");
+    c.startedAt = clock_.now();
+    status_.set("Shot clock · run");
     stopShotClockTimer();
-    shotClockTimer_ = store_.clock().every(kClockTickInterval, [this] { tickShotClockOnce(); });
+    shotClockTimer_ = clock_.every(kClockTickInterval, [this] { tickShotClockOnce(); });
     refreshSurfaces();
 }
 
 void Clocks::tickShotClockOnce() {
     auto& c = shotClock_;
     if (!c.running() || !c.startedAt) return;
-    const Date now = store_.clock().now();
+    const Date now = clock_.now();
     const double elapsed = secondsBetween(*c.startedAt, now) + c.accumulatedSec;
-    const double base = c.durationSec > 0 ? c.durationSec : store_.document().showOptions().shotClockDurationSec;
+    const double base = c.durationSec > 0 ? c.durationSec : document_.showOptions().shotClockDurationSec;
     c.setDisplaySeconds(std::max(0.0, base - elapsed));
     if (c.displaySeconds() <= 0) {
         c.setDisplaySeconds(0);
         c.setRunning(false);
         c.startedAt.reset();
         stopShotClockTimer();
-        store_.shell().setStatusMessage("Shot clock · zero");
-        if (store_.document().showOptions().shotClockHornOnZero) playOperatorHorn();
+        status_.set("Shot clock · zero");
+        if (document_.showOptions().shotClockHornOnZero) playOperatorHorn();
     }
-    store_.playback().setTick(now);
+    playback_.setTick(now);
     refreshSurfaces();
 }
 
@@ -267,7 +267,7 @@ void Clocks::pauseShotClock() {
     c.accumulatedSec = 0;
     c.startedAt.reset();
     stopShotClockTimer();
-    store_.shell().setStatusMessage("Shot clock · hold");
+    status_.set("Shot clock · hold");
     refreshSurfaces();
 }
 
@@ -279,14 +279,14 @@ void Clocks::resetShotClock(ShotClockResetMode mode) {
     c.accumulatedSec = 0;
     std::string name = "Custom";
     if (mode == ShotClockResetMode::fullReset) {
-        c.durationSec = store_.document().showOptions().shotClockDurationSec;
+        c.durationSec = document_.showOptions().shotClockDurationSec;
         name = "Full reset";
     } else if (mode == ShotClockResetMode::offensiveRebound) {
-        c.durationSec = store_.document().showOptions().shotClockOffensiveReboundSec;
+        c.durationSec = document_.showOptions().shotClockOffensiveReboundSec;
         name = "Offensive rebound";
     }
     if (mode != ShotClockResetMode::custom) c.setDisplaySeconds(c.durationSec);
-    store_.shell().setStatusMessage("Shot clock · reset " + name);
+    status_.set("Shot clock · reset " + name);
     refreshSurfaces();
 }
 
@@ -294,7 +294,7 @@ void Clocks::resetShotClock(ShotClockResetMode mode) {
 
 void Clocks::applySportProfile(SportProfile profile) {
     const Profile p = profileOf(profile);
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.sportProfile = profile;
     options.gameClockDurationSec = p.game;
     options.shotClockDurationSec = p.shot;
@@ -302,27 +302,26 @@ void Clocks::applySportProfile(SportProfile profile) {
     options.shotClockEnabled = p.shotEnabled;
     const auto labels = periodLabels(profile);
     options.scoreboardPeriodLabel = labels.empty() ? "1" : labels.front();
-    store_.document().setShowOptions(std::move(options));
+    document_.setShowOptions(std::move(options));
     resetGameClock();
     resetShotClock(ShotClockResetMode::fullReset);
-    store_.document().persistShowOptions(true);
-    store_.shell().setStatusMessage("Sport · " + std::string(sportProfileLabel(profile)));
+    document_.persistShowOptions(true);
+    status_.set("Sport · " + std::string(sportProfileLabel(profile)));
 }
 
 void Clocks::applyPeriodPreset(const PeriodPreset& preset) {
     const double d = preset.durationSec;
     if (!std::isfinite(d) || d <= 0 || d > kLongestPeriod) {
-        store_.shell().setStatusMessage("Period · " + preset.label +
-                                        " not applied — its length must be between 0 and 24 hours");
+        status_.set("Period · " + preset.label + " not applied — its length must be between 0 and 24 hours");
         return;
     }
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.gameClockDurationSec = d;
     options.gameClockEnabled = true;
-    store_.document().setShowOptions(std::move(options));
+    document_.setShowOptions(std::move(options));
     resetGameClock();
-    store_.document().persistShowOptions(true);
-    store_.shell().setStatusMessage("Period · " + preset.label);
+    document_.persistShowOptions(true);
+    status_.set("Period · " + preset.label);
 }
 
 } // namespace qv

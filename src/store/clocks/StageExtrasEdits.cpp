@@ -2,20 +2,19 @@
 // the stage display editor and the Surfaces page writes through here, so each edit is stored, persisted
 // and on stage at once.
 #include "model/ShowOptions.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
 
 void Clocks::editDsmExtras(const std::function<void(DsmStageExtras&)>& change) {
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     DsmStageExtras extras = options.dsmExtras.value_or(DsmStageExtras{});
     change(extras);
     extras.clampWrapThresholds();
     options.dsmExtras = std::move(extras);
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(true);
     refreshSurfaces();
 }
 

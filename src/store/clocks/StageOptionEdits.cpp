@@ -3,19 +3,17 @@
 #include <limits>
 
 #include "model/TextTrim.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
-    store_.playback().playbackServices().video->refreshSurfaces();
+    playback_.playbackServices().video->refreshSurfaces();
 }
 
 void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }
@@ -24,37 +22,37 @@ void Clocks::setHeroShotClockVisible(bool visible) { setHeroClockVisible(false, 
 
 void Clocks::setHeroClockVisible(bool gameClock, bool visible) {
     // The cell's flag lives in the chrome and in the options: both follow, the show stays clean.
-    ViewChrome chrome = store_.view().viewChrome();
+    ViewChrome chrome = view_.viewChrome();
     (gameClock ? chrome.showHeroGameClock : chrome.showHeroShotClock) = visible;
-    store_.view().setViewChromeSaved(std::move(chrome));
-    auto options = store_.document().showOptions();
+    view_.setViewChromeSaved(std::move(chrome));
+    auto options = document_.showOptions();
     (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(false);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(false);
 }
 
 void Clocks::bumpScore(ScoreboardTeam team, std::int64_t delta) {
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     std::int64_t& score = team == ScoreboardTeam::home ? options.scoreboardHomeScore : options.scoreboardAwayScore;
     std::int64_t next = 0;
     // A step past the largest score stays there; a crafted show's negative score climbs from 0.
     if (__builtin_add_overflow(score, delta, &next))
         next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
     score = next < 1 ? 0 : next;
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(true);
     refreshSurfaces();
 }
 
 bool Clocks::gameClockVisible() const {
-    return store_.document().showOptions().gameClockEnabled && store_.view().viewChrome().showHeroGameClock;
+    return document_.showOptions().gameClockEnabled && view_.viewChrome().showHeroGameClock;
 }
 bool Clocks::shotClockVisible() const {
-    return store_.document().showOptions().shotClockEnabled && store_.view().viewChrome().showHeroShotClock;
+    return document_.showOptions().shotClockEnabled && view_.viewChrome().showHeroShotClock;
 }
 
 void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from) {
-    auto& video = *store_.playback().playbackServices().video;
+    auto& video = *playback_.playbackServices().video;
     const auto surfaces = video.surfaces();
     const auto it = std::find_if(surfaces.begin(), surfaces.end(), [&](const auto& s) { return s.id == surfaceId; });
     if (it == surfaces.end()) return;
@@ -67,7 +65,7 @@ void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& 
     if (trimmed == from) return;
     // Every pad that names the surface follows it, whatever its kind: video pads are the ones that play there.
     std::vector<SoundButton> renamed;
-    for (const auto& g : store_.document().show().groups)
+    for (const auto& g : document_.show().groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
                 if (b.videoSurface == from) {
@@ -75,7 +73,7 @@ void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& 
                     renamed.back().videoSurface = trimmed;
                 }
     for (const auto& b : renamed)
-        store_.editing().updateButton(b, false);
+        editing_.updateButton(b, false);
 }
 
 } // namespace qv

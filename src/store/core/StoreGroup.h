@@ -1,20 +1,19 @@
 #pragma once
 // StoreGroup: the base of the store's state groups (see the map in store/AppStore.h). A group is a QObject
-// of the main thread with its own fields, operations and change signals; it reaches the other groups and
-// the services through the facade it belongs to (`store_.playback()`, `store_.engine()`), and reads and
-// writes the settings the store was built with (AppStoreOptions::settings).
+// of the main thread with its own fields, operations and change signals. It is given the groups and services
+// it calls when the store builds it (store/AppStore.cpp wires them), and reads and writes the settings the
+// store was built with (AppStoreOptions::settings).
 #include <QObject>
 
 #include <utility>
 
 namespace qv {
 
-class AppStore;
 class Settings;
 
 class StoreGroup : public QObject {
 public:
-    StoreGroup(AppStore& store, Settings& settings) : store_(store), settings_(settings) {}
+    explicit StoreGroup(Settings& settings) : settings_(settings) {}
 
 protected:
     /// Assigns and emits the change signal when the value differs; true when it changed.
@@ -26,8 +25,6 @@ protected:
     }
 
     Settings& settings() const { return settings_; }
-
-    AppStore& store_;
 
 private:
     Settings& settings_;

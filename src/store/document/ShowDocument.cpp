@@ -3,7 +3,11 @@
 
 namespace qv {
 
-ShowDocument::ShowDocument(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+ShowDocument::ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
+                           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
+                           AudioPatch& patch)
+    : StoreGroup(settings), clock_(clock), files_(files), shell_(shell), status_(status), view_(view),
+      playback_(playback), stacks_(stacks), clocks_(clocks), patch_(patch) {}
 ShowDocument::~ShowDocument() = default;
 
 } // namespace qv

@@ -20,15 +20,25 @@
 #include <vector>
 
 #include "model/BoardTheme.h"
-#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowOptions.h"
 #include "model/ShowSet.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Date.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/history/DocumentHistory.h"
 #include "store/history/UndoAt.h"
 
 namespace qv {
+
+class AudioPatch;
+class Clocks;
+class CueStacks;
+class Playback;
+class ShellState;
+class ShowFiles;
+class StatusLine;
+class ViewPrefs;
 
 namespace test {
 struct ShowOptionsSeed;
@@ -38,7 +48,9 @@ class ShowDocument final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowDocument(AppStore& store, Settings& settings);
+    ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
+                 StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
+                 AudioPatch& patch);
     ~ShowDocument() override;
 
     static constexpr const char* kBlankMiniDawName = "Untitled Mix";
@@ -170,6 +182,16 @@ signals:
     void showOptionsChanged();
 
 private:
+    engine::EngineClock& clock_;
+    ShowFiles& files_;
+    ShellState& shell_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    CueStacks& stacks_;
+    Clocks& clocks_;
+    AudioPatch& patch_;
+
     // The groups that own an option edit reach the options through here; views call their named operations.
     friend class AudioPatch;
     friend class Clocks;

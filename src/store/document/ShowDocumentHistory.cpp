@@ -2,7 +2,8 @@
 // before each change; the open Audio Editor's edits, which record their own steps; undo and redo swap
 // them; the history panel's rows; clearing the play log and the history from their panels.
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "engine/core/EngineClock.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
@@ -19,16 +20,16 @@ ShowSnapshot ShowDocument::currentSnapshot(const std::string& label) const {
     return ShowSnapshot{show_,
                         miniDawSession_,
                         label,
-                        store_.playback().selectedButtonId(),
-                        store_.stacks().activeStackId(),
-                        store_.stacks().stackPlayhead(),
-                        store_.stacks().selectedStackStepId(),
-                        store_.clock().now()};
+                        playback_.selectedButtonId(),
+                        stacks_.activeStackId(),
+                        stacks_.stackPlayhead(),
+                        stacks_.selectedStackStepId(),
+                        clock_.now()};
 }
 
 void ShowDocument::registerUndo(const std::string& label, std::optional<std::string> coalesceKey) {
     if (suppressDirty_ || isApplyingUndoRedo_) return;
-    if (history_.registerChange([&] { return currentSnapshot(label); }, coalesceKey, store_.clock().uptime()))
+    if (history_.registerChange([&] { return currentSnapshot(label); }, coalesceKey, clock_.uptime()))
         refreshUndoPublished();
 }
 
@@ -42,7 +43,7 @@ void ShowDocument::registerMiniDawUndo(const std::string& label, const MiniDawSe
         snapshot.miniDawSession = std::make_shared<const MiniDawSession>(std::move(before));
         return snapshot;
     };
-    if (history_.registerChange(take, coalesceKey, store_.clock().uptime())) refreshUndoPublished();
+    if (history_.registerChange(take, coalesceKey, clock_.uptime())) refreshUndoPublished();
 }
 
 void ShowDocument::editOpenMiniDawSession(MiniDawSession session, const std::string& label,
@@ -73,12 +74,12 @@ bool ShowDocument::step(bool undoing) {
     auto snapshot = undoing ? history_.undo(current) : history_.redo(current);
     if (!snapshot) {
         isApplyingUndoRedo_ = false;
-        store_.shell().setStatusMessage(undoing ? "Nothing to undo" : "Nothing to redo");
+        status_.set(undoing ? "Nothing to undo" : "Nothing to redo");
         return false;
     }
     applySnapshot(*snapshot);
     isApplyingUndoRedo_ = false;
-    store_.shell().setStatusMessage((undoing ? "Undo · " : "Redo · ") + snapshot->label);
+    status_.set((undoing ? "Undo · " : "Redo · ") + snapshot->label);
     refreshUndoPublished();
     markShowChanged();
     return true;
@@ -95,15 +96,14 @@ void ShowDocument::applySnapshot(const ShowSnapshot& s) {
         setShow(s.show);
     }
     setMiniDawSession(std::move(session));
-    store_.playback().setSelectedButtonId(s.selectedButtonId);
-    store_.stacks().setActiveStackId(s.activeStackId);
-    store_.stacks().setStackPlayhead(s.stackPlayhead);
-    store_.stacks().setSelectedStackStepId(s.selectedStackStepId);
-    if (store_.playback().selectedButtonId() && store_.shell().isShown(ShellState::Sheet::showAEM))
-        if (auto pad = show_->button(*store_.playback().selectedButtonId()))
-            store_.shell().setEditingButton(std::move(pad));
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.playback().prefetchCurrentPage();
+    playback_.setSelectedButtonId(s.selectedButtonId);
+    stacks_.setActiveStackId(s.activeStackId);
+    stacks_.setStackPlayhead(s.stackPlayhead);
+    stacks_.setSelectedStackStepId(s.selectedStackStepId);
+    if (playback_.selectedButtonId() && shell_.isShown(ShellState::Sheet::showAEM))
+        if (auto pad = show_->button(*playback_.selectedButtonId())) shell_.setEditingButton(std::move(pad));
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    playback_.prefetchCurrentPage();
     ++undoEpoch_;
     emit undoEpochChanged();
 }
@@ -129,7 +129,7 @@ void ShowDocument::refreshUndoPublished() {
     assign(undoDepth_, history_.undoDepth(), &ShowDocument::undoDepthChanged);
     assign(undoMenuTitle_, history_.undoMenuTitle(), &ShowDocument::undoMenuTitleChanged);
     assign(redoMenuTitle_, history_.redoMenuTitle(), &ShowDocument::redoMenuTitleChanged);
-    if (store_.shell().isShown(ShellState::Sheet::showUndoHistory))
+    if (shell_.isShown(ShellState::Sheet::showUndoHistory))
         assign(undoHistoryItems_, history_.items(), &ShowDocument::undoHistoryItemsChanged);
 }
 
@@ -148,7 +148,7 @@ void ShowDocument::clearPlayLog() {
 
 void ShowDocument::clearUndoHistory() {
     resetHistory();
-    store_.shell().setStatusMessage("History cleared");
+    status_.set("History cleared");
 }
 
 } // namespace qv

@@ -2,7 +2,6 @@
 // the clocks, the hero clock cells, the named video surfaces and the audio I/O patch.
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
@@ -38,18 +37,18 @@ void ShowDocument::loadShowOptions() {
     if (options.scoreboardHomeScore == 0 && show_->homeScore != 0) options.scoreboardHomeScore = show_->homeScore;
     if (options.scoreboardAwayScore == 0 && show_->awayScore != 0) options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    store_.clocks().syncGameClockFromOptions();
+    clocks_.syncGameClockFromOptions();
     // The stored chrome, not the store's: the interface preferences are read after the options.
     ViewChrome chrome = UIPrefs::viewChrome();
     chrome.showHeroGameClock = showOptions_.gameClockShowInHero;
     chrome.showHeroShotClock = showOptions_.shotClockShowInHero;
-    store_.view().setViewChromeSaved(std::move(chrome));
-    store_.playback().playbackServices().video->ensureNamedSurface("DSM", true);
-    store_.playback().playbackServices().video->ensureNamedSurface("Scoreboard", true);
-    store_.patch().setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
+    view_.setViewChromeSaved(std::move(chrome));
+    playback_.playbackServices().video->ensureNamedSurface("DSM", true);
+    playback_.playbackServices().video->ensureNamedSurface("Scoreboard", true);
+    patch_.setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
     // Taking the options in is not an edit: the show stays clean and the settings copy as it was.
-    store_.patch().applyIoForLoadedOptions();
-    store_.patch().refreshIoHealthWarnings();
+    patch_.applyIoForLoadedOptions();
+    patch_.refreshIoHealthWarnings();
 }
 
 void ShowDocument::adoptOptionsFromShow() {
@@ -65,9 +64,9 @@ void ShowDocument::adoptOptionsFromShow() {
     options.scoreboardHomeScore = show_->homeScore;
     options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    store_.clocks().syncGameClockFromOptions();
-    store_.patch().applyIoForLoadedOptions();
-    store_.clocks().refreshSurfaces();
+    clocks_.syncGameClockFromOptions();
+    patch_.applyIoForLoadedOptions();
+    clocks_.refreshSurfaces();
 }
 
 void ShowDocument::syncOptionsIntoShowForSave() {

@@ -1,7 +1,6 @@
 // The show, the Audio Editor session and the document's published fields: setters that only notify, the
 // dirty mark and what is read from the show as it stands (window title, theme, current page).
 #include "model/BoardTheme.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 
@@ -18,7 +17,7 @@ void ShowDocument::setShow(std::shared_ptr<const ShowSet> show) {
 void ShowDocument::markShowChanged() {
     if (suppressDirty_) return;
     setIsDirty(true);
-    store_.files().scheduleDraftAutosave();
+    files_.scheduleDraftAutosave();
 }
 
 void ShowDocument::setMiniDawSession(MiniDawSession session) {

@@ -2,15 +2,14 @@
 // None of these touches sound: voices started from a pad that goes keep playing.
 #include <algorithm>
 
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/BoardEdits.h"
-#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/BoardEdits.h"
+#include "store/rules/EditingSupport.h"
 
 namespace qv {
 
@@ -39,8 +38,8 @@ bool confirm(StorePrompter& prompter, std::string title, std::string message, st
 } // namespace
 
 bool ShowEditing::refusedPastPadBound(const std::string& action, std::size_t after) {
-    const auto refusal = rules::padBoundRefusal(action, store_.document().show().padCount(), after);
-    if (refusal) store_.shell().setStatusMessage(*refusal);
+    const auto refusal = rules::padBoundRefusal(action, document_.show().padCount(), after);
+    if (refusal) status_.set(*refusal);
     return refusal.has_value();
 }
 
@@ -48,248 +47,246 @@ bool ShowEditing::refusedPastPadBound(const std::string& action, std::size_t aft
 
 std::optional<std::size_t> ShowEditing::shownBoard() {
     // A selection that names no board shows the first one: the page operations act on the board shown.
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     if (!show.groups.empty() && !validIndex(show.selectedGroupIndex, show.groups.size())) selectGroup(0);
-    return currentBoardIndex(store_.document().show());
+    return currentBoardIndex(document_.show());
 }
 
 void ShowEditing::selectGroup(std::int64_t index) {
-    if (!validIndex(index, store_.document().show().groups.size())) return;
-    if (store_.document().show().selectedGroupIndex != index)
-        store_.document().editShow([&](ShowSet& s) { s.selectedGroupIndex = index; });
-    store_.playback().setPlaylistIndex(0);
-    store_.playback().prefetchCurrentPage();
+    if (!validIndex(index, document_.show().groups.size())) return;
+    if (document_.show().selectedGroupIndex != index)
+        document_.editShow([&](ShowSet& s) { s.selectedGroupIndex = index; });
+    playback_.setPlaylistIndex(0);
+    playback_.prefetchCurrentPage();
 }
 
 void ShowEditing::selectPage(std::int64_t index) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    if (store_.document().show().groups[*board].selectedPageIndex != index)
-        store_.document().editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
-    store_.playback().setPlaylistIndex(0);
-    store_.playback().prefetchCurrentPage();
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    if (document_.show().groups[*board].selectedPageIndex != index)
+        document_.editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
+    playback_.setPlaylistIndex(0);
+    playback_.prefetchCurrentPage();
 }
 
 // ---- boards ----------------------------------------------------------------------------------------------
 
 void ShowEditing::addGroup() {
-    const auto letter = store_.document().show().nextGroupLetter();
+    const auto letter = document_.show().nextGroupLetter();
     if (!letter) {
-        store_.shell().setStatusMessage("Max 26 boards (A–Z)");
+        status_.set("Max 26 boards (A–Z)");
         return;
     }
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     SoundGroup board;
     board.letter = *letter;
     board.name = "Board " + *letter;
     board.pages = {SoundPage::blank("Main", show.gridColumns, show.gridRows)};
     if (refusedPastPadBound("Can’t add board " + *letter, show.padCount() + padsOn(board))) return;
-    store_.document().registerUndo("Add board " + *letter);
-    store_.document().editShow([&](ShowSet& s) {
+    document_.registerUndo("Add board " + *letter);
+    document_.editShow([&](ShowSet& s) {
         s.groups.push_back(std::move(board));
         s.selectedGroupIndex = std::int64_t(s.groups.size()) - 1;
     });
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Board " + *letter + " added");
-    store_.playback().prefetchCurrentPage();
+    document_.markShowChanged();
+    status_.set("Board " + *letter + " added");
+    playback_.prefetchCurrentPage();
 }
 
 void ShowEditing::copyBoard(std::int64_t index) {
-    if (!validIndex(index, store_.document().show().groups.size())) return;
-    const SoundGroup& board = store_.document().show().groups[std::size_t(index)];
+    if (!validIndex(index, document_.show().groups.size())) return;
+    const SoundGroup& board = document_.show().groups[std::size_t(index)];
     std::size_t pads = 0;
     for (const auto& page : board.pages)
         pads += padsWithFiles(page);
     setBoardClipboard(board);
-    store_.shell().setStatusMessage("Copied board " + board.letter + " · " + counted(board.pages.size(), "page") +
-                                    " · " + counted(pads, "pad"));
+    status_.set("Copied board " + board.letter + " · " + counted(board.pages.size(), "page") + " · " +
+                counted(pads, "pad"));
 }
 
 void ShowEditing::pasteBoard(std::int64_t onto) {
-    if (!validIndex(onto, store_.document().show().groups.size())) return;
+    if (!validIndex(onto, document_.show().groups.size())) return;
     if (!boardClipboard_) {
-        store_.shell().setStatusMessage("Nothing to paste — copy a board first");
+        status_.set("Nothing to paste — copy a board first");
         return;
     }
-    const SoundGroup target = store_.document().show().groups[std::size_t(onto)];
+    const SoundGroup target = document_.show().groups[std::size_t(onto)];
     const std::string x = target.letter, y = boardClipboard_->letter;
     if (refusedPastPadBound("Can’t paste onto board " + x,
-                            store_.document().show().padCount() - padsOn(target) + padsOn(*boardClipboard_)))
+                            document_.show().padCount() - padsOn(target) + padsOn(*boardClipboard_)))
         return;
-    if (!confirm(store_.prompter(), "Paste onto board " + x + "?",
+    if (!confirm(prompter_, "Paste onto board " + x + "?",
                  "This replaces every page and pad on board " + x + " with a copy of board " + y + ". Letter " + x +
                      " stays.",
                  "Paste"))
         return;
-    store_.document().registerUndo("Paste board " + x);
+    document_.registerUndo("Paste board " + x);
     SoundGroup pasted = rules::remintedBoard(*boardClipboard_);
     pasted.id = target.id;
     pasted.letter = x;
     pasted.name = boardClipboard_->name == "Board " + y ? target.name : boardClipboard_->name;
-    store_.document().editShow([&](ShowSet& s) { s.groups[std::size_t(onto)] = std::move(pasted); });
-    if (onto == store_.document().show().selectedGroupIndex) {
-        store_.playback().setPlaylistIndex(0);
-        store_.playback().setSelectedButtonId(std::nullopt);
-        store_.playback().prefetchCurrentPage();
+    document_.editShow([&](ShowSet& s) { s.groups[std::size_t(onto)] = std::move(pasted); });
+    if (onto == document_.show().selectedGroupIndex) {
+        playback_.setPlaylistIndex(0);
+        playback_.setSelectedButtonId(std::nullopt);
+        playback_.prefetchCurrentPage();
     }
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Pasted onto board " + x);
+    document_.markShowChanged();
+    status_.set("Pasted onto board " + x);
 }
 
 void ShowEditing::clearBoard(std::int64_t index) {
-    if (!validIndex(index, store_.document().show().groups.size())) return;
-    const ShowSet& show = store_.document().show();
+    if (!validIndex(index, document_.show().groups.size())) return;
+    const ShowSet& show = document_.show();
     const std::string x = show.groups[std::size_t(index)].letter;
     // A board of smaller pages gets a fresh page of the show's grid: clearing may add pads.
     const SoundPage fresh = SoundPage::blank("Main", show.gridColumns, show.gridRows);
     if (refusedPastPadBound("Can’t clear board " + x,
                             show.padCount() - padsOn(show.groups[std::size_t(index)]) + fresh.buttons.size()))
         return;
-    if (!confirm(store_.prompter(), "Clear board " + x + "?",
+    if (!confirm(prompter_, "Clear board " + x + "?",
                  "Removes every pad and page on board " + x + ". Letter stays; you get one empty Main page.", "Clear"))
         return;
-    store_.document().registerUndo("Clear board " + x);
-    store_.document().editShow([&](ShowSet& s) {
+    document_.registerUndo("Clear board " + x);
+    document_.editShow([&](ShowSet& s) {
         auto& board = s.groups[std::size_t(index)];
         board.pages = {fresh};
         board.selectedPageIndex = 0;
     });
-    if (index == store_.document().show().selectedGroupIndex) {
-        store_.playback().setPlaylistIndex(0);
-        store_.playback().setSelectedButtonId(std::nullopt);
-        store_.playback().prefetchCurrentPage();
+    if (index == document_.show().selectedGroupIndex) {
+        playback_.setPlaylistIndex(0);
+        playback_.setSelectedButtonId(std::nullopt);
+        playback_.prefetchCurrentPage();
     }
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Cleared board " + x);
+    document_.markShowChanged();
+    status_.set("Cleared board " + x);
 }
 
 // ---- pages -----------------------------------------------------------------------------------------------
 
 void ShowEditing::copyPage(std::int64_t index) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    const SoundPage& page = store_.document().show().groups[*board].pages[std::size_t(index)];
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    const SoundPage& page = document_.show().groups[*board].pages[std::size_t(index)];
     setPageClipboard(page);
-    store_.shell().setStatusMessage("Copied page “" + page.name + "” · " + counted(padsWithFiles(page), "pad"));
+    status_.set("Copied page “" + page.name + "” · " + counted(padsWithFiles(page), "pad"));
 }
 
 void ShowEditing::pastePage(std::int64_t onto) {
     const auto board = shownBoard();
-    if (!board || !validIndex(onto, store_.document().show().groups[*board].pages.size())) return;
+    if (!board || !validIndex(onto, document_.show().groups[*board].pages.size())) return;
     if (!pageClipboard_) {
-        store_.shell().setStatusMessage("Nothing to paste — copy a page first");
+        status_.set("Nothing to paste — copy a page first");
         return;
     }
-    const SoundPage target = store_.document().show().groups[*board].pages[std::size_t(onto)];
-    if (refusedPastPadBound("Can’t paste onto page “" + target.name + "”", store_.document().show().padCount() -
-                                                                               target.buttons.size() +
-                                                                               pageClipboard_->buttons.size()))
+    const SoundPage target = document_.show().groups[*board].pages[std::size_t(onto)];
+    if (refusedPastPadBound("Can’t paste onto page “" + target.name + "”",
+                            document_.show().padCount() - target.buttons.size() + pageClipboard_->buttons.size()))
         return;
-    if (!confirm(store_.prompter(), "Paste onto page “" + target.name + "”?",
+    if (!confirm(prompter_, "Paste onto page “" + target.name + "”?",
                  "This replaces every pad on “" + target.name + "” with a copy of “" + pageClipboard_->name + "”.",
                  "Paste"))
         return;
-    store_.document().registerUndo("Paste page “" + target.name + "”");
+    document_.registerUndo("Paste page “" + target.name + "”");
     SoundPage pasted = rules::remintedPage(*pageClipboard_);
     pasted.id = target.id;
-    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
-    if (onto == store_.document().show().groups[*board].selectedPageIndex) {
-        store_.playback().setPlaylistIndex(0);
-        store_.playback().setSelectedButtonId(std::nullopt);
-        store_.playback().prefetchCurrentPage();
+    document_.editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
+    if (onto == document_.show().groups[*board].selectedPageIndex) {
+        playback_.setPlaylistIndex(0);
+        playback_.setSelectedButtonId(std::nullopt);
+        playback_.prefetchCurrentPage();
     }
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Pasted onto page “" + target.name + "”");
+    document_.markShowChanged();
+    status_.set("Pasted onto page “" + target.name + "”");
 }
 
 void ShowEditing::clearPage(std::int64_t index) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    const SoundPage& current = store_.document().show().groups[*board].pages[std::size_t(index)];
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    const SoundPage& current = document_.show().groups[*board].pages[std::size_t(index)];
     const std::string name = current.name;
     SoundPage cleared = current;
     cleared.buttons.clear();
     cleared.ensureCapacity(); // a page short of its grid is filled: clearing may add pads
     if (refusedPastPadBound("Can’t clear page “" + name + "”",
-                            store_.document().show().padCount() - current.buttons.size() + cleared.buttons.size()))
+                            document_.show().padCount() - current.buttons.size() + cleared.buttons.size()))
         return;
-    if (!confirm(store_.prompter(), "Clear page “" + name + "”?",
+    if (!confirm(prompter_, "Clear page “" + name + "”?",
                  "Removes every pad on “" + name + "”. Page name and size stay.", "Clear"))
         return;
-    store_.document().registerUndo("Clear page “" + name + "”");
-    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)] = std::move(cleared); });
-    if (index == store_.document().show().groups[*board].selectedPageIndex) {
-        store_.playback().setPlaylistIndex(0);
-        store_.playback().setSelectedButtonId(std::nullopt);
-        store_.playback().prefetchCurrentPage();
+    document_.registerUndo("Clear page “" + name + "”");
+    document_.editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)] = std::move(cleared); });
+    if (index == document_.show().groups[*board].selectedPageIndex) {
+        playback_.setPlaylistIndex(0);
+        playback_.setSelectedButtonId(std::nullopt);
+        playback_.prefetchCurrentPage();
     }
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Cleared page “" + name + "”");
+    document_.markShowChanged();
+    status_.set("Cleared page “" + name + "”");
 }
 
 void ShowEditing::deletePage(std::int64_t index) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    if (store_.document().show().groups[*board].pages.size() < 2) {
-        store_.prompter().alert(
-            StoreAlert{"Can’t delete the only page",
-                       "Each board needs at least one page. Clear it instead, or add another page first.",
-                       {"OK"}});
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    if (document_.show().groups[*board].pages.size() < 2) {
+        prompter_.alert(StoreAlert{"Can’t delete the only page",
+                                   "Each board needs at least one page. Clear it instead, or add another page first.",
+                                   {"OK"}});
         return;
     }
-    const std::string name = store_.document().show().groups[*board].pages[std::size_t(index)].name;
-    if (!confirm(store_.prompter(), "Delete page “" + name + "”?",
+    const std::string name = document_.show().groups[*board].pages[std::size_t(index)].name;
+    if (!confirm(prompter_, "Delete page “" + name + "”?",
                  "Permanently removes this page and every pad on it. This cannot be undone after you save (Undo "
                  "works until then).",
                  "Delete"))
         return;
-    store_.document().registerUndo("Delete page “" + name + "”");
-    store_.document().editShow([&](ShowSet& s) {
+    document_.registerUndo("Delete page “" + name + "”");
+    document_.editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
         g.pages.erase(g.pages.cbegin() + index); // positions only: no page is copied
         g.selectedPageIndex = rules::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
     });
-    store_.playback().setPlaylistIndex(0);
-    store_.playback().setSelectedButtonId(std::nullopt);
-    store_.document().markShowChanged();
-    store_.playback().prefetchCurrentPage();
-    store_.shell().setStatusMessage("Deleted page “" + name + "”");
+    playback_.setPlaylistIndex(0);
+    playback_.setSelectedButtonId(std::nullopt);
+    document_.markShowChanged();
+    playback_.prefetchCurrentPage();
+    status_.set("Deleted page “" + name + "”");
 }
 
 void ShowEditing::addPage() {
     const auto board = shownBoard();
     if (!board) return; // a show without boards has nothing to add a page to
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     SoundPage page = SoundPage::blank("Page " + std::to_string(show.groups[*board].pages.size() + 1), show.gridColumns,
                                       show.gridRows);
     if (refusedPastPadBound("Can’t add a page", show.padCount() + page.buttons.size())) return;
-    store_.document().registerUndo("Add page");
-    store_.document().editShow([&](ShowSet& s) {
+    document_.registerUndo("Add page");
+    document_.editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
         g.pages.push_back(std::move(page));
         g.selectedPageIndex = std::int64_t(g.pages.size()) - 1;
     });
-    store_.document().markShowChanged();
-    store_.playback().prefetchCurrentPage();
+    document_.markShowChanged();
+    playback_.prefetchCurrentPage();
 }
 
 void ShowEditing::renamePage(std::int64_t index, const std::string& name) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    store_.document().registerUndo("Rename page", "rename-page-" + std::to_string(index));
-    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)].name = name; });
-    store_.document().markShowChanged();
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    document_.registerUndo("Rename page", "rename-page-" + std::to_string(index));
+    document_.editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)].name = name; });
+    document_.markShowChanged();
 }
 
 void ShowEditing::togglePagePlaylist(std::int64_t index) {
     const auto board = shownBoard();
-    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
-    store_.document().registerUndo("Toggle playlist");
-    store_.document().editShow([&](ShowSet& s) {
+    if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
+    document_.registerUndo("Toggle playlist");
+    document_.editShow([&](ShowSet& s) {
         auto& page = s.groups[*board].pages[std::size_t(index)];
         page.isPlaylist = !page.isPlaylist;
     });
-    store_.document().markShowChanged();
+    document_.markShowChanged();
 }
 
 // ---- grid ------------------------------------------------------------------------------------------------
@@ -298,9 +295,9 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
     const std::int64_t c = std::clamp(columns, kPageGridLimits.minColumns, kPageGridLimits.maxColumns);
     const std::int64_t r = std::clamp(rows, kPageGridLimits.minRows, kPageGridLimits.maxRows);
     const std::string size = std::to_string(c) + "×" + std::to_string(r);
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = currentBoardIndex(document_.show());
     // Every page resized ends with exactly c × r pads (the limits keep the grid within the fill).
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     std::size_t after = show.padCount();
     const auto resized = [&](const SoundPage& page) { after = after - page.buttons.size() + std::size_t(c * r); };
     if (allPages) {
@@ -311,8 +308,8 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
         resized(show.groups[*board].selectedPage());
     }
     if (refusedPastPadBound(allPages ? "Can’t make all pages " + size : "Can’t make this page " + size, after)) return;
-    store_.document().registerUndo("Board grid " + size);
-    store_.document().editShow([&](ShowSet& s) {
+    document_.registerUndo("Board grid " + size);
+    document_.editShow([&](ShowSet& s) {
         s.gridColumns = c;
         s.gridRows = r;
         auto resize = [&](SoundPage& page) {
@@ -330,10 +327,10 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
             s.groups[*board].setSelectedPage(std::move(page));
         }
     });
-    store_.shell().setStatusMessage(allPages ? "All pages → " + size + " pads"
-                                             : "This page → " + size + " pads (" + std::to_string(c * r) + " total)");
-    store_.document().markShowChanged();
-    store_.playback().prefetchCurrentPage();
+    status_.set(allPages ? "All pages → " + size + " pads"
+                         : "This page → " + size + " pads (" + std::to_string(c * r) + " total)");
+    document_.markShowChanged();
+    playback_.prefetchCurrentPage();
 }
 
 } // namespace qv

@@ -1,5 +1,4 @@
 // The pad, board and page clipboards.
-#include "store/AppStore.h"
 #include "store/edits/ShowEditing.h"
 
 namespace qv {

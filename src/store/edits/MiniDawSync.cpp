@@ -1,15 +1,16 @@
 // The Audio Editor session between the editor, the store and the show (and a saved project's sidecar),
 // and opening the editors from the store.
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "engine/waveform/WaveformAnalyzer.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/EditingSupport.h"
-#include "store/rules/MiniDawCompare.h"
 #include "store/edits/ShowEditing.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/rules/EditingSupport.h"
+#include "store/rules/MiniDawCompare.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -29,69 +30,68 @@ MiniDawSession withFourTracks(MiniDawSession s) {
 } // namespace
 
 void ShowEditing::openMiniDaw() {
-    store_.files().hydrateMiniDawFromShow();
-    store_.document().setMiniDawSession(withFourTracks(store_.document().miniDawSession()));
-    store_.shell().setShown(ShellState::Sheet::showMiniDaw, true);
-    store_.shell().setStatusMessage("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
+    files_.hydrateMiniDawFromShow();
+    document_.setMiniDawSession(withFourTracks(document_.miniDawSession()));
+    shell_.setShown(ShellState::Sheet::showMiniDaw, true);
+    status_.set("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
 }
 
 void ShowEditing::openCueEditor() {
-    ShellState& shell = store_.shell();
-    if (store_.playback().selectedButtonId())
-        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && pad->filePath)
+    ShellState& shell = shell_;
+    if (playback_.selectedButtonId())
+        if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath)
             return shell.openCueEditor(pad->id);
     // The pad sounding now is edited without taking the selection from the pad the operator chose.
-    if (auto now = store_.engine().nowPlaying())
-        if (store_.document().show().button(now->buttonId)) return shell.openCueEditor(now->buttonId, false);
-    for (const auto& pad : store_.document().currentPage().buttons)
+    if (auto now = engine_.nowPlaying())
+        if (document_.show().button(now->buttonId)) return shell.openCueEditor(now->buttonId, false);
+    for (const auto& pad : document_.currentPage().buttons)
         if (pad.filePath) return shell.openCueEditor(pad.id);
-    store_.shell().setStatusMessage("Select a sound button to edit");
+    status_.set("Select a sound button to edit");
 }
 
 void ShowEditing::commitMiniDawSession(MiniDawSession session) {
     MiniDawSession s = withFourTracks(std::move(session));
-    store_.document().setMiniDawSession(s);
-    if (!sessionChangedAgainst(store_.document().show().miniDawSession, s)) return;
-    s.modifiedAt = store_.clock().now();
+    document_.setMiniDawSession(s);
+    if (!sessionChangedAgainst(document_.show().miniDawSession, s)) return;
+    s.modifiedAt = clock_.now();
     s.editedAt = s.modifiedAt;
-    store_.document().setMiniDawSession(s);
-    store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
-    store_.document().markShowChanged();
+    document_.setMiniDawSession(s);
+    document_.editShow([&](ShowSet& show) { show.miniDawSession = s; });
+    document_.markShowChanged();
 }
 
 void ShowEditing::syncMiniDawSessionWithoutDirtying(MiniDawSession session) {
     const MiniDawSession s = withFourTracks(std::move(session));
-    store_.document().setMiniDawSession(s);
-    const auto& stored = store_.document().show().miniDawSession;
+    document_.setMiniDawSession(s);
+    const auto& stored = document_.show().miniDawSession;
     if (stored && sessionContentEqual(*stored, s)) {
-        store_.document().setMiniDawSession(*stored);
+        document_.setMiniDawSession(*stored);
         return;
     }
     if (!stored && !sessionHasAudio(s)) return;
-    const bool wasSuppressed = store_.document().suppressDirty();
-    store_.document().setSuppressDirty(true);
-    store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
-    store_.document().setSuppressDirty(wasSuppressed);
+    const bool wasSuppressed = document_.suppressDirty();
+    document_.setSuppressDirty(true);
+    document_.editShow([&](ShowSet& show) { show.miniDawSession = s; });
+    document_.setSuppressDirty(wasSuppressed);
 }
 
 void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::string& /*reason*/) {
     MiniDawSession s = withFourTracks(std::move(session));
-    const bool changed = sessionChangedAgainst(store_.document().show().miniDawSession, s);
+    const bool changed = sessionChangedAgainst(document_.show().miniDawSession, s);
     // The clips' copies into the project and the sidecar are written on the save queue; the session takes
     // the copies' paths once they are in.
-    if (changed || sessionHasAudio(s)) store_.files().queue().collectMiniDawMediaInBackground(s);
-    store_.document().setMiniDawSession(s);
+    if (changed || sessionHasAudio(s)) files_.queue().collectMiniDawMediaInBackground(s);
+    document_.setMiniDawSession(s);
     if (changed) {
-        s.modifiedAt = store_.clock().now();
+        s.modifiedAt = clock_.now();
         s.editedAt = s.modifiedAt;
-        store_.document().setMiniDawSession(s);
-        store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
-        store_.document().markShowChanged();
-    } else if (store_.document().show().miniDawSession &&
-               sessionContentEqual(*store_.document().show().miniDawSession, s)) {
-        store_.document().setMiniDawSession(*store_.document().show().miniDawSession);
+        document_.setMiniDawSession(s);
+        document_.editShow([&](ShowSet& show) { show.miniDawSession = s; });
+        document_.markShowChanged();
+    } else if (document_.show().miniDawSession && sessionContentEqual(*document_.show().miniDawSession, s)) {
+        document_.setMiniDawSession(*document_.show().miniDawSession);
     }
-    store_.files().flushDraftNow();
+    files_.flushDraftNow();
 }
 
 void ShowEditing::releaseMiniDawWaveformPeaks() { WaveformAnalyzer::clearPeaksCache(); }

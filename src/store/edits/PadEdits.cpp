@@ -1,13 +1,13 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
 #include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/rules/EditingSupport.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -19,9 +19,9 @@ std::string padName(const SoundButton& pad) { return pad.title.empty() ? "pad" :
 } // namespace
 
 void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
-    if (recordUndo) store_.document().registerUndo("Edit pad", "pad-" + button.id.string());
-    if (const auto before = store_.document().show().button(button.id))
-        store_.document().editShow([&](ShowSet& s) {
+    if (recordUndo) document_.registerUndo("Edit pad", "pad-" + button.id.string());
+    if (const auto before = document_.show().button(button.id))
+        document_.editShow([&](ShowSet& s) {
             s.updateButton(button);
             // The steps that show the pad's title follow its new one, in the same history step; a step given
             // a title of its own keeps it.
@@ -31,11 +31,10 @@ void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
                     if (step.buttonId == button.id && step.title == StackStep::titleForPad(before->title))
                         step.title = StackStep::titleForPad(button.title);
         });
-    if (store_.shell().editingButton() && store_.shell().editingButton()->id == button.id)
-        store_.shell().setEditingButton(button);
-    if (store_.shell().waveformStudioButton() && store_.shell().waveformStudioButton()->id == button.id)
-        store_.shell().setWaveformStudioButton(button);
-    store_.document().markShowChanged();
+    if (shell_.editingButton() && shell_.editingButton()->id == button.id) shell_.setEditingButton(button);
+    if (shell_.waveformStudioButton() && shell_.waveformStudioButton()->id == button.id)
+        shell_.setWaveformStudioButton(button);
+    document_.markShowChanged();
 }
 
 void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
@@ -44,23 +43,22 @@ void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
 }
 
 void ShowEditing::pushEffectsLive(const Uuid& padId, const CueEffects& effects) {
-    store_.engine().updateEffects(padId, effects);
+    engine_.updateEffects(padId, effects);
     emit effectsPushedLive(padId);
 }
 
 void ShowEditing::toggleButtonLoop(const Uuid& id) {
-    auto pad = store_.document().show().button(id);
+    auto pad = document_.show().button(id);
     if (!pad) return;
     pad->loop = !pad->loop;
     updateButton(*pad, true);
-    store_.shell().setStatusMessage(pad->loop ? "Loop ON · " + padName(*pad) + " — loops until stopped"
-                                              : "Loop OFF · " + padName(*pad));
+    status_.set(pad->loop ? "Loop ON · " + padName(*pad) + " — loops until stopped" : "Loop OFF · " + padName(*pad));
 }
 
 void ShowEditing::toggleButtonStackSecondPress(const Uuid& id) {
-    auto pad = store_.document().show().button(id);
+    auto pad = document_.show().button(id);
     if (!pad) return;
-    const bool global = store_.playback().modes().padSecondPress() == PadSecondPressAction::stack;
+    const bool global = playback_.modes().padSecondPress() == PadSecondPressAction::stack;
     const bool current = pad->stackSecondPress.value_or(global);
     const bool followsSettings = current != global; // an override that is dropped
     if (followsSettings)
@@ -68,23 +66,22 @@ void ShowEditing::toggleButtonStackSecondPress(const Uuid& id) {
     else
         pad->stackSecondPress = !current;
     updateButton(*pad, true);
-    store_.shell().setStatusMessage(std::string(current ? "Stack second press OFF · " : "Stack second press ON · ") +
-                                    padName(*pad) + (followsSettings ? " · follows Settings" : " · pad override"));
+    status_.set(std::string(current ? "Stack second press OFF · " : "Stack second press ON · ") + padName(*pad) +
+                (followsSettings ? " · follows Settings" : " · pad override"));
 }
 
 void ShowEditing::renameButton(const Uuid& id, const std::string& title, std::optional<std::string> subtitle,
                                bool announce) {
-    auto pad = store_.document().show().button(id);
+    auto pad = document_.show().button(id);
     if (!pad) return;
     pad->title = trimmingWhitespace(title);
     if (subtitle) pad->subtitle = trimmingWhitespace(*subtitle);
     updateButton(*pad, true);
-    if (announce)
-        store_.shell().setStatusMessage(pad->title.empty() ? "Pad renamed (empty title)" : "Renamed · " + pad->title);
+    if (announce) status_.set(pad->title.empty() ? "Pad renamed (empty title)" : "Renamed · " + pad->title);
 }
 
 bool ShowEditing::promptRenameButton(const Uuid& id) {
-    const auto pad = store_.document().show().button(id);
+    const auto pad = document_.show().button(id);
     if (!pad) return false;
     StoreTextPrompt prompt;
     prompt.title = "Rename pad";
@@ -93,7 +90,7 @@ bool ShowEditing::promptRenameButton(const Uuid& id) {
     prompt.placeholder = "Title";
     prompt.moreFields = {{pad->subtitle, "Subtitle (optional)"}};
     prompt.buttons = {"Rename", "Cancel"};
-    const auto texts = store_.prompter().askTexts(prompt);
+    const auto texts = prompter_.askTexts(prompt);
     if (!texts || texts->empty()) return false;
     // The subtitle is always given: an emptied field clears it.
     renameButton(id, (*texts)[0], texts->size() > 1 ? (*texts)[1] : std::string(), true);
@@ -102,22 +99,22 @@ bool ShowEditing::promptRenameButton(const Uuid& id) {
 
 void ShowEditing::pasteButton(const Uuid& onto) {
     if (!clipboard_) return;
-    const auto target = store_.document().show().button(onto);
+    const auto target = document_.show().button(onto);
     if (target && hasFile(*target)) {
         const StoreAlert ask{
             "Replace track on this button?", "Paste will overwrite “" + target->title + "”.", {"Replace", "Cancel"}};
-        if (store_.prompter().alert(ask) != 0) return;
+        if (prompter_.alert(ask) != 0) return;
     }
-    store_.document().registerUndo("Paste pad");
+    document_.registerUndo("Paste pad");
     SoundButton pasted = *clipboard_;
     pasted.id = onto;
     updateButton(pasted, false);
 }
 
 void ShowEditing::clearButton(const Uuid& id) {
-    auto pad = store_.document().show().button(id);
+    auto pad = document_.show().button(id);
     if (!pad) return;
-    store_.document().registerUndo("Clear pad");
+    document_.registerUndo("Clear pad");
     pad->title.clear();
     pad->subtitle.clear();
     pad->filePath.reset();
@@ -125,7 +122,7 @@ void ShowEditing::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
-    store_.playback().nowPlaying().refreshBroadcastWaveform(); // the hero may have shown this pad's file
+    playback_.nowPlaying().refreshBroadcastWaveform(); // the hero may have shown this pad's file
 }
 
 } // namespace qv

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -53,42 +52,42 @@ std::optional<SoundButton> holderOnPage(const ShowSet& show, const Uuid& padId, 
 } // namespace
 
 bool ShowEditing::assignHotkey(const Uuid& padId, std::optional<std::string> key) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return false;
     const std::optional<std::string> next = key ? hotkeyAsTyped(*key) : std::nullopt;
     if (key && !next) return false; // not one character: nothing a bare key fires
     if (pad->hotkey == next) return true;
     if (!next) {
-        store_.document().registerUndo("Clear Hotkey");
+        document_.registerUndo("Clear Hotkey");
         pad->hotkey.reset();
         updateButton(*pad, false);
-        store_.shell().setStatusMessage("Hotkey cleared · " + keyPadName(*pad));
+        status_.set("Hotkey cleared · " + keyPadName(*pad));
         return true;
     }
-    auto holder = holderOnPage(store_.document().show(), padId, *next);
+    auto holder = holderOnPage(document_.show(), padId, *next);
     if (holder) {
         const StoreAlert ask{spokenKey(*next) + " is " + keyPadName(*holder) + "’s key",
                              "Move it to " + keyPadName(*pad) + "? " + keyPadName(*holder) + " is then left without a hotkey.",
                              {"Move it here", "Cancel"}};
-        if (store_.prompter().alert(ask) != 0) return false;
+        if (prompter_.alert(ask) != 0) return false;
     }
-    store_.document().registerUndo(holder ? "Move Hotkey" : "Set Hotkey");
+    document_.registerUndo(holder ? "Move Hotkey" : "Set Hotkey");
     if (holder) {
         holder->hotkey.reset();
         updateButton(*holder, false);
     }
     pad->hotkey = next;
     updateButton(*pad, false);
-    store_.shell().setStatusMessage("Hotkey " + spokenKey(*next) + " · " + keyPadName(*pad));
+    status_.set("Hotkey " + spokenKey(*next) + " · " + keyPadName(*pad));
     return true;
 }
 
 void ShowEditing::setButtonColor(const Uuid& padId, std::optional<std::uint32_t> rgb) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return;
     if (rgb) *rgb &= 0xFFFFFFu;
     if (pad->colorOverride == rgb) return;
-    store_.document().registerUndo("Pad Color");
+    document_.registerUndo("Pad Color");
     pad->colorOverride = rgb;
     updateButton(*pad, false);
 }

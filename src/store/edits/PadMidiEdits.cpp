@@ -2,34 +2,33 @@
 // written by the store's MIDI learn (playback/MidiInput.cpp).
 #include <algorithm>
 
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
 void ShowEditing::assignMidiChannelNote(const Uuid& padId, int channel, int note) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return;
-    store_.document().registerUndo("MIDI assign");
+    document_.registerUndo("MIDI assign");
     MidiBinding binding = pad->midi.value_or(MidiBinding{});
     binding.inChannel = std::uint8_t(std::clamp(channel, 0, midi::kLastChannel));
     binding.inNote = std::uint8_t(std::clamp(note, 0, midi::kMaxDataByte));
     binding.inCC.reset();
     pad->midi = binding;
     updateButton(*pad, false);
-    store_.shell().setStatusMessage("MIDI " + pad->title + " ← " + binding.inSummary());
+    status_.set("MIDI " + pad->title + " ← " + binding.inSummary());
 }
 
 void ShowEditing::clearMidiOnButton(const Uuid& padId) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return;
-    store_.document().registerUndo("Clear MIDI");
+    document_.registerUndo("Clear MIDI");
     // Reset, not removed: the pad keeps a binding with nothing bound.
     pad->midi = MidiBinding{};
     updateButton(*pad, false);
-    store_.shell().setStatusMessage("MIDI cleared on pad");
+    status_.set("MIDI cleared on pad");
 }
 
 } // namespace qv

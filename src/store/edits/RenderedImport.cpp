@@ -2,13 +2,12 @@
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/CueKind.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/EditingSupport.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -18,16 +17,16 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
                                                             const std::string& sourceLabel) {
     const std::string path = file.string();
     const double duration = WaveformAnalyzer::duration(path);
-    const auto board = rules::currentBoardIndex(store_.document().show());
-    SoundPage page = store_.document().currentPage();
+    const auto board = rules::currentBoardIndex(document_.show());
+    SoundPage page = document_.currentPage();
     auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                             [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); });
     // The page is written back to the selected board; with no valid board there is nowhere to write.
     if (!board || pad == page.buttons.end()) {
-        store_.shell().setStatusMessage("No empty pad — free a pad or add a page first");
+        status_.set("No empty pad — free a pad or add a page first");
         return std::nullopt;
     }
-    store_.document().registerUndo(sourceLabel + " → Board");
+    document_.registerUndo(sourceLabel + " → Board");
     pad->title = title.empty() ? rules::stemOf(file) : title;
     pad->subtitle = sourceLabel;
     pad->filePath = path;
@@ -38,30 +37,30 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     pad->effects = CueEffects::flat();
     const Uuid id = pad->id;
     const std::string padTitle = pad->title;
-    store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    store_.playback().setSelectedButtonId(id);
-    store_.engine().invalidateBufferCache(path);
-    store_.engine().prefetchNext(path);
-    store_.document().markShowChanged();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(sourceLabel + " → Board · " + padTitle);
+    document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
+    playback_.setSelectedButtonId(id);
+    engine_.invalidateBufferCache(path);
+    engine_.prefetchNext(path);
+    document_.markShowChanged();
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set(sourceLabel + " → Board · " + padTitle);
     return id;
 }
 
 std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file,
                                                             const std::string& title, const std::string& sourceLabel) {
     // Checked first: a pad placed for a step that can go nowhere would be a change the operator did not ask for.
-    if (!store_.stacks().activeStack()) {
-        store_.shell().setStatusMessage(kNoStackMessage);
+    if (!stacks_.activeStack()) {
+        status_.set(kNoStackMessage);
         return std::nullopt;
     }
     const auto id = importRenderedAudioToBoard(file, title, sourceLabel);
     if (!id) return std::nullopt;
-    const auto pad = store_.document().show().button(*id);
+    const auto pad = document_.show().button(*id);
     if (!pad) return std::nullopt;
-    store_.stacks().appendStep(*pad);
-    store_.view().setWorkspaceMode(WorkspaceMode::stacks);
-    store_.shell().setStatusMessage(sourceLabel + " → Stack · " + pad->title);
+    stacks_.appendStep(*pad);
+    view_.setWorkspaceMode(WorkspaceMode::stacks);
+    status_.set(sourceLabel + " → Stack · " + pad->title);
     return id;
 }
 

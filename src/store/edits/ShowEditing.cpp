@@ -3,7 +3,11 @@
 
 namespace qv {
 
-ShowEditing::ShowEditing(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+ShowEditing::ShowEditing(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                         ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status,
+                         ViewPrefs& view, Playback& playback, CueStacks& stacks)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), document_(document), files_(files),
+      shell_(shell), status_(status), view_(view), playback_(playback), stacks_(stacks) {}
 ShowEditing::~ShowEditing() = default;
 
 } // namespace qv

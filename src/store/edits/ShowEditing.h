@@ -18,12 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 
 namespace qv {
+
+class StorePrompter;
+class ShowDocument;
+class ShowFiles;
+class ShellState;
+class StatusLine;
+class ViewPrefs;
+class Playback;
+class CueStacks;
 
 class ShowEditing final : public StoreGroup {
     Q_OBJECT
@@ -31,7 +41,9 @@ class ShowEditing final : public StoreGroup {
 public:
     static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
 
-    ShowEditing(AppStore& store, Settings& settings);
+    ShowEditing(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status, ViewPrefs& view,
+                Playback& playback, CueStacks& stacks);
     ~ShowEditing() override;
 
     // ---- Clipboards (edits/Clipboards.cpp)
@@ -137,6 +149,17 @@ signals:
     void effectsPushedLive(const qv::Uuid& padId);
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    ShowFiles& files_;
+    ShellState& shell_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    CueStacks& stacks_;
+
     /// The board the page operations act on, after selecting the first board for a selection that names
     /// none; nothing in a show without boards.
     std::optional<std::size_t> shownBoard();

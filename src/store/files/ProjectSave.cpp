@@ -10,7 +10,7 @@
 #include "model/UIPrefs.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -52,40 +52,41 @@ std::string megabytes(std::int64_t bytes) { return std::to_string((bytes + 500'0
 
 } // namespace
 
-ProjectSave::ProjectSave(AppStore& store, Settings& settings, ShowFiles& files)
-    : StoreGroup(store, settings), files_(files) {}
+ProjectSave::ProjectSave(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
+                         StatusLine& status, ShowFiles& files)
+    : StoreGroup(settings), prompter_(prompter), document_(document), shell_(shell), status_(status), files_(files) {}
 
 ProjectSave::~ProjectSave() = default; // a collection in flight is cancelled, not waited for
 
 bool ProjectSave::confirmReplaceProject(const fs::path& target) {
-    if (store_.document().setURL() && samePath(*store_.document().setURL(), target)) return true;
+    if (document_.setURL() && samePath(*document_.setURL(), target)) return true;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) return true;
     StoreAlert alert;
     alert.title = "Replace existing project?";
     alert.message = "“" + target.filename().string() + "” already exists.";
     alert.buttons = {"Replace", "Cancel"};
-    return store_.prompter().alert(alert) == 0;
+    return prompter_.alert(alert) == 0;
 }
 
 void ProjectSave::openSaveProjectSheet(SaveProjectPurpose purpose) {
     SaveProjectOptions o;
-    o.projectName = trimmingWhitespace(store_.document().show().name).empty()
+    o.projectName = trimmingWhitespace(document_.show().name).empty()
                         ? std::string(ShowDocumentFormat::untitledShowName)
-                        : store_.document().show().name;
+                        : document_.show().name;
     o.parentDirectory = UIPrefs::defaultProjectsDirectory();
     o.createProjectFolder = purpose == SaveProjectPurpose::save ? false : UIPrefs::defaultCreateProjectFolder();
     o.mediaMode = UIPrefs::defaultCopyMediaOnSave() ? ProjectMediaMode::contained : ProjectMediaMode::linked;
     o.showOnNewBlank = UIPrefs::showNewShowSetupPrompt();
-    if (store_.document().setURL()) {
-        const fs::path folder = store_.document().setURL()->parent_path();
+    if (document_.setURL()) {
+        const fs::path folder = document_.setURL()->parent_path();
         if (purpose == SaveProjectPurpose::save) {
-            o.projectName = store_.document().setURL()->stem().string();
+            o.projectName = document_.setURL()->stem().string();
             o.parentDirectory = folder;
             o.createProjectFolder = false;
         } else if (purpose == SaveProjectPurpose::saveAs) {
             // A file in a folder of its own name is a project folder: Save As proposes its neighbours.
-            o.parentDirectory = folder.filename() == store_.document().setURL()->stem() ? folder.parent_path() : folder;
+            o.parentDirectory = folder.filename() == document_.setURL()->stem() ? folder.parent_path() : folder;
         }
     }
     SaveProjectModel model;
@@ -93,11 +94,11 @@ void ProjectSave::openSaveProjectSheet(SaveProjectPurpose purpose) {
     model.purpose = purpose;
     if (purpose != SaveProjectPurpose::newShow) {
         model.mediaSummary = kCountingMedia;
-        if (purpose == SaveProjectPurpose::save) model.linkedPath = store_.document().setURL();
+        if (purpose == SaveProjectPurpose::save) model.linkedPath = document_.setURL();
     }
     saveProjectModel_ = std::move(model);
     emit saveProjectModelChanged();
-    store_.shell().setShown(ShellState::Sheet::showSaveProject, true);
+    shell_.setShown(ShellState::Sheet::showSaveProject, true);
     if (purpose != SaveProjectPurpose::newShow) countSaveSheetMedia();
 }
 
@@ -106,11 +107,11 @@ void ProjectSave::countSaveSheetMedia() {
     // answering, must not hold the sheet. A sheet opened again drops this count's answer.
     saveSheetCount_ = std::make_unique<BackgroundTask>(this);
     saveSheetCount_->start(
-        [this, show = store_.document().sharedShow(), work = projectMediaInventoryWork()](const TaskControl&) {
+        [this, show = document_.sharedShow(), work = projectMediaInventoryWork()](const TaskControl&) {
             std::string summary = mediaSaveSummary(work());
             return BackgroundTask::Finish([this, show, summary = std::move(summary)] {
-                if (!saveProjectModel_ || !store_.shell().isShown(ShellState::Sheet::showSaveProject)) return;
-                if (store_.document().sharedShow() != show) return countSaveSheetMedia(); // counted another show
+                if (!saveProjectModel_ || !shell_.isShown(ShellState::Sheet::showSaveProject)) return;
+                if (document_.sharedShow() != show) return countSaveSheetMedia(); // counted another show
                 saveProjectModel_->mediaSummary = summary;
                 emit saveProjectModelChanged();
             });
@@ -159,7 +160,7 @@ void ProjectSave::pickSaveProjectLocation() {
     panel.directory = saveProjectModel_->options.parentDirectory;
     panel.foldersOnly = true;
     panel.prompt = "Use This Folder";
-    const auto chosen = store_.prompter().openFile(panel);
+    const auto chosen = prompter_.openFile(panel);
     // The sheet may have closed while the panel was up.
     if (chosen && !chosen->empty()) setSaveProjectParentDirectory(*chosen);
 }
@@ -167,7 +168,7 @@ void ProjectSave::pickSaveProjectLocation() {
 std::function<std::vector<ProjectPackage::MediaEntry>()> ProjectSave::projectMediaInventoryWork() const {
     // The show is shared and immutable: the work holds it as it is now without copying it. One search for
     // the whole pass: a show of thousands of missing files walks the search roots once.
-    return [show = store_.document().sharedShow(), url = store_.document().setURL(), probe = mediaProbe_] {
+    return [show = document_.sharedShow(), url = document_.setURL(), probe = mediaProbe_] {
         return ProjectPackage::inventory(*show, url, MediaIntegrity::resolverForOnePass(), probe);
     };
 }
@@ -200,7 +201,7 @@ std::string ProjectSave::mediaSaveSummary(const std::vector<ProjectPackage::Medi
 
 void ProjectSave::finishSaveProject(const SaveProjectSheetResult& result) {
     const SaveProjectPurpose purpose = saveProjectModel_ ? saveProjectModel_->purpose : SaveProjectPurpose::saveAs;
-    store_.shell().setShown(ShellState::Sheet::showSaveProject, false);
+    shell_.setShown(ShellState::Sheet::showSaveProject, false);
     // The closing sheet still reads its model during this turn of the event loop.
     QPointer<ProjectSave> self(this);
     QMetaObject::invokeMethod(
@@ -214,7 +215,7 @@ void ProjectSave::finishSaveProject(const SaveProjectSheetResult& result) {
 
     if (result.kind == SaveProjectSheetResult::Kind::cancelled) return;
     if (result.kind == SaveProjectSheetResult::Kind::skipped) {
-        store_.shell().setStatusMessage("Blank show ready · save anytime with Ctrl+S");
+        status_.set("Blank show ready · save anytime with Ctrl+S");
         return;
     }
     const SaveProjectOptions& o = result.options;
@@ -226,24 +227,22 @@ void ProjectSave::finishSaveProject(const SaveProjectSheetResult& result) {
     if (purpose == SaveProjectPurpose::newShow) settings.set(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
 
     fs::path target = o.projectURL();
-    if (purpose == SaveProjectPurpose::save && store_.document().setURL() &&
-        o.projectName == store_.document().setURL()->stem().string() &&
-        samePath(o.parentDirectory, store_.document().setURL()->parent_path()))
-        target = *store_.document().setURL();
+    if (purpose == SaveProjectPurpose::save && document_.setURL() &&
+        o.projectName == document_.setURL()->stem().string() &&
+        samePath(o.parentDirectory, document_.setURL()->parent_path()))
+        target = *document_.setURL();
 
     const std::string name = ProjectPackage::sanitizedName(o.projectName);
-    if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
+    if (document_.show().name != name) document_.editShow([&](ShowSet& s) { s.name = name; });
     if (!confirmReplaceProject(target)) return;
 
-    const bool sameFile =
-        purpose == SaveProjectPurpose::save && store_.document().setURL() && *store_.document().setURL() == target;
+    const bool sameFile = purpose == SaveProjectPurpose::save && document_.setURL() && *document_.setURL() == target;
     // A failed save has said why ("Save failed: " and the reason, or a disk that did not answer): a
     // guess at the cause would hide it, a full disk above all.
     const auto done = [this, purpose, contained](bool saved) {
         if (saved && purpose == SaveProjectPurpose::newShow)
-            store_.shell().setStatusMessage(contained
-                                                ? "Project saved · Contained media lands in Media/ when you add audio"
-                                                : "Project saved · media stays linked on your library drive");
+            status_.set(contained ? "Project saved · Contained media lands in Media/ when you add audio"
+                                  : "Project saved · media stays linked on your library drive");
     };
     if (sameFile)
         files_.queue().saveSet(target, contained, done);
@@ -252,21 +251,21 @@ void ProjectSave::finishSaveProject(const SaveProjectSheetResult& result) {
 }
 
 bool ProjectSave::collectProjectMedia() {
-    if (!store_.document().setURL()) {
-        store_.shell().setStatusMessage("Save the project first, then collect media into its Media folder");
+    if (!document_.setURL()) {
+        status_.set("Save the project first, then collect media into its Media folder");
         StoreAlert alert;
         alert.title = "No project file yet";
         alert.message = "Use File → Save Project As… and turn on “Copy media into Media folder” to create a "
                         "contained show.";
         alert.buttons = {"Save Project As…", "Cancel"};
-        if (store_.prompter().alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
+        if (prompter_.alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
         return false;
     }
     if (collectProgress_.active) {
-        store_.shell().setStatusMessage("Media are still being collected — wait for it or cancel it");
+        status_.set("Media are still being collected — wait for it or cancel it");
         return false;
     }
-    const fs::path document = *store_.document().setURL();
+    const fs::path document = *document_.setURL();
     // The outside files are counted off the main thread (a stat per pad), as part of the collection: its
     // Cancel ends the count too.
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
@@ -286,7 +285,7 @@ bool ProjectSave::collectProjectMedia() {
 }
 
 void ProjectSave::collectCounted(const fs::path& document, int external) {
-    if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
+    if (!document_.setURL() || !samePath(*document_.setURL(), document)) {
         setCollectProgress({}); // another show came in meanwhile
         return;
     }
@@ -303,7 +302,7 @@ void ProjectSave::collectCounted(const fs::path& document, int external) {
                         "\n\nThe .quorvale file only stores cues and relative paths — media stays in Media/ so you "
                         "can browse it in the file manager.";
         alert.buttons = {"Collect", "Cancel"};
-        if (store_.prompter().alert(alert) != 0) {
+        if (prompter_.alert(alert) != 0) {
             setCollectProgress({});
             return;
         }
@@ -315,10 +314,10 @@ void ProjectSave::startCollect(const fs::path& document, int external, bool canc
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
     const std::string label = "Collecting media into Media/…";
     setCollectProgress({true, label, 0, 0});
-    store_.shell().setStatusMessage(label);
+    status_.set(label);
     // The copies work on a copy of the show; its new paths are put into the show as it is when they are back.
     collect_->start(
-        [this, document, external, cancelled, before = store_.document().show()](const TaskControl& control) {
+        [this, document, external, cancelled, before = document_.show()](const TaskControl& control) {
             // A collection cancelled before it began copies nothing: the cancel is in place before the first file.
             const std::atomic<bool> stop{true};
             TaskControl given = control;
@@ -343,46 +342,42 @@ void ProjectSave::startCollect(const fs::path& document, int external, bool canc
 void ProjectSave::finishCollect(const fs::path& document, int external, const ShowSet& before,
                                 const ShowSet& collected, const ProjectPackage::CollectResult& result) {
     setCollectProgress({});
-    if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
+    if (!document_.setURL() || !samePath(*document_.setURL(), document)) {
         // Another show came in meanwhile: it is neither changed nor saved over the collected project.
-        store_.shell().setStatusMessage(std::to_string(result.copied) + " file(s) collected into " +
-                                        ProjectPackage::mediaFolder(document).string() +
-                                        " · the show open now is unchanged");
+        status_.set(std::to_string(result.copied) + " file(s) collected into " +
+                    ProjectPackage::mediaFolder(document).string() + " · the show open now is unchanged");
         return;
     }
     if (!result.cancelled && external == 0 && result.copied == 0) {
         // Nothing new in the project: the show and its file stay as they are.
         if (result.missing >= 1)
-            store_.shell().setStatusMessage(std::to_string(result.missing) +
-                                            " still missing — relink those pads first" + collectShortfall(result) +
-                                            collectLeftOut(result));
+            status_.set(std::to_string(result.missing) + " still missing — relink those pads first" +
+                        collectShortfall(result) + collectLeftOut(result));
         else if (!result.complete())
-            store_.shell().setStatusMessage(incompleteCollection(result));
+            status_.set(incompleteCollection(result));
         else
-            store_.shell().setStatusMessage("All linked media already lives in Media/");
+            status_.set("All linked media already lives in Media/");
         return;
     }
     if (result.cancelled && result.copied == 0) {
-        store_.shell().setStatusMessage(incompleteCollection(result));
+        status_.set(incompleteCollection(result));
         return;
     }
-    ShowSet show = store_.document().show();
+    ShowSet show = document_.show();
     MediaIntegrity::applyPathChanges(show, MediaIntegrity::pathChanges(before, collected));
-    store_.document().setShow(std::move(show));
-    store_.document().markShowChanged();
+    document_.setShow(std::move(show));
+    document_.markShowChanged();
     // The closing save runs on the save queue; the collection's outcome is said once the file holds it.
     files_.queue().saveSet(document, false, [this, external, result](bool saved) {
         if (!saved) return;
         if (!result.complete())
-            store_.shell().setStatusMessage(incompleteCollection(result));
+            status_.set(incompleteCollection(result));
         else if (external == 0)
-            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/" +
-                                            sharedNote(result));
+            status_.set("Collected " + std::to_string(result.copied) + " file(s) into Media/" + sharedNote(result));
         else
-            store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s)" +
-                                            sharedNote(result) + " · " + std::to_string(result.alreadyInProject) +
-                                            " already in project · 0 missing");
-        if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
+            status_.set("Collected " + std::to_string(result.copied) + " file(s)" + sharedNote(result) + " · " +
+                        std::to_string(result.alreadyInProject) + " already in project · 0 missing");
+        if (result.missing >= 1) shell_.setShown(ShellState::Sheet::showMissingMedia, true);
     });
 }
 
@@ -402,15 +397,15 @@ void ProjectSave::waitForCollect() {
 }
 
 void ProjectSave::revealProjectMediaFolder() {
-    if (!store_.document().setURL()) return;
-    const fs::path media = ProjectPackage::mediaFolder(*store_.document().setURL());
+    if (!document_.setURL()) return;
+    const fs::path media = ProjectPackage::mediaFolder(*document_.setURL());
     std::error_code ec;
     fs::create_directories(media, ec);
-    store_.prompter().reveal(media);
+    prompter_.reveal(media);
 }
 
 bool ProjectSave::presentSavePanel() {
-    openSaveProjectSheet(store_.document().setURL() ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
+    openSaveProjectSheet(document_.setURL() ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
     return false;
 }
 

@@ -21,6 +21,11 @@
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+
 class BackgroundTask;
 class ShowFiles;
 struct ShowSet;
@@ -29,7 +34,8 @@ class ProjectSave final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ProjectSave(AppStore& store, Settings& settings, ShowFiles& files);
+    ProjectSave(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
+                StatusLine& status, ShowFiles& files);
     ~ProjectSave() override;
 
     /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
@@ -89,6 +95,11 @@ signals:
     void collectProgressChanged();
 
 private:
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+
     friend class ShowFileQueue; // a Contained save shows its copies as the collection in flight
     ShowFiles& files_;
     std::optional<SaveProjectModel> saveProjectModel_;

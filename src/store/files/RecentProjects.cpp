@@ -2,7 +2,6 @@
 // files is still there is asked off the main thread, so opening the File menu never waits on a share that
 // stopped answering.
 #include "store/files/RecentProjects.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaChecks.h"
@@ -15,8 +14,9 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-RecentProjects::RecentProjects(AppStore& store, Settings& settings, ShowFiles& files)
-    : StoreGroup(store, settings), files_(files) {}
+RecentProjects::RecentProjects(Settings& settings, engine::EngineClock& clock, std::function<void()> deliverPosted,
+                               ShowFiles& files)
+    : StoreGroup(settings), clock_(clock), deliverPosted_(std::move(deliverPosted)), files_(files) {}
 
 RecentProjects::~RecentProjects() = default;
 
@@ -54,7 +54,7 @@ void RecentProjects::takeRecentList(std::vector<std::string> list) {
     recentList_ = std::move(list);
     if (!recentChecks_) {
         // A project file is there or it is not: nothing of it is read.
-        recentChecks_ = std::make_unique<MediaChecks>(this, store_.clock(), [] {
+        recentChecks_ = std::make_unique<MediaChecks>(this, clock_, [] {
             return [](const std::string& path) { return MediaChecks::FileState{isRegularFile(path), std::nullopt}; };
         });
         recentChecks_->onChecked = [this] { emit recentProjectsChanged(); };
@@ -65,9 +65,9 @@ void RecentProjects::takeRecentList(std::vector<std::string> list) {
 
 void RecentProjects::waitForRecentProjects() {
     files_.draftWriter().waitUntilIdle();
-    store_.deliverPostedEvents();
+    deliverPosted_();
     if (recentChecks_) recentChecks_->waitForLateAnswers();
-    store_.deliverPostedEvents();
+    deliverPosted_();
 }
 
 } // namespace qv

@@ -5,11 +5,14 @@
 // Files: files/RecentProjects.cpp.
 #include <QObject>
 
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 
 namespace qv {
@@ -21,7 +24,8 @@ class RecentProjects final : public StoreGroup {
     Q_OBJECT
 
 public:
-    RecentProjects(AppStore& store, Settings& settings, ShowFiles& files);
+    RecentProjects(Settings& settings, engine::EngineClock& clock, std::function<void()> deliverPosted,
+                   ShowFiles& files);
     ~RecentProjects() override;
 
     /// The recent project files, most recent first, at most 8, as last known: the list is read on the
@@ -41,6 +45,9 @@ signals:
     void recentProjectsChanged();
 
 private:
+    engine::EngineClock& clock_;
+    std::function<void()> deliverPosted_;
+
     /// The recent list as last read, and what is known of its files.
     void takeRecentList(std::vector<std::string> list);
 

@@ -14,14 +14,15 @@
 #include <QPointer>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
 #include "platform/core/ShareWork.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -34,7 +35,6 @@
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -104,9 +104,12 @@ std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& d
 
 } // namespace
 
-ShowFileQueue::ShowFileQueue(AppStore& store, ShowFiles& files)
-    : store_(store), files_(files), saveWriter_(std::make_unique<DraftWriter>()),
-      saveText_(std::make_shared<json::TextBuffer>()) {}
+ShowFileQueue::ShowFileQueue(engine::EngineClock& clock, StorePrompter& prompter, std::function<void()> deliverPosted,
+                             ShowDocument& document, StatusLine& status, ViewPrefs& view, Playback& playback,
+                             MediaOps& media, ShowFiles& files)
+    : clock_(clock), prompter_(prompter), deliverPosted_(std::move(deliverPosted)), document_(document),
+      status_(status), view_(view), playback_(playback), media_(media), files_(files),
+      saveWriter_(std::make_unique<DraftWriter>()), saveText_(std::make_shared<json::TextBuffer>()) {}
 
 ShowFileQueue::~ShowFileQueue() {
     loadAnswerWatch_.reset(); // an open still reading is dropped with its task
@@ -162,16 +165,15 @@ void ShowFileQueue::presentOpenPanel() {
     StoreFilePanel panel;
     panel.title = "Open a Quorvales project (.quorvale)";
     panel.extensions = ShowDocumentFormat::openExtensions();
-    panel.directory =
-        store_.document().setURL() ? store_.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
-    if (auto chosen = store_.prompter().openFile(panel)) openDocument(*chosen);
+    panel.directory = document_.setURL() ? document_.setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
+    if (auto chosen = prompter_.openFile(panel)) openDocument(*chosen);
 }
 
 void ShowFileQueue::openDocument(const fs::path& path, std::function<void()> said) {
     std::error_code ec;
     const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
     if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
-        store_.shell().setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
+        status_.set("Load failed: " + file.filename().string() + " is not a show document");
         if (said) said();
         return;
     }
@@ -182,10 +184,9 @@ void ShowFileQueue::openDocumentAtLaunch(const fs::path& path, std::function<voi
     // Compared as written (absolute, normal), without asking the disk: the start must not wait on it.
     std::error_code ec;
     const fs::path file = (path.is_absolute() ? path : fs::absolute(path, ec)).lexically_normal();
-    const auto& open = store_.document().setURL();
-    if (store_.document().isDirty() && open && open->lexically_normal() == file) {
-        store_.shell().setStatusMessage("Kept the unsaved changes to “" + file.filename().string() +
-                                        "” from the last session");
+    const auto& open = document_.setURL();
+    if (document_.isDirty() && open && open->lexically_normal() == file) {
+        status_.set("Kept the unsaved changes to “" + file.filename().string() + "” from the last session");
         if (said) said();
         return;
     }
@@ -197,8 +198,8 @@ void ShowFileQueue::loadSet(const fs::path& file, std::function<void()> said) {
     // off the main thread. A new read drops the answer of the one before.
     loadAnswerWatch_.reset();
     load_ = std::make_unique<BackgroundTask>(this);
-    const std::string before = store_.shell().statusMessage();
-    store_.shell().setStatusMessage("Opening " + file.filename().string() + "…");
+    const std::string before = status_.message();
+    status_.set("Opening " + file.filename().string() + "…");
     load_->start(
         [this, file, said, before, hold = loadReadHold_,
          resolve = MediaIntegrity::resolverForOnePass()](const TaskControl&) {
@@ -217,11 +218,11 @@ void ShowFileQueue::loadSet(const fs::path& file, std::function<void()> said) {
             });
         },
         {});
-    loadAnswerWatch_ = store_.clock().after(double(kLoadAnswerBound.count()) / 1000.0, [this, file, said] {
+    loadAnswerWatch_ = clock_.after(double(kLoadAnswerBound.count()) / 1000.0, [this, file, said] {
         // The late answer is dropped with its task; the show open stays.
         loadAnswerWatch_.reset();
         load_.reset();
-        store_.shell().setStatusMessage("Load failed: the disk of " + file.parent_path().string() + " did not answer");
+        status_.set("Load failed: the disk of " + file.parent_path().string() + " did not answer");
         if (said) said();
     });
 }
@@ -229,7 +230,7 @@ void ShowFileQueue::loadSet(const fs::path& file, std::function<void()> said) {
 void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument read, const std::function<void()>& said,
                                           const std::string& before) {
     if (!read.show) {
-        store_.shell().setStatusMessage("Load failed: " + read.error);
+        status_.set("Load failed: " + read.error);
         if (said) said();
         return;
     }
@@ -242,38 +243,37 @@ void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument r
         !files_.mayReplaceNow(replacement, agreed)) {
         // Cancelled (a save asked for, or a question answered to keep the show, says its own status): the
         // status the open found comes back.
-        if (store_.shell().statusMessage() == "Opening " + file.filename().string() + "…")
-            store_.shell().setStatusMessage(before);
+        if (status_.message() == "Opening " + file.filename().string() + "…") status_.set(before);
         if (said) said();
         return;
     }
 
     files_.setAsideCurrentShow("pre-load");
-    files_.installReplacementShow(std::move(*read.show), file, false, store_.clock().now());
+    files_.installReplacementShow(std::move(*read.show), file, false, clock_.now());
 
-    store_.document().adoptOptionsFromShow();
+    document_.adoptOptionsFromShow();
     files_.applyWorkspaceFromShowOrDefault();
     const int relinked = read.paths.relinked + read.healed;
     files_.ensureWorkingBoardSelection();
     files_.hydrateMiniDawFromShow(true);
     files_.recent().rememberRecent(file);
     files_.flushDraftNow();
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
 
     std::string status = relinked == 0
-                             ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()
-                             : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
+                             ? "Loaded show “" + document_.show().name + "” — " + file.filename().string()
+                             : "Loaded “" + document_.show().name + "” · relinked " + plural(relinked, "path");
     if (!read.paths.refused.empty())
         status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
     if (!read.notAnswering.empty()) {
         status += " · media in " + read.notAnswering.front() + " not answering";
         if (read.notAnswering.size() > 1) status += " (and " + plural(int(read.notAnswering.size()) - 1, "other folder") + ")";
-        store_.media().checks().awaitAnswers(read.unknownPaths);
+        media_.checks().awaitAnswers(read.unknownPaths);
     }
     const std::string tail =
         read.sidecarError.empty() ? std::string() : " · Audio Editor session not read: " + read.sidecarError;
-    store_.shell().setStatusMessage(status + tail);
+    status_.set(status + tail);
     if (said) said();
     // The project's own view of its media: a path that leads outside the project counts as missing, and a
     // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too. It
@@ -288,12 +288,12 @@ void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument r
                 unplayable += e.unplayable.has_value();
             }
             return BackgroundTask::Finish([this, status, tail, missing, unplayable] {
-                if ((missing == 0 && unplayable == 0) || store_.shell().statusMessage() != status + tail) return;
+                if ((missing == 0 && unplayable == 0) || status_.message() != status + tail) return;
                 std::string media = " · ";
                 if (missing > 0) media += std::to_string(missing) + " missing";
                 if (missing > 0 && unplayable > 0) media += " · ";
                 if (unplayable > 0) media += std::to_string(unplayable) + " unplayable";
-                store_.shell().setStatusMessage(status + media + " — fix in Media Sync" + tail);
+                status_.set(status + media + " — fix in Media Sync" + tail);
             });
         },
         {});

@@ -23,7 +23,12 @@ class TextBuffer;
 
 namespace qv {
 
-class AppStore;
+class MediaOps;
+class Playback;
+class ShowDocument;
+class StatusLine;
+class StorePrompter;
+class ViewPrefs;
 class BackgroundTask;
 class DraftWriter;
 class ShowFiles;
@@ -31,7 +36,9 @@ struct MiniDawSession;
 
 class ShowFileQueue final : public QObject {
 public:
-    ShowFileQueue(AppStore& store, ShowFiles& files);
+    ShowFileQueue(engine::EngineClock& clock, StorePrompter& prompter, std::function<void()> deliverPosted,
+                  ShowDocument& document, StatusLine& status, ViewPrefs& view, Playback& playback, MediaOps& media,
+                  ShowFiles& files);
     ~ShowFileQueue() override;
 
     // ---- Opening a show (files/ShowFileQueue.cpp)
@@ -104,7 +111,14 @@ public:
     void showInstalled();
 
 private:
-    AppStore& store_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    std::function<void()> deliverPosted_;
+    ShowDocument& document_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    MediaOps& media_;
     ShowFiles& files_;
 
     // ---- Opening

@@ -15,13 +15,14 @@
 #include <QPointer>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -32,7 +33,6 @@
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -204,7 +204,7 @@ struct ShowFileQueue::SaveJob {
 
 void ShowFileQueue::watchAnswer(const std::shared_ptr<SaveJob>& job) {
     std::weak_ptr<SaveJob> watched = job;
-    job->answerWatch = store_.clock().after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
+    job->answerWatch = clock_.after(double(kSaveAnswerBound.count()) / 1000.0, [this, watched] {
         const auto j = watched.lock();
         if (!j) return;
         // Copies still moving along are a disk that answers, however long a gigabyte of media takes.
@@ -222,38 +222,38 @@ void ShowFileQueue::watchAnswer(const std::shared_ptr<SaveJob>& job) {
 }
 
 bool ShowFileQueue::saveSet(std::optional<fs::path> url, bool copyMedia, SaveDone done) {
-    const auto targetOr = url ? url : store_.document().setURL();
+    const auto targetOr = url ? url : document_.setURL();
     if (!targetOr) {
-        store_.shell().setStatusMessage("Use Save As… to choose a project file");
+        status_.set("Use Save As… to choose a project file");
         return false;
     }
     // Plays still waiting to be logged go into what is written.
-    store_.playback().writePendingLog();
-    store_.document().syncOptionsIntoShowForSave();
-    const std::string workspace(rawValue(store_.view().workspaceMode()));
-    if (store_.document().show().workspaceMode != workspace)
-        store_.document().editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
-    MiniDawSession session = sessionToSave(store_.document().miniDawSession(), store_.document().show().miniDawSession);
-    if (!(store_.document().show().miniDawSession == session))
-        store_.document().editShow([&](ShowSet& s) { s.miniDawSession = session; });
+    playback_.writePendingLog();
+    document_.syncOptionsIntoShowForSave();
+    const std::string workspace(rawValue(view_.workspaceMode()));
+    if (document_.show().workspaceMode != workspace)
+        document_.editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
+    MiniDawSession session = sessionToSave(document_.miniDawSession(), document_.show().miniDawSession);
+    if (!(document_.show().miniDawSession == session))
+        document_.editShow([&](ShowSet& s) { s.miniDawSession = session; });
     session.ensureFourTracks();
-    store_.document().setMiniDawSession(std::move(session));
+    document_.setMiniDawSession(std::move(session));
 
     // The show is shared and immutable: the queue writes it as it is now, whatever happens to it meanwhile.
     auto job = std::make_shared<SaveJob>();
     job->work = std::make_shared<SaveWork>();
     job->work->target = *targetOr;
-    job->work->show = store_.document().sharedShow();
+    job->work->show = document_.sharedShow();
     job->wantedMedia = copyMedia;
     job->done = std::move(done);
     // One copier into Media/ at a time: while the operator's collection runs, the save leaves the media be.
     const bool savesCopying = std::any_of(saves_.begin(), saves_.end(), [](const auto& j) { return j->copyMedia; });
     if (copyMedia && (savesCopying || !files_.project().collectProgress().active)) startMediaCopies(*job);
-    job->generation = store_.document().editGeneration();
+    job->generation = document_.editGeneration();
     job->installed = showsInstalled_;
     watchAnswer(job);
     saves_.push_back(job);
-    store_.shell().setStatusMessage("Saving " + job->work->target.filename().string() + "…");
+    status_.set("Saving " + job->work->target.filename().string() + "…");
     QPointer<ShowFileQueue> self(this);
     saveWriter_->post([self, work = job->work, text = saveText_] {
         writeProject(*work, *text);
@@ -331,41 +331,41 @@ void ShowFileQueue::finishSave(SaveJob& job) {
         files_.project().setCollectProgress({});
     const std::string name = work.target.filename().string();
     // The disk answered: whatever it said is said below instead.
-    if (job.toldNotAnswering) store_.shell().setStandingWarning(notAnsweringKey(work.target), "");
+    if (job.toldNotAnswering) status_.setStandingWarning(notAnsweringKey(work.target), "");
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
         if (work.error.empty())
             files_.recent().rememberRecent(work.target);
         else
-            store_.shell().setStatusMessage("Save failed: " + work.error);
+            status_.set("Save failed: " + work.error);
         return;
     }
     if (!work.error.empty()) {
-        store_.shell().setStatusMessage("Save failed: " + work.error);
+        status_.set("Save failed: " + work.error);
         if (job.done && !job.toldNotAnswering) job.done(false);
         return;
     }
     // The editor's clips now in the project.
     if (work.collected && work.show->miniDawSession)
-        takeClipPaths(store_.document(), clipPathChanges(*work.show->miniDawSession, *work.collected));
-    store_.document().setSetURL(work.target);
-    if (store_.document().editGeneration() == job.generation) store_.document().setIsDirty(false);
-    store_.document().setLastSavedAt(store_.clock().now());
+        takeClipPaths(document_, clipPathChanges(*work.show->miniDawSession, *work.collected));
+    document_.setSetURL(work.target);
+    if (document_.editGeneration() == job.generation) document_.setIsDirty(false);
+    document_.setLastSavedAt(clock_.now());
     files_.recent().rememberRecent(work.target);
     files_.flushDraftNow();
     std::string note;
     if (work.media) {
         // The file names the copies already: the pads take them without marking the show.
-        ShowSet show = store_.document().show();
+        ShowSet show = document_.show();
         if (MediaIntegrity::applyPathChanges(show, work.mediaChanges) > 0) {
-            store_.document().setShow(std::move(show));
-            store_.playback().prefetchCurrentPage();
+            document_.setShow(std::move(show));
+            playback_.prefetchCurrentPage();
         }
         note = mediaNote(*work.media);
     } else if (job.wantedMedia) {
         note = " · media not collected: a collection is running";
     }
-    store_.shell().setStatusMessage("Saved " + name + note);
+    status_.set("Saved " + name + note);
     if (job.done && !job.toldNotAnswering) job.done(true);
 }
 
@@ -375,21 +375,20 @@ void ShowFileQueue::sayDiskNotAnswering(SaveJob& job) {
     // What waits on the outcome gives up now; the write goes on and says its outcome when it comes.
     if (job.done) job.done(false);
     // It stands while the write waits: a save that never ends must not look like one that is still going.
-    store_.shell().setStandingWarning(notAnsweringKey(job.work->target),
-                                      "Not saved: the disk of " + job.work->target.parent_path().string() +
-                                          " does not answer \u2014 changes are only in memory");
-    store_.shell().setStatusMessage("Save failed: the disk of " + job.work->target.parent_path().string() +
-                                    " did not answer");
+    status_.setStandingWarning(notAnsweringKey(job.work->target),
+                               "Not saved: the disk of " + job.work->target.parent_path().string() +
+                                   " does not answer \u2014 changes are only in memory");
+    status_.set("Save failed: the disk of " + job.work->target.parent_path().string() + " did not answer");
 }
 
 void ShowFileQueue::waitForSaves() {
     saveWriter_->waitUntilIdle();
-    store_.deliverPostedEvents(); // the Audio Editor's collected paths
+    deliverPosted_(); // the Audio Editor's collected paths
     finishSaves();
 }
 
 void ShowFileQueue::collectMiniDawMediaInBackground(const MiniDawSession& session) {
-    const auto document = store_.document().setURL();
+    const auto document = document_.setURL();
     if (!document) return;
     QPointer<ShowFileQueue> self(this);
     saveWriter_->post([self, document = *document, session] {
@@ -402,8 +401,7 @@ void ShowFileQueue::collectMiniDawMediaInBackground(const MiniDawSession& sessio
         QMetaObject::invokeMethod(
             self.data(),
             [self, document, changes] {
-                if (self && self->store_.document().setURL() == document)
-                    takeClipPaths(self->store_.document(), changes);
+                if (self && self->document_.setURL() == document) takeClipPaths(self->document_, changes);
             },
             Qt::QueuedConnection);
     });
@@ -411,7 +409,7 @@ void ShowFileQueue::collectMiniDawMediaInBackground(const MiniDawSession& sessio
 
 bool ShowFileQueue::saveSetAs(const fs::path& url, bool copyMedia, SaveDone done) {
     const std::string name = url.stem().string();
-    if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
+    if (document_.show().name != name) document_.editShow([&](ShowSet& s) { s.name = name; });
     return saveSet(url, copyMedia, std::move(done));
 }
 

@@ -14,12 +14,21 @@
 
 namespace qv {
 
-ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(store, settings), queue_(std::make_unique<ShowFileQueue>(store, *this)),
-      project_(std::make_unique<ProjectSave>(store, settings, *this)),
-      recent_(std::make_unique<RecentProjects>(store, settings, *this)),
-      restores_(std::make_unique<ShowRestores>(store, settings, *this)),
-      qlab_(std::make_unique<WorkspaceImport>(store, settings, *this, std::move(qlabImporter))),
+ShowFiles::ShowFiles(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                     std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
+                     ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
+                     QLabImporter::ImportFunction qlabImporter)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status), view_(view),
+      playback_(playback), stacks_(stacks),
+      queue_(std::make_unique<ShowFileQueue>(clock, prompter, deliverPosted_, document, status, view, playback, media,
+                                             *this)),
+      project_(std::make_unique<ProjectSave>(settings, prompter, document, shell, status, *this)),
+      recent_(std::make_unique<RecentProjects>(settings, clock, deliverPosted_, *this)),
+      restores_(std::make_unique<ShowRestores>(settings, engine, clock, prompter, deliverPosted_, document, shell,
+                                               status, playback, *this)),
+      qlab_(std::make_unique<WorkspaceImport>(settings, prompter, document, shell, status, playback, stacks, *this,
+                                              std::move(qlabImporter))),
       defaultShow_(demoFactory_, [this](const std::filesystem::path& document) { recent_->rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()) {
     restores_->learnPreviousSession();

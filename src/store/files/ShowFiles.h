@@ -33,6 +33,15 @@
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class ViewPrefs;
+class Playback;
+class CueStacks;
+class MediaOps;
+
 class DraftWriter;
 class ProjectSave;
 class RecentProjects;
@@ -45,7 +54,10 @@ class ShowFiles final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter = {});
+    ShowFiles(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+              std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
+              ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
+              QLabImporter::ImportFunction qlabImporter = {});
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
@@ -169,6 +181,17 @@ signals:
     void showReplacing();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    std::function<void()> deliverPosted_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    CueStacks& stacks_;
+
     friend class ProjectSave;
     friend class RecentProjects;
     friend class ShowRestores;

@@ -11,33 +11,32 @@
 #include <QPointer>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 ProjectDraft::SessionUI ShowFiles::currentSessionUI() const {
-    return ProjectDraft::SessionUI::capture(
-        store_.document().show(), store_.view().workspaceMode() == WorkspaceMode::stacks,
-        store_.stacks().activeStackId(), store_.stacks().stackPlayhead(), store_.stacks().selectedStackStepId(),
-        store_.playback().selectedButtonId());
+    return ProjectDraft::SessionUI::capture(document_.show(), view_.workspaceMode() == WorkspaceMode::stacks,
+                                            stacks_.activeStackId(), stacks_.stackPlayhead(),
+                                            stacks_.selectedStackStepId(), playback_.selectedButtonId());
 }
 
 ProjectDraft::Meta ShowFiles::draftMeta(const Date& now) const {
-    return ProjectDraft::Meta::of(store_.document().show(), store_.document().setURL(), store_.document().isDirty(),
-                                  store_.document().lastSavedAt(), currentSessionUI(), now);
+    return ProjectDraft::Meta::of(document_.show(), document_.setURL(), document_.isDirty(), document_.lastSavedAt(),
+                                  currentSessionUI(), now);
 }
 
 namespace {
@@ -54,9 +53,9 @@ std::string autosaveFailure(const std::string& error) {
 } // namespace
 
 void ShowFiles::flushDraftNow() {
-    store_.document().syncOptionsIntoShowForSave();
-    auto meta = draftMeta(store_.clock().now());
-    const auto& show = store_.document().sharedShow();
+    document_.syncOptionsIntoShowForSave();
+    auto meta = draftMeta(clock_.now());
+    const auto& show = document_.sharedShow();
     // Encoding a large show costs the writer a second: what is on disk already is not written again.
     if (draftWritten_ && draftWritten_->same(show, meta)) return;
     draftWritten_ = WrittenContent{show, meta};
@@ -74,7 +73,7 @@ void ShowFiles::flushDraftNow() {
                 if (!written) self->draftWritten_.reset(); // the next flush tries again
                 if (written == !self->draftFailing_) return;
                 self->draftFailing_ = !written;
-                self->store_.shell().setStandingWarning(kAutosaveWarning, written ? "" : autosaveFailure(error));
+                self->status_.setStandingWarning(kAutosaveWarning, written ? "" : autosaveFailure(error));
             },
             Qt::QueuedConnection);
     });
@@ -95,7 +94,7 @@ void ShowFiles::onDraftWriter(std::function<std::function<void()>()> work) {
 
 void ShowFiles::scheduleDraftAutosave() {
     if (draftTimer_) draftTimer_->cancel();
-    draftTimer_ = store_.clock().after(kDraftDebounce, [this] {
+    draftTimer_ = clock_.after(kDraftDebounce, [this] {
         draftTimer_.reset();
         flushDraftNow();
     });
@@ -105,7 +104,7 @@ void ShowFiles::waitForDraftWrites() {
     queue_->waitForSaves(); // a save's end flushes the draft
     draftWriter_->waitUntilIdle();
     // Hand-backs of the writes (snapshot times, status) queued for the main thread land now.
-    store_.deliverPostedEvents();
+    deliverPosted_();
 }
 
 bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
@@ -134,7 +133,7 @@ bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
 }
 
 void ShowFiles::draftIsOnDisk(const ProjectDraft::Meta& meta) {
-    draftWritten_ = WrittenContent{store_.document().sharedShow(), meta};
+    draftWritten_ = WrittenContent{document_.sharedShow(), meta};
     snapshotWritten_ = draftWritten_;
 }
 
@@ -148,12 +147,12 @@ void ShowFiles::probeDataFolder() {
 void ShowFiles::sayStartNotice() {
     if (startNotice_) {
         if (draftFailing_)
-            store_.shell().setStandingWarning(kAutosaveWarning, *startNotice_);
+            status_.setStandingWarning(kAutosaveWarning, *startNotice_);
         else
-            store_.shell().setStatusMessage(*startNotice_);
+            status_.set(*startNotice_);
     } else if (const auto why = stock_.writeProblem()) {
         startNotice_ = "Stock sounds not installed: " + *why;
-        store_.shell().setStatusMessage(*startNotice_ + " · " + store_.shell().statusMessage());
+        status_.set(*startNotice_ + " · " + status_.message());
     }
 }
 
@@ -161,9 +160,9 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason) { writeRecovery
 
 void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) {
     flushDraftNow();
-    const Date now = store_.clock().now();
+    const Date now = clock_.now();
     auto meta = draftMeta(now);
-    const auto& show = store_.document().sharedShow();
+    const auto& show = document_.sharedShow();
     // A show unchanged since the last snapshot is in it already: only the operator's own request writes
     // another, so the timer and the events keep the snapshots of real changes and cost no disk.
     if (reason != "manual" && snapshotWritten_ && snapshotWritten_->same(show, meta)) return;
@@ -183,22 +182,20 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
                         // Only the operator's own request is answered on the status line; the timer's
                         // failures are in the log.
                         if (reason == "manual")
-                            self->store_.shell().setStatusMessage("Recovery snapshot failed" +
-                                                                  (why.empty() ? "" : " · " + why));
+                            self->status_.set("Recovery snapshot failed" + (why.empty() ? "" : " · " + why));
                         return;
                     }
                     self->lastRecoveryFile_ = *file;
                     self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &ShowFiles::lastRecoveryAtChanged);
                     if (reason == "manual")
-                        self->store_.shell().setStatusMessage("Recovery snapshot saved · keeping last " +
-                                                              std::to_string(keep));
+                        self->status_.set("Recovery snapshot saved · keeping last " + std::to_string(keep));
                 },
                 Qt::QueuedConnection);
         });
 }
 
 void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
-    const Date now = store_.clock().now();
+    const Date now = clock_.now();
     const int keep = ProjectDraft::recoveryKeepCount(settings().store());
     draftWriter_->post([reason, now, keep] {
         std::string bytes;
@@ -211,13 +208,13 @@ void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
 void ShowFiles::startRecoveryTimer() {
     if (recoveryTimer_) recoveryTimer_->cancel();
     const double period = ProjectDraft::recoveryIntervalMinutes(settings().store()) * 60.0;
-    recoveryTimer_ = store_.clock().every(period, [this] { writeRecoverySnapshot("timer"); });
+    recoveryTimer_ = clock_.every(period, [this] { writeRecoverySnapshot("timer"); });
 }
 
 void ShowFiles::hardStopEverything() {
-    store_.engine().stopAllVoices();
-    store_.stacks().cancelSequenceTimers();
-    store_.stacks().setStackRunning(false);
+    engine_.stopAllVoices();
+    stacks_.cancelSequenceTimers();
+    stacks_.setStackRunning(false);
 }
 
 } // namespace qv

@@ -9,14 +9,13 @@
 #include "model/UIPrefs.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/PcmBuffer.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -42,14 +41,13 @@ std::optional<Uuid> uuidFrom(const std::optional<std::string>& text) {
 } // namespace
 
 void ShowFiles::applyWorkspaceFromShowOrDefault() {
-    if (auto mode = workspaceFromText(store_.document().show().workspaceMode)) {
-        store_.view().setWorkspaceMode(*mode);
+    if (auto mode = workspaceFromText(document_.show().workspaceMode)) {
+        view_.setWorkspaceMode(*mode);
         return;
     }
-    store_.view().setWorkspaceMode(UIPrefs::defaultWorkspaceMode());
-    const std::string raw(rawValue(store_.view().workspaceMode()));
-    if (store_.document().show().workspaceMode != raw)
-        store_.document().editShow([&](ShowSet& s) { s.workspaceMode = raw; });
+    view_.setWorkspaceMode(UIPrefs::defaultWorkspaceMode());
+    const std::string raw(rawValue(view_.workspaceMode()));
+    if (document_.show().workspaceMode != raw) document_.editShow([&](ShowSet& s) { s.workspaceMode = raw; });
 }
 
 void ShowFiles::applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui) {
@@ -58,47 +56,46 @@ void ShowFiles::applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui)
         return;
     }
     if (auto mode = workspaceFromText(ui->workspaceMode))
-        store_.view().setWorkspaceMode(*mode);
+        view_.setWorkspaceMode(*mode);
     else
         applyWorkspaceFromShowOrDefault();
-    if (auto id = uuidFrom(ui->activeStackId)) store_.stacks().setActiveStackId(id);
-    if (ui->stackPlayhead) store_.stacks().setStackPlayhead(*ui->stackPlayhead);
-    if (auto id = uuidFrom(ui->selectedStackStepId)) store_.stacks().setSelectedStackStepId(id);
-    if (auto id = uuidFrom(ui->selectedButtonId)) store_.playback().setSelectedButtonId(id);
+    if (auto id = uuidFrom(ui->activeStackId)) stacks_.setActiveStackId(id);
+    if (ui->stackPlayhead) stacks_.setStackPlayhead(*ui->stackPlayhead);
+    if (auto id = uuidFrom(ui->selectedStackStepId)) stacks_.setSelectedStackStepId(id);
+    if (auto id = uuidFrom(ui->selectedButtonId)) playback_.setSelectedButtonId(id);
 
-    const auto groupCount = std::int64_t(store_.document().show().groups.size());
+    const auto groupCount = std::int64_t(document_.show().groups.size());
     const auto group = ui->selectedGroupIndex;
     const auto page = ui->selectedPageIndex;
     const bool groupValid = group && *group >= 0 && *group < groupCount;
-    const auto target = groupValid ? *group : store_.document().show().selectedGroupIndex;
+    const auto target = groupValid ? *group : document_.show().selectedGroupIndex;
     const bool pageValid = page && target >= 0 && target < groupCount && *page >= 0 &&
-                           *page < std::int64_t(store_.document().show().groups[std::size_t(target)].pages.size());
+                           *page < std::int64_t(document_.show().groups[std::size_t(target)].pages.size());
     if (!groupValid && !pageValid) return;
-    if ((!groupValid || store_.document().show().selectedGroupIndex == *group) &&
-        (!pageValid || store_.document().show().groups[std::size_t(target)].selectedPageIndex == *page))
+    if ((!groupValid || document_.show().selectedGroupIndex == *group) &&
+        (!pageValid || document_.show().groups[std::size_t(target)].selectedPageIndex == *page))
         return;
-    store_.document().editShow([&](ShowSet& s) {
+    document_.editShow([&](ShowSet& s) {
         if (groupValid) s.selectedGroupIndex = *group;
         if (pageValid) s.groups[std::size_t(target)].selectedPageIndex = *page;
     });
 }
 
 int ShowFiles::healMediaPaths(bool announce) {
-    ShowSet healed = store_.document().show();
+    ShowSet healed = document_.show();
     const int n = MediaIntegrity::healShowPaths(healed, projectLookup(), &stock_);
     if (n <= 0) return 0;
-    store_.document().setSuppressDirty(true);
-    store_.document().setShow(std::move(healed));
-    store_.document().setSuppressDirty(false);
+    document_.setSuppressDirty(true);
+    document_.setShow(std::move(healed));
+    document_.setSuppressDirty(false);
     flushDraftNow();
-    if (announce)
-        store_.shell().setStatusMessage("Relinked " + std::to_string(n) + " media path" + (n == 1 ? "" : "s"));
+    if (announce) status_.set("Relinked " + std::to_string(n) + " media path" + (n == 1 ? "" : "s"));
     return n;
 }
 
 MediaIntegrity::ProjectLookup ShowFiles::projectLookup() const {
-    if (!store_.document().setURL()) return {};
-    return projectLookupFor(*store_.document().setURL());
+    if (!document_.setURL()) return {};
+    return projectLookupFor(*document_.setURL());
 }
 
 MediaIntegrity::ProjectLookup ShowFiles::projectLookupFor(const std::filesystem::path& document) {
@@ -108,35 +105,34 @@ MediaIntegrity::ProjectLookup ShowFiles::projectLookupFor(const std::filesystem:
 }
 
 void ShowFiles::hydrateMiniDawFromShow(bool clipPathsResolved) {
-    if (!store_.document().show().miniDawSession) {
-        if (store_.document().setURL())
-            if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*store_.document().setURL(),
+    if (!document_.show().miniDawSession) {
+        if (document_.setURL())
+            if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*document_.setURL(),
                                                                          MediaIntegrity::resolverForOnePass())) {
-                store_.document().editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
-                store_.document().setMiniDawSession(std::move(*sidecar));
+                document_.editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
+                document_.setMiniDawSession(std::move(*sidecar));
                 return;
             }
-        auto session = store_.document().miniDawSession();
+        auto session = document_.miniDawSession();
         session.ensureFourTracks();
-        store_.document().setMiniDawSession(std::move(session));
+        document_.setMiniDawSession(std::move(session));
         return;
     }
-    MiniDawSession session = *store_.document().show().miniDawSession;
-    if (store_.document().setURL() && !clipPathsResolved) {
+    MiniDawSession session = *document_.show().miniDawSession;
+    if (document_.setURL() && !clipPathsResolved) {
         // The show's own copy takes the absolute clip paths; the store's copy also gets four tracks.
         MiniDawSession absolute = session;
-        ProjectPackage::absolutizeMiniDawPaths(absolute, *store_.document().setURL(),
-                                               MediaIntegrity::resolverForOnePass());
-        if (!(absolute == session)) store_.document().editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
+        ProjectPackage::absolutizeMiniDawPaths(absolute, *document_.setURL(), MediaIntegrity::resolverForOnePass());
+        if (!(absolute == session)) document_.editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
         session = std::move(absolute);
     }
     session.ensureFourTracks();
-    store_.document().setMiniDawSession(std::move(session));
+    document_.setMiniDawSession(std::move(session));
 }
 
 void ShowFiles::ensureWorkingBoardSelection() {
-    const auto& groups = store_.document().show().groups;
-    const auto gi = store_.document().show().selectedGroupIndex;
+    const auto& groups = document_.show().groups;
+    const auto gi = document_.show().selectedGroupIndex;
     if (gi >= 0 && gi < std::int64_t(groups.size())) {
         const auto& g = groups[std::size_t(gi)];
         if (g.selectedPageIndex >= 0 && g.selectedPageIndex < std::int64_t(g.pages.size()) &&
@@ -146,24 +142,23 @@ void ShowFiles::ensureWorkingBoardSelection() {
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (std::size_t p = 0; p < groups[g].pages.size(); ++p)
             if (pageHasMedia(groups[g].pages[p])) {
-                store_.document().editShow([&](ShowSet& s) {
+                document_.editShow([&](ShowSet& s) {
                     s.selectedGroupIndex = std::int64_t(g);
                     s.groups[g].selectedPageIndex = std::int64_t(p);
                 });
                 return;
             }
     if (groups.empty()) return;
-    if (store_.document().show().selectedGroupIndex == 0 &&
-        (groups[0].pages.empty() || groups[0].selectedPageIndex == 0))
+    if (document_.show().selectedGroupIndex == 0 && (groups[0].pages.empty() || groups[0].selectedPageIndex == 0))
         return;
-    store_.document().editShow([](ShowSet& s) {
+    document_.editShow([](ShowSet& s) {
         s.selectedGroupIndex = 0;
         if (!s.groups[0].pages.empty()) s.groups[0].selectedPageIndex = 0;
     });
 }
 
 int ShowFiles::healTruncatedStockMarks() {
-    ShowSet copy = store_.document().show();
+    ShowSet copy = document_.show();
     int changed = 0;
     // The demo places one stock file on several pads: each file is measured once.
     std::map<std::string, double> fileSeconds;
@@ -207,31 +202,31 @@ int ShowFiles::healTruncatedStockMarks() {
                 ++changed;
             }
     if (changed == 0) return 0;
-    store_.document().setSuppressDirty(true);
-    store_.document().setShow(std::move(copy));
-    store_.document().setSuppressDirty(false);
+    document_.setSuppressDirty(true);
+    document_.setShow(std::move(copy));
+    document_.setSuppressDirty(false);
     flushDraftNow();
-    store_.playback().nowPlaying().forgetBroadcastPeaksFile();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
+    playback_.nowPlaying().forgetBroadcastPeaksFile();
+    playback_.nowPlaying().refreshBroadcastWaveform();
     return changed;
 }
 
 void ShowFiles::ensureStacksExist() {
-    if (!store_.document().show().stacks || store_.document().show().stacks->empty()) {
+    if (!document_.show().stacks || document_.show().stacks->empty()) {
         Quorvale stack;
         stack.id = Uuid::random();
         stack.name = "Main Stack";
         stack.defaultContinueMode = StackContinueMode::stop;
         const Uuid id = stack.id;
-        store_.document().editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
-        store_.stacks().setActiveStackId(id);
+        document_.editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
+        stacks_.setActiveStackId(id);
         return;
     }
-    const auto& stacks = *store_.document().show().stacks;
-    const bool known = store_.stacks().activeStackId() &&
-                       std::any_of(stacks.begin(), stacks.end(),
-                                   [&](const Quorvale& q) { return q.id == *store_.stacks().activeStackId(); });
-    if (!known) store_.stacks().setActiveStackId(stacks.front().id);
+    const auto& stacks = *document_.show().stacks;
+    const bool known = stacks_.activeStackId() && std::any_of(stacks.begin(), stacks.end(), [&](const Quorvale& q) {
+                           return q.id == *stacks_.activeStackId();
+                       });
+    if (!known) stacks_.setActiveStackId(stacks.front().id);
 }
 
 bool ShowFiles::fileHasEnergy(double after, const std::string& path, double fileDur) {

@@ -7,11 +7,12 @@
 #include <set>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "platform/core/AtomicFile.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ProjectSave.h"
@@ -71,26 +72,26 @@ void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url
                                        std::optional<Date> lastSaved) {
     showReplaced();
     queue_->showInstalled();
-    store_.document().setSuppressDirty(true);
-    store_.document().setShow(std::move(show));
-    store_.document().setSetURL(std::move(url));
-    store_.document().setIsDirty(dirty);
-    store_.document().setLastSavedAt(lastSaved);
-    store_.document().setSuppressDirty(false);
-    store_.document().resetHistory();
+    document_.setSuppressDirty(true);
+    document_.setShow(std::move(show));
+    document_.setSetURL(std::move(url));
+    document_.setIsDirty(dirty);
+    document_.setLastSavedAt(lastSaved);
+    document_.setSuppressDirty(false);
+    document_.resetHistory();
 }
 
 void ShowFiles::showReplaced() {
     emit showReplacing();
-    if (project_->saveProjectModel() && store_.shell().isShown(ShellState::Sheet::showSaveProject))
+    if (project_->saveProjectModel() && shell_.isShown(ShellState::Sheet::showSaveProject))
         project_->finishSaveProject(SaveProjectSheetResult::cancelled());
-    store_.shell().closeSheetsOfShow();
-    if (store_.playback().midiLearn().midiLearnWaiting()) store_.playback().midiLearn().clearMidiLearn();
+    shell_.closeSheetsOfShow();
+    if (playback_.midiLearn().midiLearnWaiting()) playback_.midiLearn().clearMidiLearn();
 }
 
 bool ShowFiles::sheetsLetGo(const Replacement& replacement) {
-    if (store_.shell().askSheetsBeforeShowLeaves()) return true;
-    store_.shell().setStatusMessage("Kept editing: " + replacement.dropped);
+    if (shell_.askSheetsBeforeShowLeaves()) return true;
+    status_.set("Kept editing: " + replacement.dropped);
     return false;
 }
 
@@ -98,19 +99,19 @@ bool ShowFiles::confirmLeaveCurrentShow(const Replacement& replacement, std::fun
                                         LeaveAgreement& agreed) {
     // The sheets first: a change saved from one of them is part of the show the save question is about.
     if (!sheetsLetGo(replacement)) return false;
-    if (!store_.document().isDirty()) return confirmStopSound(replacement, agreed);
+    if (!document_.isDirty()) return confirmStopSound(replacement, agreed);
     StoreAlert alert;
     alert.title = "Save changes before " + replacement.action + "?";
     alert.message = "You have unsaved changes. Save keeps a real project file. Working draft is also stashed so "
                     "Restore Previous Session can bring this board back.";
-    alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    const int answer = store_.prompter().alert(alert);
+    alert.buttons = {document_.setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
+    const int answer = prompter_.alert(alert);
     // The sound is asked about once the show may go: after Don't Save here, or after the save, when the
     // replacement runs again. Keep Playing after Don't Save leaves the show as unsaved as it was.
     if (answer == 1) {
         if (!confirmStopSound(replacement, agreed)) return false;
         agreed.unsavedLetGo = true;
-        agreed.savedAt = store_.document().lastSavedAt();
+        agreed.savedAt = document_.lastSavedAt();
     }
     return actOnSaveAnswer(answer, UIPrefs::defaultCopyMediaOnSave(), std::move(retry));
 }
@@ -119,7 +120,7 @@ bool ShowFiles::confirmStopSound(const Replacement& replacement, LeaveAgreement&
     std::set<Uuid> sounding;
     std::set<std::pair<Uuid, Date>> voices;
     bool unasked = false;
-    for (const auto& voice : store_.engine().voices()) {
+    for (const auto& voice : engine_.voices()) {
         sounding.insert(voice.buttonId);
         voices.insert({voice.id, voice.startedAt});
         unasked = unasked || !agreed.stopping.count({voice.id, voice.startedAt});
@@ -135,11 +136,11 @@ bool ShowFiles::confirmStopSound(const Replacement& replacement, LeaveAgreement&
                     "The show that comes in starts silent. Keep Playing leaves this show and its sound as they are.";
     alert.buttons = {"Keep Playing", replacement.goOn};
     alert.escapeButton = 0;
-    if (store_.prompter().alert(alert) == 1) {
+    if (prompter_.alert(alert) == 1) {
         agreed.stopping = std::move(voices);
         return true;
     }
-    store_.shell().setStatusMessage("Kept playing: " + replacement.dropped);
+    status_.set("Kept playing: " + replacement.dropped);
     return false;
 }
 
@@ -151,7 +152,7 @@ bool ShowFiles::mayReplaceNow(const Replacement& replacement, const LeaveAgreeme
 }
 
 void ShowFiles::takeBackLetGo(const LeaveAgreement& agreed) {
-    auto& document = store_.document();
+    auto& document = document_;
     if (!agreed.unsavedLetGo || document.isDirty() || document.lastSavedAt() != agreed.savedAt) return;
     document.setIsDirty(true);
     scheduleDraftAutosave();
@@ -160,7 +161,7 @@ void ShowFiles::takeBackLetGo(const LeaveAgreement& agreed) {
 bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()> retry) {
     switch (answer) {
     case 0:
-        if (!store_.document().setURL()) {
+        if (!document_.setURL()) {
             project_->openSaveProjectSheet(SaveProjectPurpose::saveAs);
             return false;
         }
@@ -171,7 +172,7 @@ bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia, std::function<void()
         });
         return false;
     case 1:
-        store_.document().setIsDirty(false);
+        document_.setIsDirty(false);
         flushDraftNow();
         return true;
     default: return false;
@@ -192,13 +193,13 @@ void ShowFiles::newShow(bool demo) {
         alert.message = "The demo’s copy in your documents folder has changed since it was installed and may hold "
                         "your own work. Replace it with the fresh demo, or keep it as it is.";
         alert.buttons = {"Replace", "Keep My Copy"};
-        refreshDocumentsCopy = store_.prompter().alert(alert) == 0;
+        refreshDocumentsCopy = prompter_.alert(alert) == 0;
     }
     if (!mayReplaceNow(replacement, agreed)) return;
 
     // The show set aside becomes the previous session: its name is known here, without waiting for the
     // stash of a large show to reach the disk.
-    const std::string previous = store_.document().show().name;
+    const std::string previous = document_.show().name;
     setAsideCurrentShow("pre-new");
     const std::string workspace(rawValue(UIPrefs::defaultWorkspaceMode()));
     if (demo) {
@@ -210,7 +211,7 @@ void ShowFiles::newShow(bool demo) {
         // The installed files are replaced in one step each, never deleted first: a write that fails keeps
         // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
-        installReplacementShow(std::move(show), DefaultShow::documentPath(), false, store_.clock().now());
+        installReplacementShow(std::move(show), DefaultShow::documentPath(), false, clock_.now());
         recent_->rememberRecent(DefaultShow::documentPath());
     } else {
         ShowSet show = ShowSet::empty(std::string(ShowDocumentFormat::untitledShowName));
@@ -219,22 +220,22 @@ void ShowFiles::newShow(bool demo) {
         installReplacementShow(std::move(show), std::nullopt, false, std::nullopt);
     }
 
-    store_.document().adoptOptionsFromShow();
+    document_.adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
     if (!demo) {
-        ViewChrome chrome = store_.view().viewChrome();
+        ViewChrome chrome = view_.viewChrome();
         chrome.showDockStop = UIPrefs::defaultShowDockStop();
         chrome.showDockPause = UIPrefs::defaultShowDockPause();
-        store_.view().setViewChrome(std::move(chrome));
-        store_.playback().modes().setInstantPlay(UIPrefs::defaultInstantPlay());
+        view_.setViewChrome(std::move(chrome));
+        playback_.modes().setInstantPlay(UIPrefs::defaultInstantPlay());
     }
     flushDraftNow();
 
-    store_.shell().setStatusMessage(demo ? std::string(DemoFactory::kDemoShowName) +
-                                               " loaded (saved) · Restore Previous Session for “" + previous + "”"
-                                         : "Blank show · Restore Previous Session if you need “" + previous + "”");
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
+    status_.set(demo ? std::string(DemoFactory::kDemoShowName) + " loaded (saved) · Restore Previous Session for “" +
+                           previous + "”"
+                     : "Blank show · Restore Previous Session if you need “" + previous + "”");
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
 
     if (!demo && UIPrefs::showNewShowSetupPrompt())
         QMetaObject::invokeMethod(
@@ -245,39 +246,39 @@ bool ShowFiles::confirmSaveBeforeQuit() {
     flushDraftNow();
     // A save still on its way (Ctrl+S just before quitting) may be all the show needs.
     queue_->finishSavesWithin(kQuitWriteBound);
-    if (!store_.document().isDirty()) return true;
-    const std::string name = nameOrUntitled(store_.document().show().name);
+    if (!document_.isDirty()) return true;
+    const std::string name = nameOrUntitled(document_.show().name);
     StoreAlert alert;
     alert.style = StoreAlert::Style::warning;
     alert.title = "Save changes before quitting?";
-    alert.message = store_.document().setURL()
+    alert.message = document_.setURL()
                         ? "“" + name +
                               "” has unsaved changes. Don’t Save leaves the last project file as-is; a working "
                               "draft is still kept for Restore Previous Session."
                         : "“" + name +
                               "” has never been saved to a project file. Save As… writes a .quorvale. A working "
                               "draft is still kept for Restore Previous Session.";
-    alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    switch (store_.prompter().alert(alert)) {
+    alert.buttons = {document_.setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
+    switch (prompter_.alert(alert)) {
     case 0: break;
     case 1:
-        store_.document().setIsDirty(false);
+        document_.setIsDirty(false);
         flushDraftNow();
         writeRecoverySnapshot("quit-discard");
         return true;
     default: return false;
     }
-    if (store_.document().setURL())
+    if (document_.setURL())
         return queue_->saveAndWait(std::nullopt, UIPrefs::defaultCopyMediaOnSave(), kQuitWriteBound);
 
     // No sheet while quitting: the project goes to the default projects folder under the show's name.
     SaveProjectOptions options;
-    options.projectName = store_.document().show().name;
+    options.projectName = document_.show().name;
     options.parentDirectory = UIPrefs::defaultProjectsDirectory();
     options.createProjectFolder = UIPrefs::defaultCreateProjectFolder();
     const fs::path target = options.projectURL();
-    const std::string safeName = ProjectPackage::sanitizedName(store_.document().show().name);
-    if (store_.document().show().name != safeName) store_.document().editShow([&](ShowSet& s) { s.name = safeName; });
+    const std::string safeName = ProjectPackage::sanitizedName(document_.show().name);
+    if (document_.show().name != safeName) document_.editShow([&](ShowSet& s) { s.name = safeName; });
     if (!project_->confirmReplaceProject(target)) return false;
     return queue_->saveAndWait(target, UIPrefs::defaultCopyMediaOnSave(), kQuitWriteBound);
 }

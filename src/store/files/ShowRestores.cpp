@@ -8,9 +8,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
-#include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -45,8 +46,12 @@ struct ShowRestores::PreviousRead {
     engine::WorkItemPtr watch;
 };
 
-ShowRestores::ShowRestores(AppStore& store, Settings& settings, ShowFiles& files)
-    : StoreGroup(store, settings), files_(files) {}
+ShowRestores::ShowRestores(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                           std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell,
+                           StatusLine& status, Playback& playback, ShowFiles& files)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
+      playback_(playback), files_(files) {}
 
 ShowRestores::~ShowRestores() = default;
 
@@ -79,11 +84,11 @@ bool ShowRestores::restorePreviousSession() {
     });
     // The watch holds the read weakly: the read holds the watch.
     const std::weak_ptr<PreviousRead> watched = read;
-    read->watch = store_.clock().after(double(kRestoreWaitBound.count()) / 1000.0, [this, watched] {
+    read->watch = clock_.after(double(kRestoreWaitBound.count()) / 1000.0, [this, watched] {
         if (!previousRead_ || previousRead_ != watched.lock()) return;
         previousRead_.reset();
-        store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
-                                        ProjectDraft::workingDraftPath().string() + " did not answer");
+        status_.set("Previous session not restored: the draft folder " + ProjectDraft::workingDraftPath().string() +
+                    " did not answer");
     });
     return true;
 }
@@ -91,15 +96,14 @@ bool ShowRestores::restorePreviousSession() {
 void ShowRestores::waitForPreviousSessionRead() {
     if (!previousRead_) return;
     files_.draftWriter().waitUntilIdle();
-    store_.deliverPostedEvents();
+    deliverPosted_();
 }
 
 void ShowRestores::previousSessionRead(PreviousRead& read) {
     read.watch.reset();
     assign(previousSession_, read.loaded.has_value(), &ShowRestores::previousSessionChanged);
     if (!read.loaded) {
-        store_.shell().setStatusMessage(read.why.empty() ? std::string(kNoPreviousSession)
-                                                         : "Previous session not restored: " + read.why);
+        status_.set(read.why.empty() ? std::string(kNoPreviousSession) : "Previous session not restored: " + read.why);
         return;
     }
     auto loaded = std::make_shared<ProjectDraft::RestoreResult>(std::move(*read.loaded));
@@ -120,9 +124,9 @@ void ShowRestores::installPreviousSession(ProjectDraft::RestoreResult loaded, co
     files_.applySessionUI(loaded.session);
     files_.ensureStacksExist();
     files_.flushDraftNow();
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(loaded.message);
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set(loaded.message);
 }
 
 bool ShowRestores::confirmRestorePreviousSession(const std::string& label,
@@ -132,28 +136,28 @@ bool ShowRestores::confirmRestorePreviousSession(const std::string& label,
     // The sheets and the sound first: once saved, the restore goes on without asking again (unless a cue
     // started or a sheet was edited meanwhile).
     if (!files_.sheetsLetGo(replacement) || !files_.confirmStopSound(replacement, agreed)) return false;
-    std::string current = trimmingWhitespace(store_.document().show().name);
+    std::string current = trimmingWhitespace(document_.show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 
     StoreAlert alert;
     alert.style = StoreAlert::Style::warning;
     alert.title = "Restore previous session?";
     alert.message = "This replaces the current show “" + current + "” with " + label + ".";
-    if (!store_.document().isDirty()) {
+    if (!document_.isDirty()) {
         alert.buttons = {"Restore", "Cancel"};
-        return store_.prompter().alert(alert) == 0;
+        return prompter_.alert(alert) == 0;
     }
     alert.message += "\n\nYou have unsaved changes. Save keeps a real project file before restoring.";
-    alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
+    alert.buttons = {document_.setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
                      "Cancel"};
     // Once saved, the restore goes on without asking again, unless the show was edited meanwhile.
-    const int answer = store_.prompter().alert(alert);
+    const int answer = prompter_.alert(alert);
     if (answer == 1) {
         agreed.unsavedLetGo = true;
-        agreed.savedAt = store_.document().lastSavedAt();
+        agreed.savedAt = document_.lastSavedAt();
     }
     return files_.actOnSaveAnswer(answer, false, [this, loaded, label, agreed] {
-        if (store_.document().isDirty())
+        if (document_.isDirty())
             restorePreviousSession();
         else
             installPreviousSession(std::move(*loaded), label, agreed);

@@ -7,17 +7,26 @@
 // Files: files/ShowRestores.cpp (the previous session), files/ShowRestoresRecovery.cpp (recovery files).
 #include <QObject>
 
+#include <functional>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/files/ShowReplacement.h"
 #include "store/persistence/ProjectDraft.h"
 
 namespace qv {
+
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class Playback;
 
 class ShowFiles;
 
@@ -25,7 +34,9 @@ class ShowRestores final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowRestores(AppStore& store, Settings& settings, ShowFiles& files);
+    ShowRestores(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                 std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
+                 Playback& playback, ShowFiles& files);
     ~ShowRestores() override;
 
     /// How long Restore Previous Session waits for a stash still on its way to the draft folder.
@@ -66,6 +77,15 @@ signals:
     void recoveryEntriesChanged();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    std::function<void()> deliverPosted_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    Playback& playback_;
+
     friend class ShowFiles; // learns at start-up whether a previous session is on disk, and after each stash
 
     /// Learns on the writer queue whether a previous session is on disk (after the stashes asked for).

@@ -4,8 +4,9 @@
 #include <filesystem>
 
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "engine/core/EngineClock.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFileQueue.h"
@@ -43,9 +44,9 @@ bool ShowRestores::confirmRecoveryRestore(LeaveAgreement& agreed) {
     const ShowReplacement replacement = recoveryReplacement();
     if (!files_.sheetsLetGo(replacement)) return false;
     // One question: while something sounds, the sound's, which says what the restore does too.
-    if (!store_.engine().voices().empty()) return files_.confirmStopSound(replacement, agreed);
+    if (!engine_.voices().empty()) return files_.confirmStopSound(replacement, agreed);
     StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
-    return store_.prompter().alert(alert) == 0;
+    return prompter_.alert(alert) == 0;
 }
 
 /// One read of a recovery file, shared with the writer queue.
@@ -67,7 +68,7 @@ void ShowRestores::restoreRecoveryFile(const std::filesystem::path& file, const 
             recoveryRead_.reset();
             read->watch.reset();
             if (!read->bundle) {
-                store_.shell().setStatusMessage("Could not read recovery file: " + read->why);
+                status_.set("Could not read recovery file: " + read->why);
                 return;
             }
             // What sounds, or was typed, that was not agreed to before the read is asked about now.
@@ -77,18 +78,18 @@ void ShowRestores::restoreRecoveryFile(const std::filesystem::path& file, const 
     });
     // The watch holds the read weakly: the read holds the watch.
     const std::weak_ptr<RecoveryRead> watched = read;
-    read->watch = store_.clock().after(double(ShowFileQueue::kLoadAnswerBound.count()) / 1000.0, [this, watched] {
+    read->watch = clock_.after(double(ShowFileQueue::kLoadAnswerBound.count()) / 1000.0, [this, watched] {
         if (!recoveryRead_ || recoveryRead_ != watched.lock()) return;
         recoveryRead_.reset();
-        store_.shell().setStatusMessage("Recovery file not restored: the draft folder " +
-                                        ProjectDraft::workingDraftPath().string() + " did not answer");
+        status_.set("Recovery file not restored: the draft folder " + ProjectDraft::workingDraftPath().string() +
+                    " did not answer");
     });
 }
 
 void ShowRestores::waitForRecoveryRestore() {
     if (!recoveryRead_) return;
     files_.draftWriter().waitUntilIdle();
-    store_.deliverPostedEvents();
+    deliverPosted_();
 }
 
 void ShowRestores::installRecovery(const std::filesystem::path& file, ProjectDraft::Bundle restored) {
@@ -101,28 +102,27 @@ void ShowRestores::installRecovery(const std::filesystem::path& file, ProjectDra
 
     files_.showReplaced();
     files_.queue().showInstalled(); // a save still on its way belongs to the show set aside
-    store_.document().setSuppressDirty(true);
-    store_.document().setShow(std::move(bundle->show));
+    document_.setSuppressDirty(true);
+    document_.setShow(std::move(bundle->show));
     // A snapshot of a show that was never saved must not inherit the open project as its save target.
     if (bundle->meta.projectPath)
-        store_.document().setSetURL(std::filesystem::path(*bundle->meta.projectPath));
+        document_.setSetURL(std::filesystem::path(*bundle->meta.projectPath));
     else
-        store_.document().setSetURL(std::nullopt);
-    store_.document().setIsDirty(true);
-    store_.document().setLastSavedAt(bundle->meta.lastSavedAt);
-    store_.document().setSuppressDirty(false);
+        document_.setSetURL(std::nullopt);
+    document_.setIsDirty(true);
+    document_.setLastSavedAt(bundle->meta.lastSavedAt);
+    document_.setSuppressDirty(false);
 
     files_.applySessionUI(bundle->meta.session);
-    store_.document().adoptOptionsFromShow();
+    document_.adoptOptionsFromShow();
     files_.ensureStacksExist();
-    store_.document().resetHistory();
+    document_.resetHistory();
     files_.flushDraftNow();
     files_.writeRecoverySnapshot("post-restore", 2);
-    store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false);
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage("Restored recovery · " +
-                                    bundle->meta.recoveryLabel.value_or(file.filename().string()));
+    shell_.setShown(ShellState::Sheet::showRecoveryBrowser, false);
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set("Restored recovery · " + bundle->meta.recoveryLabel.value_or(file.filename().string()));
 }
 
 } // namespace qv

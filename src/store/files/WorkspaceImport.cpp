@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/core/OffMainThread.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -77,9 +77,11 @@ std::string importedStatus(const QLabImporter::Result& r) {
 
 } // namespace
 
-WorkspaceImport::WorkspaceImport(AppStore& store, Settings& settings, ShowFiles& files,
+WorkspaceImport::WorkspaceImport(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
+                                 StatusLine& status, Playback& playback, CueStacks& stacks, ShowFiles& files,
                                  QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(store, settings), files_(files), qlabImporter_(std::move(qlabImporter)) {}
+    : StoreGroup(settings), prompter_(prompter), document_(document), shell_(shell), status_(status),
+      playback_(playback), stacks_(stacks), files_(files), qlabImporter_(std::move(qlabImporter)) {}
 
 // A running importer is cancelled; its outcome, should it still come, goes nowhere.
 WorkspaceImport::~WorkspaceImport() { letGoOfQLabImport(); }
@@ -92,7 +94,7 @@ void WorkspaceImport::presentImportQLabPanel() {
     // Workspace files, packages and folders, and a workspace file that lost its extension: anything goes,
     // the importer tells what it cannot read.
     panel.allowFolders = true;
-    if (auto chosen = store_.prompter().openFile(panel)) importQLabShow(*chosen);
+    if (auto chosen = prompter_.openFile(panel)) importQLabShow(*chosen);
 }
 
 void WorkspaceImport::importQLabShow(const fs::path& picked) {
@@ -149,7 +151,7 @@ void WorkspaceImport::cancelQLabImport() {
     qlabJob_->cancel.store(true);
     setQLabImportRunning(false);
     files_.takeBackLetGo(std::exchange(qlabAgreement_, {}));
-    store_.shell().setStatusMessage("QLab import cancelled · the show is as it was");
+    status_.set("QLab import cancelled · the show is as it was");
 }
 
 void WorkspaceImport::waitForQLabImport() {
@@ -197,13 +199,13 @@ void WorkspaceImport::finishQLabImport(const std::shared_ptr<QLabImportJob>& job
     const LeaveAgreement agreed = std::exchange(qlabAgreement_, {});
     if (auto* failure = std::get_if<QLabImporter::Failure>(&outcome)) {
         files_.takeBackLetGo(agreed);
-        store_.shell().setStatusMessage("QLab import failed: " + failure->description);
+        status_.set("QLab import failed: " + failure->description);
         StoreAlert alert;
         alert.style = StoreAlert::Style::warning;
         alert.title = "Could not import QLab show";
         alert.message = failure->description;
         alert.buttons = {"OK"};
-        store_.prompter().alert(alert);
+        prompter_.alert(alert);
         return;
     }
     // A cue fired while the importer ran was never agreed to: asked now, Keep Playing drops the import.
@@ -218,19 +220,19 @@ void WorkspaceImport::installImportedShow(QLabImporter::Result result) {
     files_.installReplacementShow(std::move(result.show), std::nullopt, true, std::nullopt);
     files_.ensureStacksExist();
 
-    const auto& stacks = store_.document().show().stacks;
+    const auto& stacks = document_.show().stacks;
     const Quorvale* first = stacks && !stacks->empty() ? &stacks->front() : nullptr;
-    store_.stacks().setActiveStackId(first ? std::optional<Uuid>(first->id) : std::nullopt);
-    store_.stacks().setSelectedStackStepId(first && !first->steps.empty() ? std::optional<Uuid>(first->steps.front().id)
-                                                                          : std::nullopt);
-    store_.stacks().setStackPlayhead(0);
+    stacks_.setActiveStackId(first ? std::optional<Uuid>(first->id) : std::nullopt);
+    stacks_.setSelectedStackStepId(first && !first->steps.empty() ? std::optional<Uuid>(first->steps.front().id)
+                                                                  : std::nullopt);
+    stacks_.setStackPlayhead(0);
 
     files_.flushDraftNow();
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(importedStatus(result));
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set(importedStatus(result));
     if (!result.missingFiles.empty() || !result.missingButtonIds.empty())
-        store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
+        shell_.setShown(ShellState::Sheet::showMissingMedia, true);
 }
 
 } // namespace qv

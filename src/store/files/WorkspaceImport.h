@@ -16,6 +16,13 @@
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class Playback;
+class CueStacks;
+
 class ShowFiles;
 
 class WorkspaceImport final : public StoreGroup {
@@ -23,7 +30,9 @@ class WorkspaceImport final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    WorkspaceImport(AppStore& store, Settings& settings, ShowFiles& files, QLabImporter::ImportFunction qlabImporter);
+    WorkspaceImport(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
+                    StatusLine& status, Playback& playback, CueStacks& stacks, ShowFiles& files,
+                    QLabImporter::ImportFunction qlabImporter);
     /// The running importer is cancelled and waited for a moment, never longer (a disk that stopped
     /// answering must not hold up quitting); its outcome is dropped.
     ~WorkspaceImport() override;
@@ -57,6 +66,13 @@ signals:
     void qlabImportProgressChanged();
 
 private:
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    Playback& playback_;
+    CueStacks& stacks_;
+
     /// One import's state, shared with the thread that runs it.
     struct QLabImportJob;
     /// The importer's outcome, on the main thread.

@@ -4,33 +4,39 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
 #include "platform/core/BackgroundTask.h"
+#include "platform/core/OffMainThread.h"
+#include "store/core/StatusLine.h"
+#include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/ImportWorker.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
-#include "store/edits/ShowEditing.h"
-#include "platform/core/OffMainThread.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
 
-MediaOps::MediaOps(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+MediaOps::MediaOps(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                   std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
+                   Playback& playback, CueStacks& stacks, ShowEditing& editing)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
+      playback_(playback), stacks_(stacks), editing_(editing) {}
 MediaOps::~MediaOps() = default;
 
 MediaChecks& MediaOps::checks() {
     if (!checks_) {
-        checks_ = std::make_unique<MediaChecks>(this, store_.clock());
+        checks_ = std::make_unique<MediaChecks>(this, clock_);
         checks_->onChecked = [this] { emit mediaChecked(); };
         checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
         checks_->onFileChanged = [this](const std::string& path) {
-            store_.engine().forgetFile(path); // its next fire looks at the new file
+            engine_.forgetFile(path); // its next fire looks at the new file
             followChangedFile(path);
         };
         // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).
-        connect(&store_.shell(), &ShellState::statusMessageChanged, this, [this] {
-            if (store_.shell().statusMessage().empty()) sayNotAnswering();
+        connect(&shell_, &ShellState::statusMessageChanged, this, [this] {
+            if (status_.message().empty()) sayNotAnswering();
         });
     }
     return *checks_;
@@ -39,19 +45,19 @@ MediaChecks& MediaOps::checks() {
 void MediaOps::sayNotAnswering() {
     // Held while it is true; an answer that comes takes the words down with it.
     if (const std::string text = checks_->notAnsweringText(); !text.empty())
-        store_.shell().setStatusMessage(text + " — the board shows what was last found there",
-                                        [this, text] { return checks_->notAnsweringText() == text; });
+        status_.set(text + " — the board shows what was last found there",
+                    [this, text] { return checks_->notAnsweringText() == text; });
 }
 
 void MediaOps::takeDurationLater(const Uuid& padId, const std::string& path, bool markOut) {
     offMainThreadFor(
         path, this, [path] { return MediaIntegrity::probeDuration(path).value_or(0.0); },
         [this, padId, path, markOut](double seconds) {
-            auto pad = store_.document().show().button(padId);
+            auto pad = document_.show().button(padId);
             if (!(seconds > 0) || !pad || pad->filePath != path || pad->duration > 0) return;
             pad->duration = seconds;
             if (markOut && (!pad->markOut || *pad->markOut <= 0)) pad->markOut = seconds;
-            store_.editing().updateButton(*pad, false);
+            editing_.updateButton(*pad, false);
         });
 }
 
@@ -61,7 +67,7 @@ void MediaOps::followChangedFile(const std::string& path) {
         [this, path](double seconds) {
             if (!(seconds > 0)) return;
             std::vector<SoundButton> changed;
-            store_.document().show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
+            document_.show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
                 if (b.filePath == path && b.duration != seconds) changed.push_back(b);
             });
             for (SoundButton& pad : changed) {
@@ -70,16 +76,16 @@ void MediaOps::followChangedFile(const std::string& path) {
                 if (pad.markOut && (std::abs(*pad.markOut - pad.duration) <= kAtEnd || *pad.markOut > seconds))
                     pad.markOut = seconds;
                 pad.duration = seconds;
-                store_.editing().updateButton(pad, false);
+                editing_.updateButton(pad, false);
             }
         });
 }
 
 void MediaOps::waitForChecks() {
     checks().waitForChecks();
-    store_.deliverPostedEvents();
+    deliverPosted_();
 }
 
-void MediaOps::checkCurrentPage() { checks().check(MediaChecks::padPaths(store_.document().currentPage().buttons)); }
+void MediaOps::checkCurrentPage() { checks().check(MediaChecks::padPaths(document_.currentPage().buttons)); }
 
 } // namespace qv

@@ -20,12 +20,21 @@
 #include "model/ShowSet.h"
 #include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/media/ImportWorker.h"
-#include "store/rules/SpillPlan.h"
 #include "store/playback/PlaybackServices.h"
+#include "store/rules/SpillPlan.h"
 
 namespace qv {
+
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class Playback;
+class CueStacks;
+class ShowEditing;
 
 class BackgroundTask;
 class MediaChecks;
@@ -35,7 +44,9 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    MediaOps(AppStore& store, Settings& settings);
+    MediaOps(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+             std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
+             Playback& playback, CueStacks& stacks, ShowEditing& editing);
     ~MediaOps() override;
 
     // ---- What is known of the pads' files (media/MediaOps.cpp)
@@ -133,6 +144,17 @@ signals:
     void folderRelinkProgressChanged();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    std::function<void()> deliverPosted_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    Playback& playback_;
+    CueStacks& stacks_;
+    ShowEditing& editing_;
+
     // ---- Show editing (media/MediaOps*.cpp)
     void finishLibrarySync();
     /// The shares not answering, on the status line.

@@ -13,19 +13,19 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/AudioFolderScan.h"
-#include "store/rules/EditingSupport.h"
-#include "store/rules/SpillPlan.h"
 #include "store/edits/ShowEditing.h"
+#include "store/media/AudioFolderScan.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/rules/EditingSupport.h"
+#include "store/rules/SpillPlan.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -37,9 +37,9 @@ std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appS
 
 media::LibraryIndex MediaOps::libraryIndex() const {
     media::LibraryIndex index;
-    for (const auto& t : store_.playback().playbackServices().library->tracks())
+    for (const auto& t : playback_.playbackServices().library->tracks())
         index.trackPaths.insert(t.path);
-    index.roots = store_.playback().playbackServices().library->roots();
+    index.roots = playback_.playbackServices().library->roots();
     return index;
 }
 
@@ -77,9 +77,9 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
 }
 
 void MediaOps::startAssign(const Uuid& padId, const std::filesystem::path& file, bool force, bool folderSpills) {
-    if (!store_.document().show().button(padId)) return;
+    if (!document_.show().button(padId)) return;
     if (libraryCopyProgress_.active) {
-        store_.shell().setStatusMessage("A copy into the library is still running — wait for it or cancel it");
+        status_.set("A copy into the library is still running — wait for it or cancel it");
         return;
     }
     // Whether the file reads as audio, its length and where the pad will point are found off the main
@@ -104,17 +104,17 @@ void MediaOps::startAssign(const Uuid& padId, const std::filesystem::path& file,
 
 void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file, bool force,
                             const ProbedAssign& probed) {
-    const auto pad = store_.document().show().button(padId);
+    const auto pad = document_.show().button(padId);
     if (!pad) return;
     const std::string name = rules::stemOf(file);
     const std::string fileName = file.filename().string();
     if (probed.unreadable) {
-        store_.shell().setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
+        status_.set("“" + fileName + "” can’t be read — the pad is unchanged");
         return;
     }
     // Anything dropped may land here: a file that neither looks like audio nor opens as audio is refused.
     if (!isAudioFileName(file) && probed.duration <= 0) {
-        store_.shell().setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
+        status_.set("“" + fileName + "” is not an audio file — the pad is unchanged");
         return;
     }
     if (playsAudio(pad->kind) && hasFile(*pad) && !force) {
@@ -122,8 +122,8 @@ void MediaOps::assignProbed(const Uuid& padId, const std::filesystem::path& file
         const StoreAlert ask{"Replace track on this button?",
                              "“" + old + "” will be replaced with “" + name + "”.",
                              {"Replace", "Cancel"}};
-        if (store_.prompter().alert(ask) != 0) {
-            store_.shell().setStatusMessage("Replace cancelled");
+        if (prompter_.alert(ask) != 0) {
+            status_.set("Replace cancelled");
             return;
         }
     }
@@ -158,8 +158,7 @@ void MediaOps::finishLibraryCopy(const Uuid& padId, const std::filesystem::path&
                                  double duration, const media::LibraryCopy& copy) {
     const std::string fileName = file.filename().string();
     if (!copy.ok()) {
-        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + copy.error +
-                                        ") — the pad is unchanged");
+        status_.set("Couldn’t copy “" + fileName + "” into the library (" + copy.error + ") — the pad is unchanged");
         return;
     }
     placeOnPad(padId, copy.path.string(), name, duration);
@@ -175,7 +174,7 @@ void MediaOps::cancelLibraryCopy() {
     // sees it) and its outcome goes nowhere.
     assign_.reset();
     setLibraryCopyProgress({});
-    store_.shell().setStatusMessage("Copy of “" + assigning_ + "” cancelled — the pad is unchanged");
+    status_.set("Copy of “" + assigning_ + "” cancelled — the pad is unchanged");
 }
 
 void MediaOps::waitForLibraryCopy() {
@@ -185,71 +184,71 @@ void MediaOps::waitForLibraryCopy() {
 }
 
 void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std::string& name, double duration) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return;
     const bool replacing = hasFile(*pad);
-    store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
+    document_.registerUndo(replacing ? "Replace audio" : "Assign audio");
     rules::loadFileOntoPad(*pad, path, name, "", duration);
     pad->markOut = duration > 0.05 ? std::optional<double>(duration) : std::nullopt;
     pad->loop = false;
-    store_.editing().updateButton(*pad, false);
-    store_.playback().setSelectedButtonId(padId);
+    editing_.updateButton(*pad, false);
+    playback_.setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
-    store_.engine().invalidateBufferCache(path);
-    store_.engine().prefetchNext(path);
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
+    engine_.invalidateBufferCache(path);
+    engine_.prefetchNext(path);
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set((replacing ? "Replaced with " : "Loaded ") + name);
 
-    if (!store_.playback().modes().fixMonoOnImport()) return;
+    if (!playback_.modes().fixMonoOnImport()) return;
     const std::string analysed = path;
     QPointer<MediaOps> self(this);
     offMainThreadFor(
         analysed, this, [analysed] { return ChannelDSP::analyzeFile(analysed); },
         [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
             if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
-            auto now = self->store_.document().show().button(padId);
+            auto now = self->document_.show().button(padId);
             // The pad took another file meanwhile: this result is not about it any more.
             if (!now || now->filePath != analysed) return;
             now->effects.channelMode = analysis->suggestedMode;
             now->effects.pan = 0;
-            self->store_.editing().updateButton(*now, false);
-            self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
-                                                  std::string(title(analysis->suggestedMode)));
+            self->editing_.updateButton(*now, false);
+            self->status_.set((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
+                              std::string(title(analysis->suggestedMode)));
         });
 }
 
 void MediaOps::makePlaceholder(const Uuid& padId, const std::string& label) {
-    if (!store_.document().show().button(padId)) return;
-    store_.document().registerUndo("Placeholder");
+    if (!document_.show().button(padId)) return;
+    document_.registerUndo("Placeholder");
     SoundButton pad;
     pad.id = padId;
     pad.title = label;
     pad.kind = ButtonKind::placeholder;
     pad.midi = MidiBinding{};
-    store_.editing().updateButton(pad, false);
+    editing_.updateButton(pad, false);
 }
 
 void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
-    auto pad = store_.document().show().button(padId);
+    auto pad = document_.show().button(padId);
     if (!pad) return;
-    store_.document().registerUndo("Relink pad");
+    document_.registerUndo("Relink pad");
     pad->filePath = path;
-    store_.editing().updateButton(*pad, false);
+    editing_.updateButton(*pad, false);
     if (pad->duration <= 0) takeDurationLater(padId, path, false);
-    store_.engine().prefetchNext(path);
-    store_.shell().setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
+    engine_.prefetchNext(path);
+    status_.set("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
 
 void MediaOps::relinkButtonPanel(const Uuid& padId) {
     StoreFilePanel panel;
     panel.title = "Choose replacement media for this pad";
     panel.prompt = "Relink";
-    if (const auto file = store_.prompter().openFile(panel)) relinkButton(padId, file->string());
+    if (const auto file = prompter_.openFile(panel)) relinkButton(padId, file->string());
 }
 
 void MediaOps::relinkMissingFromFolderPanel() {
     if (folderRelinkProgress_.active) {
-        store_.shell().setStatusMessage("A folder relink is still running — wait for it or cancel it");
+        status_.set("A folder relink is still running — wait for it or cancel it");
         return;
     }
     StoreFilePanel panel;
@@ -257,7 +256,7 @@ void MediaOps::relinkMissingFromFolderPanel() {
     panel.prompt = "Relink Folder";
     panel.allowFolders = true;
     panel.foldersOnly = true;
-    const auto chosen = store_.prompter().openFile(panel);
+    const auto chosen = prompter_.openFile(panel);
     if (!chosen) return;
     const std::filesystem::path folder = *chosen;
     const std::string label = "Relinking from “" + folder.filename().string() + "”…";
@@ -266,24 +265,24 @@ void MediaOps::relinkMissingFromFolderPanel() {
     // The walk and the duration probes work on a copy of the show; what they find is put into the show as
     // it is when they are back, on the pads that still hold the paths they had.
     folderRelink_->start(
-        [this, folder, show = store_.document().show()](const TaskControl& control) -> BackgroundTask::Finish {
+        [this, folder, show = document_.show()](const TaskControl& control) -> BackgroundTask::Finish {
             auto plan = std::make_shared<MediaIntegrity::FolderRelink>(
                 MediaIntegrity::planRelinkFromFolder(folder, show, control));
             return [this, plan] {
                 setFolderRelinkProgress({});
                 // A Cancel pressed while the sheet said "Relinking…" holds even if the walk had just ended.
                 if (plan->cancelled || folderRelink_->cancelRequested()) {
-                    store_.shell().setStatusMessage("Relink cancelled — the show is unchanged");
+                    status_.set("Relink cancelled — the show is unchanged");
                     return;
                 }
-                auto relinked = store_.document().show();
+                auto relinked = document_.show();
                 const int count = MediaIntegrity::applyPathChanges(relinked, plan->changes);
                 // A walk that found nothing to relink leaves the show, its history and its saved state alone.
                 if (count > 0) {
-                    store_.document().registerUndo("Relink folder");
-                    store_.document().setShow(std::move(relinked));
-                    store_.document().markShowChanged();
-                    store_.playback().prefetchCurrentPage();
+                    document_.registerUndo("Relink folder");
+                    document_.setShow(std::move(relinked));
+                    document_.markShowChanged();
+                    playback_.prefetchCurrentPage();
                 }
                 std::string status = count < 1 && plan->changes.empty()
                                          ? "No basename matches in that folder"
@@ -292,14 +291,13 @@ void MediaOps::relinkMissingFromFolderPanel() {
                 if (const std::size_t left = plan->changes.size() - std::size_t(count); left > 0)
                     status += " · " + rules::counted(left, "pad") + " changed meanwhile, left as they are";
                 if (!plan->unreadable.empty()) status += " · couldn’t read " + rules::namedList(plan->unreadable, 3);
-                store_.shell().setStatusMessage(status);
+                status_.set(status);
                 // Whether anything is still missing is asked off the main thread; the sheet closes once the
                 // answers say nothing is.
                 QPointer<MediaOps> self(this);
-                checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
-                    if (self &&
-                        MediaIntegrity::missingCount(self->store_.document().show(), self->checks().playable()) == 0)
-                        self->store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+                checks().check(MediaChecks::padPaths(document_.show()), [self] {
+                    if (self && MediaIntegrity::missingCount(self->document_.show(), self->checks().playable()) == 0)
+                        self->shell_.setShown(ShellState::Sheet::showMissingMedia, false);
                 });
             };
         },
@@ -321,28 +319,27 @@ void MediaOps::waitForFolderRelink() {
 }
 
 void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
-    std::optional<Uuid> id = padId ? padId : store_.playback().selectedButtonId();
+    std::optional<Uuid> id = padId ? padId : playback_.selectedButtonId();
     if (!id) {
-        if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
+        if (const Quorvale* stack = stacks_.activeStackInShow()) {
             const auto& steps = stack->steps;
             const auto selected = std::find_if(steps.begin(), steps.end(), [&](const StackStep& s) {
-                return store_.stacks().selectedStackStepId() && s.id == *store_.stacks().selectedStackStepId();
+                return stacks_.selectedStackStepId() && s.id == *stacks_.selectedStackStepId();
             });
             if (selected != steps.end())
                 id = selected->buttonId;
-            else if (store_.stacks().stackPlayhead() >= 0 &&
-                     store_.stacks().stackPlayhead() < std::int64_t(steps.size()))
-                id = steps[std::size_t(store_.stacks().stackPlayhead())].buttonId;
+            else if (stacks_.stackPlayhead() >= 0 && stacks_.stackPlayhead() < std::int64_t(steps.size()))
+                id = steps[std::size_t(stacks_.stackPlayhead())].buttonId;
         }
     }
-    if (!id && !store_.engine().voices().empty()) id = store_.engine().voices().front().buttonId;
-    auto pad = id ? store_.document().show().button(*id) : std::nullopt;
+    if (!id && !engine_.voices().empty()) id = engine_.voices().front().buttonId;
+    auto pad = id ? document_.show().button(*id) : std::nullopt;
     if (!pad) {
-        store_.shell().setStatusMessage("Select a pad with audio first");
+        status_.set("Select a pad with audio first");
         return;
     }
     if (!hasFile(*pad)) {
-        store_.shell().setStatusMessage("No audio on this pad");
+        status_.set("No audio on this pad");
         return;
     }
     if (pad->duration <= 0) {
@@ -351,16 +348,15 @@ void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
             measured > 0 && std::isfinite(measured)) {
             pad->duration = measured;
             if (!pad->markOut) pad->markOut = measured;
-            store_.editing().updateButton(*pad, false);
+            editing_.updateButton(*pad, false);
         }
     }
-    const SoundButton opened = store_.shell().editingButton() && store_.shell().editingButton()->id == pad->id
-                                   ? *store_.shell().editingButton()
-                                   : *pad;
-    store_.shell().setWaveformStudioButton(opened);
-    store_.playback().setSelectedButtonId(opened.id);
-    store_.shell().setShown(ShellState::Sheet::showWaveformStudio, true);
-    store_.shell().setStatusMessage("Waveform Studio — " + opened.title);
+    const SoundButton opened =
+        shell_.editingButton() && shell_.editingButton()->id == pad->id ? *shell_.editingButton() : *pad;
+    shell_.setWaveformStudioButton(opened);
+    playback_.setSelectedButtonId(opened.id);
+    shell_.setShown(ShellState::Sheet::showWaveformStudio, true);
+    status_.set("Waveform Studio — " + opened.title);
 }
 
 } // namespace qv

@@ -8,15 +8,14 @@
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/EditingSupport.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/EditingSupport.h"
 
 namespace qv {
 
@@ -72,18 +71,18 @@ void MediaOps::waitForImportWork() {
 
 void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPadId, const std::string& sourceLabel) {
     if (files.empty()) return;
-    const SoundPage page = store_.document().currentPage();
+    const SoundPage page = document_.currentPage();
     const auto plan = rules::planSpill(page, startPadId, files.size());
     if (!plan) return;
     if (importProgress_.active) {
-        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
+        status_.set("An import is still running — wait for it or cancel it");
         return;
     }
     if (const auto q = rules::spillQuestion(*plan, sourceLabel)) {
         const StoreAlert ask{q->title, q->message, q->buttons,
                              q->warning ? StoreAlert::Style::warning : StoreAlert::Style::informational};
-        if (store_.prompter().alert(ask) != 0) {
-            store_.shell().setStatusMessage("Spill cancelled");
+        if (prompter_.alert(ask) != 0) {
+            status_.set("Spill cancelled");
             return;
         }
     }
@@ -94,8 +93,8 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         if (hasFile(page.buttons[t.padIndex])) spill.askedAbout.push_back(t.padId);
     }
     if (planned.empty()) {
-        store_.playback().setSelectedButtonId(startPadId);
-        store_.shell().setStatusMessage(rules::spillStatus(0, files.size(), sourceLabel));
+        playback_.setSelectedButtonId(startPadId);
+        status_.set(rules::spillStatus(0, files.size(), sourceLabel));
         return;
     }
     setImportProgress({true, sourceLabel, 0, int(planned.size())});
@@ -112,13 +111,13 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
 
 void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedFile> probed) {
     if (probed.size() < spill.targets.size()) {
-        store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
+        status_.set("Import cancelled — the board is unchanged");
         return;
     }
     std::size_t board = 0, index = 0;
-    const SoundPage* stored = findPage(store_.document().show(), spill.pageId, &board, &index);
+    const SoundPage* stored = findPage(document_.show(), spill.pageId, &board, &index);
     if (!stored) {
-        store_.shell().setStatusMessage("Spill cancelled — the page is gone");
+        status_.set("Spill cancelled — the page is gone");
         return;
     }
     SoundPage page = *stored;
@@ -146,14 +145,14 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
     std::string status = rules::spillStatus(placed, spill.offered, spill.label);
     if (failed) status += " · " + std::to_string(failed) + " couldn’t be copied into the library";
     if (placed > 0) {
-        store_.document().registerUndo("Import files");
-        store_.document().editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
-        store_.document().markShowChanged();
+        document_.registerUndo("Import files");
+        document_.editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
+        document_.markShowChanged();
     }
-    store_.playback().setSelectedButtonId(spill.startPadId);
-    if (!prefetch.empty()) store_.engine().prefetch(prefetch);
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.shell().setStatusMessage(status);
+    playback_.setSelectedButtonId(spill.startPadId);
+    if (!prefetch.empty()) engine_.prefetch(prefetch);
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    status_.set(status);
 }
 
 // ---- folders and drops ---------------------------------------------------------------------------------
@@ -162,7 +161,7 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
                               std::function<void(std::vector<fs::path>)> then) {
     const std::string label = folderLabel(folder);
     if (importProgress_.active) {
-        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
+        status_.set("An import is still running — wait for it or cancel it");
         return;
     }
     setImportProgress({true, label, 0, 0});
@@ -170,20 +169,20 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
                                  then = std::move(then)](media::FolderScanResult result) {
         setImportProgress({});
         if (result.cancelled) {
-            store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
+            status_.set("Import cancelled — the board is unchanged");
             return;
         }
         if (result.error) {
             // Nothing is registered for a folder that cannot be read.
-            store_.shell().setStatusMessage("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
+            status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
             return;
         }
-        store_.playback().playbackServices().library->addRoot(folder, true);
+        playback_.playbackServices().library->addRoot(folder, true);
         const std::string path = folder.string();
-        const auto& known = store_.document().show().libraryFolders;
+        const auto& known = document_.show().libraryFolders;
         if (std::find(known.begin(), known.end(), path) == known.end()) {
-            store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
-            if (markForFolderList) store_.document().markShowChanged();
+            document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+            if (markForFolderList) document_.markShowChanged();
         }
         then(std::move(result.files));
     });
@@ -193,17 +192,17 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
     const std::string label = folderLabel(folder);
     scanFolderThen(folder, false, [this, label](std::vector<fs::path> files) {
         if (files.empty()) {
-            store_.shell().setStatusMessage("No audio files in folder");
-            store_.playback().playbackServices().library->scanAll("import folder empty", {});
+            status_.set("No audio files in folder");
+            playback_.playbackServices().library->scanAll("import folder empty", {});
             return;
         }
-        const SoundPage page = store_.document().currentPage();
+        const SoundPage page = document_.currentPage();
         if (page.buttons.empty()) return;
         auto start = std::find_if(page.buttons.begin(), page.buttons.end(),
                                   [](const SoundButton& b) { return !b.filePath && cueKind(b.kind).fillable; });
         if (start == page.buttons.end()) start = page.buttons.begin();
         spillAudioFiles(std::move(files), start->id, label);
-        store_.playback().playbackServices().library->scanAll("import folder", {});
+        playback_.playbackServices().library->scanAll("import folder", {});
     });
 }
 
@@ -211,15 +210,15 @@ void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
     const std::string label = folderLabel(folder);
     scanFolderThen(folder, true, [this, label, startPadId](std::vector<fs::path> files) {
         if (files.empty()) {
-            store_.shell().setStatusMessage("No audio in “" + label + "”");
+            status_.set("No audio in “" + label + "”");
             return;
         }
-        if (store_.playback().modes().folderDropSpill()) {
+        if (playback_.modes().folderDropSpill()) {
             spillAudioFiles(std::move(files), startPadId, label);
-            store_.playback().playbackServices().library->scanAll("folder spill", {});
+            playback_.playbackServices().library->scanAll("folder spill", {});
         } else {
             assignFile(startPadId, files.front(), false);
-            store_.playback().playbackServices().library->scanAll("folder drop single", {});
+            playback_.playbackServices().library->scanAll("folder drop single", {});
         }
     });
 }
@@ -234,7 +233,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     std::vector<fs::path> audio;
     std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
     if (!audio.empty()) {
-        if (store_.playback().modes().folderDropSpill() && audio.size() > 1) {
+        if (playback_.modes().folderDropSpill() && audio.size() > 1) {
             const std::string label = std::to_string(audio.size()) + " files";
             spillAudioFiles(std::move(audio), ontoPadId, label);
         } else {
@@ -255,7 +254,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
 
 void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(media::GatheredDrop)> done) {
     if (importProgress_.active) {
-        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
+        status_.set("An import is still running — wait for it or cancel it");
         return;
     }
     const std::string label = "Drop";

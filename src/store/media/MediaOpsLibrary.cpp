@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -36,17 +35,17 @@ SoundButton MediaOps::libraryPreviewPad(const LibraryTrack& track) {
 void MediaOps::previewLibraryTrack(const LibraryTrack& track) {
     // A file that cannot play starts nothing; the engine says so through its own failure path, the
     // status still names what was asked for.
-    store_.engine().play(libraryPreviewPad(track), store_.playback().modes().multiPlay());
-    store_.shell().setStatusMessage("Preview: " + (track.title.empty() ? track.fileName : track.title));
+    engine_.play(libraryPreviewPad(track), playback_.modes().multiPlay());
+    status_.set("Preview: " + (track.title.empty() ? track.fileName : track.title));
 }
 
 void MediaOps::addLibraryFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return;
-    store_.playback().playbackServices().library->addRoot(folder, true);
+    playback_.playbackServices().library->addRoot(folder, true);
     const std::string path = folder.string();
-    const auto& listed = store_.document().show().libraryFolders;
+    const auto& listed = document_.show().libraryFolders;
     if (std::find(listed.begin(), listed.end(), path) != listed.end()) return;
-    store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+    document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
 }
 
 } // namespace qv

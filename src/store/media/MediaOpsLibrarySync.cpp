@@ -9,15 +9,15 @@
 #include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/EditingSupport.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/rules/EditingSupport.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -25,7 +25,7 @@ namespace qv {
 
 void MediaOps::syncLibrary() {
     QPointer<MediaOps> self(this);
-    store_.playback().playbackServices().library->scanAll("sync", [self] {
+    playback_.playbackServices().library->scanAll("sync", [self] {
         if (self) self->syncFromLibrary();
     });
 }
@@ -34,14 +34,14 @@ void MediaOps::syncFromLibrary() {
     // Every pad's file is asked about off the main thread, one share at a time; a share that does not answer
     // within the deadline leaves its pads as they are, and the status says so.
     QPointer<MediaOps> self(this);
-    checks().check(MediaChecks::padPaths(store_.document().show()), [self] {
+    checks().check(MediaChecks::padPaths(document_.show()), [self] {
         if (self) self->finishLibrarySync();
     });
 }
 
 void MediaOps::finishLibrarySync() {
-    auto show = store_.document().show();
-    auto& library = *store_.playback().playbackServices().library;
+    auto show = document_.show();
+    auto& library = *playback_.playbackServices().library;
     // A file not known (its share does not answer) counts as there: its pad is left alone.
     const int relinked = library.relink(show, [this](const std::string& path) {
         const auto state = checks().known(path);
@@ -52,10 +52,10 @@ void MediaOps::finishLibrarySync() {
             show.libraryFolders.end())
             show.libraryFolders.push_back(root.string());
     // A relink is an edit of the show like any other: it can be undone and it reaches the draft.
-    if (show != store_.document().show()) {
-        store_.document().registerUndo("Library sync");
-        store_.document().setShow(std::move(show));
-        store_.document().markShowChanged();
+    if (show != document_.show()) {
+        document_.registerUndo("Library sync");
+        document_.setShow(std::move(show));
+        document_.markShowChanged();
     }
     // The pads just pointed at library tracks were found by the library's own scan.
     std::unordered_set<std::string> tracks;
@@ -63,37 +63,36 @@ void MediaOps::finishLibrarySync() {
         tracks.insert(t.path);
     const auto known = checks().playable();
     const std::size_t missing =
-        MediaIntegrity::missingCount(store_.document().show(), [&](const std::string& path) -> std::optional<bool> {
+        MediaIntegrity::missingCount(document_.show(), [&](const std::string& path) -> std::optional<bool> {
             if (tracks.count(path)) return true;
             return known(path);
         });
     const std::string unanswered = checks().notAnsweringText();
     const std::string tail = unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
     if (relinked > 0) {
-        store_.shell().setStatusMessage("Library sync: relinked " + std::to_string(relinked) + " · " +
-                                        std::to_string(missing) + " still missing" + tail);
+        status_.set("Library sync: relinked " + std::to_string(relinked) + " · " + std::to_string(missing) +
+                    " still missing" + tail);
     } else if (missing > 0) {
-        store_.shell().setStatusMessage("Library sync: " + std::to_string(missing) +
-                                        " still missing — open Media Sync…" + tail);
-        store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
+        status_.set("Library sync: " + std::to_string(missing) + " still missing — open Media Sync…" + tail);
+        shell_.setShown(ShellState::Sheet::showMissingMedia, true);
     } else {
-        store_.shell().setStatusMessage("Library sync: all cues linked (" + std::to_string(library.tracks().size()) +
-                                        " tracks indexed)" + tail);
+        status_.set("Library sync: all cues linked (" + std::to_string(library.tracks().size()) + " tracks indexed)" +
+                    tail);
     }
 }
 
 void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
-    const auto board = rules::currentBoardIndex(store_.document().show());
-    SoundPage page = store_.document().currentPage();
+    const auto board = rules::currentBoardIndex(document_.show());
+    SoundPage page = document_.currentPage();
     auto freeSound = [](const SoundButton& b) { return playsAudio(b.kind) && !hasFile(b); };
     auto target = std::find_if(page.buttons.begin(), page.buttons.end(),
                                [&](const SoundButton& b) { return freeSound(b) && b.title.empty(); });
     if (target == page.buttons.end()) target = std::find_if(page.buttons.begin(), page.buttons.end(), freeSound);
     if (!board || target == page.buttons.end()) {
-        store_.shell().setStatusMessage("Current page is full — add a page or clear a button");
+        status_.set("Current page is full — add a page or clear a button");
         return;
     }
-    store_.document().registerUndo("Add from library");
+    document_.registerUndo("Add from library");
     // A track the library has no length for is measured off the main thread; the pad takes it when it is back.
     const double duration = track.duration > 0 ? track.duration : 0;
     target->filePath = track.path;
@@ -104,13 +103,13 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     target->markOut = duration;
     target->kind = ButtonKind::sound;
     const Uuid padId = target->id;
-    store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    store_.playback().setSelectedButtonId(padId);
-    store_.engine().prefetchNext(track.path);
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
-                                    store_.document().currentPage().name);
+    document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
+    playback_.setSelectedButtonId(padId);
+    engine_.prefetchNext(track.path);
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    document_.markShowChanged();
+    status_.set("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
+                document_.currentPage().name);
     if (duration <= 0) takeDurationLater(padId, track.path, true);
 }
 

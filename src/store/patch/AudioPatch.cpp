@@ -3,7 +3,10 @@
 
 namespace qv {
 
-AudioPatch::AudioPatch(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+AudioPatch::AudioPatch(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                       ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), document_(document), shell_(shell),
+      status_(status), playback_(playback) {}
 AudioPatch::~AudioPatch() = default;
 
 } // namespace qv

@@ -24,11 +24,18 @@
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class Playback;
+
 class AudioPatch final : public StoreGroup {
     Q_OBJECT
 
 public:
-    AudioPatch(AppStore& store, Settings& settings);
+    AudioPatch(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+               ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback);
     ~AudioPatch() override;
 
     // ---- Show options (patch/AudioPatchApply.cpp)
@@ -125,6 +132,14 @@ signals:
     void ioPatchLiveModeChanged();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    Playback& playback_;
+
     void editIo(const std::function<void(AudioIoConfig&)>& edit);
     void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool commit);
     /// Publication only: the filled-in draft is no edit.

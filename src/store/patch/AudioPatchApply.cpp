@@ -7,12 +7,12 @@
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/rules/IoPatchRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -25,45 +25,45 @@ void AudioPatch::applyAudioIoConfig() { applyIo(true); }
 void AudioPatch::applyIo(bool operatorApply) {
     if (isApplyingIo_) return;
     isApplyingIo_ = true;
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
     options.io.bufferSamples = rules::snapBufferSize(options.io.bufferSamples);
-    store_.engine().refreshDevices();
-    const auto devices = store_.engine().detailedOutputDevices();
+    engine_.refreshDevices();
+    const auto devices = engine_.detailedOutputDevices();
     // What this computer's devices make of the patch (a present device for a missing one, channels kept
     // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
     // venue's until the operator edits it.
     ShowOptions fitted = options;
     const auto note = rules::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AudioPatch> self(this);
-    store_.engine().installDeviceChangeListener([self] {
+    engine_.installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
-    const auto request = rules::prepareRouting(fitted, devices, store_.engine().primaryOutputChannelCount(),
-                                                 store_.engine().monitorDeviceID());
+    const auto request =
+        rules::prepareRouting(fitted, devices, engine_.primaryOutputChannelCount(), engine_.monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
-        store_.engine().setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
-        store_.engine().setDeviceBufferFrames(buffer, *request.houseDevice);
+        engine_.setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
+        engine_.setDeviceBufferFrames(buffer, *request.houseDevice);
     }
     if (request.monitorDevice && request.monitorDevice != request.houseDevice)
-        store_.engine().setDeviceBufferFrames(buffer, *request.monitorDevice);
+        engine_.setDeviceBufferFrames(buffer, *request.monitorDevice);
     // A device the engine already plays on is not chosen again: choosing it restarts its graph and stops
     // every voice, and taking a show's options in or a live edit of a gain must not cut the sound.
     const auto changed = [](std::optional<std::uint32_t> wanted, std::optional<std::uint32_t> current) {
         return wanted == current ? std::nullopt : wanted;
     };
-    const bool routed = store_.engine().applyFullRouting(
-        changed(request.houseDevice, store_.engine().broadcastDeviceID()), request.houseChannelCount,
-        changed(request.monitorDevice, store_.engine().monitorDeviceID()), request.busMaps, request.busGains);
-    store_.document().setShowOptions(std::move(options));
+    const bool routed = engine_.applyFullRouting(
+        changed(request.houseDevice, engine_.broadcastDeviceID()), request.houseChannelCount,
+        changed(request.monitorDevice, engine_.monitorDeviceID()), request.busMaps, request.busGains);
+    document_.setShowOptions(std::move(options));
     if (routed) {
         // A missing saved house device this apply played around is said by its note; it leaves nothing
         // unapplied (a device lost after an apply does).
         ioReplacedHouse_.reset();
         if (note) {
-            const auto& io = store_.document().showOptions().io;
+            const auto& io = document_.showOptions().io;
             ioReplacedHouse_.emplace(io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
         }
         applyBusGainsToEngine();
@@ -77,28 +77,27 @@ void AudioPatch::applyIo(bool operatorApply) {
     const std::string line = rules::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
-        store_.shell().setStatusMessage(
-            store_.engine().lastRoutingError().value_or("Audio routing could not be applied"));
+        status_.set(engine_.lastRoutingError().value_or("Audio routing could not be applied"));
     else if (operatorApply)
-        store_.shell().setStatusMessage(note ? *note + " · " + line : "I/O applied · " + line);
+        status_.set(note ? *note + " · " + line : "I/O applied · " + line);
     else if (note)
-        store_.shell().setStatusMessage(*note + " · " + line);
+        status_.set(*note + " · " + line);
     if (operatorApply)
-        store_.document().persistShowOptions(true);
+        document_.persistShowOptions(true);
     else
-        store_.document().syncOptionsIntoShowForSave();
+        document_.syncOptionsIntoShowForSave();
     isApplyingIo_ = false;
 }
 
 void AudioPatch::applyIoForLoadedOptions() {
     // Until the engine has listed its devices there is nothing to resolve a saved device against: the
     // patch is applied once the list arrives, or the show would play on whatever device came first.
-    if (store_.engine().detailedOutputDevices().empty()) {
+    if (engine_.detailedOutputDevices().empty()) {
         captureIoAppliedSnapshot();
         QPointer<AudioPatch> self(this);
-        store_.engine().scheduleHotplugRefresh(
+        engine_.scheduleHotplugRefresh(
             [self] {
-                if (!self || self->store_.engine().detailedOutputDevices().empty()) return;
+                if (!self || self->engine_.detailedOutputDevices().empty()) return;
                 self->applyIo(false);
                 self->captureIoAppliedSnapshot();
             },
@@ -133,36 +132,36 @@ void AudioPatch::setIoPatchLiveMode(bool on) {
 void AudioPatch::switchIoPatchLiveMode(bool on) {
     setIoPatchLiveMode(on);
     if (!on) {
-        store_.shell().setStatusMessage("Live I/O off — press Apply to push");
+        status_.set("Live I/O off — press Apply to push");
     } else if (ioPatchDirty_) {
         scheduleApplyAudioIoConfig();
-        store_.shell().setStatusMessage("Live I/O on — changes apply immediately");
+        status_.set("Live I/O on — changes apply immediately");
     } else {
-        store_.shell().setStatusMessage("Live I/O on");
+        status_.set("Live I/O on");
     }
     refreshIoHealthWarnings();
 }
 
 void AudioPatch::captureIoAppliedSnapshot() {
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
     ioAppliedSnapshot_ = options.io;
     busesAppliedSnapshot_ = options.buses;
-    store_.document().setShowOptions(std::move(options));
+    document_.setShowOptions(std::move(options));
 }
 
 void AudioPatch::discardIoPatchDraft() {
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     if (ioAppliedSnapshot_) options.io = *ioAppliedSnapshot_;
     if (busesAppliedSnapshot_) options.buses = *busesAppliedSnapshot_;
     options.ensureBuses();
     options.io.ensureMaps();
-    store_.document().setShowOptions(std::move(options));
+    document_.setShowOptions(std::move(options));
     setIoPatchDirty(false);
-    store_.document().persistShowOptions(true);
+    document_.persistShowOptions(true);
     refreshIoHealthWarnings();
-    store_.shell().setStatusMessage("Discarded unapplied I/O changes");
+    status_.set("Discarded unapplied I/O changes");
 }
 
 // ---- device choice ---------------------------------------------------------------------------------------
@@ -191,26 +190,26 @@ const AudioDeviceInfo* chosenOutputDevice(AudioEngine& engine, std::uint32_t dev
 } // namespace
 
 void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
-    const auto say = [this](std::string text) { store_.shell().setStatusMessage(std::move(text)); };
-    const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Output device is unavailable");
+    const auto say = [this](std::string text) { status_.set(std::move(text)); };
+    const auto* d = chosenOutputDevice(engine_, deviceID, say, "Output device is unavailable");
     if (!d) return;
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     rules::pointHouseAt(options.io, d->id, d->uid);
     options.io.clampToDevice(std::max<std::int64_t>(d->outputChannelCount, 1));
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(true);
     applyAudioIoConfig();
 }
 
 void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
     // The device as listed now, so the id and uid stored are one device's; a device that went away since
     // the picker was drawn changes nothing.
-    const AudioDeviceInfo* d = rules::deviceWithId(store_.engine().detailedOutputDevices(), deviceId);
+    const AudioDeviceInfo* d = rules::deviceWithId(engine_.detailedOutputDevices(), deviceId);
     if (!d) {
-        store_.shell().setStatusMessage("Output device is unavailable");
+        status_.set("Output device is unavailable");
         return;
     }
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.io.primaryOutputDeviceId = d->id;
     options.io.primaryOutputDeviceUID = d->uid;
     options.io.clampToDevice(std::max<std::int64_t>(d->outputChannelCount, 1));
@@ -219,42 +218,40 @@ void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
         map.deviceId = d->id;
         map.deviceUID = d->uid;
     }
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(true);
     noteIoEdit(false);
 }
 
 void AudioPatch::selectMonitorOutputDevice(std::uint32_t deviceID) {
-    const auto say = [this](std::string text) { store_.shell().setStatusMessage(std::move(text)); };
-    const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Monitor output device is unavailable");
+    const auto say = [this](std::string text) { status_.set(std::move(text)); };
+    const auto* d = chosenOutputDevice(engine_, deviceID, say, "Monitor output device is unavailable");
     if (!d) return;
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     const BusChannelMap old = options.io.mapFor(AudioBusId::monitor);
     BusChannelMap m{AudioBusId::monitor, d->id, d->uid, {}, old.inputChannels};
     for (int c : OutputDeviceResolver::stereoChannelMap(std::max<std::int64_t>(d->outputChannelCount, 1)))
         m.outputChannels.push_back(c);
     options.io.setMap(m);
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(true);
     applyAudioIoConfig();
 }
 
 void AudioPatch::ioDeviceListChanged() {
     QPointer<AudioPatch> self(this);
-    store_.engine().scheduleHotplugRefresh(
+    engine_.scheduleHotplugRefresh(
         [self] {
             if (!self) return;
-            AppStore& s = self->store_;
-            s.patch().refreshIoHealthWarnings();
+            self->refreshIoHealthWarnings();
             // The engine may have moved to another device; the show's patch still names its own, which an
             // Apply finds again once it is back.
-            if (s.engine().devicesBusy())
-                s.shell().setStatusMessage("Audio devices settling",
-                                           [self] { return self && self->store_.engine().devicesBusy(); });
-            else if (s.patch().ioPatchDirty())
-                s.shell().setStatusMessage("Playback device disappeared — pick an output");
+            if (self->engine_.devicesBusy())
+                self->status_.set("Audio devices settling", [self] { return self && self->engine_.devicesBusy(); });
+            else if (self->ioPatchDirty())
+                self->status_.set("Playback device disappeared — pick an output");
             else
-                s.shell().setStatusMessage("Audio devices updated");
+                self->status_.set("Audio devices updated");
         },
         1.0);
 }
@@ -264,8 +261,8 @@ void AudioPatch::ioDeviceListChanged() {
 void AudioPatch::openAudioPatchSettings() {
     if (!ioAppliedSnapshot_) captureIoAppliedSnapshot();
     setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
-    store_.engine().refreshDevices();
-    store_.shell().openSettings(SettingsPane::audioPatch);
+    engine_.refreshDevices();
+    shell_.openSettings(SettingsPane::audioPatch);
 }
 
 bool AudioPatch::requestCloseAudioPatch(bool performClose) {
@@ -276,9 +273,9 @@ bool AudioPatch::requestCloseAudioPatch(bool performClose) {
                              "• Close Without Applying — keep this draft; reopen shows the same matrix\n"
                              "• Discard — revert draft to last applied",
                              {"Apply & Close", "Close Without Applying", "Discard", "Cancel"}};
-        switch (store_.prompter().alert(ask)) {
+        switch (prompter_.alert(ask)) {
         case 0: applyAudioIoConfig(); break;
-        case 1: store_.document().persistShowOptions(true); break;
+        case 1: document_.persistShowOptions(true); break;
         case 2: discardIoPatchDraft(); break;
         default: return false;
         }
@@ -288,8 +285,8 @@ bool AudioPatch::requestCloseAudioPatch(bool performClose) {
 }
 
 void AudioPatch::closeAudioPatch() {
-    store_.playback().playbackServices().desktop->closeAudioPatchWindow();
-    store_.shell().setShown(ShellState::Sheet::showAudioPatch, false);
+    playback_.playbackServices().desktop->closeAudioPatchWindow();
+    shell_.setShown(ShellState::Sheet::showAudioPatch, false);
 }
 
 } // namespace qv

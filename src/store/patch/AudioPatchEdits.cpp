@@ -1,6 +1,5 @@
 // The patch window's and page's edits of the draft: each runs its own follow-ups (persisting, the patch
 // edit's health and live apply, the engine's bus gains), so no view has to remember them.
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/rules/IoPatchRules.h"
 #include "store/patch/AudioPatch.h"
@@ -8,7 +7,7 @@
 namespace qv {
 
 void AudioPatch::editIo(const std::function<void(AudioIoConfig&)>& edit) {
-    store_.document().editShowOptions([&edit](ShowOptions& o) { edit(o.io); });
+    document_.editShowOptions([&edit](ShowOptions& o) { edit(o.io); });
     noteIoEdit(false);
 }
 
@@ -18,7 +17,7 @@ void AudioPatch::editBus(AudioBusId bus, const std::function<void(AudioBusChanne
         edit(b);
         o.setBus(b);
     };
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     if (commit) {
         document.editShowOptions(change);
     } else {
@@ -47,7 +46,7 @@ void AudioPatch::setListAllDeviceChannels(bool on) {
 }
 
 void AudioPatch::setRouteChannel(AudioBusId bus, RouteSide side, std::int64_t channel) {
-    AudioIoConfig io = store_.document().showOptions().io;
+    AudioIoConfig io = document_.showOptions().io;
     const bool changed = side == RouteSide::left ? rules::pickLeftChannel(io, bus, channel)
                                                  : rules::pickRightChannel(io, bus, channel);
     if (!changed) return;
@@ -81,10 +80,10 @@ void AudioPatch::setBusEnabled(AudioBusId bus, bool enabled) {
         bus, [enabled](AudioBusChannel& b) { b.enabled = enabled; }, true);
 }
 
-void AudioPatch::commitBusEdits() { store_.document().persistShowOptions(true); }
+void AudioPatch::commitBusEdits() { document_.persistShowOptions(true); }
 
 void AudioPatch::publishFilledIn(const std::vector<AudioDeviceInfo>* outputsForHouse) {
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     ShowOptions options = document.showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
@@ -103,7 +102,7 @@ void AudioPatch::fillInDraftMaps() { publishFilledIn(nullptr); }
 void AudioPatch::fillInDraftForWindow(const std::vector<AudioDeviceInfo>& outputs) { publishFilledIn(&outputs); }
 
 void AudioPatch::setDefaultCueBus(CueOutputBus bus) {
-    store_.document().editShowOptions([bus](ShowOptions& o) { o.defaultCueBus = bus; });
+    document_.editShowOptions([bus](ShowOptions& o) { o.defaultCueBus = bus; });
 }
 
 } // namespace qv

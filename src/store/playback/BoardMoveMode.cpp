@@ -5,15 +5,15 @@
 #include <QFileInfo>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
+#include "store/playback/StackFacts.h"
 
 namespace qv {
 
@@ -45,7 +45,11 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-BoardMoveMode::BoardMoveMode(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+BoardMoveMode::BoardMoveMode(Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+                             StorePrompter& prompter, ShowDocument& document, StatusLine& status, Playback& playback,
+                             const StackFacts& stacks)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), document_(document), status_(status),
+      playback_(playback), stacks_(stacks) {}
 BoardMoveMode::~BoardMoveMode() = default;
 
 bool BoardMoveMode::isBoardPadEmpty(const SoundButton& pad) {
@@ -64,16 +68,15 @@ void BoardMoveMode::cancelBoardMoveArmTimer() {
 
 void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId, std::function<bool()> stillHeld) {
     cancelBoardMoveArmTimer();
-    const auto pad = store_.document().show().button(padId);
+    const auto pad = document_.show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
-    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
-        store_.shell().setStatusMessage(kBusy);
+    if (engine_.isPlaying() || stacks_.stackRunning()) {
+        status_.set(kBusy);
         return;
     }
     boardMoveArmPendingId_ = padId;
-    store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…",
-                                    [this, padId] { return boardMoveArmPendingId_ == padId; });
-    boardMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, padId, stillHeld = std::move(stillHeld)] {
+    status_.set("Hold to move “" + displayName(*pad) + "”…", [this, padId] { return boardMoveArmPendingId_ == padId; });
+    boardMoveArmTimer_ = clock_.after(kArmSeconds, [this, padId, stillHeld = std::move(stillHeld)] {
         if (boardMoveArmPendingId_ != padId) return; // released, replaced or cancelled meanwhile
         boardMoveArmPendingId_.reset();
         boardMoveArmTimer_.reset();
@@ -85,25 +88,25 @@ void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId, std::function<bool()
 
 void BoardMoveMode::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
     cancelBoardMoveArmTimer();
-    const auto pad = store_.document().show().button(padId);
+    const auto pad = document_.show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) {
-        store_.shell().setStatusMessage(kNoContent);
+        status_.set(kNoContent);
         return;
     }
     if (boardMoveSourceId_ == padId) {
         if (toggleOffIfSame)
             cancelBoardMoveMode(false);
         else
-            store_.shell().setStatusMessage(kPadMoving, whileBoardMoveFrom(padId));
+            status_.set(kPadMoving, whileBoardMoveFrom(padId));
         return;
     }
-    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
-        store_.shell().setStatusMessage(kBusy);
+    if (engine_.isPlaying() || stacks_.stackRunning()) {
+        status_.set(kBusy);
         return;
     }
     assign(boardMoveSourceId_, std::optional<Uuid>(padId), &BoardMoveMode::boardMoveSourceIdChanged);
-    store_.playback().setSelectedButtonId(padId);
-    store_.shell().setStatusMessage(kPadMoving, whileBoardMoveFrom(padId));
+    playback_.setSelectedButtonId(padId);
+    status_.set(kPadMoving, whileBoardMoveFrom(padId));
 }
 
 void BoardMoveMode::endBoardMoveMode() {
@@ -114,13 +117,13 @@ void BoardMoveMode::cancelBoardMoveMode(bool silent) {
     cancelBoardMoveArmTimer();
     if (!boardMoveSourceId_) return;
     endBoardMoveMode();
-    if (!silent) store_.shell().setStatusMessage("Move cancelled");
+    if (!silent) status_.set("Move cancelled");
 }
 
 void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, const std::optional<Uuid>& destination) {
     if (!destination) {
-        store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel",
-                                        whileBoardMoveFrom(sourceId));
+        status_.set("Move still armed · drag onto another pad, or long-press again to cancel",
+                    whileBoardMoveFrom(sourceId));
         return;
     }
     proposeBoardCueRelocation(sourceId, *destination);
@@ -128,16 +131,16 @@ void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, const std::optio
 
 bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
     if (sourceId == destinationId) return false;
-    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
-        store_.shell().setStatusMessage(kBusy);
+    if (engine_.isPlaying() || stacks_.stackRunning()) {
+        status_.set(kBusy);
         return false;
     }
-    const auto source = store_.document().show().button(sourceId);
+    const auto source = document_.show().button(sourceId);
     if (!source || isBoardPadEmpty(*source)) {
-        store_.shell().setStatusMessage(kNoContent);
+        status_.set(kNoContent);
         return false;
     }
-    const auto destination = store_.document().show().button(destinationId);
+    const auto destination = document_.show().button(destinationId);
     if (!destination) return false;
     if (isBoardPadEmpty(*destination)) {
         moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::swap);
@@ -149,7 +152,7 @@ bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& 
                      "”.\n\nSwap exchanges both pads.\nReplace deletes the destination cue and moves this one there.";
     choice.buttons = {"Swap", "Replace…", "Cancel"};
     choice.style = StoreAlert::Style::warning;
-    switch (store_.prompter().alert(choice)) {
+    switch (prompter_.alert(choice)) {
     case 0: moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::swap); return true;
     case 1: {
         StoreAlert confirm;
@@ -159,7 +162,7 @@ bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& 
                           "This cannot be undone except with Undo.";
         confirm.buttons = {"Replace", "Cancel"};
         confirm.style = StoreAlert::Style::critical;
-        if (store_.prompter().alert(confirm) != 0) return false;
+        if (prompter_.alert(confirm) != 0) return false;
         moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::replace);
         return true;
     }
@@ -169,28 +172,28 @@ bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& 
 
 void BoardMoveMode::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
     if (sourceId == destinationId) return;
-    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
-        store_.shell().setStatusMessage(kBusy);
+    if (engine_.isPlaying() || stacks_.stackRunning()) {
+        status_.set(kBusy);
         return;
     }
-    const auto from = findSlot(store_.document().show(), sourceId);
-    const auto to = findSlot(store_.document().show(), destinationId);
+    const auto from = findSlot(document_.show(), sourceId);
+    const auto to = findSlot(document_.show(), destinationId);
     if (!from || !to) return;
-    const SoundButton source = store_.document().show().groups[from->group].pages[from->page].buttons[from->slot];
-    const SoundButton destination = store_.document().show().groups[to->group].pages[to->page].buttons[to->slot];
+    const SoundButton source = document_.show().groups[from->group].pages[from->page].buttons[from->slot];
+    const SoundButton destination = document_.show().groups[to->group].pages[to->page].buttons[to->slot];
     if (isBoardPadEmpty(source)) return;
     const bool destinationEmpty = isBoardPadEmpty(destination);
 
     std::string message;
     if (mode == BoardCueRelocateMode::replace) {
-        store_.document().registerUndo("Replace board cue");
+        document_.registerUndo("Replace board cue");
         message = "Replaced “" + displayName(destination) + "” with “" + displayName(source) + "”";
     } else {
-        store_.document().registerUndo(destinationEmpty ? "Move board cue" : "Swap board cues");
+        document_.registerUndo(destinationEmpty ? "Move board cue" : "Swap board cues");
         message = destinationEmpty ? "Moved “" + displayName(source) + "”"
                                    : "Swapped “" + displayName(source) + "” ↔ “" + displayName(destination) + "”";
     }
-    store_.document().editShow([&](ShowSet& s) {
+    document_.editShow([&](ShowSet& s) {
         SoundButton moved = source;
         moved.id = destinationId;
         SoundButton left = mode == BoardCueRelocateMode::replace ? SoundButton{} : destination;
@@ -212,12 +215,12 @@ void BoardMoveMode::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId
         s.selectedGroupIndex = std::int64_t(to->group);
         s.groups[to->group].selectedPageIndex = std::int64_t(to->page);
     });
-    store_.shell().setStatusMessage(message);
-    store_.playback().setSelectedButtonId(destinationId);
+    status_.set(message);
+    playback_.setSelectedButtonId(destinationId);
     endBoardMoveMode();
-    store_.playback().prefetchCurrentPage();
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
-    store_.document().markShowChanged();
+    playback_.prefetchCurrentPage();
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    document_.markShowChanged();
 }
 
 } // namespace qv

@@ -17,11 +17,18 @@
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class StatusLine;
+class Playback;
+class StackFacts;
+
 class BoardMoveMode final : public StoreGroup {
     Q_OBJECT
 
 public:
-    BoardMoveMode(AppStore& store, Settings& settings);
+    BoardMoveMode(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                  ShowDocument& document, StatusLine& status, Playback& playback, const StackFacts& stacks);
     ~BoardMoveMode() override;
 
     /// How long a press is held on a pad before it picks the pad up.
@@ -46,6 +53,14 @@ signals:
     void boardMoveSourceIdChanged();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    StatusLine& status_;
+    Playback& playback_;
+    const StackFacts& stacks_;
+
     void endBoardMoveMode();
     /// True while the board's move mode moves the pad.
     std::function<bool()> whileBoardMoveFrom(const Uuid& padId);

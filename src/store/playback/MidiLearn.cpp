@@ -11,18 +11,19 @@
 #include <algorithm>
 #include <variant>
 
+#include "engine/core/EngineClock.h"
 #include "model/json/JsonFwd.h"
-#include "store/AppStore.h"
+#include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
+#include "store/playback/StackFacts.h"
+#include "store/rules/StackLookup.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -57,8 +58,11 @@ std::string rawValue(MidiCommand command) { return std::string(json::toRaw(comma
 
 } // namespace
 
-MidiLearn::MidiLearn(AppStore& store, Settings& settings, PlaybackMidi& midi)
-    : StoreGroup(store, settings), midi_(midi) {}
+MidiLearn::MidiLearn(Settings& settings, engine::EngineClock& clock, CommandPath& commands, ShowDocument& document,
+                     StatusLine& status, Playback& playback, const StackFacts& stacks, ShowEditing& editing,
+                     PlaybackMidi& midi)
+    : StoreGroup(settings), clock_(clock), commands_(commands), document_(document), status_(status),
+      playback_(playback), stacks_(stacks), editing_(editing), midi_(midi) {}
 MidiLearn::~MidiLearn() = default;
 
 // ---- Switches, banner and flashes -------------------------------------------------------------------------
@@ -96,7 +100,7 @@ void MidiLearn::handleMidiInput(const MidiInputAction& action) {
             applyMidiLearn(channel, std::nullopt, action.number);
         return;
     }
-    const auto command = boundCommand(store_.document().show(), channel, number, !noteOn);
+    const auto command = boundCommand(document_.show(), channel, number, !noteOn);
     // A level follows every value of its controller; any other controller is a button that triggers when
     // pushed past the middle, not when released.
     if (!noteOn && !(command && takesValue(command->command)) && action.value < kControllerOnValue) return;
@@ -106,15 +110,15 @@ void MidiLearn::handleMidiInput(const MidiInputAction& action) {
         return;
     }
     const auto pad = noteOn ? findMidiNoteButton(channel, number) : findMidiCCButton(channel, number);
-    if (pad) store_.perform(ShowCommand::fire(pad->id));
+    if (pad) commands_.perform(ShowCommand::fire(pad->id));
 }
 
 std::optional<SoundButton> MidiLearn::findMidiNoteButton(int channel, int note) const {
-    return boundPad(store_.document().show(), channel, note, false);
+    return boundPad(document_.show(), channel, note, false);
 }
 
 std::optional<SoundButton> MidiLearn::findMidiCCButton(int channel, int cc) const {
-    return boundPad(store_.document().show(), channel, cc, true);
+    return boundPad(document_.show(), channel, cc, true);
 }
 
 // ---- Arming and ending learn --------------------------------------------------------------------------------
@@ -149,21 +153,21 @@ void MidiLearn::armMidiLearn(const MidiLearnTarget& target) {
     ensureMidiInputOn();
     // The banner names the pad the learn is armed for, so the operator sees which one the controller gets.
     const auto named = [this](const std::optional<Uuid>& pad, const std::string& waiting) {
-        const auto found = pad ? store_.document().show().button(*pad) : std::nullopt;
+        const auto found = pad ? document_.show().button(*pad) : std::nullopt;
         return "MIDI LEARN · " + (found ? titleOr(*found, "pad") + " — " : std::string()) + waiting;
     };
     if (const auto* cue = std::get_if<MidiLearnTarget::Cue>(&target.target)) {
         midi.setLearnButtonId(cue->id);
-        store_.playback().setSelectedButtonId(cue->id);
+        playback_.setSelectedButtonId(cue->id);
         setMidiLearnBanner(named(cue->id, "waiting for controller (cue)"));
     } else if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target.target)) {
         midi.setLearnButtonId(std::nullopt);
         std::optional<Uuid> linked;
-        if (const auto stack = store_.stacks().activeStack())
+        if (const auto stack = stacks_.activeStack())
             if (const auto at = stepIndex(*stack, step->id))
                 if (const auto& pad = stack->steps[*at].buttonId) {
                     midi.setLearnButtonId(pad);
-                    store_.playback().setSelectedButtonId(pad);
+                    playback_.setSelectedButtonId(pad);
                     linked = pad;
                 }
         setMidiLearnBanner(named(linked, "waiting for controller (stack step → pad)"));
@@ -172,7 +176,7 @@ void MidiLearn::armMidiLearn(const MidiLearnTarget& target) {
         midi.setLearnButtonId(std::nullopt);
         setMidiLearnBanner("MIDI LEARN · " + std::string(title(command)) + " — press controller");
         setMidiFlashCommandRaw(rawValue(command));
-        store_.stacks().scheduleFlashClear();
+        emit flashShown();
     }
 }
 
@@ -181,7 +185,7 @@ void MidiLearn::toggleGlobalMidiLearn() {
     cancelLearnWork();
     if (midi.globalLearnMode()) {
         clearMidiLearn();
-        store_.shell().setStatusMessage("MIDI Learn OFF");
+        status_.set("MIDI Learn OFF");
         return;
     }
     midi.setGlobalLearnMode(true);
@@ -191,8 +195,7 @@ void MidiLearn::toggleGlobalMidiLearn() {
     emit globalMidiLearnChanged();
     ensureMidiInputOn();
     setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
-    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller",
-                                    whileMidiLearnWaits());
+    status_.set("MIDI Learn ON · click a pad or control, then press controller", whileMidiLearnWaits());
 }
 
 void MidiLearn::clearMidiLearn() {
@@ -217,22 +220,21 @@ void MidiLearn::applyMidiLearn(int channel, std::optional<std::uint8_t> note, st
 
     if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target->target)) {
         std::optional<Uuid> pad;
-        if (const auto stack = store_.stacks().activeStack())
+        if (const auto stack = stacks_.activeStack())
             if (const auto at = stepIndex(*stack, step->id)) pad = stack->steps[*at].buttonId;
         if (!pad) {
-            store_.shell().setStatusMessage("Stack step has no linked pad — re-add from board");
+            status_.set("Stack step has no linked pad — re-add from board");
             return;
         }
         target = MidiLearnTarget::cue(*pad);
     }
 
-    ShowDocument& document = store_.document();
+    ShowDocument& document = document_;
     const auto in = std::uint8_t(channel);
     if (const auto* command = std::get_if<MidiLearnTarget::Command>(&target->target)) {
         // A note has no travel to set a level with: the learn waits for a controller.
         if (note && takesValue(command->command)) {
-            store_.shell().setStatusMessage(std::string(title(command->command)) + " needs a controller (CC)",
-                                            whileMidiLearnWaits());
+            status_.set(std::string(title(command->command)) + " needs a controller (CC)", whileMidiLearnWaits());
             return;
         }
         document.registerUndo("MIDI command learn");
@@ -253,9 +255,9 @@ void MidiLearn::applyMidiLearn(int channel, std::optional<std::uint8_t> note, st
 
         const std::string summary = binding.summary();
         midi.setLastLearned(summary);
-        store_.shell().setStatusMessage("MIDI learned · " + summary);
+        status_.set("MIDI learned · " + summary);
         setMidiFlashCommandRaw(rawValue(command->command));
-        store_.stacks().scheduleFlashClear();
+        emit flashShown();
         setMidiLearnBanner("MAPPED · " + summary);
     } else {
         auto pad = document.show().button(std::get<MidiLearnTarget::Cue>(target->target).id);
@@ -272,13 +274,13 @@ void MidiLearn::applyMidiLearn(int channel, std::optional<std::uint8_t> note, st
             if (!binding.outNote) binding.outNote = note;
         }
         pad->midi = binding;
-        store_.editing().updateButton(*pad, false);
+        editing_.updateButton(*pad, false);
 
         const std::string text = pad->title + " ← " + binding.inSummary();
         midi.setLastLearned(text);
-        store_.shell().setStatusMessage("MIDI learned · " + text);
+        status_.set("MIDI learned · " + text);
         setMidiFlashButtonId(pad->id);
-        store_.stacks().scheduleFlashClear();
+        emit flashShown();
         setMidiLearnBanner("MAPPED · " + text);
     }
     finishMidiMapping();
@@ -291,8 +293,8 @@ void MidiLearn::finishMidiMapping() {
     midi.setLearnButtonId(std::nullopt);
     if (midi.globalLearnMode()) {
         midi.setLearnArmed(true);
-        store_.shell().setStatusMessage(store_.shell().statusMessage() + " · Learn still ON");
-        learnBannerWork_ = store_.clock().after(kLearnNextBannerDelay, [this] {
+        status_.set(status_.message() + " · Learn still ON");
+        learnBannerWork_ = clock_.after(kLearnNextBannerDelay, [this] {
             learnBannerWork_.reset();
             if (midi_.globalLearnMode()) setMidiLearnBanner("MIDI LEARN · click next pad or control");
         });
@@ -300,7 +302,7 @@ void MidiLearn::finishMidiMapping() {
     }
     // The mapping banner stays a moment; the learn itself ends now.
     midi.setLearnArmed(false);
-    learnClearWork_ = store_.clock().after(kLearnClearDelay, [this] { clearMidiLearn(); });
+    learnClearWork_ = clock_.after(kLearnClearDelay, [this] { clearMidiLearn(); });
 }
 
 // ---- Commands ------------------------------------------------------------------------------------------------
@@ -312,35 +314,34 @@ void MidiLearn::executeMidiCommand(MidiCommand command, int value) {
         return;
     }
 
-    if (const auto input = inputOf(command)) store_.performInput(InputRoute::midi, *input);
-    else if (const auto set = valueCommandOf(command, value)) store_.performInput(InputRoute::midi, *set);
+    if (const auto input = inputOf(command))
+        commands_.performInput(InputRoute::midi, *input);
+    else if (const auto set = valueCommandOf(command, value))
+        commands_.performInput(InputRoute::midi, *set);
     // What the MIDI route says besides: the workspace and mode switches have no control on screen to show.
     switch (command) {
-    case MidiCommand::multiPlay:
-        store_.shell().setStatusMessage(store_.playback().modes().multiPlay() ? "Multi-Play ON" : "Cue mode");
-        break;
-    case MidiCommand::boardMode: store_.shell().setStatusMessage("Board"); break;
+    case MidiCommand::multiPlay: status_.set(playback_.modes().multiPlay() ? "Multi-Play ON" : "Cue mode"); break;
+    case MidiCommand::boardMode: status_.set("Board"); break;
     case MidiCommand::stacksMode:
         // A field left in editing would keep the keys meant for the stacks.
-        store_.playback().playbackServices().focus->endTextEditing();
-        store_.shell().setStatusMessage("Stacks");
+        playback_.playbackServices().focus->endTextEditing();
+        status_.set("Stacks");
         break;
     default: break;
     }
 
     // Feedback from the command's first binding; the service's switches and destination gate it.
-    if (const auto& bindings = store_.document().show().midiCommands) {
+    if (const auto& bindings = document_.show().midiCommands) {
         const auto it = std::find_if(bindings->begin(), bindings->end(),
                                      [&](const MidiCommandBinding& b) { return b.command == command; });
         if (it != bindings->end() && it->sendOnExecute && it->isSendable()) {
             const int channel = it->outChannel, note = *it->outNote;
             midi.sendNoteOn(channel, note, kFeedbackVelocity);
-            store_.playback().runLater(kCommandNoteOffDelay,
-                                       [this, channel, note] { midi_.sendNoteOff(channel, note); });
+            playback_.runLater(kCommandNoteOffDelay, [this, channel, note] { midi_.sendNoteOff(channel, note); });
         }
     }
     setMidiFlashCommandRaw(rawValue(command));
-    store_.stacks().scheduleFlashClear();
+    emit flashShown();
 }
 
 } // namespace qv

@@ -21,12 +21,21 @@
 
 namespace qv {
 
+class CommandPath;
+class ShowDocument;
+class StatusLine;
+class Playback;
+class StackFacts;
+class ShowEditing;
+
 class MidiLearn final : public StoreGroup {
     Q_OBJECT
 
 public:
     /// `midi`: the MIDI service Playback was given (it outlives this part).
-    MidiLearn(AppStore& store, Settings& settings, PlaybackMidi& midi);
+    MidiLearn(Settings& settings, engine::EngineClock& clock, CommandPath& commands, ShowDocument& document,
+              StatusLine& status, Playback& playback, const StackFacts& stacks, ShowEditing& editing,
+              PlaybackMidi& midi);
     ~MidiLearn() override;
 
     /// How long a single learn's "MAPPED" banner stays before the learn ends.
@@ -90,8 +99,18 @@ signals:
     void midiFlashCommandRawChanged();
     /// The MIDI service's master, input or output switch changed.
     void midiEnableFlagsChanged();
+    /// A MIDI flash was just shown: the stacks' flash timer clears it (and the step's flash) a moment later.
+    void flashShown();
 
 private:
+    engine::EngineClock& clock_;
+    CommandPath& commands_;
+    ShowDocument& document_;
+    StatusLine& status_;
+    Playback& playback_;
+    const StackFacts& stacks_;
+    ShowEditing& editing_;
+
     /// After a mapping: the learn ends 1.2 s later, or in global learn the banner moves on after 1.4 s.
     void finishMidiMapping();
     /// Drops the pending learn clear and banner, so a learn armed meanwhile stays as armed.

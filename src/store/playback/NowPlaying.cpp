@@ -8,7 +8,6 @@
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "platform/core/OffMainThread.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -21,19 +20,20 @@ constexpr int kPlayedPeaksBuckets = 400;
 
 } // namespace
 
-NowPlaying::NowPlaying(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+NowPlaying::NowPlaying(Settings& settings, AudioEngine& engine, ShowDocument& document, Playback& playback)
+    : StoreGroup(settings), engine_(engine), document_(document), playback_(playback) {}
 NowPlaying::~NowPlaying() = default;
 
 void NowPlaying::refreshBroadcastWaveform() {
     std::optional<std::string> file;
-    if (auto now = store_.engine().nowPlaying(); now && !now->path.empty()) {
+    if (auto now = engine_.nowPlaying(); now && !now->path.empty()) {
         file = now->path;
-    } else if (store_.playback().selectedButtonId()) {
-        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && hasFile(*pad))
+    } else if (playback_.selectedButtonId()) {
+        if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && hasFile(*pad))
             file = *pad->filePath;
     }
     if (!file)
-        for (const auto& b : store_.document().currentPageInPlace().buttons)
+        for (const auto& b : document_.currentPageInPlace().buttons)
             if (b.filePath) { // the first pad with a path, even an empty one, decides
                 if (!b.filePath->empty()) file = *b.filePath;
                 break;
@@ -69,7 +69,7 @@ void NowPlaying::refreshBroadcastWaveform() {
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
     std::optional<std::pair<std::string, FileIdentity>> file;
-    if (const auto known = store_.engine().knownFile(path); known && known->path) file.emplace(path, known->identity);
+    if (const auto known = engine_.knownFile(path); known && known->path) file.emplace(path, known->identity);
     // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read.
     if (file && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ == file) return;
     offMainThreadFor(
@@ -88,18 +88,18 @@ void NowPlaying::loadPlayedPeaks(const std::string& path) {
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
 
 std::string NowPlaying::nowPlayingTitle() const {
-    const auto now = store_.engine().nowPlaying();
+    const auto now = engine_.nowPlaying();
     return now ? now->title : "—";
 }
 
 double NowPlaying::broadcastTotal() const {
-    const auto now = store_.engine().nowPlaying();
-    return now ? store_.engine().total(now->buttonId) : 0;
+    const auto now = engine_.nowPlaying();
+    return now ? engine_.total(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastElapsed() const {
-    const auto now = store_.engine().nowPlaying();
-    return now ? store_.engine().displayElapsed(now->buttonId) : 0;
+    const auto now = engine_.nowPlaying();
+    return now ? engine_.displayElapsed(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastRemaining() const {
@@ -109,27 +109,26 @@ double NowPlaying::broadcastRemaining() const {
 }
 
 double NowPlaying::broadcastWaveProgress() const {
-    const auto now = store_.engine().nowPlaying();
-    return now ? store_.engine().playheadProgress(now->buttonId) : 0;
+    const auto now = engine_.nowPlaying();
+    return now ? engine_.playheadProgress(now->buttonId) : 0;
 }
 
 std::string NowPlaying::nextUpTitle() const {
-    if (!store_.document().currentPage().isPlaylist && !store_.playback().playlistActive() &&
-        !store_.playback().modes().flags().count(ModePillID::playlist))
+    if (!document_.currentPage().isPlaylist && !playback_.playlistActive() &&
+        !playback_.modes().flags().count(ModePillID::playlist))
         return "—";
-    const auto list = store_.playback().playablePads();
+    const auto list = playback_.playablePads();
     if (list.empty()) return "—";
-    const auto& pad = list[std::size_t(std::max(store_.playback().playlistIndex() + 1, 0)) % list.size()];
+    const auto& pad = list[std::size_t(std::max(playback_.playlistIndex() + 1, 0)) % list.size()];
     return pad.subtitle.empty() ? pad.title : pad.title + " - " + pad.subtitle;
 }
 
 std::optional<SoundButton> NowPlaying::broadcastWaveButton() const {
-    if (const auto now = store_.engine().nowPlaying())
-        if (auto pad = store_.document().show().button(now->buttonId)) return pad;
-    if (store_.playback().selectedButtonId())
-        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && pad->filePath)
-            return pad;
-    for (const auto& b : store_.document().currentPage().buttons)
+    if (const auto now = engine_.nowPlaying())
+        if (auto pad = document_.show().button(now->buttonId)) return pad;
+    if (playback_.selectedButtonId())
+        if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath) return pad;
+    for (const auto& b : document_.currentPage().buttons)
         if (hasFile(b)) return b;
     return std::nullopt;
 }
@@ -145,14 +144,14 @@ double NowPlaying::broadcastMarkOut() const {
 // The dock reads both at every change of the show: a pass over the pads, copying none.
 int NowPlaying::soundCount() const {
     int n = 0;
-    store_.document().show().forEachListedButton(
+    document_.show().forEachListedButton(
         [&](const std::string&, const std::string&, const SoundButton& b) { n += b.filePath ? 1 : 0; });
     return n;
 }
 
 double NowPlaying::totalDuration() const {
     double total = 0;
-    store_.document().show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
+    document_.show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
         if (b.filePath) total += std::max(playedEnd(b) - b.markIn, 0.0);
     });
     return total;

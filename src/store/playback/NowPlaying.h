@@ -14,15 +14,19 @@
 #include "model/SoundButton.h"
 #include "model/WaveformPeaks.h"
 #include "platform/core/FileIdentity.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 
 namespace qv {
+
+class ShowDocument;
+class Playback;
 
 class NowPlaying final : public StoreGroup {
     Q_OBJECT
 
 public:
-    NowPlaying(AppStore& store, Settings& settings);
+    NowPlaying(Settings& settings, AudioEngine& engine, ShowDocument& document, Playback& playback);
     ~NowPlaying() override;
 
     // ---- Waveforms
@@ -55,6 +59,10 @@ signals:
     void broadcastPeaksChanged();
 
 private:
+    AudioEngine& engine_;
+    ShowDocument& document_;
+    Playback& playback_;
+
     WaveformPeaksPtr nowPlayingPeaks_;
     WaveformPeaksPtr broadcastPeaks_;
     std::optional<std::string> peaksPath_;

@@ -10,16 +10,16 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "platform/core/OffMainThread.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
+#include "store/playback/StackFacts.h"
 
 namespace qv {
 
@@ -47,28 +47,28 @@ std::optional<MidiBinding> noteToSend(const SoundButton& b) {
 void Playback::installPlaybackLinks() {
     // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
     connect(
-        &store_.engine(), &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
+        &engine_, &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
         Qt::DirectConnection);
     connect(
-        &store_.engine(), &AudioEngine::lastFireNoteChanged, playbackLinks_.get(),
-        [this] { lastFireNoteTouched_ = true; }, Qt::DirectConnection);
-    connect(&store_.engine(), &AudioEngine::soundServerChanged, playbackLinks_.get(), [this] { soundServerChanged(); });
+        &engine_, &AudioEngine::lastFireNoteChanged, playbackLinks_.get(), [this] { lastFireNoteTouched_ = true; },
+        Qt::DirectConnection);
+    connect(&engine_, &AudioEngine::soundServerChanged, playbackLinks_.get(), [this] { soundServerChanged(); });
 }
 
 void Playback::soundServerChanged() {
     // The loss stands beside the passing messages (a refused fire, a save) until the server is back.
-    if (store_.engine().soundServerUp()) {
-        store_.shell().setStandingWarning(kServerWarning, "");
-        store_.shell().setStatusMessage("Sound server back");
-        store_.patch().refreshIoHealthWarnings();
+    if (engine_.soundServerUp()) {
+        status_.setStandingWarning(kServerWarning, "");
+        status_.set("Sound server back");
+        patch_.refreshIoHealthWarnings();
     } else {
-        store_.shell().setStandingWarning(kServerWarning, kServerLost);
+        status_.setStandingWarning(kServerWarning, kServerLost);
     }
 }
 
 void Playback::runLater(double delay, std::function<void()> work) {
     const std::uint64_t key = ++laterSequence_;
-    laterWork_[key] = store_.clock().after(delay, [this, key, work = std::move(work)]() mutable {
+    laterWork_[key] = clock_.after(delay, [this, key, work = std::move(work)]() mutable {
         auto run = std::move(work);
         laterWork_.erase(key); // the clock runs its own copy of this closure
         run();
@@ -99,32 +99,27 @@ bool Playback::sendPadNote(const SoundButton& button, bool noteOffLater) {
 void Playback::fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete) {
     switch (button.kind) {
     case ButtonKind::sound:
-        store_.shell().setStatusMessage("No audio on “" + titleOr(button, "empty") + "” — drop a file or Relink");
+        status_.set("No audio on “" + titleOr(button, "empty") + "” — drop a file or Relink");
         return;
     case ButtonKind::midi:
         if (sendPadNote(button, true)) {
             const std::string summary = button.midi->inSummary();
-            store_.shell().setStatusMessage(
-                "MIDI · " + titleOr(button, "pad") + " · " +
-                (summary == "—" ? "out " + std::to_string(*button.midi->outNote) : summary));
+            status_.set("MIDI · " + titleOr(button, "pad") + " · " +
+                        (summary == "—" ? "out " + std::to_string(*button.midi->outNote) : summary));
         } else {
-            store_.shell().setStatusMessage("MIDI pad “" + button.title + "” — no out note (Cue Editor → MIDI)");
+            status_.set("MIDI pad “" + button.title + "” — no out note (Cue Editor → MIDI)");
         }
         break;
     case ButtonKind::light:
         if (sendPadNote(button, true)) {
-            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") + " · MIDI " +
-                                            std::to_string(*button.midi->outNote));
+            status_.set("Light · " + titleOr(button, "cue") + " · MIDI " + std::to_string(*button.midi->outNote));
         } else if (const auto sub = trimmingWhitespace(button.subtitle); !sub.empty()) {
-            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") + " · " + sub);
+            status_.set("Light · " + titleOr(button, "cue") + " · " + sub);
         } else {
-            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") +
-                                            " — set a MIDI out note in Cue Editor");
+            status_.set("Light · " + titleOr(button, "cue") + " — set a MIDI out note in Cue Editor");
         }
         break;
-    case ButtonKind::video:
-        store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)");
-        break;
+    case ButtonKind::video: status_.set("Video · " + titleOr(button, "cue") + " — missing file (Relink)"); break;
     case ButtonKind::placeholder: return;
     }
     scheduleLogPlay(button);
@@ -144,7 +139,7 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
         [this, button, fromStack, onComplete, generation = playlistGeneration_](bool regular) {
             if (generation != playlistGeneration_) return;
             if (!regular) {
-                store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)");
+                status_.set("Video · " + titleOr(button, "cue") + " — missing file (Relink)");
                 if (onComplete) onComplete();
                 return;
             }
@@ -155,9 +150,9 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
 
 void Playback::startVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     const bool noSurface = !button.videoSurface || button.videoSurface->empty();
-    const bool forceDsm = isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
-                          (store_.document().showOptions().dsmCatchUntargetedVideo && noSurface &&
-                           playbackServices_.video->dsmWindowVisible());
+    const bool forceDsm =
+        isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
+        (document_.showOptions().dsmCatchUntargetedVideo && noSurface && playbackServices_.video->dsmWindowVisible());
 
     VideoCueRequest request;
     request.path = *button.filePath;
@@ -167,29 +162,28 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
     request.surfaceName = button.videoSurface;
     request.forceDsm = forceDsm;
     request.cue = button.videoOptions.value_or(VideoCueOptions{});
-    if (!request.cue.fit) request.cue.fit = store_.document().showOptions().dsmVideoFit;
-    if (!request.cue.endAction) request.cue.endAction = store_.document().showOptions().dsmVideoEndAction;
+    if (!request.cue.fit) request.cue.fit = document_.showOptions().dsmVideoFit;
+    if (!request.cue.endAction) request.cue.endAction = document_.showOptions().dsmVideoEndAction;
     request.markIn = button.markIn;
     request.markOut = button.markOut;
-    request.muteSoundtrack = store_.document().showOptions().dsmMuteVideoAudio;
+    request.muteSoundtrack = document_.showOptions().dsmMuteVideoAudio;
     request.knownRegular = true;
-    const std::string statusBefore = store_.shell().statusMessage();
+    const std::string statusBefore = status_.message();
     if (!playbackServices_.video->play(request)) {
         // Nothing started: the engine's refusal ("DSM closed — …") stands; a stack moves on as it does for
         // a missing file.
-        if (store_.shell().statusMessage() == statusBefore)
-            store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — not started");
+        if (status_.message() == statusBefore) status_.set("Video · " + titleOr(button, "cue") + " — not started");
         if (onComplete) onComplete();
         return;
     }
 
-    store_.shell().setStatusMessage((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
+    status_.set((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
     scheduleLogPlay(button);
     if (fromStack) {
         double length = playedEnd(button) - button.markIn;
         if (!(length > 0.05)) length = 0.5;
         if (onComplete) runLater(length, std::move(onComplete));
-        store_.stacks().applyStacksToBoardSpill(button);
+        emit stackPadFired(button);
     } else {
         setSelectedButtonId(button.id);
     }
@@ -199,30 +193,30 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
 
 void Playback::hardStopPad(const std::optional<Uuid>& padId) {
     for (const bool monitor : {false, true})
-        for (const auto& slot : monitor ? store_.engine().mSlots() : store_.engine().bSlots())
-            if (slot->busy && (!padId || slot->buttonId == padId)) store_.engine().hardStop(*slot, monitor);
+        for (const auto& slot : monitor ? engine_.mSlots() : engine_.bSlots())
+            if (slot->busy && (!padId || slot->buttonId == padId)) engine_.hardStop(*slot, monitor);
 }
 
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
-    const bool playing = !fromStack && store_.engine().isButtonPlaying(button.id);
+    const bool playing = !fromStack && engine_.isButtonPlaying(button.id);
     const bool layer = button.stackSecondPress.value_or(modes_->padSecondPress() == PadSecondPressAction::stack);
     if (playing && !layer && !modes_->flags().count(ModePillID::rapidFire)) {
         hardStopPad(button.id);
-        store_.shell().setStatusMessage("Stopped · " + titleOr(button, "pad"));
+        status_.set("Stopped · " + titleOr(button, "pad"));
         return;
     }
 
     // Nothing can sound until the server is back: refused, never shown as playing in silence.
-    if (!store_.engine().soundServerUp()) {
-        store_.shell().setStatusMessage(couldNotPlay(titleOr(button, "pad"), kServerLost));
+    if (!engine_.soundServerUp()) {
+        status_.set(couldNotPlay(titleOr(button, "pad"), kServerLost));
         if (!fromStack) setSelectedButtonId(button.id);
         return;
     }
 
     // What the show holds now fills what the caller's copy lacks.
     SoundButton pad = button;
-    if (const auto current = store_.document().show().button(button.id)) {
+    if (const auto current = document_.show().button(button.id)) {
         if (!hasFile(pad)) pad.filePath = current->filePath;
         if (pad.title.empty()) pad.title = current->title;
         if (pad.subtitle.empty()) pad.subtitle = current->subtitle;
@@ -237,9 +231,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         return std::nullopt;
     };
     const auto fadeIn =
-        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, store_.engine().fadeInDefault());
+        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, engine_.fadeInDefault());
     const auto fadeOut = fade(pad.effects.fadeOut, modes_->flags().count(ModePillID::fadeOut) || modes_->autoFadeLit(),
-                              store_.engine().fadeOutDefault());
+                              engine_.fadeOutDefault());
     const bool multi = fromStack || modes_->multiPlay() || modes_->flags().count(ModePillID::rapidFire) || playing;
 
     const std::uint64_t generation = playlistGeneration_;
@@ -262,12 +256,12 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         }
         firesReading_.erase(padId);
         if (why == AudioEngine::kDiskDidNotAnswer && firesGivenUp_.insert(padId).second) emit firesGivenUpChanged();
-        store_.shell().setStatusMessage(couldNotPlay(title, why));
+        status_.set(couldNotPlay(title, why));
     };
-    store_.engine().play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
+    engine_.play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
     *inCall = false;
     if (*failedNow) {
-        store_.shell().setStatusMessage(couldNotPlay(title, **failedNow));
+        status_.set(couldNotPlay(title, **failedNow));
         if (!fromStack) setSelectedButtonId(button.id);
         return;
     }
@@ -277,32 +271,29 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     sendPadNote(pad, !playsAudio(pad.kind));
 
     if (fromStack)
-        store_.stacks().applyStacksToBoardSpill(button);
+        emit stackPadFired(button);
     else
         setSelectedButtonId(button.id);
 
-    const auto& note = store_.engine().lastFireNote();
+    const auto& note = engine_.lastFireNote();
     if (lastFireNoteTouched_ && note && !note->empty()) {
-        store_.shell().setStatusMessage(*note);
-    } else if (const double q = multi && modes_->quantizeStack() && store_.engine().isPlaying()
-                                    ? store_.engine().peekQuantizeDelay()
-                                    : 0;
+        status_.set(*note);
+    } else if (const double q =
+                   multi && modes_->quantizeStack() && engine_.isPlaying() ? engine_.peekQuantizeDelay() : 0;
                q > 0.02) {
-        store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"),
-                                        whilePadSounds(pad.id));
-    } else if (playsAudio(pad.kind) && hasFile(pad) && !store_.engine().isButtonPlaying(pad.id)) {
+        status_.set("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"), whilePadSounds(pad.id));
+    } else if (playsAudio(pad.kind) && hasFile(pad) && !engine_.isButtonPlaying(pad.id)) {
         // Its file is being read: "Playing" is said once it sounds (voicesChangedForNotes), and a read that
         // fails or takes too long says so instead.
         firesReading_[pad.id] = "Playing " + titleOr(pad, "pad");
-        store_.shell().setStatusMessage("Reading " + titleOr(pad, "pad") + " …");
+        status_.set("Reading " + titleOr(pad, "pad") + " …");
     } else {
-        store_.shell().setStatusMessage("Playing " + titleOr(pad, "pad"), whilePadSounds(pad.id));
+        status_.set("Playing " + titleOr(pad, "pad"), whilePadSounds(pad.id));
     }
     scheduleLogPlay(pad);
 
-    const bool refreshHero = !fromStack ||
-                             store_.stacks().effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
-                             store_.stacks().effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
+    const bool refreshHero = !fromStack || stacks_.effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
+                             stacks_.effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
     const std::optional<std::string> path = hasFile(pad) ? pad.filePath : std::nullopt;
     QMetaObject::invokeMethod(
         this,
@@ -315,7 +306,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
 
 std::function<bool()> Playback::whilePadSounds(const Uuid& padId) {
     return [this, padId, started = false]() mutable {
-        const bool sounding = store_.engine().isButtonPlaying(padId);
+        const bool sounding = engine_.isButtonPlaying(padId);
         started = started || sounding;
         return sounding || !started;
     };
@@ -332,7 +323,7 @@ void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
 
 void Playback::voicesChangedForNotes() {
     std::map<Uuid, Uuid> now;
-    for (const auto& v : store_.engine().voices())
+    for (const auto& v : engine_.voices())
         now.emplace(v.id, v.buttonId);
     std::vector<Uuid> ended;
     for (const auto& [slot, pad] : soundingVoices_)
@@ -345,7 +336,7 @@ void Playback::voicesChangedForNotes() {
             ++it;
             continue;
         }
-        store_.shell().setStatusMessage(it->second, whilePadSounds(it->first));
+        status_.set(it->second, whilePadSounds(it->first));
         it = firesReading_.erase(it);
     }
     const auto givenUp = firesGivenUp_.size();
@@ -355,7 +346,7 @@ void Playback::voicesChangedForNotes() {
     });
     if (firesGivenUp_.size() != givenUp) emit firesGivenUpChanged();
     for (const auto& padId : ended) {
-        const auto pad = store_.document().show().button(padId);
+        const auto pad = document_.show().button(padId);
         if (!pad) continue;
         const auto binding = noteToSend(*pad);
         if (binding && binding->sendNoteOffOnStop)
@@ -365,11 +356,11 @@ void Playback::voicesChangedForNotes() {
 
 void Playback::scheduleLogPlay(const SoundButton& button) {
     PlayLogEntry entry;
-    entry.timestamp = store_.clock().now();
+    entry.timestamp = clock_.now();
     entry.title = button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
-    entry.pageName = store_.document().currentPageInPlace().name;
-    const auto& groups = store_.document().show().groups;
-    const auto gi = store_.document().show().selectedGroupIndex;
+    entry.pageName = document_.currentPageInPlace().name;
+    const auto& groups = document_.show().groups;
+    const auto gi = document_.show().selectedGroupIndex;
     if (!groups.empty())
         entry.groupLetter =
             (gi >= 0 && gi < std::int64_t(groups.size()) ? groups[std::size_t(gi)] : groups.front()).letter;
@@ -379,9 +370,9 @@ void Playback::scheduleLogPlay(const SoundButton& button) {
     if (!first) return;
     // Each write puts a new copy of the log into the show: one per turn of the loop however many pads a
     // burst fires, and while fires keep coming (a companion's stream of requests) one per kPlayLogBatch.
-    const double wait = lastLogWrite_ ? *lastLogWrite_ + kPlayLogBatch - store_.clock().uptime() : 0;
+    const double wait = lastLogWrite_ ? *lastLogWrite_ + kPlayLogBatch - clock_.uptime() : 0;
     if (wait > 0) {
-        logWrite_ = store_.clock().after(wait, [this] { writePendingLog(); });
+        logWrite_ = clock_.after(wait, [this] { writePendingLog(); });
         return;
     }
     QMetaObject::invokeMethod(
@@ -390,10 +381,10 @@ void Playback::scheduleLogPlay(const SoundButton& button) {
 
 void Playback::writePendingLog() {
     if (pendingLog_.empty()) return;
-    lastLogWrite_ = store_.clock().uptime();
+    lastLogWrite_ = clock_.uptime();
     auto entries = std::move(pendingLog_);
     pendingLog_.clear();
-    store_.document().editShow([&](ShowSet& s) {
+    document_.editShow([&](ShowSet& s) {
         s.log.insert(s.log.begin(), entries.rbegin(), entries.rend());
         if (s.log.size() > kPlayLogLimit) s.log.resize(kPlayLogLimit);
     });

@@ -3,11 +3,10 @@
 // the selection.
 #include <algorithm>
 
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -17,15 +16,15 @@ void Playback::padPrimaryAction(const SoundButton& button) {
     // While a learn waits the click picks the pad to learn; it never fires it.
     if (midiLearn_->midiLearnWaiting()) {
         midiLearn_->armMidiLearn(MidiLearnTarget::cue(button.id));
-        store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller",
-                                        midiLearn_->whileMidiLearnWaits());
+        status_.set("MIDI Learn · " + titleOr(button, "pad") + " — press controller",
+                    midiLearn_->whileMidiLearnWaits());
         return;
     }
     if (modes_->instantPlay()) {
         fire(button);
         return;
     }
-    store_.shell().setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire", whileSelected(button.id));
+    status_.set("Armed · " + titleOr(button, "pad") + " · Space to fire", whileSelected(button.id));
     // A field left in editing would take the Space meant to fire the pad.
     if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
 }
@@ -35,9 +34,9 @@ std::function<bool()> Playback::whileSelected(const Uuid& padId) {
 }
 
 bool Playback::fireSelectedPad() {
-    const auto pad = selectedButtonId_ ? store_.document().show().button(*selectedButtonId_) : std::nullopt;
+    const auto pad = selectedButtonId_ ? document_.show().button(*selectedButtonId_) : std::nullopt;
     if (!pad) {
-        store_.shell().setStatusMessage("Select a pad first (arrows or click)");
+        status_.set("Select a pad first (arrows or click)");
         return false;
     }
     fire(*pad);
@@ -45,10 +44,10 @@ bool Playback::fireSelectedPad() {
 }
 
 bool Playback::moveBoardSelection(int dx, int dy) {
-    const auto pads = store_.document().currentPage().buttons;
+    const auto pads = document_.currentPage().buttons;
     const std::int64_t n = std::int64_t(pads.size());
     if (n == 0) return false;
-    const std::int64_t columns = store_.document().show().gridColumns < 2 ? 1 : store_.document().show().gridColumns;
+    const std::int64_t columns = document_.show().gridColumns < 2 ? 1 : document_.show().gridColumns;
     const std::int64_t rows = std::max<std::int64_t>((n + columns - 1) / columns, 1);
 
     const auto it = selectedButtonId_ ? std::find_if(pads.begin(), pads.end(),
@@ -67,9 +66,9 @@ bool Playback::moveBoardSelection(int dx, int dy) {
     setSelectedButtonId(pad.id);
     nowPlaying_->refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
-    store_.shell().setStatusMessage(modes_->instantPlay() ? "Selected · " + name + " · Space stacks"
-                                                          : "Armed · " + name + " · Space to fire",
-                                    whileSelected(pad.id));
+    status_.set(modes_->instantPlay() ? "Selected · " + name + " · Space stacks"
+                                      : "Armed · " + name + " · Space to fire",
+                whileSelected(pad.id));
     return true;
 }
 

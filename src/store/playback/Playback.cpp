@@ -3,17 +3,21 @@
 #include "store/playback/Playback.h"
 
 #include "engine/core/EngineClock.h"
-#include "store/AppStore.h"
 
 namespace qv {
 
-Playback::Playback(AppStore& store, Settings& settings, PlaybackServices services)
-    : StoreGroup(store, settings), tick_(store.clock().now()),
+Playback::Playback(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                   CommandPath& commands, ShowDocument& document, ShellState& shell, StatusLine& status,
+                   ViewPrefs& view, const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch,
+                   PlaybackServices services)
+    : StoreGroup(settings), engine_(engine), clock_(clock), commands_(commands), document_(document), shell_(shell),
+      status_(status), view_(view), stacks_(stacks), editing_(editing), patch_(patch), tick_(clock.now()),
       playbackServices_(PlaybackServices::plain(std::move(services))),
-      modes_(std::make_unique<TransportModes>(store, settings)),
-      midiLearn_(std::make_unique<MidiLearn>(store, settings, *playbackServices_.midi)),
-      nowPlaying_(std::make_unique<NowPlaying>(store, settings)),
-      boardMove_(std::make_unique<BoardMoveMode>(store, settings)) {
+      modes_(std::make_unique<TransportModes>(settings, engine, shell, status, view, *this, editing)),
+      midiLearn_(std::make_unique<MidiLearn>(settings, clock, commands, document, status, *this, stacks, editing,
+                                             *playbackServices_.midi)),
+      nowPlaying_(std::make_unique<NowPlaying>(settings, engine, document, *this)),
+      boardMove_(std::make_unique<BoardMoveMode>(settings, engine, clock, prompter, document, status, *this, stacks)) {
     playbackServices_.midi->setInputHandler(
         [this](const MidiInputAction& action) { midiLearn_->handleMidiInput(action); });
 }

@@ -12,6 +12,8 @@
 // PlaybackPublications.cpp (voices, tick), PlaybackPrefetch.cpp.
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
+// The cue stacks are built on playback: it reads them (StackFacts) but never calls them; what they do
+// in answer to a stop, a stack's fire or a key follows its signals.
 #include <QObject>
 
 #include <cstdint>
@@ -40,6 +42,16 @@
 
 namespace qv {
 
+class StorePrompter;
+class CommandPath;
+class ShowDocument;
+class ShellState;
+class StatusLine;
+class ViewPrefs;
+class StackFacts;
+class ShowEditing;
+class AudioPatch;
+
 /// How a pad editor's Play writes its copy of the pad into the show before it sounds.
 struct PadPreviewWrite {
     /// What the show keeps when it is not what is heard (the Cue Editor's A/B comparison listens to a
@@ -55,7 +67,9 @@ class Playback final : public StoreGroup {
 
 public:
     /// `services`: those not given are the plain stand-ins.
-    Playback(AppStore& store, Settings& settings, PlaybackServices services);
+    Playback(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+             CommandPath& commands, ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view,
+             const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch, PlaybackServices services);
     ~Playback() override;
 
     /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
@@ -160,8 +174,30 @@ signals:
     void firesGivenUpChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
+    // What the cue stacks answer (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// Stop-all has stopped the voices: no stack runs any longer.
+    void stoppedAll();
+    /// A stack step fired `pad`: the stacks-to-board spill mirrors it.
+    void stackPadFired(const qv::SoundButton& pad);
+    /// Escape is about to stop the show: the stacks leave the cue-number edit and their move mode.
+    void stopKeyPressed();
+    /// N in the stacks workspace: the selected step's cue number is edited.
+    void cueNumberEditAsked();
+    /// A step's hotkey that fades the others is about to fire its pad.
+    void stepHotkeyFadesOthers();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    CommandPath& commands_;
+    ShowDocument& document_;
+    ShellState& shell_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    const StackFacts& stacks_;
+    ShowEditing& editing_;
+    AudioPatch& patch_;
+
     // ---- Firing (playback/PadFiring.cpp)
     void fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete);
     void fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete);

@@ -2,18 +2,17 @@
 // fire starts within its call. The show goes to the engine as the immutable value the document holds: the
 // rest is listed off the main thread, and only what it has not asked for before is read.
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 
 namespace qv {
 
 void Playback::prefetchCurrentPage() {
-    const SoundPage page = store_.document().currentPage();
+    const SoundPage page = document_.currentPage();
     std::vector<const SoundButton*> pads;
     for (const auto& b : page.buttons)
         pads.push_back(&b);
-    store_.engine().prefetchShow(store_.document().sharedShow(), pads);
+    engine_.prefetchShow(document_.sharedShow(), pads);
 }
 
 } // namespace qv

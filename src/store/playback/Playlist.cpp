@@ -3,7 +3,6 @@
 #include <QRandomGenerator>
 
 #include "model/CueKind.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -12,7 +11,7 @@ namespace qv {
 
 std::vector<SoundButton> Playback::playablePads() const {
     std::vector<SoundButton> list;
-    for (auto& b : store_.document().currentPage().buttons)
+    for (auto& b : document_.currentPage().buttons)
         if (playsAudio(b.kind) && hasFile(b)) list.push_back(std::move(b));
     return list;
 }

@@ -8,15 +8,16 @@
 #include <QString>
 
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/playback/StackFacts.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -41,7 +42,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     const auto mods = event.countedModifiers();
     const bool bare = mods == Qt::NoModifier;
     const bool typing = focus.isTypingInTextField();
-    const bool stacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
+    const bool stacks = view_.workspaceMode() == WorkspaceMode::stacks;
     const auto endEditing = [&] {
         if (focus.isTypingInTextField()) focus.endTextEditing();
     };
@@ -50,15 +51,14 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         // While anything sounds (or waits, paused) or a stack runs, Escape fades the show out from every
         // window; with nothing to stop, Escape in a window in front of the main one is that window's (it
         // closes).
-        if (event.inFront && store_.engine().voices().empty() && !store_.stacks().stackRunning()) return false;
+        if (event.inFront && engine_.voices().empty() && !stacks_.stackRunning()) return false;
         const bool hard = mods.testFlag(Qt::ShiftModifier);
-        store_.stacks().setStackCueNumberEditStepId(std::nullopt);
+        emit stopKeyPressed();
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
-        if (store_.stacks().stackMoveSourceId()) store_.stacks().cancelStackMoveMode(true);
-        store_.performInput(InputRoute::keyboard, hard ? ShowInput::hardStop : ShowInput::fadeStop);
+        commands_.performInput(InputRoute::keyboard, hard ? ShowInput::hardStop : ShowInput::fadeStop);
         return true;
     }
-    if (key == Qt::Key_Space && bare && store_.shell().isShown(ShellState::Sheet::showMiniDaw))
+    if (key == Qt::Key_Space && bare && shell_.isShown(ShellState::Sheet::showMiniDaw))
         return false; // the editor's transport
     if (key == Qt::Key_Space && bare && focus.activeWindowTakesSpace()) return false;
 
@@ -68,22 +68,21 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         // is GO), and Space types: a cue is never fired by confirming or typing a name. Only the step list's
         // inline cue-number field keeps Space as GO (no number holds a space).
         const bool returnKey = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (typing && (returnKey || (key == Qt::Key_Space && !store_.stacks().stackCueNumberEditStepId())))
-            return false;
+        if (typing && (returnKey || (key == Qt::Key_Space && !stacks_.stackCueNumberEditStepId()))) return false;
         if (goOrArrow) {
-            store_.performInput(InputRoute::keyboard, isGoKey(key)          ? ShowInput::go
-                                                      : key == Qt::Key_Down ? ShowInput::standbyNext
-                                                                            : ShowInput::standbyPrevious);
+            commands_.performInput(InputRoute::keyboard, isGoKey(key)          ? ShowInput::go
+                                                         : key == Qt::Key_Down ? ShowInput::standbyNext
+                                                                               : ShowInput::standbyPrevious);
             endEditing();
             return true;
         }
-        if (!typing && !store_.stacks().stackShowMode() && key == Qt::Key_N && store_.stacks().selectedStackStepId()) {
-            store_.stacks().setStackCueNumberEditStepId(store_.stacks().selectedStackStepId());
+        if (!typing && !stacks_.stackShowMode() && key == Qt::Key_N && stacks_.selectedStackStepId()) {
+            emit cueNumberEditAsked();
             return true;
         }
     }
 
-    const bool textFocus = typing || store_.shell().boardSearchFocused() || focus.isBoardSearchFocused();
+    const bool textFocus = typing || shell_.boardSearchFocused() || focus.isBoardSearchFocused();
     if (!stacks && !textFocus && bare) {
         switch (key) {
         case Qt::Key_Left: return moveBoardSelection(-1, 0);
@@ -97,18 +96,18 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     if (textFocus) return false;
 
     const std::string chars = lowered(event.characters);
-    if (chars == "z" && mods == Qt::ControlModifier) return store_.document().undo();
-    if (chars == "z" && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return store_.document().redo();
-    if (stacks && mods == Qt::ControlModifier && !store_.stacks().stackShowMode()) {
+    if (chars == "z" && mods == Qt::ControlModifier) return document_.undo();
+    if (chars == "z" && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return document_.redo();
+    if (stacks && mods == Qt::ControlModifier && !stacks_.stackShowMode()) {
         if (chars != "r") return false;
-        store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
+        shell_.setShown(ShellState::Sheet::stackRenumberSheet, true);
         return true;
     }
     if (!bare) return false;
-    if (!isOneCharacter(event.characters) || !store_.view().padKeyCommandsEnabled()) return false;
+    if (!isOneCharacter(event.characters) || !view_.padKeyCommandsEnabled()) return false;
 
     if (stacks) {
-        if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
+        if (const Quorvale* stack = stacks_.activeStackInShow()) {
             for (const auto& step : stack->steps)
                 if (step.armed && step.hotkey && lowered(*step.hotkey) == chars) {
                     handleStackStepHotkey(step);
@@ -116,16 +115,16 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
                 }
         }
     }
-    const auto pads = store_.document().currentPage().buttons;
+    const auto pads = document_.currentPage().buttons;
     for (const auto& pad : pads)
         if (pad.hotkey && lowered(*pad.hotkey) == chars) {
-            store_.performInput(InputRoute::keyboard, ShowCommand::fire(pad.id));
+            commands_.performInput(InputRoute::keyboard, ShowCommand::fire(pad.id));
             return true;
         }
     if (chars.size() == 1 && chars[0] >= '0' && chars[0] <= '9') {
         const std::size_t position = chars[0] == '0' ? 10 : std::size_t(chars[0] - '0');
         if (pads.size() >= position) {
-            store_.performInput(InputRoute::keyboard, ShowCommand::fire(pads[position - 1].id));
+            commands_.performInput(InputRoute::keyboard, ShowCommand::fire(pads[position - 1].id));
             return true;
         }
     }
@@ -134,44 +133,42 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 
 bool Playback::performSpaceBarAction() {
     if (modes_->spaceBarAction() != SpaceBarAction::pause) {
-        const bool selected = selectedButtonId_ && store_.document().show().button(*selectedButtonId_);
-        store_.performInput(InputRoute::keyboard, ShowInput::fireSelected);
+        const bool selected = selectedButtonId_ && document_.show().button(*selectedButtonId_);
+        commands_.performInput(InputRoute::keyboard, ShowInput::fireSelected);
         return selected;
     }
-    store_.performInput(InputRoute::keyboard, ShowInput::pause);
-    if (store_.engine().isPaused())
-        store_.shell().setStatusMessage("Paused", [this] { return store_.engine().isPaused(); });
+    commands_.performInput(InputRoute::keyboard, ShowInput::pause);
+    if (engine_.isPaused())
+        status_.set("Paused", [this] { return engine_.isPaused(); });
     else
-        store_.shell().setStatusMessage("Resumed");
+        status_.set("Resumed");
     return true;
 }
 
 void Playback::handleStackStepHotkey(const StackStep& step) {
-    const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
+    const auto pad = step.buttonId ? document_.show().button(*step.buttonId) : std::nullopt;
     if (!pad) {
-        store_.shell().setStatusMessage("Hotkey · missing pad");
+        status_.set("Hotkey · missing pad");
         return;
     }
-    if (store_.engine().isButtonPlaying(pad->id)) {
+    if (engine_.isButtonPlaying(pad->id)) {
         switch (step.secondTrigger) {
-        case StackSecondTrigger::doNothing:
-            store_.shell().setStatusMessage("Hotkey · " + step.title + " already playing");
-            return;
+        case StackSecondTrigger::doNothing: status_.set("Hotkey · " + step.title + " already playing"); return;
         case StackSecondTrigger::restart: hardStopPad(pad->id); break;
         case StackSecondTrigger::panicThis:
             hardStopPad(pad->id);
-            store_.shell().setStatusMessage("Stopped · " + step.title);
+            status_.set("Stopped · " + step.title);
             return;
         case StackSecondTrigger::panicAll:
-            store_.perform(ShowCommand::stopAll(true));
-            store_.shell().setStatusMessage("Stop all (hotkey)");
+            commands_.perform(ShowCommand::stopAll(true));
+            status_.set("Stop all (hotkey)");
             return;
         }
     }
-    if (step.fadeStopOthers) store_.stacks().fadeOutOthersForStep();
+    if (step.fadeStopOthers) emit stepHotkeyFadesOthers();
     modes_->followStepTempo(step.bpm);
     fire(*pad, true);
-    store_.shell().setStatusMessage("Hotkey · " + step.title);
+    status_.set("Hotkey · " + step.title);
 }
 
 } // namespace qv

@@ -4,16 +4,14 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
 void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
-    AudioEngine& e = store_.engine();
+    AudioEngine& e = engine_;
     e.dropPendingFires();
     if (fade && modes_->fadeOutDefault() < TransportModes::kMinDefaultFade) modes_->setFadeDefault(false, 1.0);
     if (fade)
@@ -22,43 +20,43 @@ void Playback::stopAllSounds(bool fade) {
         e.stopAllVoices();
     ++playlistGeneration_;
     setPlaylistActive(false);
-    store_.stacks().setStackRunning(false);
+    emit stoppedAll();
     modes_->setPauseLit(false);
     auto& midi = *playbackServices_.midi;
     if (midi.masterEnabled() && midi.outputEnabled()) midi.midiPanic();
 }
 
 void Playback::hardStopVoices() {
-    AudioEngine& e = store_.engine();
+    AudioEngine& e = engine_;
     e.dropPendingFires();
     e.stopAllVoices();
     modes_->setPauseLit(false);
 }
 
-void Playback::setAnalyserOn(bool on) { store_.engine().setRtaEnabled(on); }
+void Playback::setAnalyserOn(bool on) { engine_.setRtaEnabled(on); }
 
 void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
-    AudioEngine& e = store_.engine();
+    AudioEngine& e = engine_;
     e.dropPendingFires();
     e.stopAllVoices();
     setPlaylistIndex(0);
-    store_.shell().setStatusMessage("Page reset");
+    status_.set("Page reset");
 }
 
 void Playback::fadeActiveNow(std::optional<double> seconds) {
-    AudioEngine& e = store_.engine();
+    AudioEngine& e = engine_;
     std::optional<Uuid> last;
     for (const auto* pool : {&e.bSlots(), &e.mSlots()})
         for (const auto& slot : *pool)
             if (slot->busy) last = slot->id;
     if (!last) {
-        store_.shell().setStatusMessage("Nothing playing to fade");
+        status_.set("Nothing playing to fade");
         return;
     }
     const double d = seconds.value_or(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0);
     e.fadeOut(*last, std::max(d, TransportModes::kMinDefaultFade));
-    store_.shell().setStatusMessage("Fading active…", [&e, id = *last] {
+    status_.set("Fading active…", [&e, id = *last] {
         for (const auto* pool : {&e.bSlots(), &e.mSlots()})
             for (const auto& slot : *pool)
                 if (slot->id == id) return slot->busy;

@@ -8,7 +8,7 @@
 
 #include "engine/AudioEngine.h"
 #include "model/ImagingPreset.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -23,7 +23,10 @@ constexpr double kPillFlashSeconds = 0.2;
 
 } // namespace
 
-TransportModes::TransportModes(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+TransportModes::TransportModes(Settings& settings, AudioEngine& engine, ShellState& shell, StatusLine& status,
+                               ViewPrefs& view, Playback& playback, ShowEditing& editing)
+    : StoreGroup(settings), engine_(engine), shell_(shell), status_(status), view_(view), playback_(playback),
+      editing_(editing) {}
 TransportModes::~TransportModes() = default;
 
 void TransportModes::light(std::set<ModePillID>& flags, ModePillID pill, bool lit) {
@@ -47,24 +50,23 @@ void TransportModes::setPauseLit(bool lit) { assign(pauseLit_, lit, &TransportMo
 
 void TransportModes::flash(ModePillID pill) {
     setLit(pill, true);
-    store_.playback().runLater(kPillFlashSeconds, [this, pill] { setLit(pill, false); });
+    playback_.runLater(kPillFlashSeconds, [this, pill] { setLit(pill, false); });
 }
 
 void TransportModes::toggle(ModePillID pill) {
     auto flags = flags_;
     const auto flip = [&flags](ModePillID p) { light(flags, p, !flags.count(p)); };
-    Playback& play = store_.playback();
-    ShellState& shell = store_.shell();
+    Playback& play = playback_;
 
     switch (pill) {
     case ModePillID::cue:
         setMultiPlayMode(false);
-        shell.setStatusMessage("Cue mode · single voice");
+        status_.set("Cue mode · single voice");
         return;
     case ModePillID::multiPlay: {
         const bool on = !multiPlay_;
         setMultiPlayMode(on);
-        shell.setStatusMessage(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
+        status_.set(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
         return;
     }
     case ModePillID::rapidFire:
@@ -78,7 +80,7 @@ void TransportModes::toggle(ModePillID pill) {
         if (fadeInDefault_ < kMinDefaultFade) setFadeDefault(true, 1.0);
         const bool lit = flags.count(ModePillID::fadeIn) != 0;
         setFlags(std::move(flags));
-        shell.setStatusMessage(lit ? "Fade In mode · " + fixedText(fadeInDefault_, 1) + "s" : "Fade In mode off");
+        status_.set(lit ? "Fade In mode · " + fixedText(fadeInDefault_, 1) + "s" : "Fade In mode off");
         return;
     }
     case ModePillID::fadeOut: {
@@ -88,7 +90,7 @@ void TransportModes::toggle(ModePillID pill) {
         handToEngine();
         if (fadeOutDefault_ < kMinDefaultFade) setFadeDefault(false, 1.0);
         setFlags(std::move(flags));
-        shell.setStatusMessage(lit ? "Fade Out mode · " + fixedText(fadeOutDefault_, 1) + "s" : "Fade Out mode off");
+        status_.set(lit ? "Fade Out mode · " + fixedText(fadeOutDefault_, 1) + "s" : "Fade Out mode off");
         return;
     }
     case ModePillID::crossFade: setEngineSwitch(EngineSwitch::crossFade, !crossFade_); return;
@@ -98,7 +100,7 @@ void TransportModes::toggle(ModePillID pill) {
         handToEngine();
         light(flags, ModePillID::duck, ducking_);
         setFlags(std::move(flags));
-        shell.setStatusMessage(ducking_ ? "Duck ON · beds @ " + std::to_string(int(duckAmount_ * 100)) + "%"
+        status_.set(ducking_ ? "Duck ON · beds @ " + std::to_string(int(duckAmount_ * 100)) + "%"
                                         : "Duck off");
         return;
     }
@@ -123,24 +125,24 @@ void TransportModes::toggle(ModePillID pill) {
         flash(pill);
         return;
     case ModePillID::equalizer:
-        store_.editing().openCueEditor();
+        editing_.openCueEditor();
         flash(pill);
         return;
     case ModePillID::search:
-        shell.focusBoardSearch();
+        shell_.focusBoardSearch();
         flash(pill);
         return;
     case ModePillID::video: {
         auto& video = *play.playbackServices().video;
         if (video.videoDeskVisible()) {
             video.closeVideoDesk();
-            shell.setStatusMessage("Video desk closed");
+            status_.set("Video desk closed");
         } else {
             video.openVideoDesk();
         }
         return;
     }
-    case ModePillID::keys: store_.view().setPadKeyCommandsEnabled(!store_.view().padKeyCommandsEnabled()); return;
+    case ModePillID::keys: view_.setPadKeyCommandsEnabled(!view_.padKeyCommandsEnabled()); return;
     }
 }
 
@@ -149,8 +151,8 @@ bool TransportModes::isOn(ModePillID pill) const {
     case ModePillID::duck: return ducking_;
     case ModePillID::multiPlay: return multiPlay_;
     case ModePillID::cue: return !multiPlay_;
-    case ModePillID::keys: return store_.view().padKeyCommandsEnabled();
-    case ModePillID::video: return store_.playback().playbackServices().video->videoDeskVisible();
+    case ModePillID::keys: return view_.padKeyCommandsEnabled();
+    case ModePillID::video: return playback_.playbackServices().video->videoDeskVisible();
     case ModePillID::fadeIn:
     case ModePillID::fadeOut:
     case ModePillID::loop:
@@ -167,12 +169,12 @@ bool TransportModes::isOn(ModePillID pill) const {
 }
 
 void TransportModes::togglePause() {
-    const bool paused = !store_.engine().isPaused();
+    const bool paused = !engine_.isPaused();
     handToEngine(paused);
     setPauseLit(paused);
 }
 
-bool TransportModes::paused() const { return store_.engine().isPaused(); }
+bool TransportModes::paused() const { return engine_.isPaused(); }
 
 void TransportModes::toggleAutoFade() {
     const bool lit = !autoFadeLit_;
@@ -190,34 +192,34 @@ void TransportModes::toggleAutoFade() {
 
 void TransportModes::toggleQuantizeStack() {
     setQuantizeStack(!quantizeStack_);
-    store_.shell().setStatusMessage(quantizeStack_ ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) +
-                                                         " BPM · " + quantizeGridLabel(quantizeGrid_)
-                                                   : "Quantize OFF · fire stacked cues immediately");
+    status_.set(quantizeStack_ ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) + " BPM · " +
+                                     quantizeGridLabel(quantizeGrid_)
+                               : "Quantize OFF · fire stacked cues immediately");
 }
 
 void TransportModes::chooseQuantizeGrid(QuantizeGrid grid) {
     setQuantizeGrid(grid);
     setQuantizeStack(true);
-    store_.shell().setStatusMessage("Quantize grid · " + quantizeGridLabel(grid));
+    status_.set("Quantize grid · " + quantizeGridLabel(grid));
 }
 
 void TransportModes::chooseQuantizeBPM(int bpm) {
     setQuantizeBPM(double(bpm));
     setQuantizeStack(true);
     // The tempo asked for, even where the stored one was clamped.
-    store_.shell().setStatusMessage("Quantize · " + std::to_string(bpm) + " BPM");
+    status_.set("Quantize · " + std::to_string(bpm) + " BPM");
 }
 
 void TransportModes::toggleMonitorMode() {
     const bool was = monitorMode_;
     setMonitorMode(!was);
-    store_.shell().setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
+    status_.set(was ? "Broadcast path" : "Monitor Mode ON — preview path");
 }
 
 void TransportModes::toggleInstantPlay() {
     setInstantPlay(!instantPlay_);
-    store_.shell().setStatusMessage(instantPlay_ ? "Instant ON · click fires · arrows select · Space stacks/pauses"
-                                                 : "Instant OFF · arrows/click select · Space stacks/pauses");
+    status_.set(instantPlay_ ? "Instant ON · click fires · arrows select · Space stacks/pauses"
+                             : "Instant OFF · arrows/click select · Space stacks/pauses");
 }
 
 } // namespace qv

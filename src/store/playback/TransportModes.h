@@ -14,10 +14,17 @@
 #include <set>
 
 #include "model/ViewChrome.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
 
 namespace qv {
+
+class ShellState;
+class StatusLine;
+class ViewPrefs;
+class Playback;
+class ShowEditing;
 
 struct ImagingPreset;
 
@@ -25,7 +32,8 @@ class TransportModes final : public StoreGroup {
     Q_OBJECT
 
 public:
-    TransportModes(AppStore& store, Settings& settings);
+    TransportModes(Settings& settings, AudioEngine& engine, ShellState& shell, StatusLine& status, ViewPrefs& view,
+                   Playback& playback, ShowEditing& editing);
     ~TransportModes() override;
 
     static constexpr float kStartMasterVolume = 0.87f;
@@ -144,6 +152,13 @@ signals:
     void masterVolumeChanged();
 
 private:
+    AudioEngine& engine_;
+    ShellState& shell_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    ShowEditing& editing_;
+
     /// Lights a one-shot pill for a fifth of a second.
     void flash(ModePillID pill);
     /// Lights or clears `pill` in `flags`.

@@ -6,15 +6,14 @@
 
 #include "engine/AudioEngine.h"
 #include "model/Quorvale.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
 void TransportModes::handToEngine(std::optional<bool> pause) {
-    AudioEngine& e = store_.engine();
+    AudioEngine& e = engine_;
     e.applyTransport({.masterVolume = masterVolume_,
                       .paused = pause.value_or(e.isPaused()),
                       .ducking = ducking_,
@@ -42,8 +41,7 @@ void TransportModes::setFadeDefault(bool fadeIn, double seconds) {
 
 void TransportModes::chooseFadeDefault(bool fadeIn, double seconds) {
     setFadeDefault(fadeIn, seconds);
-    store_.shell().setStatusMessage((fadeIn ? "Fade In default · " : "Fade Out default · ") + fixedText(seconds, 1) +
-                                    "s");
+    status_.set((fadeIn ? "Fade In default · " : "Fade Out default · ") + fixedText(seconds, 1) + "s");
 }
 
 float TransportModes::duckAmount() const { return duckAmount_; }
@@ -92,7 +90,7 @@ void TransportModes::setMasterVolume(float value) {
     // A level from a remote request may be anything; one that is not a number changes nothing.
     if (!std::isfinite(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (masterVolume_ == v && store_.engine().masterVolume() == v) return;
+    if (masterVolume_ == v && engine_.masterVolume() == v) return;
     const bool changed = masterVolume_ != v;
     masterVolume_ = v;
     handToEngine();
@@ -100,7 +98,7 @@ void TransportModes::setMasterVolume(float value) {
 }
 
 void TransportModes::masterPublished() {
-    const float v = store_.engine().masterVolume();
+    const float v = engine_.masterVolume();
     // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
     if (!(masterVolume_ == v)) {
         masterVolume_ = v;
@@ -109,7 +107,7 @@ void TransportModes::masterPublished() {
 }
 
 void TransportModes::followStepTempo(double bpm) {
-    if (store_.engine().isPlaying()) return;
+    if (engine_.isPlaying()) return;
     gridTempo_ = StackStep::clampedBpm(bpm);
     handToEngine();
 }

@@ -5,7 +5,6 @@
 #include "model/ImagingPreset.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
 #include "store/playback/TransportModes.h"
 

@@ -1,6 +1,5 @@
 // The operations behind the play log sheet and the history panel, the one way the cue editor opens, and the
 // sheets when another show comes in.
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
@@ -9,12 +8,12 @@
 namespace qv {
 
 void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
-    const auto pad = padId ? store_.document().show().button(*padId) : std::nullopt;
+    const auto pad = padId ? document_.show().button(*padId) : std::nullopt;
     if (!pad) {
         setStatusMessage("Select a pad first");
         return;
     }
-    if (select) store_.playback().setSelectedButtonId(pad->id);
+    if (select) playback_.setSelectedButtonId(pad->id);
     // The editor open on another pad closes first (it asks what becomes of its changes) and opens again.
     if (isShown(Sheet::showAEM) && editingButton_ && editingButton_->id != pad->id) setShown(Sheet::showAEM, false);
     setEditingButton(pad); // what the editor shows, before it opens

@@ -2,7 +2,6 @@
 #include <QString>
 
 #include "model/TextTrim.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -35,20 +34,19 @@ std::vector<ShowSet::ListedButton> ShellState::searchHits() const {
     };
     // Only the hits are copied: the top bar counts them at every change of the show.
     std::vector<ShowSet::ListedButton> hits;
-    store_.document().show().forEachListedButton(
-        [&](const std::string& group, const std::string& page, const SoundButton& b) {
-            if (!b.filePath || (query.isEmpty() && hits.size() == kEmptyQueryLimit)) return;
-            if (query.isEmpty() || contains(b.title) || contains(b.subtitle) || (b.hotkey && contains(*b.hotkey)))
-                hits.push_back({group, page, b});
-        });
+    document_.show().forEachListedButton([&](const std::string& group, const std::string& page, const SoundButton& b) {
+        if (!b.filePath || (query.isEmpty() && hits.size() == kEmptyQueryLimit)) return;
+        if (query.isEmpty() || contains(b.title) || contains(b.subtitle) || (b.hotkey && contains(*b.hotkey)))
+            hits.push_back({group, page, b});
+    });
     return hits;
 }
 
 void ShellState::focusBoardSearch() {
-    if (!store_.view().viewChrome().showTopSearch) {
-        auto chrome = store_.view().viewChrome();
+    if (!view_.viewChrome().showTopSearch) {
+        auto chrome = view_.viewChrome();
         chrome.showTopSearch = true;
-        store_.view().setViewChrome(std::move(chrome));
+        view_.setViewChrome(std::move(chrome));
     }
     setQuickTab(QuickTab::search);
     requestSearchFocus();
@@ -63,7 +61,7 @@ void ShellState::focusBoardSearch() {
 void ShellState::submitSearch() {
     const auto hits = searchHits();
     if (hits.empty()) return;
-    store_.playback().setSelectedButtonId(hits.front().button.id);
+    playback_.setSelectedButtonId(hits.front().button.id);
     setStatusMessage("Selected · " + hits.front().button.title);
 }
 

@@ -3,7 +3,8 @@
 
 namespace qv {
 
-ShellState::ShellState(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+ShellState::ShellState(Settings& settings, ShowDocument& document, ViewPrefs& view, Playback& playback)
+    : StoreGroup(settings), document_(document), view_(view), playback_(playback) {}
 ShellState::~ShellState() = default;
 
 } // namespace qv

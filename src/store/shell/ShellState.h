@@ -23,6 +23,10 @@
 
 namespace qv {
 
+class ShowDocument;
+class ViewPrefs;
+class Playback;
+
 struct ListedButton;
 enum class Sheet : int; // store/shell/Sheet.h
 
@@ -30,7 +34,7 @@ class ShellState final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShellState(AppStore& store, Settings& settings);
+    ShellState(Settings& settings, ShowDocument& document, ViewPrefs& view, Playback& playback);
     ~ShellState() override;
 
     using QuickTab = qv::QuickTab;
@@ -124,6 +128,10 @@ signals:
     void showLeaving();
 
 private:
+    ShowDocument& document_;
+    ViewPrefs& view_;
+    Playback& playback_;
+
     // ---- Search and selection
     std::string searchText_;
     int searchFocusRequest_ = 0;

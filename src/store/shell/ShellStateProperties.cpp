@@ -2,7 +2,6 @@
 // the help article and the status line.
 #include <algorithm>
 
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
@@ -19,7 +18,7 @@ void ShellState::setShown(Sheet sheet, bool shown) {
         shown_.insert(sheet);
     else
         shown_.erase(sheet);
-    if (sheet == Sheet::showUndoHistory && shown) store_.document().refreshUndoPublished();
+    if (sheet == Sheet::showUndoHistory && shown) document_.refreshUndoPublished();
     emit shownChanged(sheet);
 }
 void ShellState::setWaveformStudioButton(std::optional<SoundButton> button) {

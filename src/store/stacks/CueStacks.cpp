@@ -3,7 +3,12 @@
 
 namespace qv {
 
-CueStacks::CueStacks(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+CueStacks::CueStacks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+                     CommandPath& commands, ShowDocument& document, ShowFiles& files, StatusLine& status,
+                     ViewPrefs& view, Playback& playback, ShowEditing& editing, MediaOps& media, Clocks& clocks)
+    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), commands_(commands),
+      document_(document), files_(files), status_(status), view_(view), playback_(playback), editing_(editing),
+      media_(media), clocks_(clocks) {}
 CueStacks::~CueStacks() {
     flashClearWork_.reset();
     sequenceTokens_.clear();

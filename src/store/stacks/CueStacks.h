@@ -23,18 +23,32 @@
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
+#include "store/playback/StackFacts.h"
 
 namespace qv {
+
+class StorePrompter;
+class CommandPath;
+class ShowDocument;
+class ShowFiles;
+class StatusLine;
+class ViewPrefs;
+class Playback;
+class ShowEditing;
+class MediaOps;
+class Clocks;
 
 namespace media {
 struct GatheredDrop;
 }
 
-class CueStacks final : public StoreGroup {
+class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(AppStore& store, Settings& settings);
+    CueStacks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+              CommandPath& commands, ShowDocument& document, ShowFiles& files, StatusLine& status, ViewPrefs& view,
+              Playback& playback, ShowEditing& editing, MediaOps& media, Clocks& clocks);
     ~CueStacks() override;
 
     // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)
@@ -42,13 +56,13 @@ public:
     void setActiveStackId(std::optional<Uuid> id);
     std::int64_t stackPlayhead() const { return stackPlayhead_; }
     void setStackPlayhead(std::int64_t index);
-    const std::optional<Uuid>& selectedStackStepId() const { return selectedStackStepId_; }
+    const std::optional<Uuid>& selectedStackStepId() const override { return selectedStackStepId_; }
     void setSelectedStackStepId(std::optional<Uuid> id);
-    bool stackRunning() const { return stackRunning_; }
+    bool stackRunning() const override { return stackRunning_; }
     void setStackRunning(bool running);
-    bool stackShowMode() const { return stackShowMode_; }
+    bool stackShowMode() const override { return stackShowMode_; }
     void setStackShowMode(bool on);
-    const std::optional<Uuid>& stackCueNumberEditStepId() const { return stackCueNumberEditStepId_; }
+    const std::optional<Uuid>& stackCueNumberEditStepId() const override { return stackCueNumberEditStepId_; }
     void setStackCueNumberEditStepId(std::optional<Uuid> id);
     const std::string& stackFilter() const { return stackFilter_; }
     void setStackFilter(std::string filter);
@@ -69,7 +83,7 @@ public:
         std::size_t index = 0;
         friend bool operator==(const StackStepMoveLocation&, const StackStepMoveLocation&) = default;
     };
-    const std::optional<Uuid>& stackMoveSourceId() const { return stackMoveSourceId_; }
+    const std::optional<Uuid>& stackMoveSourceId() const override { return stackMoveSourceId_; }
     const std::optional<Uuid>& stackMoveHoverStepId() const { return stackMoveHoverStepId_; }
     const std::optional<Uuid>& stackMoveHoverStackId() const { return stackMoveHoverStackId_; }
     bool stackMoveInsertAfter() const { return stackMoveInsertAfter_; }
@@ -96,7 +110,7 @@ public:
 
     // ---- Cue stack GO and sequencing (stacks/StackSequencing.cpp)
     /// The stack with the active id, else the first stack; nothing when the show has none.
-    std::optional<Quorvale> activeStack() const;
+    std::optional<Quorvale> activeStack() const override;
     void stackGo();
     void stackGoFromSelection();
     void stackResetPlayhead();
@@ -170,7 +184,7 @@ public:
     std::optional<Uuid> firstEmptyPadId() const;
 
     // ---- Stacks-to-board spill (stacks/StacksSpill.cpp)
-    StacksToBoardSpillMode effectiveSpillMode() const;
+    StacksToBoardSpillMode effectiveSpillMode() const override;
     void applyStacksToBoardSpill(const SoundButton& pad);
     void setStacksSpillEnabled(bool on);
     void setStacksSpillMode(StacksToBoardSpillMode mode);
@@ -181,7 +195,7 @@ public:
     // ---- Used by the other groups and the facade
     /// Fades out every sounding voice for a step that stops the others (hard stop while paused).
     void fadeOutOthersForStep();
-    const Quorvale* activeStackInShow() const;
+    const Quorvale* activeStackInShow() const override;
 
 signals:
     void activeStackIdChanged();
@@ -198,6 +212,19 @@ signals:
     void stackMoveInsertAfterChanged();
 
 private:
+    AudioEngine& engine_;
+    engine::EngineClock& clock_;
+    StorePrompter& prompter_;
+    CommandPath& commands_;
+    ShowDocument& document_;
+    ShowFiles& files_;
+    StatusLine& status_;
+    ViewPrefs& view_;
+    Playback& playback_;
+    ShowEditing& editing_;
+    MediaOps& media_;
+    Clocks& clocks_;
+
     void finishStackDrop(const media::GatheredDrop& drop);
     // ---- Cue stacks (stacks/StackSequencing.cpp)
     const Quorvale* stackInShow(const Uuid& id) const;

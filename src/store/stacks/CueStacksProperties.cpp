@@ -2,7 +2,6 @@
 // cue-number edit, the filter and the flashed step; the show mode, a stored interface preference.
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {

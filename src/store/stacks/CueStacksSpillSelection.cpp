@@ -1,12 +1,11 @@
 // The spill's one plain option: whether Show mode's spill leaves the operator's pad selection alone.
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {
 
 void CueStacks::setSpillNeverStealsSelection(bool on) {
-    store_.document().editShowOptions([on](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = on; });
+    document_.editShowOptions([on](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = on; });
 }
 
 } // namespace qv

@@ -3,15 +3,15 @@
 // stack's end. The step moves whole, id and all. Refused while a stack runs; starting it is refused in
 // show mode.
 #include "engine/AudioEngine.h"
-#include "store/AppStore.h"
+#include "engine/core/EngineClock.h"
 #include "store/core/FrameHitTest.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
 
 namespace qv {
 
@@ -30,8 +30,8 @@ bool inLowerHalf(const QRectF& frame, QPointF p) { return p.y() >= frame.center(
 } // namespace
 
 std::optional<CueStacks::StackStepMoveLocation> CueStacks::stackStepLocation(const Uuid& stepId) const {
-    if (!store_.document().show().stacks) return std::nullopt;
-    for (const auto& stack : *store_.document().show().stacks)
+    if (!document_.show().stacks) return std::nullopt;
+    for (const auto& stack : *document_.show().stacks)
         if (const auto k = stepIndex(stack, stepId)) return StackStepMoveLocation{stack.id, *k};
     return std::nullopt;
 }
@@ -50,13 +50,12 @@ void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     cancelStackMoveArmTimer();
     const auto at = stackStepLocation(stepId);
     if (!at) return;
-    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
-    if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
+    if (stackRunning_) return status_.set(kRunning);
+    if (stackShowMode_) return status_.set(kShowMode);
     stackMoveArmPendingId_ = stepId;
-    store_.shell().setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) +
-                                        "”…",
-                                    [this, stepId] { return stackMoveArmPendingId_ == stepId; });
-    stackMoveArmTimer_ = store_.clock().after(kStepArmSeconds, [this, stepId] {
+    status_.set("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) + "”…",
+                [this, stepId] { return stackMoveArmPendingId_ == stepId; });
+    stackMoveArmTimer_ = clock_.after(kStepArmSeconds, [this, stepId] {
         if (stackMoveArmPendingId_ != stepId) return; // released, replaced or cancelled meanwhile
         stackMoveArmPendingId_.reset();
         stackMoveArmTimer_.reset();
@@ -66,21 +65,21 @@ void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
 
 void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
     cancelStackMoveArmTimer();
-    if (!stackStepLocation(stepId)) return store_.shell().setStatusMessage("Choose a step to move");
+    if (!stackStepLocation(stepId)) return status_.set("Choose a step to move");
     if (stackMoveSourceId_ == stepId) {
         if (toggleOffIfSame)
             cancelStackMoveMode(false);
         else
-            store_.shell().setStatusMessage(kStepMoving, whileStackMoveFrom(stepId));
+            status_.set(kStepMoving, whileStackMoveFrom(stepId));
         return;
     }
-    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
-    if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
+    if (stackRunning_) return status_.set(kRunning);
+    if (stackShowMode_) return status_.set(kShowMode);
     assign(stackMoveSourceId_, std::optional<Uuid>(stepId), &CueStacks::stackMoveSourceIdChanged);
     setSelectedStackStepId(stepId);
     assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
     assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
-    store_.shell().setStatusMessage(kStepMoving, whileStackMoveFrom(stepId));
+    status_.set(kStepMoving, whileStackMoveFrom(stepId));
 }
 
 void CueStacks::endStackMoveMode() {
@@ -94,7 +93,7 @@ void CueStacks::cancelStackMoveMode(bool silent) {
     cancelStackMoveArmTimer();
     if (!stackMoveSourceId_ && !stackMoveHoverStepId_ && !stackMoveHoverStackId_) return;
     endStackMoveMode();
-    if (!silent) store_.shell().setStatusMessage("Move cancelled");
+    if (!silent) status_.set("Move cancelled");
 }
 
 std::optional<Uuid> CueStacks::stackRailId(QPointF atGlobal) const {
@@ -134,8 +133,8 @@ void CueStacks::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     const auto at = step ? stackStepLocation(*step) : std::nullopt;
     const auto frame = step ? stackStepGlobalFrames_.find(*step) : stackStepGlobalFrames_.end();
     if (!at || frame == stackStepGlobalFrames_.end()) {
-        store_.shell().setStatusMessage("Move still armed · drag onto another step or a stack in the left rail",
-                                        whileStackMoveFrom(sourceId));
+        status_.set("Move still armed · drag onto another step or a stack in the left rail",
+                    whileStackMoveFrom(sourceId));
         return;
     }
     moveStackStep(sourceId, at->stackId, std::int64_t(at->index) + (inLowerHalf(frame->second, atGlobal) ? 1 : 0));
@@ -155,17 +154,17 @@ void CueStacks::clickStep(const Uuid& stepId, std::int64_t index, bool belowMidd
         return;
     }
     if (stackMoveSourceId_ == stepId) return;
-    if (auto& learn = store_.playback().midiLearn(); learn.midiLearnWaiting()) {
+    if (auto& learn = playback_.midiLearn(); learn.midiLearnWaiting()) {
         learn.armMidiLearn(MidiLearnTarget::stackStep(stepId));
         return;
     }
     setSelectedStackStepId(stepId);
     setStackPlayhead(index);
-    store_.files().flushDraftNow();
+    files_.flushDraftNow();
 }
 
 void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {
-    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
+    if (stackRunning_) return status_.set(kRunning);
     auto stacks = stacksCopy();
     std::optional<std::size_t> s, k;
     for (std::size_t i = 0; i < stacks.size() && !k; ++i)
@@ -173,7 +172,7 @@ void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int6
     if (!k) return;
     const auto t = stackIndex(stacks, toStack);
     if (!t) return;
-    store_.document().registerUndo("Move stack step");
+    document_.registerUndo("Move stack step");
     StackStep step = stacks[*s].steps[*k];
     stacks[*s].steps.erase(stacks[*s].steps.begin() + std::ptrdiff_t(*k));
     if (*t == *s && std::int64_t(*k) < index) --index; // the index counted the step's old place
@@ -182,13 +181,13 @@ void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int6
     target.steps.insert(target.steps.begin() + i, step);
     const std::string message =
         "Moved “" + titleOrUntitled(step) + "” → " + target.name + " · #" + std::to_string(i + 1);
-    store_.document().editShow([&](ShowSet& sh) { sh.stacks = std::move(stacks); });
+    document_.editShow([&](ShowSet& sh) { sh.stacks = std::move(stacks); });
     setActiveStackId(toStack);
     setSelectedStackStepId(step.id);
     setStackPlayhead(i);
     endStackMoveMode();
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage(message);
+    document_.markShowChanged();
+    status_.set(message);
 }
 
 } // namespace qv

@@ -3,13 +3,12 @@
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/StackLookup.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
 
 namespace qv {
 
@@ -29,10 +28,10 @@ bool CueStacks::setStackCueNumber(const Uuid& stepId, const std::string& raw) {
     if (!text.empty())
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (i != *k && steps[i].cueNumber == text) {
-                store_.shell().setStatusMessage(text + " is already used in this stack");
+                status_.set(text + " is already used in this stack");
                 return false;
             }
-    store_.document().registerUndo("Cue number", "cue-number-" + stepId.string());
+    document_.registerUndo("Cue number", "cue-number-" + stepId.string());
     steps[*k].cueNumber = text.empty() ? std::nullopt : std::optional<std::string>(text);
     commitStacks(std::move(stacks));
     return true;
@@ -48,20 +47,20 @@ void CueStacks::renumberActiveStack(const std::string& start, double increment, 
     for (std::size_t i = 0; i < steps.size(); ++i)
         if (includeBlank || steps[i].cueNumber) targets.push_back(i);
     if (targets.empty()) {
-        store_.shell().setStatusMessage("No numbered cues to renumber");
+        status_.set("No numbered cues to renumber");
         return;
     }
     const auto numbers = CueNumbering::sequence(start, increment, prefix, suffix, targets.size());
     if (numbers.size() < targets.size()) {
         // The increment keeps giving numbers already handed out: nothing is changed.
-        store_.shell().setStatusMessage("Renumber stopped · the step repeats numbers — choose another start or step");
+        status_.set("Renumber stopped · the step repeats numbers — choose another start or step");
         return;
     }
-    store_.document().registerUndo("Renumber stack");
+    document_.registerUndo("Renumber stack");
     for (std::size_t k = 0; k < targets.size(); ++k)
         steps[targets[k]].cueNumber = numbers[k];
     commitStacks(std::move(stacks));
-    store_.shell().setStatusMessage("Renumbered " + std::to_string(targets.size()) + " cues");
+    status_.set("Renumbered " + std::to_string(targets.size()) + " cues");
 }
 
 std::optional<std::string> CueStacks::autoCueNumber(const std::vector<StackStep>& steps) const {

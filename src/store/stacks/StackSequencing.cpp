@@ -12,17 +12,18 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -38,17 +39,17 @@ constexpr int kMaxGoDepth = 32;
 } // namespace
 
 const Quorvale* CueStacks::stackInShow(const Uuid& id) const {
-    if (!store_.document().show().stacks) return nullptr;
-    for (const auto& s : *store_.document().show().stacks)
+    if (!document_.show().stacks) return nullptr;
+    for (const auto& s : *document_.show().stacks)
         if (s.id == id) return &s;
     return nullptr;
 }
 
 const Quorvale* CueStacks::activeStackInShow() const {
-    if (!store_.document().show().stacks || store_.document().show().stacks->empty()) return nullptr;
+    if (!document_.show().stacks || document_.show().stacks->empty()) return nullptr;
     if (activeStackId_)
         if (const Quorvale* s = stackInShow(*activeStackId_)) return s;
-    return &store_.document().show().stacks->front();
+    return &document_.show().stacks->front();
 }
 
 std::optional<Quorvale> CueStacks::activeStack() const {
@@ -56,16 +57,15 @@ std::optional<Quorvale> CueStacks::activeStack() const {
     return s ? std::optional<Quorvale>(*s) : std::nullopt;
 }
 
-void CueStacks::stackGo() { goAt(store_.clock().uptime()); }
+void CueStacks::stackGo() { goAt(clock_.uptime()); }
 
 void CueStacks::goAt(double intendedAt) {
-    store_.files().ensureStacksExist();
-    if (store_.playback().playbackServices().focus->isTypingInTextField())
-        store_.playback().playbackServices().focus->endTextEditing();
-    const auto held = store_.document().sharedShow(); // keeps `stack` valid while the setters below notify
+    files_.ensureStacksExist();
+    if (playback_.playbackServices().focus->isTypingInTextField()) playback_.playbackServices().focus->endTextEditing();
+    const auto held = document_.sharedShow(); // keeps `stack` valid while the setters below notify
     const Quorvale* stack = activeStackInShow();
     if (!stack || stack->steps.empty()) {
-        store_.shell().setStatusMessage("Stack empty — drop audio or Add pad");
+        status_.set("Stack empty — drop audio or Add pad");
         return;
     }
     cancelSequenceTimers();
@@ -73,7 +73,7 @@ void CueStacks::goAt(double intendedAt) {
     const auto count = std::int64_t(stack->steps.size());
     if (stackPlayhead_ >= count) {
         setStackRunning(false);
-        store_.shell().setStatusMessage("Stack complete — Reset to top (or ↑)");
+        status_.set("Stack complete — Reset to top (or ↑)");
         return;
     }
     auto i = stackPlayhead_;
@@ -82,7 +82,7 @@ void CueStacks::goAt(double intendedAt) {
     if (i == count) {
         setStackPlayhead(count);
         setStackRunning(false);
-        store_.shell().setStatusMessage("Stack complete (remaining disarmed)");
+        status_.set("Stack complete (remaining disarmed)");
         return;
     }
     const StackStep step = stack->steps[std::size_t(i)];
@@ -91,10 +91,10 @@ void CueStacks::goAt(double intendedAt) {
     scheduleFlashClear();
     setStackPlayhead(i + 1);
     setSelectedStackStepId(i + 1 < count ? stack->steps[std::size_t(i + 1)].id : step.id);
-    store_.files().flushDraftNow(); // the draft keeps the playhead and selection at once
+    files_.flushDraftNow(); // the draft keeps the playhead and selection at once
     setStackRunning(true);
-    if (store_.document().showOptions().gameClockEnabled && store_.document().showOptions().gameClockAutoStartOnStackGo)
-        store_.clocks().startGameClock();
+    if (document_.showOptions().gameClockEnabled && document_.showOptions().gameClockAutoStartOnStackGo)
+        clocks_.startGameClock();
     scheduleFireStackStep(step, stackId, intendedAt);
 }
 
@@ -106,51 +106,50 @@ void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId
     const Uuid token = Uuid::random();
     const std::uint64_t generation = sequenceGeneration_;
     const double fireAt = dueAt + step.preWait;
-    store_.shell().setStatusMessage("Pre-wait · " + fixedText(step.preWait, 1) + "s · " + step.title);
-    sequenceTokens_[token] =
-        store_.clock().after(fireAt - store_.clock().uptime(), [this, token, generation, step, stackId, fireAt] {
-            sequenceTokens_.erase(token);
-            if (generation == sequenceGeneration_) fireStackStep(step, stackId, fireAt);
-        });
+    status_.set("Pre-wait · " + fixedText(step.preWait, 1) + "s · " + step.title);
+    sequenceTokens_[token] = clock_.after(fireAt - clock_.uptime(), [this, token, generation, step, stackId, fireAt] {
+        sequenceTokens_.erase(token);
+        if (generation == sequenceGeneration_) fireStackStep(step, stackId, fireAt);
+    });
 }
 
 void CueStacks::fadeOutOthersForStep() {
     // The stacks' own default fade; pending fires are left to start.
-    const double d = store_.playback().modes().fadeOutDefault();
-    store_.engine().fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
+    const double d = playback_.modes().fadeOutDefault();
+    engine_.fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
 }
 
 void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
     if (!stackInShow(stackId)) return;
-    const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
+    const auto pad = step.buttonId ? document_.show().button(*step.buttonId) : std::nullopt;
     // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
     // video cues are valid steps.
     const bool noFile = pad && playsAudio(pad->kind) && !hasFile(*pad);
     // From what the engine knows of the file, never asked of the disk here: a file not looked up yet is
     // left to the fire, which looks it up on its share and says why it cannot play.
     const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
-        const auto found = store_.engine().knownFile(pad->filePath);
+        const auto found = engine_.knownFile(pad->filePath);
         return found && !found->path;
     }();
     if (!pad || noFile || fileGone) {
         const std::string note = (fileGone ? "Missing file for “" : "Missing pad for “") + step.title + "”";
-        store_.shell().setStatusMessage(note);
+        status_.set(note);
         handleStackContinue(step, stackId, true, dueAt);
         // Standing by after a skip, the operator still reads why nothing played.
-        if (step.continueMode == StackContinueMode::stop) store_.shell().setStatusMessage(note);
+        if (step.continueMode == StackContinueMode::stop) status_.set(note);
         return;
     }
     if (step.fadeStopOthers) fadeOutOthersForStep();
-    store_.playback().modes().followStepTempo(step.bpm);
-    store_.shell().setStatusMessage("GO · " + step.title);
+    playback_.modes().followStepTempo(step.bpm);
+    status_.set("GO · " + step.title);
 
     if (step.continueMode == StackContinueMode::afterEnd && reportsEnd(pad->kind, hasFile(*pad))) {
         const std::uint64_t generation = sequenceGeneration_;
-        store_.playback().fire(*pad, true, [this, generation, step, stackId] {
-            if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, store_.clock().uptime());
+        playback_.fire(*pad, true, [this, generation, step, stackId] {
+            if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, clock_.uptime());
         });
     } else {
-        store_.playback().fire(*pad, true);
+        playback_.fire(*pad, true);
         handleStackContinue(step, stackId, step.continueMode == StackContinueMode::afterEnd, dueAt);
     }
 }
@@ -163,16 +162,16 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
     switch (step.continueMode) {
     case StackContinueMode::stop: {
         setStackRunning(false);
-        const auto held = store_.document().sharedShow();
+        const auto held = document_.sharedShow();
         const Quorvale* active = activeStackInShow();
         const auto n = active ? std::int64_t(active->steps.size()) : 0;
         const auto p = stackPlayhead_;
         if (p >= n)
-            store_.shell().setStatusMessage("Stack complete");
+            status_.set("Stack complete");
         else if (p >= 0)
-            store_.shell().setStatusMessage("Standby · " + active->steps[std::size_t(p)].title + " · Space = next GO");
+            status_.set("Standby · " + active->steps[std::size_t(p)].title + " · Space = next GO");
         else
-            store_.shell().setStatusMessage("Standby · Space = next GO");
+            status_.set("Standby · Space = next GO");
         return;
     }
     case StackContinueMode::afterDelay: {
@@ -182,7 +181,7 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
             if (goDepth_ >= kMaxGoDepth) {
                 const std::uint64_t generation = sequenceGeneration_;
                 const Uuid token = Uuid::random();
-                sequenceTokens_[token] = store_.clock().after(0, [this, token, generation, goAtTime] {
+                sequenceTokens_[token] = clock_.after(0, [this, token, generation, goAtTime] {
                     sequenceTokens_.erase(token);
                     if (generation == sequenceGeneration_) goAt(goAtTime);
                 });
@@ -195,12 +194,11 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
         }
         const std::uint64_t generation = sequenceGeneration_;
         const Uuid token = Uuid::random();
-        store_.shell().setStatusMessage("Auto-continue in " + fixedText(d, 1) + "s");
-        sequenceTokens_[token] =
-            store_.clock().after(goAtTime - store_.clock().uptime(), [this, token, generation, goAtTime] {
-                sequenceTokens_.erase(token);
-                if (generation == sequenceGeneration_) goAt(goAtTime);
-            });
+        status_.set("Auto-continue in " + fixedText(d, 1) + "s");
+        sequenceTokens_[token] = clock_.after(goAtTime - clock_.uptime(), [this, token, generation, goAtTime] {
+            sequenceTokens_.erase(token);
+            if (generation == sequenceGeneration_) goAt(goAtTime);
+        });
         return;
     }
     case StackContinueMode::afterEnd:
@@ -208,7 +206,7 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
         if (goDepth_ >= kMaxGoDepth) {
             const std::uint64_t generation = sequenceGeneration_;
             const Uuid token = Uuid::random();
-            sequenceTokens_[token] = store_.clock().after(0, [this, token, generation] {
+            sequenceTokens_[token] = clock_.after(0, [this, token, generation] {
                 sequenceTokens_.erase(token);
                 if (generation == sequenceGeneration_) stackGo();
             });
@@ -223,29 +221,29 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
 
 void CueStacks::scheduleFlashClear() {
     if (flashClearWork_) flashClearWork_->cancel();
-    flashClearWork_ = store_.clock().after(kFlashClearSeconds, [this] {
-        store_.playback().midiLearn().setMidiFlashButtonId(std::nullopt);
-        store_.playback().midiLearn().setMidiFlashCommandRaw(std::nullopt);
+    flashClearWork_ = clock_.after(kFlashClearSeconds, [this] {
+        playback_.midiLearn().setMidiFlashButtonId(std::nullopt);
+        playback_.midiLearn().setMidiFlashCommandRaw(std::nullopt);
         setStackFlashStepId(std::nullopt);
     });
 }
 
 void CueStacks::selectPadAtPlayhead() {
-    if (store_.view().layoutDragging()) return;
+    if (view_.layoutDragging()) return;
     const Quorvale* stack = activeStackInShow();
     if (!stack || stackPlayhead_ < 0 || stackPlayhead_ >= std::int64_t(stack->steps.size())) return;
     const auto& pad = stack->steps[std::size_t(stackPlayhead_)].buttonId;
     if (!pad) return;
-    store_.playback().setSelectedButtonId(pad);
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
+    playback_.setSelectedButtonId(pad);
+    playback_.nowPlaying().refreshBroadcastWaveform();
 }
 
 void CueStacks::selectPadOfSelectedStep() {
-    if (store_.view().layoutDragging()) return;
+    if (view_.layoutDragging()) return;
     if (const Quorvale* stack = activeStackInShow(); stack && selectedStackStepId_)
         if (const auto at = stepIndex(*stack, *selectedStackStepId_))
-            if (const auto& pad = stack->steps[*at].buttonId) store_.playback().setSelectedButtonId(pad);
-    store_.playback().nowPlaying().refreshBroadcastWaveform();
+            if (const auto& pad = stack->steps[*at].buttonId) playback_.setSelectedButtonId(pad);
+    playback_.nowPlaying().refreshBroadcastWaveform();
 }
 
 void CueStacks::stackResetPlayhead() {
@@ -256,13 +254,13 @@ void CueStacks::stackResetPlayhead() {
         const Uuid first = s->steps.front().id;
         setSelectedStackStepId(first);
     }
-    store_.shell().setStatusMessage("Playhead → top");
-    store_.files().flushDraftNow();
+    status_.set("Playhead → top");
+    files_.flushDraftNow();
 }
 
 void CueStacks::moveStackPlayhead(std::int64_t delta) {
-    store_.files().ensureStacksExist();
-    const auto held = store_.document().sharedShow();
+    files_.ensureStacksExist();
+    const auto held = document_.sharedShow();
     const Quorvale* s = activeStackInShow();
     if (!s || s->steps.empty()) return;
     const auto count = std::int64_t(s->steps.size());
@@ -273,11 +271,11 @@ void CueStacks::moveStackPlayhead(std::int64_t delta) {
     setStackPlayhead(p);
     if (p < count) {
         setSelectedStackStepId(s->steps[std::size_t(p)].id);
-        store_.shell().setStatusMessage("Standby · " + s->steps[std::size_t(p)].title);
+        status_.set("Standby · " + s->steps[std::size_t(p)].title);
     } else {
-        store_.shell().setStatusMessage("Standby past end — Reset or ↑");
+        status_.set("Standby past end — Reset or ↑");
     }
-    store_.files().flushDraftNow();
+    files_.flushDraftNow();
 }
 
 void CueStacks::stackGoFromSelection() {
@@ -295,19 +293,19 @@ void CueStacks::setStackPlayheadToStep(std::int64_t index, const Uuid& stepId) {
 }
 
 void CueStacks::stackGoFromStep(std::int64_t index, const Uuid& stepId) {
-    store_.perform(ShowCommand::goFromStep(index, stepId));
+    commands_.perform(ShowCommand::goFromStep(index, stepId));
 }
 
 void CueStacks::setAllStepsArmed(bool armed) {
     if (!activeStackId_ || !stackInShow(*activeStackId_)) return;
-    store_.document().registerUndo(armed ? "Arm all steps" : "Disarm all steps");
+    document_.registerUndo(armed ? "Arm all steps" : "Disarm all steps");
     auto stacks = stacksCopy();
     for (auto& s : stacks)
         if (s.id == *activeStackId_)
             for (auto& step : s.steps)
                 step.armed = armed;
     commitStacks(std::move(stacks));
-    store_.shell().setStatusMessage(armed ? "All steps armed" : "All steps disarmed");
+    status_.set(armed ? "All steps armed" : "All steps disarmed");
 }
 
 void CueStacks::selectStack(const Uuid& id) {
@@ -320,9 +318,9 @@ void CueStacks::selectStack(const Uuid& id) {
 }
 
 void CueStacks::armMidiLearnCommand(MidiCommand command) {
-    store_.playback().midiLearn().armMidiLearn(MidiLearnTarget::command(command));
-    store_.shell().setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller",
-                                    store_.playback().midiLearn().whileMidiLearnWaits());
+    playback_.midiLearn().armMidiLearn(MidiLearnTarget::command(command));
+    status_.set("MIDI Learn · " + std::string(title(command)) + " — press controller",
+                playback_.midiLearn().whileMidiLearnWaits());
 }
 
 std::string CueStacks::stackStandbyTitle() const {
@@ -330,18 +328,17 @@ std::string CueStacks::stackStandbyTitle() const {
     if (!s || stackPlayhead_ < 0 || stackPlayhead_ >= std::int64_t(s->steps.size())) return "";
     const auto& step = s->steps[std::size_t(stackPlayhead_)];
     if (step.buttonId)
-        if (const auto pad = store_.document().show().button(*step.buttonId); pad && !pad->title.empty())
-            return pad->title;
+        if (const auto pad = document_.show().button(*step.buttonId); pad && !pad->title.empty()) return pad->title;
     return step.title;
 }
 
 std::vector<Quorvale> CueStacks::stacksCopy() const {
-    return store_.document().show().stacks.value_or(std::vector<Quorvale>{});
+    return document_.show().stacks.value_or(std::vector<Quorvale>{});
 }
 
 void CueStacks::commitStacks(std::vector<Quorvale> stacks) {
-    store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    store_.document().markShowChanged();
+    document_.editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    document_.markShowChanged();
 }
 
 void CueStacks::cancelSequenceTimers() {

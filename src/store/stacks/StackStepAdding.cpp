@@ -7,21 +7,20 @@
 
 #include "engine/AudioEngine.h"
 #include "model/CueKind.h"
-#include "store/rules/EditingSupport.h"
-#include "store/media/ImportWorker.h"
-#include "store/rules/SpillPlan.h"
-#include "store/edits/ShowEditing.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/AudioFolderScan.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/AudioFolderScan.h"
+#include "store/media/ImportWorker.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/EditingSupport.h"
+#include "store/rules/SpillPlan.h"
+#include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -34,17 +33,18 @@ bool isEmptyPad(const SoundButton& b) { return cueKind(b.kind).fillable && !hasF
 
 /// Puts `step` at the end of the stack at `index` and `stacks` into the show; that stack becomes the
 /// active one with the step selected.
-void pushStep(AppStore& store, std::vector<Quorvale> stacks, std::size_t index, const StackStep& step) {
+void pushStep(ShowDocument& document, CueStacks& cues, std::vector<Quorvale> stacks, std::size_t index,
+              const StackStep& step) {
     auto& stack = stacks[index];
     const auto oldEnd = std::int64_t(stack.steps.size());
     const Uuid stackId = stack.id;
     stack.steps.push_back(step);
-    store.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    store.stacks().setActiveStackId(stackId);
-    store.stacks().setSelectedStackStepId(step.id);
+    document.editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    cues.setActiveStackId(stackId);
+    cues.setSelectedStackStepId(step.id);
     // A playhead beyond the old end (kept from before a restart, from another show or from deleted steps)
     // would leave the stack complete: it stands by on the new step instead, so a first step is ready for GO.
-    if (store.stacks().stackPlayhead() > oldEnd) store.stacks().setStackPlayhead(oldEnd);
+    if (cues.stackPlayhead() > oldEnd) cues.setStackPlayhead(oldEnd);
 }
 
 } // namespace
@@ -58,49 +58,48 @@ StackStep CueStacks::makeStep(const SoundButton& pad, const Quorvale& stack) con
     step.cueNumber = autoCueNumber(stack.steps);
     step.hotkey = pad.hotkey;
     step.secondTrigger = StackSecondTrigger::doNothing;
-    step.setBpm(store_.playback().modes().quantizeBPM());
+    step.setBpm(playback_.modes().quantizeBPM());
     return step;
 }
 
 void CueStacks::appendStep(const SoundButton& pad) {
     const auto index = resolvedActiveStackIndex();
     if (!index) return;
-    store_.document().registerUndo("Add stack step");
+    document_.registerUndo("Add stack step");
     auto stacks = stacksCopy();
     const StackStep step = makeStep(pad, stacks[*index]);
     const std::string message = "Added “" + step.title + "” to " + stacks[*index].name;
-    pushStep(store_, std::move(stacks), *index, step);
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage(message);
+    pushStep(document_, *this, std::move(stacks), *index, step);
+    document_.markShowChanged();
+    status_.set(message);
 }
 
 void CueStacks::addPadToStack(const SoundButton& pad) {
-    store_.playback().setSelectedButtonId(pad.id);
+    playback_.setSelectedButtonId(pad.id);
     appendStep(pad);
-    store_.view().setWorkspaceMode(WorkspaceMode::stacks);
+    view_.setWorkspaceMode(WorkspaceMode::stacks);
 }
 
 void CueStacks::appendStepFromPadId(const Uuid& padId) {
-    const auto pad = store_.document().show().button(padId);
+    const auto pad = document_.show().button(padId);
     if (pad && pad->filePath)
         appendStep(*pad);
     else
-        store_.shell().setStatusMessage("That pad has no audio");
+        status_.set("That pad has no audio");
 }
 
 void CueStacks::addSelectedPadToStack() {
-    store_.files().ensureStacksExist();
-    const auto pad = store_.playback().selectedButtonId()
-                         ? store_.document().show().button(*store_.playback().selectedButtonId())
-                         : std::nullopt;
+    files_.ensureStacksExist();
+    const auto pad =
+        playback_.selectedButtonId() ? document_.show().button(*playback_.selectedButtonId()) : std::nullopt;
     if (pad && pad->filePath)
         appendStep(*pad);
     else
-        store_.shell().setStatusMessage("Select a pad with audio first");
+        status_.set("Select a pad with audio first");
 }
 
 std::optional<Uuid> CueStacks::firstEmptyPadId() const {
-    for (const auto& b : store_.document().currentPage().buttons)
+    for (const auto& b : document_.currentPage().buttons)
         if (isEmptyPad(b)) return b.id;
     return std::nullopt;
 }
@@ -108,34 +107,34 @@ std::optional<Uuid> CueStacks::firstEmptyPadId() const {
 void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     if (urls.empty()) return;
     if (!resolvedActiveStackIndex()) {
-        store_.shell().setStatusMessage("No stack to drop into");
+        status_.set("No stack to drop into");
         return;
     }
     // The folders are walked and the files copied and measured off the main thread; the pads and the steps
     // come in one undo step once they are back.
-    store_.media().gatherDrop(urls, [this](media::GatheredDrop drop) { finishStackDrop(drop); });
+    media_.gatherDrop(urls, [this](media::GatheredDrop drop) { finishStackDrop(drop); });
 }
 
 void CueStacks::finishStackDrop(const media::GatheredDrop& drop) {
     if (drop.cancelled) {
-        store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
+        status_.set("Import cancelled — the board is unchanged");
         return;
     }
     const auto index = resolvedActiveStackIndex();
     if (!index) {
-        store_.shell().setStatusMessage("No stack to drop into");
+        status_.set("No stack to drop into");
         return;
     }
-    store_.document().registerUndo("Drop into stack");
+    document_.registerUndo("Drop into stack");
     for (const auto& url : drop.folders) {
-        store_.playback().playbackServices().library->addRoot(url, true);
+        playback_.playbackServices().library->addRoot(url, true);
         const std::string folder = url.string();
-        const auto& listed = store_.document().show().libraryFolders;
+        const auto& listed = document_.show().libraryFolders;
         if (std::find(listed.begin(), listed.end(), folder) == listed.end())
-            store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
+            document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
     }
     if (drop.files.empty()) {
-        store_.shell().setStatusMessage("No audio in drop");
+        status_.set("No audio in drop");
         return;
     }
 
@@ -150,34 +149,32 @@ void CueStacks::finishStackDrop(const media::GatheredDrop& drop) {
             pageFull = true;
             break;
         }
-        auto pad = store_.document().show().button(*padId);
+        auto pad = document_.show().button(*padId);
         if (!pad || file.path.empty()) continue; // its copy into the library failed
         rules::loadFileOntoPad(*pad, file.path, rules::stemOf(file.source), "", file.duration);
-        store_.editing().updateButton(*pad, false);
+        editing_.updateButton(*pad, false);
         prefetch.push_back(file.path);
         auto stacks = stacksCopy();
         if (const auto si = stackIndex(stacks, target)) {
             const StackStep step = makeStep(*pad, stacks[*si]);
-            pushStep(store_, std::move(stacks), *si, step);
+            pushStep(document_, *this, std::move(stacks), *si, step);
             ++made;
         }
     }
-    if (!prefetch.empty()) store_.engine().prefetch(prefetch);
+    if (!prefetch.empty()) engine_.prefetch(prefetch);
 
     if (pageFull) {
-        store_.shell().setStatusMessage("Added " + std::to_string(made) + " to stack · " +
-                                        std::to_string(drop.files.size() - made) +
-                                        " skipped (page full — free pads or add a page)");
-        if (made > 0) store_.document().markShowChanged();
+        status_.set("Added " + std::to_string(made) + " to stack · " + std::to_string(drop.files.size() - made) +
+                    " skipped (page full — free pads or add a page)");
+        if (made > 0) document_.markShowChanged();
     } else if (made > 0) {
-        store_.shell().setStatusMessage("Added " + std::to_string(made) + " file" + (made == 1 ? "" : "s") +
-                                        " to stack");
-        store_.document().markShowChanged();
+        status_.set("Added " + std::to_string(made) + " file" + (made == 1 ? "" : "s") + " to stack");
+        document_.markShowChanged();
     } else {
-        store_.shell().setStatusMessage("Drop reached board but stack step was not created");
+        status_.set("Drop reached board but stack step was not created");
     }
     QMetaObject::invokeMethod(
-        this, [this] { store_.playback().playbackServices().library->scanAll("stack drop"); }, Qt::QueuedConnection);
+        this, [this] { playback_.playbackServices().library->scanAll("stack drop"); }, Qt::QueuedConnection);
 }
 
 } // namespace qv

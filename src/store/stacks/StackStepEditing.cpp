@@ -2,15 +2,14 @@
 // its pad), duplicating, removing and reordering steps, titles from pads, and firing one step alone.
 // None of these touches the playhead or a running sequence.
 #include "model/TextTrim.h"
-#include "store/AppStore.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
+#include "store/rules/StackLookup.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"
-#include "store/stacks/StackLookup.h"
 
 namespace qv {
 
@@ -20,7 +19,7 @@ void CueStacks::updateStackStep(const StackStep& step) {
     if (!si) return;
     const auto k = stepIndex(stacks[*si], step.id);
     if (!k) return;
-    store_.document().registerUndo("Edit stack step", "stack-step-" + step.id.string());
+    document_.registerUndo("Edit stack step", "stack-step-" + step.id.string());
     stacks[*si].steps[*k] = step;
     commitStacks(std::move(stacks));
 }
@@ -64,7 +63,7 @@ bool CueStacks::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     prompt.text = step.title;
     prompt.placeholder = "Track name";
     prompt.buttons = {"Rename", "Cancel"};
-    const auto answer = store_.prompter().askText(prompt);
+    const auto answer = prompter_.askText(prompt);
     if (!answer) return false;
     std::string title = trimmingWhitespace(*answer);
     if (title.empty()) title = "Untitled";
@@ -72,11 +71,11 @@ bool CueStacks::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     step.title = title;
     updateStackStep(step);
     if (syncPad && step.buttonId)
-        if (auto pad = store_.document().show().button(*step.buttonId)) {
+        if (auto pad = document_.show().button(*step.buttonId)) {
             pad->title = title;
-            store_.editing().updateButton(*pad, true);
+            editing_.updateButton(*pad, true);
         }
-    store_.shell().setStatusMessage("Renamed track · " + title);
+    status_.set("Renamed track · " + title);
     return true;
 }
 
@@ -87,7 +86,7 @@ void CueStacks::duplicateStackStep(const Uuid& stepId) {
     auto& steps = stacks[*si].steps;
     const auto p = stepIndex(stacks[*si], stepId);
     if (!p) return;
-    store_.document().registerUndo("Duplicate step");
+    document_.registerUndo("Duplicate step");
     StackStep copy = steps[*p];
     copy.id = Uuid::random();
     if (copy.cueNumber) copy.cueNumber = CueNumbering::next(copy.cueNumber, 1, cueNumbersIn(steps));
@@ -101,7 +100,7 @@ void CueStacks::removeStackStep(const Uuid& stepId) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    store_.document().registerUndo("Remove stack step");
+    document_.registerUndo("Remove stack step");
     auto& steps = stacks[*si].steps;
     std::erase_if(steps, [&](const StackStep& s) { return s.id == stepId; });
     const std::optional<Uuid> first = steps.empty() ? std::nullopt : std::optional<Uuid>(steps.front().id);
@@ -113,7 +112,7 @@ void CueStacks::moveStackSteps(const std::set<std::size_t>& positions, std::size
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    store_.document().registerUndo("Reorder stack", "stack-reorder-" + stacks[*si].id.string());
+    document_.registerUndo("Reorder stack", "stack-reorder-" + stacks[*si].id.string());
     auto& steps = stacks[*si].steps;
     std::vector<StackStep> moved, before, after;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -132,35 +131,35 @@ void CueStacks::refreshStepTitlesFromPads() {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    store_.document().registerUndo("Refresh step titles");
+    document_.registerUndo("Refresh step titles");
     int changed = 0;
     for (auto& step : stacks[*si].steps) {
-        const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
+        const auto pad = step.buttonId ? document_.show().button(*step.buttonId) : std::nullopt;
         if (!pad || pad->title.empty() || pad->title == step.title) continue;
         step.title = pad->title;
         ++changed;
     }
-    store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    document_.editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
     if (changed == 0) {
-        store_.shell().setStatusMessage("Titles already match pads");
+        status_.set("Titles already match pads");
         return;
     }
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Updated " + std::to_string(changed) + " titles from pads");
+    document_.markShowChanged();
+    status_.set("Updated " + std::to_string(changed) + " titles from pads");
 }
 
 void CueStacks::fireSelectedStackStepOnly() {
-    const auto held = store_.document().sharedShow();
+    const auto held = document_.sharedShow();
     const Quorvale* stack = activeStackInShow();
     const auto k = stack && selectedStackStepId_ ? stepIndex(*stack, *selectedStackStepId_) : std::nullopt;
     const StackStep* step = k ? &stack->steps[*k] : nullptr;
-    const auto pad = step && step->buttonId ? store_.document().show().button(*step->buttonId) : std::nullopt;
+    const auto pad = step && step->buttonId ? document_.show().button(*step->buttonId) : std::nullopt;
     if (!pad) {
-        store_.shell().setStatusMessage("Select a linked step to fire");
+        status_.set("Select a linked step to fire");
         return;
     }
-    store_.playback().fire(*pad, true);
-    store_.shell().setStatusMessage("Fired “" + step->title + "” (solo)");
+    playback_.fire(*pad, true);
+    status_.set("Fired “" + step->title + "” (solo)");
 }
 
 } // namespace qv

@@ -2,8 +2,8 @@
 // step-list columns and mode pills, each written to the settings at once. Nothing here is a show edit.
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -42,20 +42,20 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
                                  [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
-        store_.shell().setStatusMessage("View settings not saved · " + error);
+        status_.set("View settings not saved · " + error);
 }
 
 void ViewPrefs::switchPadKeyCommands(bool on) {
     if (on == padKeyCommandsEnabled_) {
-        store_.playback().modes().setLit(ModePillID::keys, on);
+        playback_.modes().setLit(ModePillID::keys, on);
         return;
     }
     setPadKeyCommandsEnabled(on);
     if (on) {
-        store_.shell().blurBoardSearch();
-        store_.shell().setStatusMessage("Pad keys ON · single key fires pad · search is safe while focused");
+        shell_.blurBoardSearch();
+        status_.set("Pad keys ON · single key fires pad · search is safe while focused");
     } else {
-        store_.shell().setStatusMessage("Pad keys OFF · badges hidden · keys won’t fire pads");
+        status_.set("Pad keys OFF · badges hidden · keys won’t fire pads");
     }
 }
 
@@ -99,16 +99,16 @@ void ViewPrefs::resetViewChromeDefaults() {
     }
     persistBoardChrome();
     persistStacksChrome();
-    auto options = store_.document().showOptions();
+    auto options = document_.showOptions();
     options.gameClockShowInHero = true;
     options.shotClockShowInHero = true;
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(false);
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(false);
     setModeStripCustomizing(false);
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(std::nullopt);
     persistActiveLayout();
-    store_.shell().setStatusMessage("View defaults restored");
+    status_.set("View defaults restored");
 }
 
 void ViewPrefs::restoreAllViewDefaults() {
@@ -193,7 +193,7 @@ void ViewPrefs::setModePillVisible(ModePillID pill, bool visible) {
     rules::setModePillVisible(chrome, pill, visible);
     setViewChromeSaved(std::move(chrome));
     const std::string t(title(pill));
-    store_.shell().setStatusMessage(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
+    status_.set(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
 }
 
 void ViewPrefs::moveModePill(ModePillID pill, int direction) {

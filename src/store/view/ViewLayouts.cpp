@@ -3,14 +3,13 @@
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
-#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -25,7 +24,7 @@ void ViewPrefs::saveViewLayouts() {
     if (!settings().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
             return UIPrefs::setViewLayouts(to, viewLayouts_, &error);
         }))
-        store_.shell().setStatusMessage("Layouts not saved · " + error);
+        status_.set("Layouts not saved · " + error);
 }
 
 void ViewPrefs::persistActiveLayout() {
@@ -66,8 +65,8 @@ ViewLayoutSnapshot ViewPrefs::captureLayoutSnapshot() const {
     s.showEmptyTitles = boardShowEmptyTitles_;
     s.padKeys = padKeyCommandsEnabled_;
     s.stackColumns = stackListColumns_;
-    s.heroGameClock = store_.document().showOptions().gameClockShowInHero;
-    s.heroShotClock = store_.document().showOptions().shotClockShowInHero;
+    s.heroGameClock = document_.showOptions().gameClockShowInHero;
+    s.heroShotClock = document_.showOptions().shotClockShowInHero;
     return s;
 }
 
@@ -90,13 +89,13 @@ void ViewPrefs::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::opt
     setStackListColumns(snapshot.stackColumns);
     persistStackListColumns();
     setWorkspaceMode(snapshot.workspace);
-    if (snapshot.workspace == WorkspaceMode::stacks) store_.files().ensureStacksExist();
-    store_.clocks().setHeroGameClockVisible(snapshot.heroGameClock);
-    store_.clocks().setHeroShotClockVisible(snapshot.heroShotClock);
+    if (snapshot.workspace == WorkspaceMode::stacks) files_.ensureStacksExist();
+    clocks_.setHeroGameClockVisible(snapshot.heroGameClock);
+    clocks_.setHeroShotClockVisible(snapshot.heroShotClock);
     setActiveViewLayoutID(id);
     setActiveFactoryKey(std::move(factoryKey));
     persistActiveLayout();
-    store_.shell().setStatusMessage("View · " + announce);
+    status_.set("View · " + announce);
 }
 
 void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
@@ -111,7 +110,7 @@ void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
     const bool cues = layout == OperatorLayout::cues;
     setWorkspaceMode(cues ? WorkspaceMode::stacks : WorkspaceMode::board);
     if (cues) {
-        store_.files().ensureStacksExist();
+        files_.ensureStacksExist();
         setStacksLeftRailOpen(true);
         setStacksRightRailOpen(true);
     } else {
@@ -119,8 +118,8 @@ void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
         setBoardRightRailOpen(false);
     }
     const bool game = layout == OperatorLayout::game;
-    store_.clocks().setHeroGameClockVisible(game);
-    store_.clocks().setHeroShotClockVisible(game);
+    clocks_.setHeroGameClockVisible(game);
+    clocks_.setHeroShotClockVisible(game);
 }
 
 void ViewPrefs::applyOperatorLayout(OperatorLayout layout) {
@@ -131,7 +130,7 @@ void ViewPrefs::applyOperatorLayout(OperatorLayout layout) {
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(key);
     persistActiveLayout();
-    store_.shell().setStatusMessage("View · " + std::string(layoutTitle(layout)));
+    status_.set("View · " + std::string(layoutTitle(layout)));
 }
 
 void ViewPrefs::applySavedLayout(const Uuid& id) {
@@ -146,24 +145,24 @@ void ViewPrefs::promptSaveNewLayout() {
                      "Sound keeps playing.";
     prompt.text = "My layout";
     prompt.buttons = {"Save", "Cancel"};
-    if (const auto name = store_.prompter().askText(prompt)) saveNewLayout(*name);
+    if (const auto name = prompter_.askText(prompt)) saveNewLayout(*name);
 }
 
 void ViewPrefs::saveNewLayout(const std::string& name) {
     const std::string trimmed = trimmingWhitespace(name);
     if (trimmed.empty()) {
-        store_.shell().setStatusMessage("Layout needs a name");
+        status_.set("Layout needs a name");
         return;
     }
     const std::string low = asciiLower(trimmed);
     for (auto l : rules::kOperatorLayouts)
         if (asciiLower(std::string(layoutTitle(l))) == low) {
-            store_.shell().setStatusMessage("That name is a built-in layout — update it from the View menu instead");
+            status_.set("That name is a built-in layout — update it from the View menu instead");
             return;
         }
     for (const auto& l : viewLayouts_)
         if (!l.factoryKey && asciiLower(l.name) == low) {
-            store_.shell().setStatusMessage("A layout named " + trimmed + " already exists");
+            status_.set("A layout named " + trimmed + " already exists");
             return;
         }
     SavedViewLayout layout;
@@ -176,7 +175,7 @@ void ViewPrefs::saveNewLayout(const std::string& name) {
     setActiveViewLayoutID(layout.id);
     setActiveFactoryKey(std::nullopt);
     persistActiveLayout();
-    store_.shell().setStatusMessage("Saved layout · " + trimmed);
+    status_.set("Saved layout · " + trimmed);
 }
 
 void ViewPrefs::updateActiveLayout() {
@@ -188,13 +187,13 @@ void ViewPrefs::updateActiveLayout() {
                 const std::string name = l.name;
                 setViewLayouts(std::move(layouts));
                 saveViewLayouts();
-                store_.shell().setStatusMessage("Updated · " + name);
+                status_.set("Updated · " + name);
                 return;
             }
     }
     if (activeFactoryKey_)
         if (const auto layout = layoutForKey(*activeFactoryKey_)) return storeFactoryOverride(*layout);
-    store_.shell().setStatusMessage("Apply a layout first, or save the current view as a new one");
+    status_.set("Apply a layout first, or save the current view as a new one");
 }
 
 void ViewPrefs::storeFactoryOverride(OperatorLayout layout) {
@@ -215,7 +214,7 @@ void ViewPrefs::storeFactoryOverride(OperatorLayout layout) {
     setViewLayouts(std::move(layouts));
     saveViewLayouts();
     persistActiveLayout();
-    store_.shell().setStatusMessage("Updated · " + std::string(layoutTitle(layout)));
+    status_.set("Updated · " + std::string(layoutTitle(layout)));
 }
 
 void ViewPrefs::updateFactoryLayout(OperatorLayout layout) {
@@ -243,7 +242,7 @@ void ViewPrefs::updateSavedLayout(const Uuid& id) {
     setViewLayouts(std::move(layouts));
     saveViewLayouts();
     persistActiveLayout();
-    store_.shell().setStatusMessage("Updated · " + name);
+    status_.set("Updated · " + name);
 }
 
 void ViewPrefs::resetActiveFactoryLayout() {
@@ -259,7 +258,7 @@ void ViewPrefs::resetActiveFactoryLayout() {
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(key);
     persistActiveLayout();
-    store_.shell().setStatusMessage(std::string(layoutTitle(*layout)) + " reset to default");
+    status_.set(std::string(layoutTitle(*layout)) + " reset to default");
 }
 
 void ViewPrefs::resetFactoryLayout(OperatorLayout layout) {
@@ -285,7 +284,7 @@ void ViewPrefs::deleteSavedLayout(const Uuid& id) {
         setActiveFactoryKey(std::nullopt);
         persistActiveLayout();
     }
-    store_.shell().setStatusMessage("Deleted layout · " + name);
+    status_.set("Deleted layout · " + name);
 }
 
 void ViewPrefs::renameSavedLayout(const Uuid& id, const std::string& name) {

@@ -21,17 +21,29 @@
 #include "model/SavedViewLayout.h"
 #include "model/ViewChrome.h"
 #include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
 #include "store/rules/ViewLayoutRules.h"
 
 namespace qv {
 
+class StorePrompter;
+class ShowDocument;
+class ShowFiles;
+class ShellState;
+class StatusLine;
+class Playback;
+class CueStacks;
+class Clocks;
+
 class ViewPrefs final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ViewPrefs(AppStore& store, Settings& settings);
+    ViewPrefs(Settings& settings, AudioEngine& engine, StorePrompter& prompter, ShowDocument& document,
+              ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
+              Clocks& clocks);
     ~ViewPrefs() override;
 
     // ---- Workspace (view/ViewPrefsSettings.cpp for the workspace, view/ViewPrefsProperties.cpp)
@@ -160,6 +172,16 @@ signals:
     void rtaDefaultOnChanged();
 
 private:
+    AudioEngine& engine_;
+    StorePrompter& prompter_;
+    ShowDocument& document_;
+    ShowFiles& files_;
+    ShellState& shell_;
+    StatusLine& status_;
+    Playback& playback_;
+    CueStacks& stacks_;
+    Clocks& clocks_;
+
     // ---- Workspace and cue stacks
     WorkspaceMode workspaceMode_ = WorkspaceMode::board;
 

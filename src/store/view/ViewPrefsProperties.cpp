@@ -1,7 +1,6 @@
 // The view preferences that only notify: workspace chrome, strip and hero heights, list columns, the saved
 // layouts' list and the active one, the mode strip's customising state (the persisted ones are in
 // view/ViewPrefsSettings.cpp).
-#include "store/AppStore.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -3,13 +3,12 @@
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
+#include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/TransportModes.h"
-#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -20,9 +19,9 @@ void ViewPrefs::setWorkspaceMode(WorkspaceMode mode) {
     workspaceMode_ = mode;
     emit workspaceModeChanged();
     const std::string raw(rawValue(mode));
-    store_.document().editShow([&](ShowSet& s) { s.workspaceMode = raw; });
+    document_.editShow([&](ShowSet& s) { s.workspaceMode = raw; });
     settings().set(UIPrefs::Key::lastWorkspaceMode, raw);
-    store_.files().scheduleDraftAutosave();
+    files_.scheduleDraftAutosave();
 }
 
 // ---- Interface preferences -----------------------------------------------------------------------------
@@ -70,7 +69,7 @@ void ViewPrefs::setBoardShowEmptyTitles(bool on) {
 void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
     assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
     settings().set(UIPrefs::Key::padKeyCommandsEnabled, on);
-    store_.playback().modes().setLit(ModePillID::keys, on);
+    playback_.modes().setLit(ModePillID::keys, on);
 }
 
 void ViewPrefs::setStacksListFontSize(double size) {
@@ -89,7 +88,7 @@ void ViewPrefs::setViewChrome(ViewChrome chrome) {
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
                                  [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
-        store_.shell().setStatusMessage("View settings not saved · " + error);
+        status_.set("View settings not saved · " + error);
 }
 
 void ViewPrefs::setRtaDefaultOn(bool on) {
@@ -99,7 +98,7 @@ void ViewPrefs::setRtaDefaultOn(bool on) {
 
 void ViewPrefs::setLayoutDragging(bool dragging) {
     assign(layoutDragging_, dragging, &ViewPrefs::layoutDraggingChanged);
-    store_.engine().setSuppressUIPublish(dragging);
+    engine_.setSuppressUIPublish(dragging);
 }
 
 void ViewPrefs::loadUIPrefs() {
@@ -112,7 +111,7 @@ void ViewPrefs::loadUIPrefs() {
                                 s.get(UIPrefs::Key::stacksRightWidth)};
     setStackStripHeight(s.get(setting::stripHeight));
     setBoardHeroHeight(s.get(setting::heroHeight));
-    store_.stacks().setStackShowMode(UIPrefs::stackShowMode());
+    stacks_.setStackShowMode(UIPrefs::stackShowMode());
     setBoardPadFontSize(s.get(setting::padFont));
     setBoardPadGap(s.get(setting::padGap));
     setBoardPadCorner(s.get(setting::padCorner));
@@ -132,7 +131,7 @@ void ViewPrefs::loadUIPrefs() {
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
                                  [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
-        store_.shell().setStatusMessage("View settings not saved · " + error);
+        status_.set("View settings not saved · " + error);
     setViewLayouts(UIPrefs::viewLayouts());
     if (auto text = s.find(setting::activeViewLayout)) setActiveViewLayoutID(Uuid::parse(*text));
     setActiveFactoryKey(s.find(setting::activeFactoryLayout));
