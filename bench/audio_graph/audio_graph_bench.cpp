@@ -1,7 +1,8 @@
 // Render cost of a show-sized graph against the real-time budget of the same blocks (processor time of
 // the rendering thread, noise through every band of each EQ), and the delay from a schedule call to the
 // first rendered sample on the dummy device's manual clock, which holds no device buffer and no
-// sound-server latency. Prints "figure NAME VALUE UNIT target TARGET".
+// sound-server latency. The graph against a plain loop of the same mix: each side's processor time, by
+// turns over several rounds, the median of each. Prints "figure NAME VALUE UNIT target TARGET".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -166,14 +167,22 @@ long scheduleToFirstSample() {
 } // namespace
 
 int main() {
-    const int blocks = int(20 * kRate / kBlock);   // 20 s of audio
+    const int blocks = int(40 * kRate / kBlock);   // 40 s of audio
     const double budget = blocks * kBlock / kRate; // the real-time budget of the same blocks
-    double withEq = 1e9, graphOnly = 1e9, plain = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        withEq = std::min(withEq, renderCost(blocks, false));
-        graphOnly = std::min(graphOnly, renderCost(blocks, true));
-        plain = std::min(plain, plainLoopCost(blocks));
+    // The three by turns in every round, so that a busy moment of the machine falls on each; the median
+    // of each one's rounds.
+    constexpr int kRounds = 7;
+    std::vector<double> eqRuns, graphRuns, plainRuns;
+    for (int run = 0; run < kRounds; ++run) {
+        eqRuns.push_back(renderCost(blocks, false));
+        graphRuns.push_back(renderCost(blocks, true));
+        plainRuns.push_back(plainLoopCost(blocks));
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double withEq = median(eqRuns), graphOnly = median(graphRuns), plain = median(plainRuns);
     std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s; the same mix "
                 "as a plain loop: %.3f s) for %.1f s of audio in %d-frame blocks\n",
                 kPlayers, withEq, graphOnly, plain, budget, kBlock);
