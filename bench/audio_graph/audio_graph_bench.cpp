@@ -2,7 +2,7 @@
 // the rendering thread, noise through every band of each EQ), and the delay from a schedule call to the
 // first rendered sample on the dummy device's manual clock, which holds no device buffer and no
 // sound-server latency. The graph against a plain loop of the same mix: each side's processor time, by
-// turns over several rounds, the median of each. Prints "figure NAME VALUE UNIT target TARGET".
+// turns over several rounds, on one processor, the median of the rounds' ratios. Prints "figure NAME VALUE UNIT target TARGET".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -170,13 +170,15 @@ int main() {
     const int blocks = int(40 * kRate / kBlock);   // 40 s of audio
     const double budget = blocks * kBlock / kRate; // the real-time budget of the same blocks
     // The three by turns in every round, so that a busy moment of the machine falls on each; the median
-    // of each one's rounds.
+    // of each one's rounds, and of the rounds' ratios of the graph to the plain loop.
     constexpr int kRounds = 7;
-    std::vector<double> eqRuns, graphRuns, plainRuns;
+    qv::bench::stayOnThisProcessor();
+    std::vector<double> eqRuns, graphRuns, plainRuns, ratios;
     for (int run = 0; run < kRounds; ++run) {
         eqRuns.push_back(renderCost(blocks, false));
         graphRuns.push_back(renderCost(blocks, true));
         plainRuns.push_back(plainLoopCost(blocks));
+        ratios.push_back(graphRuns.back() / plainRuns.back());
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -189,7 +191,7 @@ int main() {
     std::printf("figure graph_render_24_players_eq_mixer %.4f fraction_of_realtime target <0.05\n", withEq / budget);
     // Against the real-time budget the graph alone is far below any target; against the arithmetic it
     // cannot do without, its own cost shows.
-    std::printf("figure graph_render_24_players_mixer_vs_plain_loop %.2f x_baseline target <=3\n", graphOnly / plain);
+    std::printf("figure graph_render_24_players_mixer_vs_plain_loop %.2f x_baseline target <=3\n", median(ratios));
     const long latency = scheduleToFirstSample();
     std::printf("figure schedule_to_first_sample_no_device_buffer %ld frames target <=%d\n", latency,
                 kBlock); // the next block

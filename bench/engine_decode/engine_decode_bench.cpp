@@ -5,8 +5,9 @@
 // engine's stream reader does (AudioFile::readFrames in chunks) against FFmpeg's command decoding the same
 // file in the same run: each side's cost of three minutes of audio beyond its cost of two seconds (so that
 // neither side's start, the command's loading of its libraries above all, is counted), the two sides by
-// turns over several rounds, the median of each. The program counts its thread's processor time, the
-// command its process's (user and system, as the kernel counts a finished child).
+// turns over several rounds on one processor, the figure the median of the rounds' ratios. The program
+// counts its thread's processor time, the command its process's (user and system, as the kernel counts a
+// finished child).
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioFile.h"
+#include "support/BenchTiming.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -100,15 +102,9 @@ double decodeSpeed(const std::vector<std::string>& paths, double secondsEach) {
     return best;
 }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 /// Processor seconds of this thread to open `path` and read it whole in the stream reader's chunks.
 double readSeconds(const fs::path& path) {
-    const double t0 = threadSeconds();
+    const double t0 = qv::bench::threadCpuSeconds();
     auto file = qv::audio::AudioFile::openForReading(path);
     if (!file) {
         std::fprintf(stderr, "decode bench: %s does not open\n", path.c_str());
@@ -121,7 +117,7 @@ double readSeconds(const fs::path& path) {
         planes.push_back(c.data());
     for (std::int64_t at = 0, got = 0; (got = file->readFrames(at, planes.data(), 4096)) > 0;)
         at += got;
-    return threadSeconds() - t0;
+    return qv::bench::threadCpuSeconds() - t0;
 }
 
 extern "C" char** environ;
@@ -157,19 +153,21 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-/// The processor seconds each side spends on the long file beyond the short one: the median of `rounds`
-/// rounds, each running the program and the command on both files by turns.
+/// The processor seconds each side spends on the long file beyond the short one, the median of `rounds`
+/// rounds that run the program and the command on both files by turns, and the median of the rounds'
+/// ratios (each round's two sides ran moments apart, under the same load).
 struct Comparison {
-    double ours, theirs;
+    double ours, theirs, ratio;
 };
 Comparison compareDecode(const fs::path& longFile, const fs::path& shortFile, const std::string& decoder,
                          int rounds) {
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ratios;
     for (int round = 0; round < rounds; ++round) {
         ours.push_back(readSeconds(longFile) - readSeconds(shortFile));
         theirs.push_back(ffmpegSeconds(longFile, decoder) - ffmpegSeconds(shortFile, decoder));
+        ratios.push_back(ours.back() / theirs.back());
     }
-    return {median(ours), median(theirs)};
+    return {median(ours), median(theirs), median(ratios)};
 }
 
 std::size_t residentBytes() {
@@ -232,7 +230,8 @@ int main(int argc, char** argv) {
 
     // Per format: three minutes of the fixture and its first two seconds, encoded as a show's files usually are.
     constexpr double kCompareSeconds = 180, kStartSeconds = 2;
-    constexpr int kRounds = 7;
+    constexpr int kRounds = 9;
+    qv::bench::stayOnThisProcessor();
     writeFixture(dir / "long-source.wav", 44100, kCompareSeconds);
     writeFixture(dir / "short-source.wav", 44100, kStartSeconds);
     struct Format {
@@ -270,11 +269,11 @@ int main(int argc, char** argv) {
                     "%d rounds)\n",
                     f.name, c.ours, *f.decoder ? (std::string(" -c:a ") + f.decoder).c_str() : "", c.theirs,
                     kCompareSeconds - kStartSeconds, kStartSeconds, kRounds);
-        ratios.emplace_back(f.name, c.ours / c.theirs);
+        ratios.emplace_back(f.name, c.ratio);
         if (std::string(f.name) == "opus") {
             const Comparison native = compareDecode(encoded[0], encoded[1], "", kRounds);
             std::printf("opus: the program %.3f s, ffmpeg's own Opus decoder %.3f s\n", native.ours, native.theirs);
-            ratios.emplace_back("opus_native", native.ours / native.theirs);
+            ratios.emplace_back("opus_native", native.ratio);
         }
     }
 
