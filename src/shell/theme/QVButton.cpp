@@ -9,6 +9,7 @@
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/KeptText.h"
 #include "shell/theme/QVMotion.h"
 
 namespace qv {
@@ -218,7 +219,8 @@ void QVButton::paintEvent(QPaintEvent*) {
         p.setFont(font_);
         p.setPen(fg);
         const double tw = labelSize().width();
-        p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        // A large label (a clock readout) is put back as it was drawn while nothing under it changed.
+        drawKeptText(p, QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, font_, fg, text());
         x += tw + spacing_;
     }
     if (!symbol_.empty() && symbolTrailing_) drawSymbol();

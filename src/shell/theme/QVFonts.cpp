@@ -75,7 +75,8 @@ QFont QVFonts::tracked(QFont font, double tracking) {
 
 QVFonts::Measure QVFonts::measure(const QFont& font, const QString& text) {
     struct Key {
-        QString text, font;
+        QString text;
+        QFont font;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -84,7 +85,7 @@ QVFonts::Measure QVFonts::measure(const QFont& font, const QString& text) {
     // Every size tried while fitting a show's worth of titles and clock faces, before starting again.
     constexpr std::size_t kMostMeasures = 4096;
     thread_local std::unordered_map<Key, Measure, KeyHash> known;
-    Key key{text, font.key()};
+    Key key{text, font};
     if (const auto it = known.find(key); it != known.end()) return it->second;
     if (known.size() >= kMostMeasures) known.clear();
     const QFontMetricsF fm(font);

@@ -76,7 +76,8 @@ struct Layout {
 };
 
 struct LayoutKey {
-    QString text, font;
+    QString text;
+    QFont font;
     int dpiX, dpiY;
     double scale;
     bool operator==(const LayoutKey&) const = default;
@@ -125,7 +126,7 @@ Picture makePicture(const QRawFont& font, quint32 glyph, double scale, const QCo
 // The layout of `text` in `drawn` on `device`; none when the painter would lay out no line.
 const Layout* layoutOf(const QString& text, const QFont& drawn, QPaintDevice* device, double scale) {
     Cache& c = cache();
-    LayoutKey key{text, drawn.key(), device->logicalDpiX(), device->logicalDpiY(), scale};
+    LayoutKey key{text, drawn, device->logicalDpiX(), device->logicalDpiY(), scale};
     auto it = c.layouts.find(key);
     if (it == c.layouts.end()) {
         if (c.layouts.size() >= kMostLayouts) c.layouts.clear();
