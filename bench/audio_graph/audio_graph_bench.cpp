@@ -1,7 +1,8 @@
 // Render cost of a show-sized graph against the real-time budget of the same blocks (processor time of
 // the rendering thread, noise through every band of each EQ), and the delay from a schedule call to the
 // first rendered sample on the dummy device's manual clock, which holds no device buffer and no
-// sound-server latency. Prints "figure NAME VALUE UNIT target TARGET".
+// sound-server latency. The graph against a plain loop of the same mix: each side's processor time, by
+// turns over several rounds, on one processor, the median of the rounds' ratios. Prints "figure NAME VALUE UNIT target TARGET".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -166,21 +167,31 @@ long scheduleToFirstSample() {
 } // namespace
 
 int main() {
-    const int blocks = int(20 * kRate / kBlock);   // 20 s of audio
+    const int blocks = int(40 * kRate / kBlock);   // 40 s of audio
     const double budget = blocks * kBlock / kRate; // the real-time budget of the same blocks
-    double withEq = 1e9, graphOnly = 1e9, plain = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        withEq = std::min(withEq, renderCost(blocks, false));
-        graphOnly = std::min(graphOnly, renderCost(blocks, true));
-        plain = std::min(plain, plainLoopCost(blocks));
+    // The three by turns in every round, so that a busy moment of the machine falls on each; the median
+    // of each one's rounds, and of the rounds' ratios of the graph to the plain loop.
+    constexpr int kRounds = 7;
+    qv::bench::stayOnThisProcessor();
+    std::vector<double> eqRuns, graphRuns, plainRuns, ratios;
+    for (int run = 0; run < kRounds; ++run) {
+        eqRuns.push_back(renderCost(blocks, false));
+        graphRuns.push_back(renderCost(blocks, true));
+        plainRuns.push_back(plainLoopCost(blocks));
+        ratios.push_back(graphRuns.back() / plainRuns.back());
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double withEq = median(eqRuns), graphOnly = median(graphRuns), plain = median(plainRuns);
     std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s; the same mix "
                 "as a plain loop: %.3f s) for %.1f s of audio in %d-frame blocks\n",
                 kPlayers, withEq, graphOnly, plain, budget, kBlock);
     std::printf("figure graph_render_24_players_eq_mixer %.4f fraction_of_realtime target <0.05\n", withEq / budget);
     // Against the real-time budget the graph alone is far below any target; against the arithmetic it
     // cannot do without, its own cost shows.
-    std::printf("figure graph_render_24_players_mixer_vs_plain_loop %.2f x_baseline target <=3\n", graphOnly / plain);
+    std::printf("figure graph_render_24_players_mixer_vs_plain_loop %.2f x_baseline target <=3\n", median(ratios));
     const long latency = scheduleToFirstSample();
     std::printf("figure schedule_to_first_sample_no_device_buffer %ld frames target <=%d\n", latency,
                 kBlock); // the next block

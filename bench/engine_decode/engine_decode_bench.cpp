@@ -3,7 +3,11 @@
 // decoded audio it holds, both measured in this run. Files are read from the page cache: this measures
 // decoding and conversion, not the disk. And per format, the processor time of reading a whole file as the
 // engine's stream reader does (AudioFile::readFrames in chunks) against FFmpeg's command decoding the same
-// file in the same run (its own processor time, as it reports it).
+// file in the same run: each side's cost of three minutes of audio beyond its cost of two seconds (so that
+// neither side's start, the command's loading of its libraries above all, is counted), the two sides by
+// turns over several rounds on one processor, the figure the median of the rounds' ratios. The program
+// counts its thread's processor time, the command its process's (user and system, as the kernel counts a
+// finished child).
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -14,7 +18,13 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +32,7 @@
 
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioFile.h"
+#include "support/BenchTiming.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -91,51 +102,72 @@ double decodeSpeed(const std::vector<std::string>& paths, double secondsEach) {
     return best;
 }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-/// Best of five: processor seconds to open `path` and read it whole in the stream reader's chunks.
+/// Processor seconds of this thread to open `path` and read it whole in the stream reader's chunks.
 double readSeconds(const fs::path& path) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const double t0 = threadSeconds();
-        auto file = qv::audio::AudioFile::openForReading(path);
-        if (!file) {
-            std::fprintf(stderr, "decode bench: %s does not open\n", path.c_str());
-            std::exit(1);
-        }
-        const int channels = file->processingFormat().channelCount();
-        std::vector<std::vector<float>> chunk(std::size_t(channels), std::vector<float>(4096));
-        std::vector<float*> planes;
-        for (auto& c : chunk)
-            planes.push_back(c.data());
-        for (std::int64_t at = 0, got = 0; (got = file->readFrames(at, planes.data(), 4096)) > 0;)
-            at += got;
-        best = std::min(best, threadSeconds() - t0);
+    const double t0 = qv::bench::threadCpuSeconds();
+    auto file = qv::audio::AudioFile::openForReading(path);
+    if (!file) {
+        std::fprintf(stderr, "decode bench: %s does not open\n", path.c_str());
+        std::exit(1);
     }
-    return best;
+    const int channels = file->processingFormat().channelCount();
+    std::vector<std::vector<float>> chunk(std::size_t(channels), std::vector<float>(4096));
+    std::vector<float*> planes;
+    for (auto& c : chunk)
+        planes.push_back(c.data());
+    for (std::int64_t at = 0, got = 0; (got = file->readFrames(at, planes.data(), 4096)) > 0;)
+        at += got;
+    return qv::bench::threadCpuSeconds() - t0;
 }
 
-/// Best of five: the processor seconds FFmpeg's command reports for decoding `path` (with `decoder`).
+extern "C" char** environ;
+
+/// Processor seconds (user and system) of FFmpeg's command decoding `path` (with `decoder`) on one thread.
 double ffmpegSeconds(const fs::path& path, const std::string& decoder) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const std::string command = "ffmpeg -nostdin -benchmark -threads 1 " +
-                                    (decoder.empty() ? "" : "-c:a " + decoder + " ") + "-i " + path.string() +
-                                    " -f f32le -y /dev/null 2>&1";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) break;
-        char line[512];
-        double utime = -1;
-        while (std::fgets(line, sizeof line, pipe))
-            if (const char* at = std::strstr(line, "utime=")) utime = std::atof(at + 6);
-        ::pclose(pipe);
-        if (utime > 0) best = std::min(best, utime);
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1"};
+    if (!decoder.empty()) args.insert(args.end(), {"-c:a", decoder});
+    args.insert(args.end(), {"-i", path.string(), "-f", "f32le", "-y", "/dev/null"});
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "decode bench: ffmpeg could not decode %s\n", path.c_str());
+        std::exit(1);
     }
-    return best;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// The processor seconds each side spends on the long file beyond the short one, the median of `rounds`
+/// rounds that run the program and the command on both files by turns, and the median of the rounds'
+/// ratios (each round's two sides ran moments apart, under the same load).
+struct Comparison {
+    double ours, theirs, ratio;
+};
+Comparison compareDecode(const fs::path& longFile, const fs::path& shortFile, const std::string& decoder,
+                         int rounds) {
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        ours.push_back(readSeconds(longFile) - readSeconds(shortFile));
+        theirs.push_back(ffmpegSeconds(longFile, decoder) - ffmpegSeconds(shortFile, decoder));
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    return {median(ours), median(theirs), median(ratios)};
 }
 
 std::size_t residentBytes() {
@@ -196,8 +228,12 @@ int main(int argc, char** argv) {
     const double wav48 = decodeSpeed(linksTo(dir / "studio.wav", kSpeedFiles), kSpeedSeconds);
     const double m4a = decodeSpeed(linksTo(dir / "cd.m4a", kSpeedFiles), kSpeedSeconds);
 
-    // Per format: a minute of the fixture, encoded as a show's files usually are.
-    writeFixture(dir / "minute.wav", 44100, 60);
+    // Per format: three minutes of the fixture and its first two seconds, encoded as a show's files usually are.
+    constexpr double kCompareSeconds = 180, kStartSeconds = 2;
+    constexpr int kRounds = 9;
+    qv::bench::stayOnThisProcessor();
+    writeFixture(dir / "long-source.wav", 44100, kCompareSeconds);
+    writeFixture(dir / "short-source.wav", 44100, kStartSeconds);
     struct Format {
         const char* name;
         const char* encode;  // ffmpeg output options
@@ -217,22 +253,27 @@ int main(int argc, char** argv) {
     };
     std::vector<std::pair<std::string, double>> ratios;
     for (const Format& f : formats) {
-        const fs::path path = dir / (std::string("encoded.") + f.name);
-        const std::string make =
-            "ffmpeg -v error -y -i " + (dir / "minute.wav").string() + " " + f.encode + " " + path.string();
-        if (std::system(make.c_str()) != 0) {
-            std::fprintf(stderr, "decode bench: ffmpeg could not make %s\n", path.c_str());
-            return 1;
+        fs::path encoded[2];
+        for (const int which : {0, 1}) {
+            encoded[which] = dir / (std::string(which ? "short." : "long.") + f.name);
+            const std::string make = "ffmpeg -v error -y -i " +
+                                     (dir / (which ? "short-source.wav" : "long-source.wav")).string() + " " +
+                                     f.encode + " " + encoded[which].string();
+            if (std::system(make.c_str()) != 0) {
+                std::fprintf(stderr, "decode bench: ffmpeg could not make %s\n", encoded[which].c_str());
+                return 1;
+            }
         }
-        const double ours = readSeconds(path);
-        const double theirs = ffmpegSeconds(path, f.decoder);
-        std::printf("%s: the program %.3f s, ffmpeg%s %.3f s of processor time for 60 s\n", f.name, ours,
-                    *f.decoder ? (std::string(" -c:a ") + f.decoder).c_str() : "", theirs);
-        ratios.emplace_back(f.name, ours / theirs);
+        const Comparison c = compareDecode(encoded[0], encoded[1], f.decoder, kRounds);
+        std::printf("%s: the program %.3f s, ffmpeg%s %.3f s of processor time for %.0f s beyond %.0f s (median of "
+                    "%d rounds)\n",
+                    f.name, c.ours, *f.decoder ? (std::string(" -c:a ") + f.decoder).c_str() : "", c.theirs,
+                    kCompareSeconds - kStartSeconds, kStartSeconds, kRounds);
+        ratios.emplace_back(f.name, c.ratio);
         if (std::string(f.name) == "opus") {
-            const double native = ffmpegSeconds(path, "");
-            std::printf("opus: ffmpeg's own Opus decoder %.3f s\n", native);
-            ratios.emplace_back("opus_native", ours / native);
+            const Comparison native = compareDecode(encoded[0], encoded[1], "", kRounds);
+            std::printf("opus: the program %.3f s, ffmpeg's own Opus decoder %.3f s\n", native.ours, native.theirs);
+            ratios.emplace_back("opus_native", native.ratio);
         }
     }
 

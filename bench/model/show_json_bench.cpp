@@ -1,7 +1,8 @@
 // Decode of a large show (about 10,000 pads) as an open reads it: its file's bytes by the fast reader, against
 // the encode of the same show and against the tree parser's decode (the decode before the fast reader), and
 // against the parse the decode itself runs; encode against writing the same bytes to a file atomically, in
-// the same run; and the cost of refusing hostile documents. Prints times and the ratios as "figure" lines.
+// the same run; how decode and encode+write grow from a show of 100 pads to one of 10,000; and the cost of
+// refusing hostile documents. Prints times and the ratios as "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
 #include "model/json/JsonDocument.h"
@@ -9,12 +10,16 @@
 #include "platform/core/BoundedJson.h"
 #include "support/BenchTiming.h"
 #include "support/LargeShow.h"
+#include "support/PadGrowth.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace qv;
 using qv::bench::largeShow;
@@ -85,6 +90,40 @@ int main() {
     // Building the records, beyond the parse itself, against that parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_fast_read target <=2\n", (decode - read) / read);
     std::printf("figure model_encode_vs_write %.2f x_atomic_write target <=1.5\n", encode / write);
+
+    // Open and save against the show's size: the file's bytes decoded, and the encode into kept memory with
+    // the atomic write of its text.
+    struct Sized {
+        ShowSet show;
+        std::string bytes;
+        json::TextBuffer kept;
+        std::filesystem::path file;
+    };
+    std::vector<Sized> sized;
+    for (const int pads : qv::bench::kGrowthPads) {
+        Sized s{qv::bench::showOfPads(pads), {}, {}, folder / ("Pads" + std::to_string(pads) + ".quorvale")};
+        const auto text = json::encodePretty(s.show);
+        ok = text && writeFileAtomically(s.file, *text.text) && readWholeFile(s.file, s.bytes) && ok;
+        sized.push_back(std::move(s));
+    }
+    const auto timed = [](const std::function<void()>& f) { return bestSeconds(1, f); };
+    const auto opens = qv::bench::growthSeconds(9, 100, [&](std::size_t i) {
+        return timed([&] { ok = json::decodeText<ShowSet>(sized[i].bytes).value && ok; });
+    });
+    const auto saves = qv::bench::growthSeconds(9, 20, [&](std::size_t i) {
+        return timed([&] {
+            ok = json::encodePrettyInto(sized[i].kept, sized[i].show) &&
+                 writeFileAtomically(sized[i].file, sized[i].kept.text()) && ok;
+        });
+    });
+    if (!ok) {
+        std::fprintf(stderr, "a sized decode or save failed\n");
+        return 1;
+    }
+    const double openGrowth = qv::bench::printGrowth("decode (open) by show size:", opens);
+    const double saveGrowth = qv::bench::printGrowth("encode + atomic write (save) by show size:", saves);
+    std::printf("figure model_decode_growth_10k_vs_100_pads %.2f x_per_pad target <=2\n", openGrowth);
+    std::printf("figure model_encode_write_growth_10k_vs_100_pads %.2f x_per_pad target <=2\n", saveGrowth);
 
     // A hostile document: 50 MB of nested arrays is refused at the depth bound, before any tree is built.
     const std::string deep = std::string(std::size_t(25) << 20, '[') + std::string(std::size_t(25) << 20, ']');

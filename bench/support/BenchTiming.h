@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <sched.h>
+
 namespace qv::bench {
 
 /// Processor seconds of the calling thread: "fraction of one core" even on a busy machine.
@@ -21,6 +23,17 @@ inline double processCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// Keeps the calling thread, and the threads and commands it starts from now on, on the processor it runs
+/// on: both sides of a comparison then meet the same core, its clock and its cache.
+inline void stayOnThisProcessor() {
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ::sched_setaffinity(0, sizeof one, &one);
 }
 
 inline double bestSeconds(int runs, const std::function<void()>& f) {

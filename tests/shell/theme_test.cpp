@@ -7,9 +7,12 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <optional>
 
 #include "ShellTestSupport.h"
 #include "shell/theme/ElidedLabel.h"
+#include "shell/theme/KeptText.h"
+#include "shell/theme/QVFonts.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
@@ -56,6 +59,60 @@ TEST_F(ThemeTest, MarkTakesTheFirstIconWiderThanEightPointsElseDrawsTheTile) {
             if (c.green() > 150 && c.blue() > 130 && c.red() < 120) ++teal;
         }
     EXPECT_GT(teal, 40) << "the letters QV";
+}
+
+// A large text drawn again over the same pixels puts back what it drew there; every other drawing is made
+// afresh. Each step of the table is drawn by drawKeptText and by QPainter::drawText on its own copy of the
+// same surface, and the two must match to the last bit.
+TEST_F(ThemeTest, KeptTextDrawsExactlyWhatThePainterDraws) {
+    const QFont big = QVFonts::mono(96, QFont::Bold);
+    struct Step {
+        const char* what;
+        QColor ground, ink;
+        QPointF at;
+        QString text;
+        std::optional<QRect> clip;
+        bool putBack; // the pixels kept from an earlier step are the right ones
+    };
+    const QColor dark(12, 18, 22), teal(78, 201, 176), half(255, 59, 48, 128);
+    const Step steps[] = {
+        {"first drawing", dark, teal, {20, 10}, "09:59", {}, false},
+        {"the same again", dark, teal, {20, 10}, "09:59", {}, true},
+        {"another surface under it", QColor(40, 50, 60), teal, {20, 10}, "09:59", {}, false},
+        {"moved by a fraction of a pixel", dark, teal, {20.25, 10}, "09:59", {}, false},
+        {"another colour, half covering", dark, half, {20, 10}, "09:59", {}, false},
+        {"another text", dark, teal, {20, 10}, "09:58", {}, false},
+        {"clipped through the text", dark, teal, {20, 10}, "09:58", QRect(0, 0, 120, 200), false},
+        {"back to the first", dark, teal, {20, 10}, "09:59", {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QImage kept(420, 200, QImage::Format_ARGB32_Premultiplied), plain = kept;
+        // A surface with detail under the text, as a gradient backdrop has.
+        for (QImage* image : {&kept, &plain}) {
+            image->fill(step.ground);
+            QPainter p(image);
+            p.fillRect(QRect(60, 40, 90, 50), QColor(200, 40, 90));
+        }
+        const QRectF box(step.at, QSizeF(380, 160));
+        const std::size_t before = keptTextCount();
+        {
+            QPainter p(&kept);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (step.clip) p.setClipRect(*step.clip);
+            drawKeptText(p, box, Qt::AlignVCenter | Qt::AlignLeft, big, step.ink, step.text);
+        }
+        {
+            QPainter p(&plain);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (step.clip) p.setClipRect(*step.clip);
+            p.setFont(big);
+            p.setPen(step.ink);
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, step.text);
+        }
+        EXPECT_EQ(kept, plain);
+        if (step.putBack) EXPECT_EQ(keptTextCount(), before) << "put back, not drawn and kept again";
+    }
 }
 
 TEST_F(ThemeTest, TheMotionSwitchSetsValuesAtOnce) {

@@ -9,6 +9,7 @@
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/KeptText.h"
 #include "shell/theme/QVMotion.h"
 
 namespace qv {
@@ -116,11 +117,22 @@ QSizeF QVButton::contentSize() const {
         h = symbolSize_;
     }
     if (hasText) {
-        const QFontMetricsF fm(font_);
-        w += fm.horizontalAdvance(text()) + (hasSymbol ? spacing_ : 0);
-        h = qMax(h, fm.height());
+        const QSizeF label = labelSize();
+        w += label.width() + (hasSymbol ? spacing_ : 0);
+        h = qMax(h, label.height());
     }
     return {w, h};
+}
+
+QSizeF QVButton::labelSize() const {
+    if (!measured_ || measuredText_ != text() || measuredFont_ != font_) {
+        const QFontMetricsF fm(font_);
+        measuredText_ = text();
+        measuredFont_ = font_;
+        measuredSize_ = QSizeF(fm.horizontalAdvance(measuredText_), fm.height());
+        measured_ = true;
+    }
+    return measuredSize_;
 }
 
 QSize QVButton::sizeHint() const {
@@ -206,9 +218,9 @@ void QVButton::paintEvent(QPaintEvent*) {
     if (!text().isEmpty()) {
         p.setFont(font_);
         p.setPen(fg);
-        const QFontMetricsF fm(font_);
-        const double tw = fm.horizontalAdvance(text());
-        p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const double tw = labelSize().width();
+        // A large label (a clock readout) is put back as it was drawn while nothing under it changed.
+        drawKeptText(p, QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, font_, fg, text());
         x += tw + spacing_;
     }
     if (!symbol_.empty() && symbolTrailing_) drawSymbol();

@@ -77,6 +77,9 @@ protected:
 private:
     const Look& activeLook() const;
     QSizeF contentSize() const;
+    /// The label's advance and line height in its font, measured again only when the text or font changes:
+    /// buttons repaint far more often than they are relabelled.
+    QSizeF labelSize() const;
 
     std::string symbol_;
     double symbolSize_ = 0;
@@ -95,6 +98,10 @@ private:
     double scale_ = 1.0;
     bool hover_ = false;
     bool keyboardFocus_ = false;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QSizeF measuredSize_;
+    mutable bool measured_ = false;
 };
 
 } // namespace qv

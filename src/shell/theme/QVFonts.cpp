@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <unordered_map>
 
 #ifndef QV_FONT_DIR
 #error "QV_FONT_DIR is set by the build"
@@ -72,8 +73,29 @@ QFont QVFonts::tracked(QFont font, double tracking) {
     return font;
 }
 
+QVFonts::Measure QVFonts::measure(const QFont& font, const QString& text) {
+    struct Key {
+        QString text;
+        QFont font;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept { return qHash(k.text) ^ (qHash(k.font) << 1); }
+    };
+    // Every size tried while fitting a show's worth of titles and clock faces, before starting again.
+    constexpr std::size_t kMostMeasures = 4096;
+    thread_local std::unordered_map<Key, Measure, KeyHash> known;
+    Key key{text, font};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    if (known.size() >= kMostMeasures) known.clear();
+    const QFontMetricsF fm(font);
+    const Measure m{fm.horizontalAdvance(text), fm.height(), fm.tightBoundingRect(text)};
+    known.emplace(std::move(key), m);
+    return m;
+}
+
 QFont QVFonts::fitted(const QFont& font, const QString& text, double width, double smallestShare) {
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    const double advance = measure(font, text).advance;
     if (advance <= width || advance <= 0) return font;
     const double smallest = font.pointSizeF() * smallestShare;
     double size = std::max(smallest, font.pointSizeF() * width / advance);
@@ -81,7 +103,7 @@ QFont QVFonts::fitted(const QFont& font, const QString& text, double width, doub
     // Advances do not scale exactly with the size: the size drawn is measured, and stepped down until it fits.
     for (int i = 0; i < 40; ++i) {
         f.setPointSizeF(size);
-        if (size <= smallest || QFontMetricsF(f).horizontalAdvance(text) <= width) break;
+        if (size <= smallest || measure(f, text).advance <= width) break;
         size = std::max(smallest, size * 0.98);
     }
     return f;

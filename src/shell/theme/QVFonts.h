@@ -3,6 +3,7 @@
 // pixels here: a 12-point label is 12 logical pixels tall whatever the screen's DPI setting says. The faces
 // are the program's own, chosen by exact family from files it loads itself.
 #include <QFont>
+#include <QRectF>
 #include <QSize>
 
 namespace qv {
@@ -29,6 +30,16 @@ public:
     /// `font` shrunk until `text` fits `width`, measured in the size drawn, to no less than `smallestShare`
     /// of its size (the caller elides what still does not fit).
     static QFont fitted(const QFont& font, const QString& text, double width, double smallestShare);
+
+    /// One line of `text` in `font` as QFontMetricsF measures it: its advance, the font's line height and
+    /// the glyphs' ink from the origin.
+    struct Measure {
+        double advance = 0, height = 0;
+        QRectF ink;
+    };
+    /// The measure of `text` in `font`, kept per thread: views that repaint on every clock tick measure the
+    /// same few texts again and again, several sizes of each while a size is fitted.
+    static Measure measure(const QFont& font, const QString& text);
 };
 
 namespace QVMetrics {

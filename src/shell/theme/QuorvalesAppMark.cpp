@@ -9,6 +9,24 @@
 
 namespace qv {
 
+namespace {
+
+// The letters' outlines from the font, made once per font: the mark is painted with every repaint of the
+// bar it sits in.
+QPainterPath lettersIn(const QFont& font) {
+    thread_local QString madeFor;
+    thread_local QPainterPath made;
+    const QString key = font.key();
+    if (key != madeFor || made.isEmpty()) {
+        made = QPainterPath();
+        made.addText(0, 0, font, QStringLiteral("QV"));
+        madeFor = key;
+    }
+    return made;
+}
+
+} // namespace
+
 QuorvalesAppMark::QuorvalesAppMark(double size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(sizeHint());
     setAccessibleName("Quorvales");
@@ -52,9 +70,7 @@ void QuorvalesAppMark::paint(QPainter& p, const QRectF& r, const QPixmap& image)
         tile.setColorAt(0, QColor(26, 42, 48));
         tile.setColorAt(1, QColor(12, 18, 22));
         p.fillPath(clip, tile);
-        QFont font = QVFonts::system(letterSize(size), QFont::Black);
-        QPainterPath letters;
-        letters.addText(0, 0, font, QStringLiteral("QV"));
+        QPainterPath letters = lettersIn(QVFonts::system(letterSize(size), QFont::Black));
         const QRectF lb = letters.boundingRect();
         letters.translate(r.center() - lb.center());
         QLinearGradient ink(r.topLeft(), r.bottomRight());

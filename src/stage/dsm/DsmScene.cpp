@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/stage/DsmLayout.h"
+#include "shell/theme/QVFonts.h"
 #include "stage/dsm/DsmFonts.h"
 
 namespace qv {
@@ -47,8 +48,8 @@ bool layoutIs(const DsmSceneInput& in, DsmLayout layout) { return dsmLayoutOrDef
 
 // A one-line block of its natural width centred on `centre`.
 DsmTextBlock line(DsmRole role, QString text, QFont font, QColor color, QPointF centre) {
-    const QFontMetricsF fm(font);
-    const QSizeF natural(fm.horizontalAdvance(text), fm.height());
+    const QVFonts::Measure m = QVFonts::measure(font, text);
+    const QSizeF natural(m.advance, m.height);
     return {
         role,
         std::move(text),
@@ -69,10 +70,9 @@ QFont atPoints(QFont font, double points) {
 
 // Where the glyphs of a one-line `text` centred on x = 0 reach to, left and right.
 std::pair<double, double> inkReach(const QString& text, const QFont& font) {
-    const QFontMetricsF fm(font);
-    const double left = -fm.horizontalAdvance(text) / 2;
-    const QRectF tight = fm.tightBoundingRect(text);
-    return {std::min(left, left + tight.left()), std::max(-left, left + tight.right())};
+    const QVFonts::Measure m = QVFonts::measure(font, text);
+    const double left = -m.advance / 2;
+    return {std::min(left, left + m.ink.left()), std::max(-left, left + m.ink.right())};
 }
 
 } // namespace
@@ -393,7 +393,7 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
         rightEdge = right - kCueLightSize - kHeaderSpacing;
     }
     if (x.showTimeOfDay) {
-        const double w = QFontMetricsF(timeFont).horizontalAdvance(in.timeOfDayText);
+        const double w = QVFonts::measure(timeFont, in.timeOfDayText).advance;
         scene.texts.push_back(lineWithin(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey,
                                          QPointF(rightEdge - w / 2, midY), left, rightEdge));
         rightEdge = std::max(left, dsmInkRect(scene.texts.back()).left() - kHeaderSpacing);
@@ -401,7 +401,7 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     // The title takes what the time and the light leave, from the left edge.
     if (showTitle) {
         const QFont font = dsmFittedToWidth(titleFont, in.dsmTitle, rightEdge - left);
-        const double w = QFontMetricsF(font).horizontalAdvance(in.dsmTitle);
+        const double w = QVFonts::measure(font, in.dsmTitle).advance;
         scene.texts.push_back(
             lineWithin(DsmRole::stageTitle, in.dsmTitle, font, kTeal, QPointF(left + w / 2, midY), left, rightEdge));
     }

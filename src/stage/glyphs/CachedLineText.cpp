@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -60,10 +62,41 @@ struct LineKeyHash {
 // Lines change seldom (a title per cue, a message per edit): a handful is enough.
 constexpr std::size_t kMostLines = 64;
 
+// One line of numerals laid out as the painter lays out one centred line: the clocks show the same few
+// texts tick after tick, so the shaping is kept rather than done again.
+struct Layout {
+    struct Run {
+        QRawFont raw;
+        QString face; // family, style and size of the raw font, and the device scale
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Run> runs;
+    double advance = 0, height = 0;
+};
+
+struct LayoutKey {
+    QString text;
+    QFont font;
+    int dpiX, dpiY;
+    double scale;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& k) const noexcept {
+        return qHash(k.text) ^ (qHash(k.font) << 1) ^ qHash(k.scale) ^ (std::size_t(k.dpiX) << 9);
+    }
+};
+
+// A clock face per tick for a while: enough for every face the outputs show between two clears.
+constexpr std::size_t kMostLayouts = 256;
+
 struct Cache {
     bool enabled = true;
     std::unordered_map<Key, Picture, KeyHash> pictures;
     std::unordered_map<LineKey, Picture, LineKeyHash> lines;
+    std::unordered_map<LayoutKey, std::optional<Layout>, LayoutKeyHash> layouts;
 };
 
 Cache& cache() {
@@ -90,6 +123,44 @@ Picture makePicture(const QRawFont& font, quint32 glyph, double scale, const QCo
     return pic;
 }
 
+// The layout of `text` in `drawn` on `device`; none when the painter would lay out no line.
+const Layout* layoutOf(const QString& text, const QFont& drawn, QPaintDevice* device, double scale) {
+    Cache& c = cache();
+    LayoutKey key{text, drawn, device->logicalDpiX(), device->logicalDpiY(), scale};
+    auto it = c.layouts.find(key);
+    if (it == c.layouts.end()) {
+        if (c.layouts.size() >= kMostLayouts) c.layouts.clear();
+        std::optional<Layout> laid;
+        QTextLayout layout(text, drawn, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e7);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        if (line.isValid()) {
+            laid.emplace();
+            laid->advance = line.horizontalAdvance();
+            laid->height = line.height();
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                const QString face = QStringLiteral("%1|%2|%3|%4")
+                                         .arg(raw.familyName(), raw.styleName())
+                                         .arg(raw.pixelSize(), 0, 'g', 10)
+                                         .arg(scale, 0, 'g', 10);
+                laid->runs.push_back({raw, face, run.glyphIndexes(), run.positions()});
+            }
+        }
+        it = c.layouts.emplace(std::move(key), std::move(laid)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
 } // namespace
 
 void setLineGlyphCacheEnabled(bool enabled) {
@@ -97,6 +168,7 @@ void setLineGlyphCacheEnabled(bool enabled) {
     if (!enabled) {
         cache().pictures.clear();
         cache().lines.clear();
+        cache().layouts.clear();
     }
 }
 
@@ -155,35 +227,18 @@ void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QCo
         return;
     }
 
-    // Laid out as the painter lays out one centred line.
-    QTextLayout layout(text, drawn, p.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return ordinary();
-    }
-    line.setLineWidth(1e7);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    const QPointF origin(box.x() + (box.width() - line.horizontalAdvance()) / 2,
-                         box.y() + (box.height() - line.height()) / 2);
+    const Layout* laid = layoutOf(text, drawn, p.device(), scale);
+    if (!laid) return ordinary();
+    const QPointF origin(box.x() + (box.width() - laid->advance) / 2, box.y() + (box.height() - laid->height) / 2);
 
     if (c.pictures.size() > kMostPictures) c.pictures.clear();
     p.save();
     p.resetTransform();
-    for (const QGlyphRun& run : line.glyphRuns()) {
-        const QRawFont raw = run.rawFont();
-        const QString face = QStringLiteral("%1|%2|%3|%4")
-                                 .arg(raw.familyName(), raw.styleName())
-                                 .arg(raw.pixelSize(), 0, 'g', 10)
-                                 .arg(scale, 0, 'g', 10);
-        const auto indexes = run.glyphIndexes();
-        const auto positions = run.positions();
+    for (const Layout::Run& run : laid->runs) {
+        const QRawFont& raw = run.raw;
+        const QString& face = run.face;
+        const auto& indexes = run.indexes;
+        const auto& positions = run.positions;
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             const QPointF at = t.map(origin + positions[i]);
             // Whole pixels and an eighth-pixel place; a fraction that rounds up moves to the next pixel.

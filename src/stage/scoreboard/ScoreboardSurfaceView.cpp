@@ -39,9 +39,9 @@ struct Row {
 /// One centred line, shrunk to the board's width.
 Row centredLine(const QString& text, const QFont& font, const QColor& color, const QRectF& area) {
     const QFont f = QVFonts::fitted(font, text, area.width(), 0.02);
-    const QFontMetricsF m(f);
-    const double w = std::min(area.width(), m.horizontalAdvance(text));
-    return {{{text, f, color, QRectF(area.center().x() - w / 2, 0, w, m.height())}}, m.height()};
+    const QVFonts::Measure m = QVFonts::measure(f, text);
+    const double w = std::min(area.width(), m.advance);
+    return {{{text, f, color, QRectF(area.center().x() - w / 2, 0, w, m.height)}}, m.height};
 }
 
 /// Home block, dash, away block; the whole row scaled down together when it is wider than the board.
@@ -60,12 +60,12 @@ Row teamsRow(const ShowOptions& o, const QRectF& area) {
                             block(o.scoreboardAwayName, o.scoreboardAwayScore, scoreboard::away())};
     const QString dash = QStringLiteral("—");
     const auto widths = [&](double share, double out[3]) {
-        const QFontMetricsF score(scaled(QVFonts::mono(72, QFont::Bold), share));
+        const QFont score = scaled(QVFonts::mono(72, QFont::Bold), share);
         for (int i = 0; i < 2; ++i)
             out[i * 2] = std::max({kBlockWidth * share,
-                                   QFontMetricsF(scaled(blocks[i].nameFont, share)).horizontalAdvance(blocks[i].name),
-                                   score.horizontalAdvance(blocks[i].score)});
-        out[1] = QFontMetricsF(scaled(QVFonts::system(36, QFont::Light), share)).horizontalAdvance(dash);
+                                   QVFonts::measure(scaled(blocks[i].nameFont, share), blocks[i].name).advance,
+                                   QVFonts::measure(score, blocks[i].score).advance});
+        out[1] = QVFonts::measure(scaled(QVFonts::system(36, QFont::Light), share), dash).advance;
         return out[0] + out[1] + out[2] + 2 * kTeamGap * share;
     };
     double w[3];
