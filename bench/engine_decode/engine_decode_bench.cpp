@@ -281,7 +281,10 @@ int main(int argc, char** argv) {
     std::printf("figure decode_cache_wav_48k_speed %.0f x_realtime target >=100\n", wav48);
     std::printf("figure decode_cache_m4a_speed %.0f x_realtime target >=20\n", m4a);
     std::printf("figure decode_cache_full_resident %.3f x_decoded_bytes target <=1.1\n", residentPerByte);
+    // The program decodes Opus with libopus on purpose, so its like is FFmpeg running libopus; FFmpeg's own
+    // decoder is shown beside it for what a switch would save, not as a goal.
     for (const auto& [name, ratio] : ratios)
-        std::printf("figure decode_%s_vs_ffmpeg %.2f x_ffmpeg_cpu target <=1.2\n", name.c_str(), ratio);
+        std::printf("figure decode_%s_vs_ffmpeg %.2f x_ffmpeg_cpu target %s\n", name.c_str(), ratio,
+                    name == "opus_native" ? "none" : "<=1.2");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "model/MidiBinding.h"
 #include "store/AppStore.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
