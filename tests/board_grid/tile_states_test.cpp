@@ -425,28 +425,49 @@ TEST_F(TileRender, APageOnADiskThatStopsAnsweringKeepsItsMarksAndSaysSo) {
 // known yet, the other plays as usual, the main thread asks the folder nothing, and the tile is filled in
 // once the folder answers.
 TEST_F(TileRender, AShowWithOneMediaFolderNotAnsweringOpensAndFillsThatTileInLater) {
-    const fs::path share = rig.media / "Share", local = rig.media / "Local";
-    fs::create_directories(share);
-    fs::create_directories(local);
-    ShowSet show = ShowSet::empty("Gig");
-    auto& pads = show.groups[0].pages[0].buttons;
-    for (auto& [slot, title, folder] : {std::tuple{0, "Quiet", share}, std::tuple{1, "Loud", local}}) {
-        pads[std::size_t(slot)].kind = ButtonKind::sound;
-        pads[std::size_t(slot)].title = title;
-        pads[std::size_t(slot)].filePath = rig.tone((folder.filename() / (std::string(title) + ".wav")).string(), 0.5f, 0.5);
+    // Two pads, one in each of two folders of `prefix`, in a show file of that name.
+    auto writeShow = [&](const std::string& prefix) {
+        const fs::path share = rig.media / (prefix + "Share"), local = rig.media / (prefix + "Local");
+        fs::create_directories(share);
+        fs::create_directories(local);
+        ShowSet show = ShowSet::empty("Gig");
+        auto& pads = show.groups[0].pages[0].buttons;
+        for (auto& [slot, title, folder] : {std::tuple{0, "Quiet", share}, std::tuple{1, "Loud", local}}) {
+            pads[std::size_t(slot)].kind = ButtonKind::sound;
+            pads[std::size_t(slot)].title = title;
+            pads[std::size_t(slot)].filePath =
+                rig.tone((folder.filename() / (std::string(title) + ".wav")).string(), 0.5f, 0.5);
+        }
+        const fs::path file = rig.media / "Shows" / (prefix + "Gig.quorvale");
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(writeFileAtomically(file, *json::encodePretty(show).text));
+        return std::pair{file, share};
+    };
+    auto openedAndSettled = [&](const fs::path& file) {
+        const bool loaded = settleUntil([&] {
+            return s->document().setURL() == file && s->shell().statusMessage().rfind("Loaded", 0) == 0;
+        });
+        settle();
+        return loaded;
+    };
+    // What opening such a show costs the main thread here with every folder answering: a sanitizer build
+    // or a loaded machine costs more than a frame for the work itself.
+    const auto [healthyFile, healthyShare] = writeShow("Healthy");
+    std::chrono::milliseconds healthyCost{};
+    {
+        MainThreadGaps gaps;
+        s->files().queue().loadSet(healthyFile);
+        ASSERT_TRUE(openedAndSettled(healthyFile)) << s->shell().statusMessage();
+        healthyCost = gaps.longest();
     }
-    const fs::path file = rig.media / "Shows" / "Gig.quorvale";
-    fs::create_directories(file.parent_path());
-    ASSERT_TRUE(writeFileAtomically(file, *json::encodePretty(show).text));
-    const auto allowed = MainThreadGaps::allowed();
+    const auto [file, share] = writeShow("");
+    const auto allowed = std::max(MainThreadGaps::allowed(), 3 * healthyCost);
     {
         StalledFiles disk({share});
         MainThreadGaps gaps;
         s->files().queue().loadSet(file);
-        ASSERT_TRUE(settleUntil([&] { return s->shell().statusMessage().rfind("Loaded", 0) == 0; }))
-            << s->shell().statusMessage();
-        settle();
-        EXPECT_LE(gaps.longest(), allowed);
+        ASSERT_TRUE(openedAndSettled(file)) << s->shell().statusMessage();
+        EXPECT_LE(gaps.longest(), allowed) << "opening with every folder answering: " << healthyCost.count() << " ms";
         EXPECT_EQ(s->document().show().name, "Gig");
         EXPECT_NE(s->shell().statusMessage().find("media in " + share.string() + " not answering"), std::string::npos)
             << s->shell().statusMessage();
