@@ -617,6 +617,7 @@ private:
     // What the views are published: the voices sounding and the master meters (levels, peak holds,
     // spectrum, the analyser switch, their mailbox); publication is held while a batch of changes lands.
     std::vector<VoiceInfo> voices_;
+    std::vector<VoiceInfo> formerVoices_; // the list before, written over by the next publication
     std::unique_ptr<MasterMeters> meters_;
     bool suppressUIPublish_ = false;
     // The transport values the render uses, as the last applyTransport handed them over.

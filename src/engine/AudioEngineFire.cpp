@@ -57,6 +57,32 @@ std::string voiceTitle(const SoundButton& button) {
     return button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
 }
 
+/// A voice's own copy of its audio, changed before it plays: its envelope and its offline processing. It
+/// reads the effects where they are; a copy made later holds effects of its own.
+struct ProcessedCopy {
+    const CueEffects& fx;
+    const CueEffects& offline;
+    bool enveloped, processed;
+    engine::PlayedRange range;
+    double sampleRate;
+
+    /// `count` frames of `from` from `at`; `envelopeRate` is the rate of those frames on the file's timeline.
+    std::shared_ptr<audio::PcmBuffer> make(const std::shared_ptr<const audio::PcmBuffer>& from, std::uint32_t at,
+                                           std::uint32_t count, double envelopeRate) const {
+        const std::shared_ptr<audio::PcmBuffer> copy = from->copyFrames(at, count);
+        if (!copy) return nullptr;
+        if (enveloped)
+            applyEnvelopeInPlace(dsp::PcmView{copy->floatChannelData(), copy->channelCount(), copy->frameLength()},
+                                 fx.resolvedEnvelope(range.start, range.end), range.start, envelopeRate);
+        if (processed) {
+            dsp::PcmView view{copy->floatChannelData(), copy->channelCount(), copy->frameLength()};
+            ChannelDSP::processInPlace(view, offline, sampleRate);
+            copy->setFrameLength(std::max<std::uint32_t>(std::min(view.frameLength, copy->frameLength()), 1));
+        }
+        return copy;
+    }
+};
+
 } // namespace
 
 // ---- firing ---------------------------------------------------------------------------------------------
@@ -403,21 +429,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     // before it plays gets its own copy. `envelopeRate` is the rate of the copy's frames on the file's
     // timeline (the engine's, or the engine's over the rate for audio shifted ahead).
     const std::shared_ptr<const audio::PcmBuffer> cachedBuffer = cached.buffer;
-    auto processedCopy = [cachedBuffer, enveloped, processed, fx, offline, range,
-                          sampleRate](const std::shared_ptr<const audio::PcmBuffer>& from, std::uint32_t at,
-                                      std::uint32_t count, double envelopeRate) -> std::shared_ptr<audio::PcmBuffer> {
-        const std::shared_ptr<audio::PcmBuffer> copy = from->copyFrames(at, count);
-        if (!copy) return nullptr;
-        if (enveloped)
-            applyEnvelopeInPlace(dsp::PcmView{copy->floatChannelData(), copy->channelCount(), copy->frameLength()},
-                                 fx.resolvedEnvelope(range.start, range.end), range.start, envelopeRate);
-        if (processed) {
-            dsp::PcmView view{copy->floatChannelData(), copy->channelCount(), copy->frameLength()};
-            ChannelDSP::processInPlace(view, offline, sampleRate);
-            copy->setFrameLength(std::max<std::uint32_t>(std::min(view.frameLength, copy->frameLength()), 1));
-        }
-        return copy;
-    };
+    const ProcessedCopy processedCopy{fx, offline, enveloped, processed, range, sampleRate};
     const engine::VoiceShift shift = slot->wantedShift;
     // A loop plays a rendering of its range made to repeat (or, without one, the stream the reader shifts).
     const bool loops = button.loop || loopGlobal_;
@@ -433,7 +445,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     std::uint32_t firstFrame = first;
     const bool ownCopy = enveloped || processed;
     if (ownCopy && !shiftedAhead) {
-        audio = processedCopy(cached.buffer, first, frames, sampleRate);
+        audio = processedCopy.make(cached.buffer, first, frames, sampleRate);
         if (!audio) {
             std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
                       << " sr=" << sampleRate << " frames=" << length << std::endl;
@@ -446,8 +458,9 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     slot->source = Slot::Source{ownCopy && shiftedAhead ? nullptr : audio, ownCopy, nullptr, firstFrame, frames,
                                 sampleRate, {}};
     if (ownCopy && shiftedAhead)
-        slot->source.make = [processedCopy, cachedBuffer, first, frames, sampleRate] {
-            return std::shared_ptr<const audio::PcmBuffer>(processedCopy(cachedBuffer, first, frames, sampleRate));
+        slot->source.make = [fx = fx, offline, enveloped, processed, range, cachedBuffer, first, frames, sampleRate] {
+            const ProcessedCopy later{fx, offline, enveloped, processed, range, sampleRate};
+            return std::shared_ptr<const audio::PcmBuffer>(later.make(cachedBuffer, first, frames, sampleRate));
         };
 
     // On a wide house output the chain's placement stage lays the voice on its buses' channels.
@@ -473,7 +486,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         std::shared_ptr<const audio::PcmBuffer> play = shiftedAhead;
         auto [at, count] = engine::shiftedRange(first, frames, length, shift, shiftedAhead->frameLength());
         if (ownCopy) {
-            play = processedCopy(shiftedAhead, at, count, sampleRate / shift.rate);
+            play = processedCopy.make(shiftedAhead, at, count, sampleRate / shift.rate);
             at = 0;
             count = play ? play->frameLength() : 0;
         }

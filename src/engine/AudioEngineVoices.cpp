@@ -20,13 +20,17 @@ std::optional<double> AudioEngine::playerClockSeconds(const Slot& slot) {
 }
 
 void AudioEngine::publishVoices() {
-    std::vector<VoiceInfo> list;
+    // Every start and stop publishes, a fire that takes a voice's slot twice: the list is written over the
+    // one before it, whose texts keep their storage, rather than built anew.
+    std::vector<VoiceInfo>& list = formerVoices_;
+    std::size_t count = 0;
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
             if (!slot->busy) continue;
-            VoiceInfo v;
+            if (count == list.size()) list.emplace_back();
+            VoiceInfo& v = list[count++];
             v.id = slot->id;
-            v.buttonId = slot->buttonId.value_or(Uuid::random());
+            v.buttonId = slot->buttonId ? *slot->buttonId : Uuid::random();
             v.title = slot->title;
             v.path = slot->path;
             v.markIn = slot->markIn;
@@ -38,9 +42,9 @@ void AudioEngine::publishVoices() {
             v.fadingIn = slot->fadingIn;
             v.isLooping = slot->isLooping;
             v.underruns = slot->underruns;
-            list.push_back(std::move(v));
         }
-    voices_ = std::move(list);
+    list.resize(count);
+    voices_.swap(list);
     emit voicesChanged();
 }
 

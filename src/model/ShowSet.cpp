@@ -66,11 +66,16 @@ std::optional<std::string> ShowSet::padBoundProblem(std::size_t pads) {
 }
 
 std::optional<SoundButton> ShowSet::button(const Uuid& id) const {
+    const SoundButton* found = findButton(id);
+    return found ? std::optional<SoundButton>(*found) : std::nullopt;
+}
+
+const SoundButton* ShowSet::findButton(const Uuid& id) const {
     for (const auto& g : groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
-                if (b.id == id) return b;
-    return std::nullopt;
+                if (b.id == id) return &b;
+    return nullptr;
 }
 
 void ShowSet::updateButton(const SoundButton& button) {

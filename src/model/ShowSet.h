@@ -59,6 +59,8 @@ struct ShowSet {
 
     /// The first pad with that id in document order (boards, pages, pads), as a copy.
     std::optional<SoundButton> button(const Uuid& id) const;
+    /// The same pad in place (valid until the show is next written); none when no pad has that id.
+    const SoundButton* findButton(const Uuid& id) const;
     /// Replaces the first pad with the given pad's id, whole; nothing changes when no pad matches.
     void updateButton(const SoundButton& button);
 

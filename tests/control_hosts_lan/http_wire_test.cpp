@@ -40,6 +40,9 @@ TEST(HttpWire, ContentLengthIsTheFirstExactHeaderReadAsASignedDecimal) {
         {"POST / HTTP/1.1\r\nContent-Length: x\r\nContent-Length: 9", 0}, // only the first line counts
         {"POST / HTTP/1.1\r\nHost: a\r\n\r\nContent-Length: 4", 4},       // empty lines are dropped
         {"POST / HTTP/1.1\r\nHost: a", 0},
+        {"POST / HTTP/1.1\r\nX-Caf\u00e9: 1\r\nContent-Length: 6", 6}, // past a line outside ASCII
+        {"POST / HTTP/1.1\r\nContent-Length: \u0665", 0},                // a digit of another script
+        {"POST / HTTP/1.1\r\nCONTENT-LENGTH: 8\u00c9", 0},
         {"", 0},
     };
     for (const auto& c : cases)

@@ -1,6 +1,7 @@
 #include "control/hosts/HttpConnection.h"
 
 #include <QTcpSocket>
+#include <QTimerEvent>
 
 #include <sys/socket.h>
 
@@ -10,17 +11,10 @@ namespace qv {
 
 HttpConnection::HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idle, std::chrono::milliseconds headTime,
                                QObject* parent)
-    : QObject(parent), socket_(socket) {
+    : QObject(parent), socket_(socket), idleTime_(idle) {
     socket_->setParent(this);
-    idle_.setSingleShot(true);
-    idle_.setInterval(idle);
-    connect(&idle_, &QTimer::timeout, this, [this] { drop(); });
     // Not restarted by what arrives: a peer that sends a byte now and then holds no connection for longer.
-    headTime_.setSingleShot(true);
-    connect(&headTime_, &QTimer::timeout, this, [this] {
-        if (phase_ == Phase::head) drop();
-    });
-    headTime_.start(headTime);
+    headTime_.start(int(headTime.count()), this);
     connect(socket_, &QTcpSocket::readyRead, this, [this] { readSome(); });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { close(); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] { replyWritten(); });
@@ -28,10 +22,24 @@ HttpConnection::HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idl
 
 HttpConnection::~HttpConnection() = default;
 
+void HttpConnection::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == idle_.timerId()) {
+        idle_.stop();
+        drop();
+    } else if (event->timerId() == headTime_.timerId()) {
+        headTime_.stop();
+        if (phase_ == Phase::head) drop();
+    } else {
+        QObject::timerEvent(event);
+    }
+}
+
+void HttpConnection::restartIdle() { idle_.start(int(idleTime_.count()), this); }
+
 void HttpConnection::start(Step onHead, Step onRequest) {
     onHead_ = std::move(onHead);
     onRequest_ = std::move(onRequest);
-    idle_.start();
+    restartIdle();
     if (socket_->state() != QAbstractSocket::ConnectedState) {
         // Gone between the accept and now: whatever it sent is read, and nothing more comes.
         readSome();
@@ -48,7 +56,7 @@ void HttpConnection::readSome() {
         return;
     }
     if (phase_ == Phase::closed) return;
-    idle_.start();
+    restartIdle();
     char chunk[http::kReadChunk];
     while (phase_ == Phase::head || phase_ == Phase::body) {
         const qint64 n = socket_->read(chunk, qint64(sizeof chunk));
@@ -97,7 +105,7 @@ void HttpConnection::reply(const std::string& bytes) {
     if (phase_ == Phase::closed) return;
     phase_ = Phase::replied;
     buffer_.clear();
-    idle_.start(); // now bounds the wait for the peer to take the reply and close
+    restartIdle(); // now bounds the wait for the peer to take the reply and close
     socket_->write(bytes.data(), qint64(bytes.size()));
     // Out now rather than on a later turn: Qt closes a socket whose peer has stopped sending as soon as
     // it sees the end, and a reply still queued then would be lost.
@@ -107,7 +115,8 @@ void HttpConnection::reply(const std::string& bytes) {
 }
 
 void HttpConnection::replyWritten() {
-    if (phase_ != Phase::replied || socket_->bytesToWrite() > 0) return;
+    if (phase_ != Phase::replied || sendingShut_ || socket_->bytesToWrite() > 0) return;
+    sendingShut_ = true; // once: the reply's own write and the socket's report of it both come here
     // The reply is out: the end of our sending side, and the peer closes once it has read it.
     const auto fd = socket_->socketDescriptor();
     if (fd >= 0) ::shutdown(int(fd), SHUT_WR);

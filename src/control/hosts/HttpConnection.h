@@ -8,8 +8,8 @@
 // peer closes (bounded by the idle time), so an early reply is not lost to a reset.
 //
 // Threads: main thread.
+#include <QBasicTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <cstddef>
@@ -57,6 +57,9 @@ signals:
     /// The connection is closed; it deletes itself on the next turn of the event loop.
     void finished();
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     enum class Phase { head, body, replied, closed };
 
@@ -67,9 +70,14 @@ private:
     void close();
 
     QTcpSocket* socket_;
-    QTimer idle_;
-    QTimer headTime_;
+    void restartIdle();
+
+    // Timers of the connection itself rather than timer objects: a companion opens one connection a request.
+    QBasicTimer idle_;
+    QBasicTimer headTime_;
+    std::chrono::milliseconds idleTime_;
     Phase phase_ = Phase::head;
+    bool sendingShut_ = false;
     Step onHead_, onRequest_;
     std::string buffer_;
     std::size_t bodyStart_ = 0;

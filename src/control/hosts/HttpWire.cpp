@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/json/JsonCodec.h"
+#include "platform/remote/TextCase.h"
 
 namespace qv::http {
 
@@ -34,10 +35,7 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// Full Unicode case mapping, as the peers' own platforms map a header name or a method.
 QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string lowered(std::string_view s) { return qtext(s).toLower().toStdString(); }
-std::string uppered(std::string_view s) { return qtext(s).toUpper().toStdString(); }
 
 std::optional<std::int64_t> decimal(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -82,13 +80,16 @@ std::string_view headText(std::string_view headBytes) {
 
 std::int64_t parseContentLength(std::string_view head) {
     constexpr std::string_view kName = "content-length:";
-    for (std::string_view line : splitLines(head)) {
-        if (line.empty()) continue;
-        const std::string lower = lowered(line);
-        if (lower.compare(0, kName.size(), kName) != 0) continue;
-        const std::string_view value = trimmed(std::string_view(lower).substr(kName.size()));
-        return decimal(value).value_or(0);
-    }
+    // Compared without mapping the line: no character outside ASCII lowers to one of the name's, nor to a
+    // digit, a sign or a blank, so the name is matched in ASCII and the value read as it stands.
+    const auto named = [&](std::string_view line) {
+        if (line.size() < kName.size()) return false;
+        for (std::size_t i = 0; i < kName.size(); ++i)
+            if ((line[i] >= 'A' && line[i] <= 'Z' ? char(line[i] - 'A' + 'a') : line[i]) != kName[i]) return false;
+        return true;
+    };
+    for (std::string_view line : splitLines(head))
+        if (named(line)) return decimal(trimmed(line.substr(kName.size()))).value_or(0);
     return 0;
 }
 
@@ -110,12 +111,13 @@ std::optional<RequestHead> parseHead(std::string_view head) {
     if (words.size() < 2) return std::nullopt;
 
     RequestHead r;
-    r.method = uppered(words[0]);
+    r.method = remote::upperCased(words[0]);
     r.path = std::string(words[1].substr(0, words[1].find('?')));
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto colon = lines[i].find(':');
         if (colon == std::string_view::npos) continue;
-        r.headers[lowered(trimmed(lines[i].substr(0, colon)))] = std::string(trimmed(lines[i].substr(colon + 1)));
+        r.headers[remote::lowerCased(trimmed(lines[i].substr(0, colon)))] =
+            std::string(trimmed(lines[i].substr(colon + 1)));
     }
     return r;
 }

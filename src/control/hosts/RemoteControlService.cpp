@@ -406,6 +406,8 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
         if (open.connection == &connection) {
             open.headSeen = true;
             open.trusted = trusted;
+            open.method = head->method;
+            open.path = head->path;
         }
     if (trusted) {
         // Only a companion that knows the token shows on the pane: a stranger can neither name itself
@@ -426,9 +428,11 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
 
 void RemoteControlService::requestArrived(HttpConnection& connection) {
     if (!server_) return connection.drop();
-    const auto head = http::parseHead(connection.head());
-    if (!head) return connection.drop();
-    const RemoteCommand command = RemoteCommand::parse(head->method, head->path, connection.body());
+    // Its head was read a moment ago: the request line is taken from there rather than parsed again.
+    const auto open = std::find_if(connections_.begin(), connections_.end(),
+                                   [&](const Open& o) { return o.connection == &connection && o.headSeen; });
+    if (open == connections_.end()) return connection.drop();
+    const RemoteCommand command = RemoteCommand::parse(open->method, open->path, connection.body());
     const RemoteResponse response = handler_ ? handler_(command) : RemoteResponse::error(503, "no handler");
     connection.reply(replyBytes(response));
 }

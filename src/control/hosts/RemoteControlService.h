@@ -205,8 +205,9 @@ private:
         HttpConnection* connection;
         std::string peer; // its address
         std::chrono::steady_clock::time_point accepted;
-        bool headSeen = false; // its head has been read
-        bool trusted = false;  // its head showed the token
+        bool headSeen = false;    // its head has been read
+        bool trusted = false;     // its head showed the token
+        std::string method, path; // the request line's, as read with the head
         bool overdue(std::chrono::steady_clock::time_point now) const {
             return !headSeen && now - accepted >= kHeadDue;
         }

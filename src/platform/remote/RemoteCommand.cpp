@@ -2,24 +2,18 @@
 // come from the network); a body that is not a JSON object reads as an empty one.
 #include "platform/remote/RemoteCommand.h"
 
-#include <QString>
-
 #include <array>
 #include <cmath>
 #include <utility>
 
 #include "platform/core/BoundedJson.h"
+#include "platform/remote/TextCase.h"
 
 namespace qv {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// Full Unicode case mapping (a Kelvin sign lowers to "k"), as the companions' own platforms do it.
-std::string lowered(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
-}
 
 Json objectOf(std::string_view bytes) {
     auto json = bytes.empty() ? std::nullopt : parseBoundedJson(bytes);
@@ -102,7 +96,7 @@ std::optional<RemoteCommand::Value> postRoute(std::string_view path, std::string
 } // namespace
 
 RemoteCommand RemoteCommand::parse(std::string_view method, std::string_view path, std::string_view body) {
-    const std::string key = lowered(path);
+    const std::string key = remote::lowerCased(path);
     std::optional<Value> route;
     if (method == "GET") route = getRoute(key);
     else if (method == "POST") route = postRoute(key, body);
@@ -114,7 +108,7 @@ RemoteCommand RemoteCommand::parseBle(std::string_view bytes) {
     const Json write = objectOf(bytes);
     const Json* opValue = member(write, "op");
     if (!opValue || !opValue->is_string()) return RemoteCommand{Unknown{"ble"}};
-    const std::string op = lowered(opValue->get_ref<const std::string&>());
+    const std::string op = remote::lowerCased(opValue->get_ref<const std::string&>());
     if (op == "stop") return RemoteCommand{Stop{}};
     if (op == "fade") return RemoteCommand{Fade{}};
     if (op == "go") return RemoteCommand{Go{}};

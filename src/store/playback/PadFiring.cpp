@@ -216,7 +216,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
 
     // What the show holds now fills what the caller's copy lacks.
     SoundButton pad = button;
-    if (const auto current = document_.show().button(button.id)) {
+    if (const SoundButton* current = document_.show().findButton(button.id)) {
         if (!hasFile(pad)) pad.filePath = current->filePath;
         if (pad.title.empty()) pad.title = current->title;
         if (pad.subtitle.empty()) pad.subtitle = current->subtitle;
@@ -322,13 +322,21 @@ void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
 }
 
 void Playback::voicesChangedForNotes() {
-    std::map<Uuid, Uuid> now;
-    for (const auto& v : engine_.voices())
-        now.emplace(v.id, v.buttonId);
+    // Brought up to date in place (a publication changes a voice or two of a dozen): the voices that left
+    // go, in slot order, and the new ones come in.
+    const auto& voices = engine_.voices();
     std::vector<Uuid> ended;
-    for (const auto& [slot, pad] : soundingVoices_)
-        if (const auto it = now.find(slot); it == now.end() || it->second != pad) ended.push_back(pad);
-    soundingVoices_ = std::move(now);
+    for (auto it = soundingVoices_.begin(); it != soundingVoices_.end();) {
+        const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) { return v.id == it->first; });
+        if (now != voices.end() && now->buttonId == it->second) {
+            ++it;
+            continue;
+        }
+        ended.push_back(it->second);
+        it = soundingVoices_.erase(it);
+    }
+    for (const auto& v : voices)
+        soundingVoices_.try_emplace(v.id, v.buttonId);
     for (auto it = firesReading_.begin(); it != firesReading_.end();) {
         const bool started = std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
                                          [&](const auto& voice) { return voice.second == it->first; });
@@ -346,7 +354,7 @@ void Playback::voicesChangedForNotes() {
     });
     if (firesGivenUp_.size() != givenUp) emit firesGivenUpChanged();
     for (const auto& padId : ended) {
-        const auto pad = document_.show().button(padId);
+        const SoundButton* pad = document_.show().findButton(padId);
         if (!pad) continue;
         const auto binding = noteToSend(*pad);
         if (binding && binding->sendNoteOffOnStop)

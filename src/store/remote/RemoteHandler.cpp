@@ -4,7 +4,6 @@
 #include "store/remote/RemoteHandler.h"
 
 #include <QPointer>
-#include <QString>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/AudioEngine.h"
 #include "model/CueKind.h"
 #include "platform/remote/RemoteApiCatalog.h"
+#include "platform/remote/TextCase.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
@@ -37,8 +37,6 @@ RemoteResponse ok(Json body) {
 
 Json idText(const std::optional<Uuid>& id) { return id ? Json(id->string()) : Json(nullptr); }
 
-std::string upper(const std::string& text) { return QString::fromStdString(text).toUpper().toStdString(); }
-std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 const char* modeText(WorkspaceMode mode) { return mode == WorkspaceMode::stacks ? "stacks" : "board"; }
 
@@ -146,25 +144,28 @@ RemoteResponse RemoteHandler::resetPlayhead() const {
 }
 
 RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
-    std::optional<SoundButton> pad;
+    const SoundButton* pad = nullptr;
     if (c.id) {
-        pad = store_.document().show().button(*c.id); // an unknown id never falls back to the index
+        pad = store_.document().show().findButton(*c.id); // an unknown id never falls back to the index
     } else if (c.index) {
         const SoundPage& page = store_.document().currentPageInPlace();
-        if (inRange(*c.index, page.buttons.size())) pad = page.buttons[std::size_t(*c.index)];
+        if (inRange(*c.index, page.buttons.size())) pad = &page.buttons[std::size_t(*c.index)];
     }
     if (!pad) return RemoteResponse::error(404, "pad not found");
-    run(ShowCommand::fire(pad->id));
-    return ok({{"fired", pad->title}, {"id", pad->id.string()}});
+    // What the reply names is read before the fire, which may write the show.
+    const Uuid id = pad->id;
+    Json reply{{"fired", pad->title}, {"id", id.string()}};
+    run(ShowCommand::fire(id));
+    return ok(std::move(reply));
 }
 
 RemoteResponse RemoteHandler::selectBoard(const RemoteCommand::SelectBoard& c) const {
     const auto& groups = store_.document().show().groups;
     if (c.letter) {
         // A letter that names no board is an error even beside a good index.
-        const std::string wanted = upper(*c.letter);
+        const std::string wanted = remote::upperCased(*c.letter);
         for (std::size_t i = 0; i < groups.size(); ++i)
-            if (upper(groups[i].letter) == wanted) {
+            if (remote::upperCased(groups[i].letter) == wanted) {
                 store_.editing().selectGroup(std::int64_t(i));
                 return ok({{"boardIndex", std::int64_t(i)}, {"letter", wanted}});
             }
@@ -204,7 +205,7 @@ RemoteResponse RemoteHandler::selectStack(const RemoteCommand::SelectStack& c) c
 
 RemoteResponse RemoteHandler::workspace(const RemoteCommand::Workspace& c) const {
     if (!c.mode) return RemoteResponse::error(400, "need mode: board | stacks");
-    const std::string mode = lower(*c.mode);
+    const std::string mode = remote::lowerCased(*c.mode);
     if (mode != "board" && mode != "stacks") return RemoteResponse::error(400, "mode must be board or stacks");
     run(ShowCommand::workspaceMode(mode == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board));
     return ok({{"mode", modeText(store_.view().workspaceMode())}});
