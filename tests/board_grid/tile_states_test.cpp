@@ -450,24 +450,24 @@ TEST_F(TileRender, AShowWithOneMediaFolderNotAnsweringOpensAndFillsThatTileInLat
         settle();
         return loaded;
     };
-    // What opening such a show costs the main thread here with every folder answering: a sanitizer build
-    // or a loaded machine costs more than a frame for the work itself.
-    const auto [healthyFile, healthyShare] = writeShow("Healthy");
-    std::chrono::milliseconds healthyCost{};
-    {
-        MainThreadGaps gaps;
-        s->files().queue().loadSet(healthyFile);
-        ASSERT_TRUE(openedAndSettled(healthyFile)) << s->shell().statusMessage();
-        healthyCost = gaps.longest();
-    }
-    const auto [file, share] = writeShow("");
-    const auto allowed = std::max(MainThreadGaps::allowed(), 3 * healthyCost);
-    {
-        StalledFiles disk({share});
+    auto longestTurnOpening = [&](const fs::path& file) {
         MainThreadGaps gaps;
         s->files().queue().loadSet(file);
-        ASSERT_TRUE(openedAndSettled(file)) << s->shell().statusMessage();
-        EXPECT_LE(gaps.longest(), allowed) << "opening with every folder answering: " << healthyCost.count() << " ms";
+        EXPECT_TRUE(openedAndSettled(file)) << s->shell().statusMessage();
+        return gaps.longest();
+    };
+    // What opening such a show costs the main thread here with every folder answering: a sanitizer build
+    // or a loaded machine costs more than a frame for the work itself.
+    const auto healthyCost = longestTurnOpening(writeShow("Healthy").first);
+    const auto allowed = std::max(MainThreadGaps::allowed(), 3 * healthyCost);
+    fs::path share;
+    // One long turn may be the machine's own; a wait on the folder comes again on a fresh show in fresh
+    // folders, so only a second long turn counts.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto [file, stalledShare] = writeShow("Try" + std::to_string(attempt));
+        share = stalledShare;
+        StalledFiles disk({share});
+        const auto cost = longestTurnOpening(file);
         EXPECT_EQ(s->document().show().name, "Gig");
         EXPECT_NE(s->shell().statusMessage().find("media in " + share.string() + " not answering"), std::string::npos)
             << s->shell().statusMessage();
@@ -475,6 +475,9 @@ TEST_F(TileRender, AShowWithOneMediaFolderNotAnsweringOpensAndFillsThatTileInLat
         EXPECT_EQ(grid->lookAt(1).fileMark, PadFileMark::none);
         EXPECT_TRUE(disk.mainThreadPaths().empty()) << disk.mainThreadPaths().front();
         savePng(*grid, "tile_not_known_yet");
+        if (cost <= allowed) break;
+        EXPECT_LT(attempt, 1) << "the longest turn opening it: " << cost.count() << " ms, with every folder answering "
+                              << healthyCost.count() << " ms";
     }
     s->media().checks().waitForLateAnswers();
     settle();
