@@ -4,7 +4,6 @@
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
 
-#include "engine/AudioEngine.h"
 #include "model/MidiBinding.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -73,7 +72,7 @@ void AppStore::perform(const ShowCommand& command) {
     case K::stopAllSounds:
         stopShow(command.fade);
         // A faded stop names the time it fades over (raised to 1 s by the stop when it was near zero).
-        shell().setStatusMessage(command.fade ? "Fade Stop · " + fixedText(engine().fadeOutDefault(), 1) + "s"
+        shell().setStatusMessage(command.fade ? "Fade Stop · " + fixedText(play.modes().fadeOutDefault(), 1) + "s"
                                               : "Stop All");
         break;
     case K::hardStop:
