@@ -66,6 +66,13 @@ void AppStore::stopShow(bool fade) {
 
 void AppStore::perform(const ShowCommand& command) {
     using K = ShowCommand::Kind;
+    if (command.stacksFirst) {
+        // Both run and are reported as the commands they are: the stacks come forward, then this one.
+        perform(ShowCommand::workspaceMode(WorkspaceMode::stacks));
+        ShowCommand rest = command;
+        rest.stacksFirst = false;
+        return perform(rest);
+    }
     Playback& play = playback();
     CueStacks& cues = stacks();
     switch (command.kind) {
