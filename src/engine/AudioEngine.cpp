@@ -33,15 +33,15 @@ double workingRate(const audio::AudioGraphEngine& engine) {
 
 } // namespace
 
-audio::ParametricEQ& AudioEngine::Slot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
-audio::ParametricEQ& AudioEngine::Slot::reverbToneUnit() const {
+audio::ParametricEQ& VoiceSlot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
+audio::ParametricEQ& VoiceSlot::reverbToneUnit() const {
     return static_cast<audio::ParametricEQ&>(reverbTone->processor());
 }
-audio::Reverb& AudioEngine::Slot::reverbUnit() const { return static_cast<audio::Reverb&>(reverb->processor()); }
-engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
+audio::Reverb& VoiceSlot::reverbUnit() const { return static_cast<audio::Reverb&>(reverb->processor()); }
+engine::HousePlacementStage* VoiceSlot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
-void AudioEngine::Slot::cancelWork() {
+void VoiceSlot::cancelWork() {
     for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork}) {
         if (*work) (*work)->cancel();
         work->reset();

@@ -46,10 +46,8 @@ public:
     virtual void forgetFile(const std::string& stored) = 0;
 
 protected:
-    EngineCache() = default;
+    // Never deleted through a face: the engine's owner deletes it as the engine.
     ~EngineCache() = default;
-    EngineCache(const EngineCache&) = delete;
-    EngineCache& operator=(const EngineCache&) = delete;
 };
 
 } // namespace qv

@@ -105,10 +105,8 @@ public:
     virtual void applyTransport(const EngineTransport& transport) = 0;
 
 protected:
-    EngineFiring() = default;
+    // Never deleted through a face: the engine's owner deletes it as the engine.
     ~EngineFiring() = default;
-    EngineFiring(const EngineFiring&) = delete;
-    EngineFiring& operator=(const EngineFiring&) = delete;
 };
 
 } // namespace qv

@@ -40,10 +40,8 @@ public:
     virtual double playheadProgress(const Uuid& buttonId) const = 0;
 
 protected:
-    EngineReadouts() = default;
+    // Never deleted through a face: the engine's owner deletes it as the engine.
     ~EngineReadouts() = default;
-    EngineReadouts(const EngineReadouts&) = delete;
-    EngineReadouts& operator=(const EngineReadouts&) = delete;
 };
 
 } // namespace qv

@@ -75,10 +75,8 @@ public:
     virtual void playTestTone(AudioBusId bus, double seconds) = 0;
 
 protected:
-    EngineRouting() = default;
+    // Never deleted through a face: the engine's owner deletes it as the engine.
     ~EngineRouting() = default;
-    EngineRouting(const EngineRouting&) = delete;
-    EngineRouting& operator=(const EngineRouting&) = delete;
 };
 
 } // namespace qv
