@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <iostream>
+#include <utility>
 
 #include "engine/core/ApplicationStateRelay.h"
 #include "engine/decode/DecodedAudioCache.h"
@@ -32,15 +33,15 @@ double workingRate(const audio::AudioGraphEngine& engine) {
 
 } // namespace
 
-audio::ParametricEQ& AudioEngine::Slot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
-audio::ParametricEQ& AudioEngine::Slot::reverbToneUnit() const {
+audio::ParametricEQ& VoiceSlot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
+audio::ParametricEQ& VoiceSlot::reverbToneUnit() const {
     return static_cast<audio::ParametricEQ&>(reverbTone->processor());
 }
-audio::Reverb& AudioEngine::Slot::reverbUnit() const { return static_cast<audio::Reverb&>(reverb->processor()); }
-engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
+audio::Reverb& VoiceSlot::reverbUnit() const { return static_cast<audio::Reverb&>(reverb->processor()); }
+engine::HousePlacementStage* VoiceSlot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
-void AudioEngine::Slot::cancelWork() {
+void VoiceSlot::cancelWork() {
     for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork}) {
         if (*work) (*work)->cancel();
         work->reset();
@@ -130,52 +131,28 @@ AudioEngine::~AudioEngine() {
     monitor_.reset();
 }
 
-EngineTransport AudioEngine::transport() const {
-    return {.masterVolume = masterVolume_,
-            .paused = isPaused_,
-            .ducking = ducking_,
-            .duckAmount = duckAmount_,
-            .volumeNormalization = volumeNormalization_,
-            .monitorMode = monitorMode_,
-            .fadeInDefault = fadeInDefault_,
-            .fadeOutDefault = fadeOutDefault_,
-            .crossFade = crossFade_,
-            .autoFade = autoFade_,
-            .loopGlobal = loopGlobal_,
-            .quantizeStack = quantizeStack_,
-            .quantizeBPM = quantizeBPM_,
-            .quantizeBeats = quantizeBeats_};
-}
-
 void AudioEngine::applyTransport(const EngineTransport& t) {
-    // Read by the next fire only.
-    volumeNormalization_ = t.volumeNormalization;
-    monitorMode_ = t.monitorMode;
-    fadeInDefault_ = t.fadeInDefault;
-    fadeOutDefault_ = t.fadeOutDefault;
-    crossFade_ = t.crossFade;
-    autoFade_ = t.autoFade;
-    loopGlobal_ = t.loopGlobal;
-    quantizeStack_ = t.quantizeStack;
-    quantizeBPM_ = t.quantizeBPM;
-    quantizeBeats_ = t.quantizeBeats;
-    // Heard at once. The master is applied (and notified) on every call.
-    masterVolume_ = t.masterVolume;
+    // The record is taken whole; what is heard at once follows: the master (applied and notified on every
+    // call), the duck, then the pause, which setPaused takes to the players.
+    const EngineTransport before = std::exchange(transport_, t);
+    transport_.paused = before.paused;
     applyMaster();
     emit masterVolumeChanged();
-    const bool duckSwitched = t.ducking != ducking_;
-    const bool duckLevel = t.duckAmount != duckAmount_;
-    ducking_ = t.ducking;
-    duckAmount_ = t.duckAmount;
+    const bool duckSwitched = t.ducking != before.ducking;
     if (duckSwitched) emit duckingChanged();
-    if (duckSwitched || duckLevel) applyDuck();
-    if (t.paused != isPaused_) setPaused(t.paused);
+    if (duckSwitched || t.duckAmount != before.duckAmount) applyDuck();
+    if (t.paused != before.paused) setPaused(t.paused);
 }
 
 void AudioEngine::applyMaster() {
-    bBus_->setOutputVolume(masterVolume_ * broadcastBusGain_);
-    mBus_->setOutputVolume(masterVolume_ * monitorBusGain_);
+    bBus_->setOutputVolume(transport_.masterVolume * broadcastBusGain_);
+    mBus_->setOutputVolume(transport_.masterVolume * monitorBusGain_);
 }
+
+EngineFiring& EngineFiring::of(AudioEngine& engine) { return engine; }
+EngineRouting& EngineRouting::of(AudioEngine& engine) { return engine; }
+EngineReadouts& EngineReadouts::of(AudioEngine& engine) { return engine; }
+EngineCache& EngineCache::of(AudioEngine& engine) { return engine; }
 
 void AudioEngine::startQuiet(audio::AudioGraphEngine& engine) {
     // A graph that has never had a device (no sound server at start-up) meets its first one at that
@@ -262,7 +239,7 @@ void AudioEngine::housekeep() {
     const Date now = clock_->now();
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
-            if (!slot->busy || slot->fading || isPaused_ || slot->player->isPlaying()) continue;
+            if (!slot->busy || slot->fading || transport_.paused || slot->player->isPlaying()) continue;
             const double elapsed = now.secondsSince1970 - slot->startedAt.secondsSince1970;
             if (elapsed > (slot->markOut - slot->markIn) + 0.15) hardStop(*slot, slot->onMonitor);
         }
@@ -287,7 +264,7 @@ void AudioEngine::setPaused(bool paused) {
             else
                 slot->player->play();
         }
-    isPaused_ = paused;
+    transport_.paused = paused;
     emit isPausedChanged();
 }
 

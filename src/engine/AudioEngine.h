@@ -47,10 +47,15 @@
 #include <vector>
 
 #include "engine/AudioEngineOptions.h"
+#include "engine/EngineCache.h"
+#include "engine/EngineFiring.h"
+#include "engine/EngineReadouts.h"
+#include "engine/EngineRouting.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/EngineTransport.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/VoiceShift.h"
+#include "engine/core/VoiceSlot.h"
 #include "engine/decode/AudioFileResolver.h"
 #include "engine/decode/CachedAudio.h"
 #include "engine/decode/StreamOpening.h"
@@ -83,20 +88,12 @@ class DecodedAudioCache;
 struct ShowSet;
 class FireLookupMemo;
 class MasterMeters;
-class MiniDawDynamicsAudioUnit;
 
-/// Which optional stages of a slot's chain are active now (player -> dyn -> eq -> pitch -> reverb -> bus).
-/// Every stage but the time-pitch one is a node wired on the graph; time and pitch are shifted before
-/// the player plays the audio (the player's own audio is the shifted one), never on the device thread.
-struct CueEffectChain {
-    bool dyn = false;
-    bool eq = false;
-    bool pitch = false;
-    bool reverb = false;
-    friend bool operator==(const CueEffectChain&, const CueEffectChain&) = default;
-};
-
-class AudioEngine final : public QObject {
+class AudioEngine final : public QObject,
+                          public EngineFiring,
+                          public EngineRouting,
+                          public EngineReadouts,
+                          public EngineCache {
     Q_OBJECT
 
 public:
@@ -106,120 +103,14 @@ public:
     /// How long a fire whose file is not in memory waits for it to be read: past it, the fire fails with
     /// kDiskDidNotAnswer and never sounds. Settable for tests.
     static constexpr std::chrono::milliseconds kFireReadBound{2000};
-    static constexpr const char* kDiskDidNotAnswer = "its disk did not answer";
     void setFireReadBound(std::chrono::milliseconds bound) { fireReadBound_ = bound; }
 
     using Options = AudioEngineOptions;
-    /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
-    /// frame has played); never for a stop.
-    using EndedAction = std::function<void(const Uuid&)>;
-    /// Runs on the main thread with why (audio::unplayableReason) when a fire starts no voice
-    /// because its file cannot be played.
-    using FailedAction = std::function<void(const std::string& why)>;
-
     /// A decoded file held in memory (the whole file in `stereoFormat`).
     using CachedAudio = qv::CachedAudio;
 
-    /// One entry of the output-device pickers; identity is `id`.
-    struct OutputDevice {
-        std::uint32_t id = 0;
-        std::string name;
-        friend bool operator==(const OutputDevice&, const OutputDevice&) = default;
-    };
-
-    /// One busy slot as published.
-    struct VoiceInfo {
-        Uuid id;       // the slot's id (stable per slot)
-        Uuid buttonId; // the pad's id; a fresh one for a slot without a pad
-        std::string title;
-        std::string path;
-        double markIn = 0;
-        double markOut = 0;
-        Date startedAt;
-        double sampleRate = 0;
-        bool onMonitor = false;
-        bool fading = false;
-        bool fadingIn = false;
-        bool isLooping = false;
-        /// Blocks of this voice that went silent because its file was not read in time.
-        std::uint64_t underruns = 0;
-        friend bool operator==(const VoiceInfo&, const VoiceInfo&) = default;
-    };
-
-    /// One voice slot: its player and effect nodes (attached to its graph for the slot's life) and the
-    /// sounding voice's state. Owned by its pool; timers and work items hold it weakly.
-    struct Slot {
-        Uuid id = Uuid::random();
-        std::shared_ptr<audio::PlayerNode> player;
-        std::shared_ptr<audio::EffectNode> dynamics;           // null when no dynamics unit could be made
-        std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP; // the unit inside `dynamics`
-        std::shared_ptr<audio::EffectNode> eq;                 // 15 bands
-        std::shared_ptr<audio::EffectNode> reverbTone;         // 2 bands: high-pass, low-pass
-        std::shared_ptr<audio::EffectNode> reverb;
-        /// House pool only: lays a streamed voice onto its bus's house channels (last stage of the chain).
-        std::shared_ptr<audio::EffectNode> placement;
-        ReverbType reverbTypeLoaded = ReverbType::hall;
-        CueEffectChain chain;
-
-        bool busy = false;
-        /// Counts the voices the slot has held: completions and timers of an earlier voice find another
-        /// number and do nothing.
-        std::uint64_t voice = 0;
-        std::optional<Uuid> buttonId;
-        /// The pad as fired, for a voice that starts again where it was when its output changes rate.
-        std::optional<SoundButton> button;
-        std::string path;
-        std::string title;
-        double markIn = 0;
-        double markOut = 0;
-        float baseVolume = 1;
-        float duckResidual = 0.35f;
-        bool usesGlobalDuck = true;
-        bool fading = false;
-        bool fadingIn = false;
-        bool isLooping = false;
-        Date startedAt;
-        double sampleRate = 44100;
-        bool onMonitor = false;
-        engine::WorkItemPtr endWork; // the end fade's start
-        engine::WorkItemPtr startWork;
-        engine::WorkItemPtr fadeTimer;
-        engine::WorkItemPtr shiftWork; // a change of rate or pitch waiting for the one before to take over
-        std::shared_ptr<audio::AudioFile> retainedFile;
-        /// Rate and pitch: what the cue asks for (applyFX) and what the audio the player plays has.
-        engine::VoiceShift wantedShift;
-        engine::VoiceShift playingShift;
-        /// The voice's audio before any shift, from which a change of rate or pitch goes on: its
-        /// decoded frames (the cached buffer, or the voice's processed copy) or its file, and the range.
-        struct Source {
-            std::shared_ptr<const audio::PcmBuffer> buffer;
-            bool processed = false; // a copy of the voice's own, not the cached buffer
-            std::shared_ptr<audio::AudioFile> file;
-            std::int64_t first = 0; // the range, in the buffer's or the file's frames
-            std::int64_t count = 0;
-            double rate = 0; // Hz of those frames
-            /// Makes `buffer` when it is first needed (a processed copy of a voice that plays audio
-            /// rendered ahead); the range is then the whole of it.
-            std::function<std::shared_ptr<const audio::PcmBuffer>()> make;
-        } source;
-        /// Where the player's time is in the range (engine-rate frames), one point per change of rate.
-        std::vector<engine::ShiftPoint> timeline;
-        /// Plays (or is to play) audio rendered ahead at its shift: no stretcher runs for it.
-        bool rendered = false;
-        /// The player frame at which a voice fired before its rendering was there moves over to it; -1 for none.
-        std::int64_t renderedFrom = -1;
-        double endFade = 0; // seconds of the end fade armed, 0 for none
-        EndedAction onEnded;             // until the voice reaches its end
-        std::uint64_t underruns = 0;     // this voice's, as published
-        std::uint64_t underrunsSeen = 0; // the player's count when last looked at
-
-        audio::ParametricEQ& eqUnit() const;
-        audio::ParametricEQ& reverbToneUnit() const;
-        audio::Reverb& reverbUnit() const;
-        engine::HousePlacementStage* placementStage() const;
-        /// Cancels and drops the start, end and fade work, so none of it runs for this voice again.
-        void cancelWork();
-    };
+    /// One voice slot of a pool (engine/core/VoiceSlot.h).
+    using Slot = VoiceSlot;
     using SlotPtr = std::shared_ptr<Slot>;
     using Pool = std::vector<SlotPtr>;
 
@@ -235,7 +126,6 @@ public:
                          QObject* parent = nullptr);
     ~AudioEngine() override;
 
-    float masterVolume() const { return masterVolume_; }
     /// Prepares and starts one graph; on failure prints "Quorvales engine start failed: ..." and retries
     /// once. The same failure again (no sound server yet, retried by every housekeeping pass) is not
     /// printed again until the graph has started.
@@ -248,36 +138,33 @@ public:
     void housekeep();
     /// One tick of the 1/30 s timer: meters, and housekeeping every sixth tick.
     void meterTick();
-    /// The stock sound pack was rewritten: empties the decoded-audio cache.
-    void stockSoundsRefreshed();
+    void stockSoundsRefreshed() override;
     /// The application became active: restarts stopped graphs, re-asserts the output maps. Runs on its
     /// own when the observed application (Options::application) reports that it is active.
     void applicationBecameActive();
 
-    bool isPaused() const { return isPaused_; }
     bool suppressUIPublish() const { return suppressUIPublish_; }
-    void setSuppressUIPublish(bool suppress);
+    void setSuppressUIPublish(bool suppress) override;
 
-    // The transport's values, as the engine renders with them. The transport owns them and hands them
-    // over through applyTransport only.
-    bool volumeNormalization() const { return volumeNormalization_; }
-    bool monitorMode() const { return monitorMode_; }
-    double fadeInDefault() const { return fadeInDefault_; }
-    double fadeOutDefault() const { return fadeOutDefault_; }
-    bool crossFade() const { return crossFade_; }
-    bool autoFade() const { return autoFade_; }
-    bool loopGlobal() const { return loopGlobal_; }
-    bool quantizeStack() const { return quantizeStack_; }
-    double quantizeBPM() const { return quantizeBPM_; }
-    double quantizeBeats() const { return quantizeBeats_; }
-    float duckAmount() const { return duckAmount_; }
-    EngineTransport transport() const;
-    /// Takes the transport's values: the master goes to both bus mixers on every call (and notifies); a
-    /// change of the pause goes to every busy slot's player (isPausedChanged), of the duck or its level to
-    /// every sounding voice (duckingChanged for the switch); the rest are read by the next fire.
-    void applyTransport(const EngineTransport& transport);
+    // The transport (EngineFiring): one record, handed over by applyTransport only, and its values one by one.
+    const EngineTransport& transport() const override { return transport_; }
+    void applyTransport(const EngineTransport& transport) override;
+    float masterVolume() const { return transport_.masterVolume; }
+    bool isPaused() const { return transport_.paused; }
+    bool ducking() const { return transport_.ducking; }
+    float duckAmount() const { return transport_.duckAmount; }
+    bool volumeNormalization() const { return transport_.volumeNormalization; }
+    bool monitorMode() const { return transport_.monitorMode; }
+    double fadeInDefault() const { return transport_.fadeInDefault; }
+    double fadeOutDefault() const { return transport_.fadeOutDefault; }
+    bool crossFade() const { return transport_.crossFade; }
+    bool autoFade() const { return transport_.autoFade; }
+    bool loopGlobal() const { return transport_.loopGlobal; }
+    bool quantizeStack() const { return transport_.quantizeStack; }
+    double quantizeBPM() const { return transport_.quantizeBPM; }
+    double quantizeBeats() const { return transport_.quantizeBeats; }
 
-    // The graphs, pools and formats (slot access for the store's stop-all and pause commands).
+    // The graphs, pools and formats.
     audio::AudioGraphEngine& broadcast() const { return *broadcast_; }
     audio::AudioGraphEngine& monitor() const { return *monitor_; }
     const std::shared_ptr<audio::MixerNode>& bBus() const { return bBus_; }
@@ -295,26 +182,27 @@ public:
     // =====================================================================================================
     // Voice readouts and publication (AudioEngineVoices.cpp)
     // =====================================================================================================
-    const std::vector<VoiceInfo>& voices() const { return voices_; }
+    const std::vector<VoiceInfo>& voices() const override { return voices_; }
     /// Rebuilds `voices` from the busy slots (house pool first) and notifies, on every call.
     void publishVoices();
-    bool isPlaying() const;
-    std::optional<VoiceInfo> nowPlaying() const;
-    bool isButtonPlaying(const Uuid& buttonId) const;
-    double total(const Uuid& buttonId) const;
-    double elapsed(const Uuid& buttonId) const;
-    double displayElapsed(const Uuid& buttonId) const;
-    double playheadProgress(const Uuid& buttonId) const;
+    bool isPlaying() const override;
+    std::optional<VoiceInfo> nowPlaying() const override;
+    bool isButtonPlaying(const Uuid& buttonId) const override;
+    std::optional<Uuid> lastBusySlot() const override;
+    bool isSlotBusy(const Uuid& slotId) const override;
+    double total(const Uuid& buttonId) const override;
+    double elapsed(const Uuid& buttonId) const override;
+    double displayElapsed(const Uuid& buttonId) const override;
+    double playheadProgress(const Uuid& buttonId) const override;
 
     // =====================================================================================================
     // Per-voice effect chain and volume law (AudioEngineEffects.cpp)
     // =====================================================================================================
     /// Sets the slot's nodes from `effects`; rewires only when the set of active stages changes.
     void applyFX(Slot& slot, const CueEffects& effects);
-    /// Live update of every busy slot playing the pad. A new rate or pitch is heard within
-    /// kLiveShiftSeconds and a crossfade: the voice goes on from where it is in a stream the stream reader
-    /// shifts (or in the cached audio at that shift, or unshifted).
-    void updateEffects(const Uuid& buttonId, const CueEffects& effects);
+    /// A new rate or pitch is heard within kLiveShiftSeconds and a crossfade: the voice goes on from where
+    /// it is in a stream the stream reader shifts (or in the cached audio at that shift, or unshifted).
+    void updateEffects(const Uuid& buttonId, const CueEffects& effects) override;
     /// Seconds past the last rendered block at which a live change of rate or pitch takes over.
     static constexpr double kLiveShiftSeconds = 0.02;
     /// Frames over which it crossfades from what played.
@@ -328,42 +216,31 @@ public:
     // =====================================================================================================
     // Fades, ducking and stopping (AudioEngineFades.cpp)
     // =====================================================================================================
-    bool ducking() const { return ducking_; }
-    void fadeOut(const Uuid& slotId, double duration);
+    void fadeOut(const Uuid& slotId, double duration) override;
     void fadeInSlot(const SlotPtr& slot, float target, double duration);
     void hardStop(Slot& slot, bool engineIsMonitor);
     /// Hard-stops every busy slot of one pool (pool order), publishing after each.
     void hardStopPool(bool monitorPool);
+    void hardStopPad(const std::optional<Uuid>& padId) override;
     /// A graph's stream now runs at another rate (called before it renders at it): the formats and the
     /// cache follow, and each sounding voice of that graph stops now and starts again where it was, in
     /// audio made for the new rate (AudioEngineDevices.cpp).
     void followGraphRate(bool monitor);
-    /// Hard-stops every busy voice (the house pool first), clears the pause and publishes.
-    void stopAllVoices();
-    /// Fades every busy voice out over `seconds`, clears the pause and publishes. Paused voices are silent:
-    /// fading them would mean resuming them first, so then every voice stops at once (stopAllVoices).
-    void fadeAllBusy(double seconds);
-    /// Fires still reading their file when everything is stopped never start: a Stop must not be
-    /// followed by the sound it stopped.
-    void dropPendingFires() { ++fireEpoch_; }
+    void stopAllVoices() override;
+    void fadeAllBusy(double seconds) override;
+    void dropPendingFires() override { ++fireEpoch_; }
 
     // =====================================================================================================
     // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp, the streamed start in
     // AudioEngineStreaming.cpp)
     // =====================================================================================================
-    /// Starts a voice of the pad: at once from the decoded-audio cache, else once its share's threads have
-    /// decoded the file (or readied a long one for streaming). The call itself asks the disk nothing: it
-    /// goes by what the last look-up found (knownFile). A file that cannot play starts nothing and runs
-    /// `onFailed`, and nothing sounding is stopped for it when its path leads to no regular file with bytes
-    /// in it: within the call when that was known, else once the read's look-up has found it; a file found
-    /// unreadable says so once the read has failed.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
               std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {},
-              FailedAction onFailed = {});
+              FailedAction onFailed = {}) override;
     SlotPtr reacquireSlot(const SlotPtr& preferred, bool useMonitor);
     std::optional<double> transportElapsedSeconds() const;
     double quantizeDelayToBeatGrid() const;
-    double peekQuantizeDelay() const;
+    double peekQuantizeDelay() const override;
     std::optional<audio::AudioTime> futureHostTime(const audio::AudioGraphEngine& engine, double delay) const;
     void completeFireOnSlot(const SlotPtr& slot, const SoundButton& button, const std::string& path, bool useMonitor,
                             std::optional<double> fadeIn, std::optional<double> fadeOutDuration, double quantizeDelay,
@@ -372,7 +249,7 @@ public:
                                     bool useMonitor, std::optional<double> fadeIn,
                                     std::optional<double> fadeOutDuration, double quantizeDelay, EndedAction onEnded,
                                     OpenedStream opened);
-    const std::optional<std::string>& lastFireNote() const { return lastFireNote_; }
+    const std::optional<std::string>& lastFireNote() const override { return lastFireNote_; }
 
     // =====================================================================================================
     // Underruns (AudioEngineStreaming.cpp)
@@ -389,25 +266,16 @@ public:
     // =====================================================================================================
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
     // =====================================================================================================
-    void prefetch(const std::vector<std::string>& paths);
-    /// The pads' files into the cache, and the audio of each pad with a time-pitch stage rendered ahead at
-    /// its rate and pitch, so that its fires play it as a plain voice.
-    void prefetchPads(const std::vector<const SoundButton*>& pads);
-    /// The page's pads as prefetchPads, kept cached through the evictions that follow; then, listed off
-    /// the main thread from `show`, every other pad's file and rendering not asked for before (see
-    /// DecodedAudioCache::prefetchAhead).
-    void prefetchShow(std::shared_ptr<const ShowSet> show, const std::vector<const SoundButton*>& page);
-    /// Ahead of queued prefetches: the file just put on a pad.
-    void prefetchNext(const std::string& path);
-    void invalidateBufferCache(const std::string& path);
-    /// What a fire knows of a pad's file without asking the disk (see FireLookupMemo); nothing when the
-    /// path has not been looked up yet, and a fire of it looks it up off the main thread first.
-    std::optional<AudioFileResolver::FireLookup> knownFile(const std::optional<std::string>& stored) const;
-    /// Looks the stored paths up on their shares' threads, one job per share, so later fires know them.
-    /// Returns at once; a path whose look-up is still out is not asked again.
-    void lookUpFiles(const std::vector<std::string>& stored);
-    /// Something noticed the file at the stored path is another now: the next fire looks it up again.
-    void forgetFile(const std::string& stored);
+    void prefetch(const std::vector<std::string>& paths) override;
+    void prefetchPads(const std::vector<const SoundButton*>& pads) override;
+    /// See DecodedAudioCache::prefetchAhead for what is listed off the main thread.
+    void prefetchShow(std::shared_ptr<const ShowSet> show, const std::vector<const SoundButton*>& page) override;
+    void prefetchNext(const std::string& path) override;
+    void invalidateBufferCache(const std::string& path) override;
+    /// See FireLookupMemo.
+    std::optional<AudioFileResolver::FireLookup> knownFile(const std::optional<std::string>& stored) const override;
+    void lookUpFiles(const std::vector<std::string>& stored) override;
+    void forgetFile(const std::string& stored) override;
     /// Paths whose look-up is still out (tests wait for none).
     std::size_t lookUpsOut() const { return lookingUp_.size(); }
     /// The entry under the resolved path while its file is unchanged on disk.
@@ -418,13 +286,13 @@ public:
     // =====================================================================================================
     // Master meters and spectrum (AudioEngineMeters.cpp)
     // =====================================================================================================
-    float levelL() const;
-    float levelR() const;
-    float peakHoldL() const;
-    float peakHoldR() const;
-    const std::vector<float>& spectrum() const;
-    bool rtaEnabled() const;
-    void setRtaEnabled(bool on);
+    float levelL() const override;
+    float levelR() const override;
+    float peakHoldL() const override;
+    float peakHoldR() const override;
+    const std::vector<float>& spectrum() const override;
+    bool rtaEnabled() const override;
+    void setRtaEnabled(bool on) override;
     MasterMeters& masterMeters() const { return *meters_; }
     void installMeter();
     void flushMeters();
@@ -432,30 +300,27 @@ public:
     // =====================================================================================================
     // Device discovery, hot-plug, assignment, rate and buffer size (AudioEngineDevices.cpp)
     // =====================================================================================================
-    const std::vector<OutputDevice>& outputDevices() const { return outputDevices_; }
-    const std::vector<AudioDeviceInfo>& detailedOutputDevices() const { return detailedOutputDevices_; }
-    const std::vector<AudioDeviceInfo>& detailedInputDevices() const { return detailedInputDevices_; }
-    std::optional<std::uint32_t> broadcastDeviceID() const { return broadcastDeviceID_; }
-    std::optional<std::uint32_t> monitorDeviceID() const { return monitorDeviceID_; }
-    const std::optional<std::string>& lastRoutingError() const { return lastRoutingError_; }
-    bool devicesBusy() const { return devicesBusy_; }
+    const std::vector<OutputDevice>& outputDevices() const override { return outputDevices_; }
+    const std::vector<AudioDeviceInfo>& detailedOutputDevices() const override { return detailedOutputDevices_; }
+    const std::vector<AudioDeviceInfo>& detailedInputDevices() const override { return detailedInputDevices_; }
+    std::optional<std::uint32_t> broadcastDeviceID() const override { return broadcastDeviceID_; }
+    std::optional<std::uint32_t> monitorDeviceID() const override { return monitorDeviceID_; }
+    const std::optional<std::string>& lastRoutingError() const override { return lastRoutingError_; }
+    bool devicesBusy() const override { return devicesBusy_; }
     /// Any thread; reads the hardware once; touches no engine state.
     static std::vector<AudioDeviceInfo> enumerateDevices(audiohw::AudioHardware& hardware);
     /// Total channels of a device in one direction; 0 on any failure (or a dead device).
     int channelCount(std::uint32_t device, ChannelScope scope) const;
-    void refreshDevices();
-    void scheduleHotplugRefresh(std::function<void()> completion, double delay);
-    void installDeviceChangeListener(std::function<void()> handler);
-    /// Main thread. False from the moment the sound server is lost until it answers again and its devices
-    /// are listed; meanwhile nothing can sound. Without hardware, or on a backend without a server, true.
-    bool soundServerUp() const { return soundServerUp_; }
+    void refreshDevices() override;
+    void scheduleHotplugRefresh(std::function<void()> completion, double delay) override;
+    void installDeviceChangeListener(std::function<void()> handler) override;
+    bool soundServerUp() const override { return soundServerUp_; }
     void adoptAliveOutputsIfNeeded();
-    int primaryOutputChannelCount() const;
-    bool setDeviceSampleRate(double rate, std::uint32_t device);
-    /// The rate (Hz) the house or monitor output's stream runs at: what its voices, the cache (house),
-    /// its meters and its effects are made for.
-    double outputRate(bool monitor) const;
-    bool setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device);
+    int primaryOutputChannelCount() const override;
+    bool setDeviceSampleRate(double rate, std::uint32_t device) override;
+    double outputRate(bool monitor) const override;
+    double stereoRate() const override { return stereoFormat_->sampleRate(); }
+    bool setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device) override;
     /// Tests: waits for the enumeration in flight on the device queue, then delivers its result here.
     void settleDeviceWork();
 
@@ -470,10 +335,10 @@ public:
     bool applyFullRouting(std::optional<std::uint32_t> houseDevice, int houseChannelCount,
                           std::optional<std::uint32_t> monitorDevice,
                           const std::map<AudioBusId, std::vector<int>>& busMaps,
-                          const std::map<AudioBusId, float>& busGains);
-    void setBusGains(const std::map<AudioBusId, float>& gains);
+                          const std::map<AudioBusId, float>& busGains) override;
+    void setBusGains(const std::map<AudioBusId, float>& gains) override;
     void reassertHardwareOutputMaps();
-    void playTestTone(AudioBusId bus, double seconds);
+    void playTestTone(AudioBusId bus, double seconds) override;
     /// The matrix that lays a voice with `sends` onto the house channels (inactive on a stereo house).
     engine::HousePlacement housePlacement(const std::vector<BusSend>& sends) const;
     /// A decoded voice's audio laid on its buses' house channels (the source itself on a stereo house).
@@ -620,10 +485,9 @@ private:
     std::vector<VoiceInfo> formerVoices_; // the list before, written over by the next publication
     std::unique_ptr<MasterMeters> meters_;
     bool suppressUIPublish_ = false;
-    // The transport values the render uses, as the last applyTransport handed them over.
-    float masterVolume_ = 0.87f;
-    bool isPaused_ = false;
-    bool ducking_ = false;
+    // The transport values the render uses, as the last applyTransport handed them over (the pause as the
+    // engine's stops have left it since).
+    EngineTransport transport_;
     // The devices: the lists, the ones the buses play on, what routing and the last fire reported, and
     // the device-list refresh (listener, queue, the generation that drops a stale list, the retries when a
     // list comes back empty).
@@ -648,18 +512,6 @@ private:
     double lastDeviceEnumAt_ = 0;
     std::vector<AudioDeviceInfo> lastDeviceEnum_;
     int emptyDeviceStreak_ = 0;
-    // The playback modes and fade defaults, as the last applyTransport handed them over.
-    bool volumeNormalization_ = true;
-    bool monitorMode_ = false;
-    double fadeInDefault_ = 1.0;
-    double fadeOutDefault_ = 1.0;
-    bool crossFade_ = false;
-    bool autoFade_ = false;
-    bool loopGlobal_ = false;
-    bool quantizeStack_ = false;
-    double quantizeBPM_ = 120;
-    double quantizeBeats_ = 1;
-    float duckAmount_ = 0.35f;
     // The two graphs (house and monitor), their bus mixers and voice pools, and the formats they run at.
     std::unique_ptr<audio::AudioGraphEngine> broadcast_;
     std::unique_ptr<audio::AudioGraphEngine> monitor_;

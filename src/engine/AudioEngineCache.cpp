@@ -44,7 +44,7 @@ DecodedAudioCache::PrefetchList listOf(const std::vector<const SoundButton*>& pa
 void AudioEngine::prefetch(const std::vector<std::string>& paths) { bufferCache_->prefetch(paths); }
 
 void AudioEngine::prefetchPads(const std::vector<const SoundButton*>& pads) {
-    const DecodedAudioCache::PrefetchList list = listOf(pads, loopGlobal_);
+    const DecodedAudioCache::PrefetchList list = listOf(pads, transport_.loopGlobal);
     bufferCache_->prefetch(list.paths, DecodedAudioCache::PrefetchTurn::queued, list.renders);
     // A long file is never decoded ahead, and a missing one never will be: the look-ups tell their fires
     // (and the stack steps) what is there.
@@ -56,7 +56,7 @@ void AudioEngine::prefetchShow(std::shared_ptr<const ShowSet> show, const std::v
     DecodedAudioCache::PrefetchLister rest;
     // Every pad of every board: the pads the stacks' steps name are among them.
     if (show)
-        rest = [show = std::move(show), loopAll = loopGlobal_] {
+        rest = [show = std::move(show), loopAll = transport_.loopGlobal] {
             DecodedAudioCache::PrefetchList list;
             list.paths.reserve(show->padCount());
             for (const auto& group : show->groups)
@@ -65,7 +65,7 @@ void AudioEngine::prefetchShow(std::shared_ptr<const ShowSet> show, const std::v
                         addPad(list, pad, loopAll);
             return list;
         };
-    DecodedAudioCache::PrefetchList pageList = listOf(page, loopGlobal_);
+    DecodedAudioCache::PrefetchList pageList = listOf(page, transport_.loopGlobal);
     lookUpFiles(pageList.paths);
     bufferCache_->prefetchAhead(std::move(pageList), std::move(rest));
     warmStretcher();
@@ -140,9 +140,9 @@ void AudioEngine::readyFire(const std::string& stored, const SoundButton& button
     auto finish = std::make_shared<std::function<void(ReadiedFire)>>(std::move(done));
     // Values only: what the work holds is let go on the worker. Decoded for the output it plays on, whose
     // rate is the cache's for the house and may differ on the monitor.
-    auto work = [ready, stored, target = audio::AudioFormat::make(ready->rate, 2), decode = bufferCache_->decodeFunction(),
-                 rate = ready->rate, open = openStreamFile_,
-                 markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_,
+    auto work = [ready, stored, target = audio::AudioFormat::make(ready->rate, 2),
+                 decode = bufferCache_->decodeFunction(), rate = ready->rate, open = openStreamFile_,
+                 markIn = button.markIn, markOut = button.markOut, loops = button.loop || transport_.loopGlobal,
                  shift = engine::shiftFor(button.effects), abandoned, answered] {
         if (*abandoned) return;
         // The file's status first: one that cannot play is told from it, and is never opened.

@@ -165,17 +165,17 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
 float AudioEngine::applyVolumeLaw(Slot& slot, const CueEffects& fx) const {
     // A level of 1 or more, or not a number, counts as 1 (the part above 1 is the EQ boost).
     const float cue = fx.volume >= 0 ? std::min(fx.volume, 1.0f) : (std::isnan(fx.volume) ? 1.0f : 0.0f);
-    float base = cue * masterVolume_;
-    if (volumeNormalization_) base = std::min(base * 1.08f, 1.0f);
+    float base = cue * transport_.masterVolume;
+    if (transport_.volumeNormalization) base = std::min(base * 1.08f, 1.0f);
     slot.baseVolume = base;
     if (fx.duckOn) {
         slot.duckResidual = clampf(fx.duck, 0, 1);
         slot.usesGlobalDuck = false;
     } else {
-        slot.duckResidual = clampf(duckAmount_, 0, 1);
+        slot.duckResidual = clampf(transport_.duckAmount, 0, 1);
         slot.usesGlobalDuck = true;
     }
-    return ducking_ ? base * slot.duckResidual : base;
+    return transport_.ducking ? base * slot.duckResidual : base;
 }
 
 void AudioEngine::updateEffects(const Uuid& buttonId, const CueEffects& effects) {

@@ -73,8 +73,9 @@ void AudioEngine::applyDuck() {
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
             if (!slot->busy || slot->fading || slot->fadingIn) continue;
-            const float residual = std::clamp(slot->usesGlobalDuck ? duckAmount_ : slot->duckResidual, 0.0f, 1.0f);
-            slot->player->setVolume(ducking_ ? slot->baseVolume * residual : slot->baseVolume);
+            const float residual =
+                std::clamp(slot->usesGlobalDuck ? transport_.duckAmount : slot->duckResidual, 0.0f, 1.0f);
+            slot->player->setVolume(transport_.ducking ? slot->baseVolume * residual : slot->baseVolume);
         }
     publishVoices();
 }
@@ -110,6 +111,12 @@ void AudioEngine::hardStopPool(bool monitorPool) {
         if (slot->busy) hardStop(*slot, monitorPool);
 }
 
+void AudioEngine::hardStopPad(const std::optional<Uuid>& padId) {
+    for (const bool monitorPool : {false, true})
+        for (const auto& slot : monitorPool ? mSlots_ : bSlots_)
+            if (slot->busy && (!padId || slot->buttonId == padId)) hardStop(*slot, monitorPool);
+}
+
 void AudioEngine::stopAllVoices() {
     hardStopPool(false);
     hardStopPool(true);
@@ -118,7 +125,7 @@ void AudioEngine::stopAllVoices() {
 }
 
 void AudioEngine::fadeAllBusy(double seconds) {
-    if (isPaused_) {
+    if (transport_.paused) {
         stopAllVoices();
         return;
     }

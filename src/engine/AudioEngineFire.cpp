@@ -97,7 +97,7 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
     // read says it plays.
     const AudioFileResolver::FireLookup* known = fileMemo_->find(stored);
     const CueOutputBus bus = button.effects.outputBus;
-    bool useMonitor = bus == CueOutputBus::automatic ? monitorMode_ : bus == CueOutputBus::monitor;
+    bool useMonitor = bus == CueOutputBus::automatic ? transport_.monitorMode : bus == CueOutputBus::monitor;
     SlotPtr slot;
     if (known) {
         std::optional<CachedAudio> cachedAudio;
@@ -174,15 +174,15 @@ bool AudioEngine::takeOutput(const SoundButton& button, bool multiPlay) {
         for (const Pool* pool : {&bSlots_, &mSlots_})
             for (const auto& slot : *pool)
                 if (slot->busy) busy.push_back(slot);
-        if (crossFade_ && !busy.empty()) {
-            const double fade = std::max(fadeOutDefault_ > 0 ? fadeOutDefault_ : 0.8, 0.05);
+        if (transport_.crossFade && !busy.empty()) {
+            const double fade = std::max(transport_.fadeOutDefault > 0 ? transport_.fadeOutDefault : 0.8, 0.05);
             fadeOut(busy.back()->id, fade);
         } else {
             stopAllVoices();
         }
     }
     const CueOutputBus bus = button.effects.outputBus;
-    const bool useMonitor = bus == CueOutputBus::automatic ? monitorMode_ : bus == CueOutputBus::monitor;
+    const bool useMonitor = bus == CueOutputBus::automatic ? transport_.monitorMode : bus == CueOutputBus::monitor;
     audio::AudioGraphEngine& engine = useMonitor ? *monitor_ : *broadcast_;
     if (!engine.isRunning()) startQuiet(engine);
     return useMonitor;
@@ -228,11 +228,11 @@ std::optional<double> AudioEngine::transportElapsedSeconds() const {
 double AudioEngine::quantizeDelayToBeatGrid() const { return peekQuantizeDelay(); }
 
 double AudioEngine::peekQuantizeDelay() const {
-    if (!quantizeStack_) return 0;
+    if (!transport_.quantizeStack) return 0;
     const auto elapsed = transportElapsedSeconds();
     if (!elapsed) return 0;
-    const double secondsPerBeat = quantizeBPM_ >= 40 ? 60.0 / std::min(quantizeBPM_, 300.0) : 1.5;
-    const double beatsPerStep = quantizeBeats_ >= 0.0625 ? quantizeBeats_ : 0.0625;
+    const double secondsPerBeat = transport_.quantizeBPM >= 40 ? 60.0 / std::min(transport_.quantizeBPM, 300.0) : 1.5;
+    const double beatsPerStep = transport_.quantizeBeats >= 0.0625 ? transport_.quantizeBeats : 0.0625;
     const double grid = beatsPerStep * secondsPerBeat;
     const double phase = std::fmod(*elapsed, grid);
     const double delay = grid - phase;
@@ -334,7 +334,7 @@ void AudioEngine::startVoice(const SlotPtr& slot, bool useMonitor, double delay,
 double AudioEngine::endFadeLength(const CueEffects& effects, std::optional<double> fadeOutDuration) const {
     if (fadeOutDuration && *fadeOutDuration > 0.001) return *fadeOutDuration;
     if (effects.fadeOut > 0.001) return effects.fadeOut;
-    if (autoFade_) return fadeOutDefault_ >= 0.05 ? fadeOutDefault_ : 0.05;
+    if (transport_.autoFade) return transport_.fadeOutDefault >= 0.05 ? transport_.fadeOutDefault : 0.05;
     return 0;
 }
 
@@ -432,7 +432,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     const ProcessedCopy processedCopy{fx, offline, enveloped, processed, range, sampleRate};
     const engine::VoiceShift shift = slot->wantedShift;
     // A loop plays a rendering of its range made to repeat (or, without one, the stream the reader shifts).
-    const bool loops = button.loop || loopGlobal_;
+    const bool loops = button.loop || transport_.loopGlobal;
     const std::shared_ptr<const audio::PcmBuffer> shiftedAhead =
         shift.identity() || loops ? nullptr : bufferCache_->shifted(path, shift);
     const auto shiftedLoop = shift.identity() || !loops || enveloped || processed

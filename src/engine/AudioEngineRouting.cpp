@@ -285,7 +285,7 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
     slot->sampleRate = sr;
 
     const auto gain = busGainTable_.find(bus);
-    slot->player->setVolume(masterVolume_ * (gain != busGainTable_.end() ? gain->second : 1.0f));
+    slot->player->setVolume(transport_.masterVolume * (gain != busGainTable_.end() ? gain->second : 1.0f));
     slot->player->scheduleBuffer(tone);
     slot->player->play();
 

@@ -56,7 +56,7 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
     const float startingVolume =
         setUpVoice(*slot, button, path, useMonitor, opened.start, opened.end, opened.sampleRate);
     slot->retainedFile = opened.file;
-    slot->isLooping = button.loop || loopGlobal_;
+    slot->isLooping = button.loop || transport_.loopGlobal;
 
     // A streamed voice has no copy to place: its chain's placement stage lays it on its buses' channels,
     // with the same matrix a decoded voice is rendered with.

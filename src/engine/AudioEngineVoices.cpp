@@ -48,7 +48,7 @@ void AudioEngine::publishVoices() {
     emit voicesChanged();
 }
 
-bool AudioEngine::isPlaying() const { return !voices_.empty() && !isPaused_; }
+bool AudioEngine::isPlaying() const { return !voices_.empty() && !transport_.paused; }
 
 std::optional<AudioEngine::VoiceInfo> AudioEngine::nowPlaying() const {
     if (voices_.empty()) return std::nullopt;
@@ -63,6 +63,19 @@ const AudioEngine::SlotPtr* AudioEngine::firstBusyFor(const Uuid& buttonId) cons
 }
 
 bool AudioEngine::isButtonPlaying(const Uuid& buttonId) const { return firstBusyFor(buttonId) != nullptr; }
+
+std::optional<Uuid> AudioEngine::lastBusySlot() const {
+    std::optional<Uuid> last;
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool)
+            if (slot->busy) last = slot->id;
+    return last;
+}
+
+bool AudioEngine::isSlotBusy(const Uuid& slotId) const {
+    const SlotPtr slot = findSlot(slotId);
+    return slot && slot->busy;
+}
 
 double AudioEngine::total(const Uuid& buttonId) const {
     const SlotPtr* slot = firstBusyFor(buttonId);

@@ -282,6 +282,42 @@ TEST(CommandPath, AnInputRunsOneCommandFromEveryRouteWithTheRoutesOwnRuleOnly) {
     }
 }
 
+// A route's rule rides in the one command the route performs: performing that command once leaves the
+// store, and reports the commands, exactly as the stacks' own command followed by the GO (or the standby
+// move) performed by hand.
+TEST(CommandPath, ARoutesRuleRidesInTheOneCommandItPerforms) {
+    const ShowCommand toStacks = ShowCommand::workspaceMode(WorkspaceMode::stacks);
+    struct Case {
+        InputRoute route;
+        ShowCommand command;
+    };
+    const std::vector<Case> cases{
+        {InputRoute::midi, of(K::stackGo)},
+        {InputRoute::remote, of(K::stackGo)},
+        {InputRoute::remote, ShowCommand::moveStandbyBy(1)},
+        {InputRoute::remote, of(K::stackResetPlayhead)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.command.kind)) + " by route " + std::to_string(int(c.route)));
+        CommandRig routed, carried, byHand;
+        routed.s->performInput(c.route, c.command);
+        ShowCommand once = c.command;
+        once.stacksFirst = true;
+        carried.s->perform(once);
+        byHand.s->perform(toStacks);
+        byHand.s->perform(c.command);
+
+        const std::vector<ShowCommand> expected{toStacks, c.command};
+        EXPECT_EQ(byHand.performed, expected);
+        EXPECT_EQ(routed.performed, expected);
+        EXPECT_EQ(carried.performed, expected);
+        const std::string state = byHand.state();
+        EXPECT_EQ(routed.state(), state);
+        EXPECT_EQ(carried.state(), state);
+        EXPECT_EQ(byHand.s->view().workspaceMode(), WorkspaceMode::stacks);
+    }
+}
+
 TEST(CommandPath, EveryStopWithdrawsAPendingPreWait) {
     struct Stop {
         const char* name;

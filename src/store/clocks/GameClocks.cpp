@@ -2,7 +2,7 @@
 // with horn, flash and the linked shot-clock pause, sport profiles and period presets.
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineRouting.h"
 #include "engine/core/EngineClock.h"
 #include "model/ShowOptionLabels.h"
 #include "store/clocks/Clocks.h"
@@ -87,7 +87,7 @@ void Clocks::onGameClockZero() {
 void Clocks::playOperatorHorn() {
     // Without an alert sound of the desktop's own, the horn sounds on the operator's monitor bus.
     if (!playback_.playbackServices().desktop->playSystemAlert())
-        engine_.playTestTone(AudioBusId::monitor, kHornSeconds);
+        EngineRouting::of(engine_).playTestTone(AudioBusId::monitor, kHornSeconds);
     auto midi = playback_.playbackServices().midi;
     if (midi && midi->masterEnabled() && midi->outputEnabled()) {
         midi->sendNoteOn(1, 76, 110);

@@ -1,5 +1,5 @@
 // What the downstage monitor shows: a layout recipe written into the options, and its four texts.
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "model/TextTrim.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -38,12 +38,12 @@ std::string Clocks::dsmStandbyTitle() const {
     if (playback_.selectedButtonId())
         if (const auto pad = document_.show().button(*playback_.selectedButtonId()))
             return pad->title.empty() ? "Untitled" : pad->title;
-    if (const auto now = engine_.nowPlaying()) return now->title;
+    if (const auto now = EngineFiring::of(engine_).nowPlaying()) return now->title;
     return "—";
 }
 
 bool Clocks::dsmStandbySounding() const {
-    const AudioEngine& engine = engine_;
+    const EngineFiring& engine = EngineFiring::of(engine_);
     if (view_.workspaceMode() == WorkspaceMode::stacks) {
         const Quorvale* stack = stacks_.activeStackInShow();
         const std::int64_t at = stacks_.stackPlayhead();

@@ -4,7 +4,6 @@
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
 
-#include "engine/AudioEngine.h"
 #include "model/MidiBinding.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -67,13 +66,20 @@ void AppStore::stopShow(bool fade) {
 
 void AppStore::perform(const ShowCommand& command) {
     using K = ShowCommand::Kind;
+    if (command.stacksFirst) {
+        // Both run and are reported as the commands they are: the stacks come forward, then this one.
+        perform(ShowCommand::workspaceMode(WorkspaceMode::stacks));
+        ShowCommand rest = command;
+        rest.stacksFirst = false;
+        return perform(rest);
+    }
     Playback& play = playback();
     CueStacks& cues = stacks();
     switch (command.kind) {
     case K::stopAllSounds:
         stopShow(command.fade);
         // A faded stop names the time it fades over (raised to 1 s by the stop when it was near zero).
-        shell().setStatusMessage(command.fade ? "Fade Stop · " + fixedText(engine().fadeOutDefault(), 1) + "s"
+        shell().setStatusMessage(command.fade ? "Fade Stop · " + fixedText(play.modes().fadeOutDefault(), 1) + "s"
                                               : "Stop All");
         break;
     case K::hardStop:

@@ -52,6 +52,9 @@ struct ShowCommand {
     WorkspaceMode workspace = WorkspaceMode::board;
     std::int64_t steps = 0;
     std::optional<Uuid> stepId;
+    /// A route's rule (command/ShowInput.h): the stacks workspace comes forward, as a command of its own,
+    /// before this one runs.
+    bool stacksFirst = false;
 
     static ShowCommand of(Kind kind) { return ShowCommand{kind}; }
     static ShowCommand stopAll(bool fade) {

@@ -95,8 +95,10 @@ std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
 }
 
 void AppStore::performInput(InputRoute route, const ShowCommand& command) {
-    if (bringsStacksForward(route, command)) perform(ShowCommand::workspaceMode(WorkspaceMode::stacks));
-    perform(command);
+    // One command, the route's rule carried in it.
+    ShowCommand withRule = command;
+    if (bringsStacksForward(route, command)) withRule.stacksFirst = true;
+    perform(withRule);
 }
 
 bool AppStore::performInput(InputRoute route, ShowInput input) {

@@ -1,7 +1,6 @@
 // Document history: whole snapshots of the show, the Audio Editor session and the selection, taken
 // before each change; the open Audio Editor's edits, which record their own steps; undo and redo swap
 // them; the history panel's rows; clearing the play log and the history from their panels.
-#include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"

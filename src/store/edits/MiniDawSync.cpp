@@ -1,6 +1,6 @@
 // The Audio Editor session between the editor, the store and the show (and a saved project's sidecar),
 // and opening the editors from the store.
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "store/core/StatusLine.h"
@@ -42,7 +42,7 @@ void ShowEditing::openCueEditor() {
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath)
             return shell.openCueEditor(pad->id);
     // The pad sounding now is edited without taking the selection from the pad the operator chose.
-    if (auto now = engine_.nowPlaying())
+    if (auto now = EngineFiring::of(engine_).nowPlaying())
         if (document_.show().button(now->buttonId)) return shell.openCueEditor(now->buttonId, false);
     for (const auto& pad : document_.currentPage().buttons)
         if (pad.filePath) return shell.openCueEditor(pad.id);

@@ -1,5 +1,5 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "model/TextTrim.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
@@ -43,7 +43,7 @@ void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
 }
 
 void ShowEditing::pushEffectsLive(const Uuid& padId, const CueEffects& effects) {
-    engine_.updateEffects(padId, effects);
+    EngineFiring::of(engine_).updateEffects(padId, effects);
     emit effectsPushedLive(padId);
 }
 

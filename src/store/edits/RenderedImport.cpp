@@ -1,5 +1,5 @@
 // A rendered or recorded file onto the first empty pad of the current page, and onto the active stack.
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/CueKind.h"
 #include "store/core/StatusLine.h"
@@ -39,8 +39,8 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     const std::string padTitle = pad->title;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     playback_.setSelectedButtonId(id);
-    engine_.invalidateBufferCache(path);
-    engine_.prefetchNext(path);
+    EngineCache::of(engine_).invalidateBufferCache(path);
+    EngineCache::of(engine_).prefetchNext(path);
     document_.markShowChanged();
     playback_.nowPlaying().refreshBroadcastWaveform();
     status_.set(sourceLabel + " → Board · " + padTitle);

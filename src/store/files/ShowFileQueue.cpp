@@ -13,7 +13,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"

@@ -10,7 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
@@ -212,7 +212,7 @@ void ShowFiles::startRecoveryTimer() {
 }
 
 void ShowFiles::hardStopEverything() {
-    engine_.stopAllVoices();
+    EngineFiring::of(engine_).stopAllVoices();
     stacks_.cancelSequenceTimers();
     stacks_.setStackRunning(false);
 }

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
@@ -120,7 +120,7 @@ bool ShowFiles::confirmStopSound(const Replacement& replacement, LeaveAgreement&
     std::set<Uuid> sounding;
     std::set<std::pair<Uuid, Date>> voices;
     bool unasked = false;
-    for (const auto& voice : engine_.voices()) {
+    for (const auto& voice : EngineFiring::of(engine_).voices()) {
         sounding.insert(voice.buttonId);
         voices.insert({voice.id, voice.startedAt});
         unasked = unasked || !agreed.stopping.count({voice.id, voice.startedAt});

@@ -3,7 +3,7 @@
 // sounds or was typed meanwhile.
 #include <filesystem>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StatusLine.h"
@@ -44,7 +44,7 @@ bool ShowRestores::confirmRecoveryRestore(LeaveAgreement& agreed) {
     const ShowReplacement replacement = recoveryReplacement();
     if (!files_.sheetsLetGo(replacement)) return false;
     // One question: while something sounds, the sound's, which says what the restore does too.
-    if (!engine_.voices().empty()) return files_.confirmStopSound(replacement, agreed);
+    if (!EngineFiring::of(engine_).voices().empty()) return files_.confirmStopSound(replacement, agreed);
     StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
     return prompter_.alert(alert) == 0;
 }

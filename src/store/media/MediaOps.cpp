@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/OffMainThread.h"
 #include "store/core/StatusLine.h"
@@ -31,7 +31,7 @@ MediaChecks& MediaOps::checks() {
         checks_->onChecked = [this] { emit mediaChecked(); };
         checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
         checks_->onFileChanged = [this](const std::string& path) {
-            engine_.forgetFile(path); // its next fire looks at the new file
+            EngineCache::of(engine_).forgetFile(path); // its next fire looks at the new file
             followChangedFile(path);
         };
         // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).

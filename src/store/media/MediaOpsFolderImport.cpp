@@ -3,7 +3,7 @@
 // import worker; the page changes in one write (one undo step) once they are back.
 #include <algorithm>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
 #include "model/CueKind.h"
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
@@ -150,7 +150,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
         document_.markShowChanged();
     }
     playback_.setSelectedButtonId(spill.startPadId);
-    if (!prefetch.empty()) engine_.prefetch(prefetch);
+    if (!prefetch.empty()) EngineCache::of(engine_).prefetch(prefetch);
     playback_.nowPlaying().refreshBroadcastWaveform();
     status_.set(status);
 }

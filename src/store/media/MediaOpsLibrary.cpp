@@ -2,7 +2,7 @@
 // a library folder.
 #include <algorithm>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
@@ -35,7 +35,7 @@ SoundButton MediaOps::libraryPreviewPad(const LibraryTrack& track) {
 void MediaOps::previewLibraryTrack(const LibraryTrack& track) {
     // A file that cannot play starts nothing; the engine says so through its own failure path, the
     // status still names what was asked for.
-    engine_.play(libraryPreviewPad(track), playback_.modes().multiPlay());
+    EngineFiring::of(engine_).play(libraryPreviewPad(track), playback_.modes().multiPlay());
     status_.set("Preview: " + (track.title.empty() ? track.fileName : track.title));
 }
 

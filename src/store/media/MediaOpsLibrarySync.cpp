@@ -4,7 +4,7 @@
 
 #include <unordered_set>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/CueKind.h"
 #include "model/UIPrefs.h"
@@ -105,7 +105,7 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     const Uuid padId = target->id;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     playback_.setSelectedButtonId(padId);
-    engine_.prefetchNext(track.path);
+    EngineCache::of(engine_).prefetchNext(track.path);
     playback_.nowPlaying().refreshBroadcastWaveform();
     document_.markShowChanged();
     status_.set("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +

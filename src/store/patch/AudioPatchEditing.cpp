@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineRouting.h"
 #include "engine/core/EngineClock.h"
 #include "model/TextTrim.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -41,7 +41,7 @@ void AudioPatch::selectInputDevice(const std::optional<std::string>& id) {
 void AudioPatch::autoSpreadPatch() {
     auto options = document_.showOptions();
     const std::int64_t n =
-        rules::spreadChannelCount(options.io, engine_.detailedOutputDevices(), engine_.primaryOutputChannelCount());
+        rules::spreadChannelCount(options.io, EngineRouting::of(engine_).detailedOutputDevices(), EngineRouting::of(engine_).primaryOutputChannelCount());
     options.io.autoSpreadStereoPairs(n, options.io.primaryOutputDeviceId);
     options.io.clampToDevice(n);
     document_.setShowOptions(std::move(options));
@@ -60,11 +60,11 @@ void AudioPatch::renameBus(AudioBusId bus, const std::string& name) {
     noteIoEdit(false);
 }
 
-void AudioPatch::applyBusGainsToEngine() { engine_.setBusGains(rules::busGainTable(document_.showOptions())); }
+void AudioPatch::applyBusGainsToEngine() { EngineRouting::of(engine_).setBusGains(rules::busGainTable(document_.showOptions())); }
 
 void AudioPatch::resetPatchToFactory() {
     auto options = document_.showOptions();
-    options.io = rules::factoryIoConfig(options.io, engine_.detailedOutputDevices());
+    options.io = rules::factoryIoConfig(options.io, EngineRouting::of(engine_).detailedOutputDevices());
     options.buses = ShowOptions::defaultBuses();
     options.io.ensureMaps();
     document_.setShowOptions(std::move(options));
@@ -126,15 +126,16 @@ void AudioPatch::deletePatchPreset(const Uuid& id) {
 // ---- health and lines ------------------------------------------------------------------------------------
 
 std::optional<double> AudioPatch::engineHouseRate() const {
-    double rate = engine_.broadcast().sampleRate();
+    const EngineRouting& routing = EngineRouting::of(engine_);
+    double rate = routing.outputRate(false);
     if (rate > 1000) return rate;
-    rate = engine_.stereoFormat().sampleRate();
+    rate = routing.stereoRate();
     if (rate > 1000) return rate;
     return std::nullopt;
 }
 
 void AudioPatch::refreshIoHealthWarnings() {
-    const auto& devices = engine_.detailedOutputDevices();
+    const auto& devices = EngineRouting::of(engine_).detailedOutputDevices();
     const auto& io = document_.showOptions().io;
     const bool appliedAround =
         ioReplacedHouse_ && *ioReplacedHouse_ == std::pair{io.primaryOutputDeviceId, io.primaryOutputDeviceUID};
@@ -146,15 +147,15 @@ void AudioPatch::refreshIoHealthWarnings() {
 
 double AudioPatch::engineReportedRate() const { return engineHouseRate().value_or(48000); }
 
-void AudioPatch::refreshDevices() { engine_.refreshDevices(); }
+void AudioPatch::refreshDevices() { EngineRouting::of(engine_).refreshDevices(); }
 
 void AudioPatch::sendBusTestTone(AudioBusId bus) {
-    engine_.playTestTone(bus, 1.0);
+    EngineRouting::of(engine_).playTestTone(bus, 1.0);
     status_.set("Test · " + document_.showOptions().bus(bus).name);
 }
 
 std::string AudioPatch::ioStatusLine() const {
-    return rules::ioStatusLine(document_.showOptions().io, engine_.detailedOutputDevices());
+    return rules::ioStatusLine(document_.showOptions().io, EngineRouting::of(engine_).detailedOutputDevices());
 }
 
 std::string AudioPatch::patchSummaryLine() const { return rules::patchSummaryLine(document_.showOptions().io); }

@@ -4,7 +4,7 @@
 // stack runs.
 #include <QFileInfo>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
 #include "store/core/StatusLine.h"
@@ -70,7 +70,7 @@ void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId, std::function<bool()
     cancelBoardMoveArmTimer();
     const auto pad = document_.show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
-    if (engine_.isPlaying() || stacks_.stackRunning()) {
+    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }
@@ -100,7 +100,7 @@ void BoardMoveMode::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) 
             status_.set(kPadMoving, whileBoardMoveFrom(padId));
         return;
     }
-    if (engine_.isPlaying() || stacks_.stackRunning()) {
+    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }
@@ -131,7 +131,7 @@ void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, const std::optio
 
 bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
     if (sourceId == destinationId) return false;
-    if (engine_.isPlaying() || stacks_.stackRunning()) {
+    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return false;
     }
@@ -172,7 +172,7 @@ bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& 
 
 void BoardMoveMode::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
     if (sourceId == destinationId) return;
-    if (engine_.isPlaying() || stacks_.stackRunning()) {
+    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }

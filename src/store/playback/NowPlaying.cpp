@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
+#include "engine/EngineFiring.h"
+#include "engine/EngineReadouts.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "platform/core/OffMainThread.h"
 #include "store/document/ShowDocument.h"
@@ -26,7 +28,7 @@ NowPlaying::~NowPlaying() = default;
 
 void NowPlaying::refreshBroadcastWaveform() {
     std::optional<std::string> file;
-    if (auto now = engine_.nowPlaying(); now && !now->path.empty()) {
+    if (auto now = EngineFiring::of(engine_).nowPlaying(); now && !now->path.empty()) {
         file = now->path;
     } else if (playback_.selectedButtonId()) {
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && hasFile(*pad))
@@ -69,7 +71,7 @@ void NowPlaying::refreshBroadcastWaveform() {
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
     std::optional<std::pair<std::string, FileIdentity>> file;
-    if (const auto known = engine_.knownFile(path); known && known->path) file.emplace(path, known->identity);
+    if (const auto known = EngineCache::of(engine_).knownFile(path); known && known->path) file.emplace(path, known->identity);
     // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read.
     if (file && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ == file) return;
     offMainThreadFor(
@@ -88,18 +90,18 @@ void NowPlaying::loadPlayedPeaks(const std::string& path) {
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
 
 std::string NowPlaying::nowPlayingTitle() const {
-    const auto now = engine_.nowPlaying();
+    const auto now = EngineFiring::of(engine_).nowPlaying();
     return now ? now->title : "—";
 }
 
 double NowPlaying::broadcastTotal() const {
-    const auto now = engine_.nowPlaying();
-    return now ? engine_.total(now->buttonId) : 0;
+    const auto now = EngineFiring::of(engine_).nowPlaying();
+    return now ? EngineReadouts::of(engine_).total(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastElapsed() const {
-    const auto now = engine_.nowPlaying();
-    return now ? engine_.displayElapsed(now->buttonId) : 0;
+    const auto now = EngineFiring::of(engine_).nowPlaying();
+    return now ? EngineReadouts::of(engine_).displayElapsed(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastRemaining() const {
@@ -109,8 +111,8 @@ double NowPlaying::broadcastRemaining() const {
 }
 
 double NowPlaying::broadcastWaveProgress() const {
-    const auto now = engine_.nowPlaying();
-    return now ? engine_.playheadProgress(now->buttonId) : 0;
+    const auto now = EngineFiring::of(engine_).nowPlaying();
+    return now ? EngineReadouts::of(engine_).playheadProgress(now->buttonId) : 0;
 }
 
 std::string NowPlaying::nextUpTitle() const {
@@ -124,7 +126,7 @@ std::string NowPlaying::nextUpTitle() const {
 }
 
 std::optional<SoundButton> NowPlaying::broadcastWaveButton() const {
-    if (const auto now = engine_.nowPlaying())
+    if (const auto now = EngineFiring::of(engine_).nowPlaying())
         if (auto pad = document_.show().button(now->buttonId)) return pad;
     if (playback_.selectedButtonId())
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath) return pad;

@@ -192,9 +192,7 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
 }
 
 void Playback::hardStopPad(const std::optional<Uuid>& padId) {
-    for (const bool monitor : {false, true})
-        for (const auto& slot : monitor ? engine_.mSlots() : engine_.bSlots())
-            if (slot->busy && (!padId || slot->buttonId == padId)) engine_.hardStop(*slot, monitor);
+    engine_.hardStopPad(padId);
 }
 
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
@@ -231,9 +229,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         return std::nullopt;
     };
     const auto fadeIn =
-        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, engine_.fadeInDefault());
+        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, modes_->fadeInDefault());
     const auto fadeOut = fade(pad.effects.fadeOut, modes_->flags().count(ModePillID::fadeOut) || modes_->autoFadeLit(),
-                              engine_.fadeOutDefault());
+                              modes_->fadeOutDefault());
     const bool multi = fromStack || modes_->multiPlay() || modes_->flags().count(ModePillID::rapidFire) || playing;
 
     const std::uint64_t generation = playlistGeneration_;

@@ -1,6 +1,6 @@
 // What the engine publishes, taken over on the main loop: the voice list (which pads sound) and the
 // 0.25 s tick that moves the elapsed-time readouts while something plays.
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
@@ -11,7 +11,7 @@ namespace qv {
 
 void Playback::voicesPublished() {
     std::set<Uuid> ids;
-    for (const auto& v : engine_.voices())
+    for (const auto& v : EngineFiring::of(engine_).voices())
         ids.insert(v.buttonId);
     assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
     if (!view_.layoutDragging()) assign(tick_, clock_.now(), &Playback::tickChanged);
@@ -19,7 +19,7 @@ void Playback::voicesPublished() {
 
 void Playback::tickFired() {
     status_.lapse();
-    const bool active = engine_.isPlaying() || stacks_.stackRunning();
+    const bool active = EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning();
     if (active && !view_.layoutDragging()) assign(tick_, clock_.now(), &Playback::tickChanged);
 }
 

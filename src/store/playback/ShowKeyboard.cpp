@@ -7,7 +7,7 @@
 #include <QChar>
 #include <QString>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
@@ -51,7 +51,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         // While anything sounds (or waits, paused) or a stack runs, Escape fades the show out from every
         // window; with nothing to stop, Escape in a window in front of the main one is that window's (it
         // closes).
-        if (event.inFront && engine_.voices().empty() && !stacks_.stackRunning()) return false;
+        if (event.inFront && EngineFiring::of(engine_).voices().empty() && !stacks_.stackRunning()) return false;
         const bool hard = mods.testFlag(Qt::ShiftModifier);
         emit stopKeyPressed();
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
@@ -138,8 +138,8 @@ bool Playback::performSpaceBarAction() {
         return selected;
     }
     commands_.performInput(InputRoute::keyboard, ShowInput::pause);
-    if (engine_.isPaused())
-        status_.set("Paused", [this] { return engine_.isPaused(); });
+    if (modes_->paused())
+        status_.set("Paused", [this] { return modes_->paused(); });
     else
         status_.set("Resumed");
     return true;
@@ -151,7 +151,7 @@ void Playback::handleStackStepHotkey(const StackStep& step) {
         status_.set("Hotkey · missing pad");
         return;
     }
-    if (engine_.isButtonPlaying(pad->id)) {
+    if (EngineFiring::of(engine_).isButtonPlaying(pad->id)) {
         switch (step.secondTrigger) {
         case StackSecondTrigger::doNothing: status_.set("Hotkey · " + step.title + " already playing"); return;
         case StackSecondTrigger::restart: hardStopPad(pad->id); break;

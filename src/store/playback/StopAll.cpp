@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
+#include "engine/EngineReadouts.h"
 #include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
 
@@ -11,7 +12,7 @@ namespace qv {
 
 void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
-    AudioEngine& e = engine_;
+    EngineFiring& e = EngineFiring::of(engine_);
     e.dropPendingFires();
     if (fade && modes_->fadeOutDefault() < TransportModes::kMinDefaultFade) modes_->setFadeDefault(false, 1.0);
     if (fade)
@@ -27,17 +28,17 @@ void Playback::stopAllSounds(bool fade) {
 }
 
 void Playback::hardStopVoices() {
-    AudioEngine& e = engine_;
+    EngineFiring& e = EngineFiring::of(engine_);
     e.dropPendingFires();
     e.stopAllVoices();
     modes_->setPauseLit(false);
 }
 
-void Playback::setAnalyserOn(bool on) { engine_.setRtaEnabled(on); }
+void Playback::setAnalyserOn(bool on) { EngineReadouts::of(engine_).setRtaEnabled(on); }
 
 void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
-    AudioEngine& e = engine_;
+    EngineFiring& e = EngineFiring::of(engine_);
     e.dropPendingFires();
     e.stopAllVoices();
     setPlaylistIndex(0);
@@ -45,23 +46,15 @@ void Playback::resetPage() {
 }
 
 void Playback::fadeActiveNow(std::optional<double> seconds) {
-    AudioEngine& e = engine_;
-    std::optional<Uuid> last;
-    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
-        for (const auto& slot : *pool)
-            if (slot->busy) last = slot->id;
+    EngineFiring& e = EngineFiring::of(engine_);
+    const std::optional<Uuid> last = e.lastBusySlot();
     if (!last) {
         status_.set("Nothing playing to fade");
         return;
     }
-    const double d = seconds.value_or(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0);
+    const double d = seconds.value_or(modes_->fadeOutDefault() > 0 ? modes_->fadeOutDefault() : 1.0);
     e.fadeOut(*last, std::max(d, TransportModes::kMinDefaultFade));
-    status_.set("Fading active…", [&e, id = *last] {
-        for (const auto* pool : {&e.bSlots(), &e.mSlots()})
-            for (const auto& slot : *pool)
-                if (slot->id == id) return slot->busy;
-        return false;
-    });
+    status_.set("Fading active…", [&e, id = *last] { return e.isSlotBusy(id); });
 }
 
 } // namespace qv

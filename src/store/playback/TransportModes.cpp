@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/core/EngineTransport.h"
 #include "model/ImagingPreset.h"
 #include "store/core/StatusLine.h"
 #include "store/edits/ShowEditing.h"
@@ -77,30 +77,30 @@ void TransportModes::toggle(ModePillID pill) {
         return;
     case ModePillID::fadeIn: {
         flip(ModePillID::fadeIn);
-        if (fadeInDefault_ < kMinDefaultFade) setFadeDefault(true, 1.0);
+        if (transport_->fadeInDefault < kMinDefaultFade) setFadeDefault(true, 1.0);
         const bool lit = flags.count(ModePillID::fadeIn) != 0;
         setFlags(std::move(flags));
-        status_.set(lit ? "Fade In mode · " + fixedText(fadeInDefault_, 1) + "s" : "Fade In mode off");
+        status_.set(lit ? "Fade In mode · " + fixedText(transport_->fadeInDefault, 1) + "s" : "Fade In mode off");
         return;
     }
     case ModePillID::fadeOut: {
         flip(ModePillID::fadeOut);
         const bool lit = flags.count(ModePillID::fadeOut) != 0;
-        autoFade_ = lit || autoFadeLit_;
+        transport_->autoFade = lit || autoFadeLit_;
         handToEngine();
-        if (fadeOutDefault_ < kMinDefaultFade) setFadeDefault(false, 1.0);
+        if (transport_->fadeOutDefault < kMinDefaultFade) setFadeDefault(false, 1.0);
         setFlags(std::move(flags));
-        status_.set(lit ? "Fade Out mode · " + fixedText(fadeOutDefault_, 1) + "s" : "Fade Out mode off");
+        status_.set(lit ? "Fade Out mode · " + fixedText(transport_->fadeOutDefault, 1) + "s" : "Fade Out mode off");
         return;
     }
-    case ModePillID::crossFade: setEngineSwitch(EngineSwitch::crossFade, !crossFade_); return;
-    case ModePillID::loop: setEngineSwitch(EngineSwitch::loopGlobal, !loopGlobal_); return;
+    case ModePillID::crossFade: setEngineSwitch(EngineSwitch::crossFade, !transport_->crossFade); return;
+    case ModePillID::loop: setEngineSwitch(EngineSwitch::loopGlobal, !transport_->loopGlobal); return;
     case ModePillID::duck: {
-        ducking_ = !ducking_;
+        transport_->ducking = !transport_->ducking;
         handToEngine();
-        light(flags, ModePillID::duck, ducking_);
+        light(flags, ModePillID::duck, transport_->ducking);
         setFlags(std::move(flags));
-        status_.set(ducking_ ? "Duck ON · beds @ " + std::to_string(int(duckAmount_ * 100)) + "%"
+        status_.set(transport_->ducking ? "Duck ON · beds @ " + std::to_string(int(transport_->duckAmount * 100)) + "%"
                                         : "Duck off");
         return;
     }
@@ -148,7 +148,7 @@ void TransportModes::toggle(ModePillID pill) {
 
 bool TransportModes::isOn(ModePillID pill) const {
     switch (pill) {
-    case ModePillID::duck: return ducking_;
+    case ModePillID::duck: return transport_->ducking;
     case ModePillID::multiPlay: return multiPlay_;
     case ModePillID::cue: return !multiPlay_;
     case ModePillID::keys: return view_.padKeyCommandsEnabled();
@@ -169,19 +169,17 @@ bool TransportModes::isOn(ModePillID pill) const {
 }
 
 void TransportModes::togglePause() {
-    const bool paused = !engine_.isPaused();
-    handToEngine(paused);
-    setPauseLit(paused);
+    const bool pause = !paused();
+    handToEngine(pause);
+    setPauseLit(pause);
 }
-
-bool TransportModes::paused() const { return engine_.isPaused(); }
 
 void TransportModes::toggleAutoFade() {
     const bool lit = !autoFadeLit_;
     auto flags = flags_;
     light(flags, ModePillID::fadeOut, lit);
-    if (lit && fadeOutDefault_ < kMinDefaultFade) setFadeDefault(false, 1.0);
-    autoFade_ = lit;
+    if (lit && transport_->fadeOutDefault < kMinDefaultFade) setFadeDefault(false, 1.0);
+    transport_->autoFade = lit;
     handToEngine();
     // One change for both lamps, as the strip redraws once.
     autoFadeLit_ = lit;
@@ -191,8 +189,8 @@ void TransportModes::toggleAutoFade() {
 // ---- Toggles with their status line
 
 void TransportModes::toggleQuantizeStack() {
-    setQuantizeStack(!quantizeStack_);
-    status_.set(quantizeStack_ ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) + " BPM · " +
+    setQuantizeStack(!transport_->quantizeStack);
+    status_.set(transport_->quantizeStack ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) + " BPM · " +
                                      quantizeGridLabel(quantizeGrid_)
                                : "Quantize OFF · fire stacked cues immediately");
 }
@@ -211,7 +209,7 @@ void TransportModes::chooseQuantizeBPM(int bpm) {
 }
 
 void TransportModes::toggleMonitorMode() {
-    const bool was = monitorMode_;
+    const bool was = transport_->monitorMode;
     setMonitorMode(!was);
     status_.set(was ? "Broadcast path" : "Monitor Mode ON — preview path");
 }

@@ -26,6 +26,7 @@ class ViewPrefs;
 class Playback;
 class ShowEditing;
 
+struct EngineTransport;
 struct ImagingPreset;
 
 class TransportModes final : public StoreGroup {
@@ -56,6 +57,7 @@ public:
     bool autoFadeLit() const { return autoFadeLit_; }
     /// Every voice pauses in place, or resumes.
     void togglePause();
+    /// The pause as the engine has it: once set it is the engine's, as its stops clear it.
     bool paused() const;
     /// Auto Fade, which takes the Fade Out pill with it.
     void toggleAutoFade();
@@ -65,7 +67,7 @@ public:
     void setMultiPlay(bool on);
     /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
     void setMultiPlayMode(bool on);
-    bool quantizeStack() const { return quantizeStack_; }
+    bool quantizeStack() const;
     void setQuantizeStack(bool on);
     double quantizeBPM() const { return quantizeBPM_; }
     /// Kept within 40…300 (the clamped value is what is stored and mirrored).
@@ -76,11 +78,11 @@ public:
     void setInstantPlay(bool on);
     PadSecondPressAction padSecondPress() const { return padSecondPress_; }
     void setPadSecondPress(PadSecondPressAction action);
-    bool volumeNorm() const { return volumeNorm_; }
+    bool volumeNorm() const;
     void setVolumeNorm(bool on);
     bool stereo() const { return stereo_; }
     void setStereo(bool on);
-    bool monitorMode() const { return monitorMode_; }
+    bool monitorMode() const;
     void setMonitorMode(bool on);
     SpaceBarAction spaceBarAction() const { return spaceBarAction_; }
     void setSpaceBarAction(SpaceBarAction action);
@@ -121,7 +123,7 @@ public:
     bool engineSwitch(EngineSwitch which) const;
     /// Sets the switch and lights or clears its pill only (Auto Fade leaves "Fade Out" alone).
     void setEngineSwitch(EngineSwitch which, bool on);
-    float masterVolume() const { return masterVolume_; }
+    float masterVolume() const;
     /// Clamped to 0…1; a value that is not a number changes nothing.
     void setMasterVolume(float value);
     /// The engine published its master level (never sent back to it).
@@ -166,33 +168,28 @@ private:
     /// The one way these values reach the engine (TransportModesLevels.cpp). The pause is the engine's
     /// once set, as its stops clear it: it goes over only when `pause` says so.
     void handToEngine(std::optional<bool> pause = std::nullopt);
+    /// The record the engine renders with now.
+    const EngineTransport& engineTransport() const;
+    static std::shared_ptr<EngineTransport> freshTransport();
 
     bool multiPlay_ = true;
-    bool quantizeStack_ = false;
-    double quantizeBPM_ = 120;
+    double quantizeBPM_ = 120; // the stored tempo (the grid's own is in the record)
     QuantizeGrid quantizeGrid_ = QuantizeGrid::beat;
     std::set<ModePillID> flags_{ModePillID::multiPlay};
     bool pauseLit_ = false;
     bool autoFadeLit_ = false;
     bool instantPlay_ = true;
     PadSecondPressAction padSecondPress_ = PadSecondPressAction::stack;
-    bool volumeNorm_ = true;
     bool stereo_ = true;
-    bool monitorMode_ = false;
     SpaceBarAction spaceBarAction_ = SpaceBarAction::stack;
     bool folderDropSpill_ = true;
     bool fixMonoOnImport_ = true;
     std::shared_ptr<const ImagingPreset> imagingClipboard_;
-    float masterVolume_ = kStartMasterVolume;
-    // Handed to the engine only.
-    double fadeInDefault_ = 1.0;
-    double fadeOutDefault_ = 1.0;
-    float duckAmount_ = 0.35f;
-    bool ducking_ = false;
-    bool crossFade_ = false;
-    bool autoFade_ = false;
-    bool loopGlobal_ = false;
-    double gridTempo_ = 120; // the stored tempo, or the last stack step's taken while nothing played
+    /// Every value the engine renders with, as last handed over: the master, the fade defaults, the duck
+    /// and its level, the engine's switches, quantize with the grid (its tempo the stored one, or the
+    /// last stack step's taken while nothing played), normalisation and monitor mode. By pointer, as the
+    /// imaging clipboard: the record is the engine's, which this header does not include.
+    std::shared_ptr<EngineTransport> transport_ = freshTransport();
 };
 
 } // namespace qv

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "model/Quorvale.h"
 #include "store/core/StatusLine.h"
 #include "store/playback/PlaybackRules.h"
@@ -12,29 +12,28 @@
 
 namespace qv {
 
-void TransportModes::handToEngine(std::optional<bool> pause) {
-    AudioEngine& e = engine_;
-    e.applyTransport({.masterVolume = masterVolume_,
-                      .paused = pause.value_or(e.isPaused()),
-                      .ducking = ducking_,
-                      .duckAmount = duckAmount_,
-                      .volumeNormalization = volumeNorm_,
-                      .monitorMode = monitorMode_,
-                      .fadeInDefault = fadeInDefault_,
-                      .fadeOutDefault = fadeOutDefault_,
-                      .crossFade = crossFade_,
-                      .autoFade = autoFade_,
-                      .loopGlobal = loopGlobal_,
-                      .quantizeStack = quantizeStack_,
-                      .quantizeBPM = gridTempo_,
-                      .quantizeBeats = quantizeGridBeats(quantizeGrid_)});
+std::shared_ptr<EngineTransport> TransportModes::freshTransport() {
+    auto t = std::make_shared<EngineTransport>();
+    t->masterVolume = kStartMasterVolume;
+    t->quantizeBeats = quantizeGridBeats(QuantizeGrid::beat);
+    return t;
 }
 
-double TransportModes::fadeInDefault() const { return fadeInDefault_; }
-double TransportModes::fadeOutDefault() const { return fadeOutDefault_; }
+const EngineTransport& TransportModes::engineTransport() const { return EngineFiring::of(engine_).transport(); }
+
+void TransportModes::handToEngine(std::optional<bool> pause) {
+    transport_->paused = pause.value_or(engineTransport().paused);
+    EngineFiring::of(engine_).applyTransport(*transport_);
+}
+
+bool TransportModes::paused() const { return engineTransport().paused; }
+float TransportModes::masterVolume() const { return transport_->masterVolume; }
+
+double TransportModes::fadeInDefault() const { return transport_->fadeInDefault; }
+double TransportModes::fadeOutDefault() const { return transport_->fadeOutDefault; }
 
 void TransportModes::setFadeDefault(bool fadeIn, double seconds) {
-    (fadeIn ? fadeInDefault_ : fadeOutDefault_) = seconds;
+    (fadeIn ? transport_->fadeInDefault : transport_->fadeOutDefault) = seconds;
     handToEngine();
     emit fadeDefaultsChanged();
 }
@@ -44,23 +43,23 @@ void TransportModes::chooseFadeDefault(bool fadeIn, double seconds) {
     status_.set((fadeIn ? "Fade In default · " : "Fade Out default · ") + fixedText(seconds, 1) + "s");
 }
 
-float TransportModes::duckAmount() const { return duckAmount_; }
+float TransportModes::duckAmount() const { return transport_->duckAmount; }
 
 void TransportModes::setDuckAmount(float residual) {
     if (std::isnan(residual)) return;
     const float clamped = std::clamp(residual, 0.0f, 1.0f);
-    if (clamped == duckAmount_) return;
+    if (clamped == transport_->duckAmount) return;
     // The engine puts the new level into effect on the sounding voices.
-    duckAmount_ = clamped;
+    transport_->duckAmount = clamped;
     handToEngine();
     emit duckAmountChanged();
 }
 
 bool TransportModes::engineSwitch(EngineSwitch which) const {
     switch (which) {
-    case EngineSwitch::crossFade: return crossFade_;
-    case EngineSwitch::autoFade: return autoFade_;
-    case EngineSwitch::loopGlobal: return loopGlobal_;
+    case EngineSwitch::crossFade: return transport_->crossFade;
+    case EngineSwitch::autoFade: return transport_->autoFade;
+    case EngineSwitch::loopGlobal: return transport_->loopGlobal;
     }
     return false;
 }
@@ -69,17 +68,17 @@ void TransportModes::setEngineSwitch(EngineSwitch which, bool on) {
     // The switches announce nothing: the lit pills are what redraws the strip and the panes.
     switch (which) {
     case EngineSwitch::crossFade:
-        crossFade_ = on;
+        transport_->crossFade = on;
         handToEngine();
         setLit(ModePillID::crossFade, on);
         return;
     case EngineSwitch::autoFade:
-        autoFade_ = on;
+        transport_->autoFade = on;
         handToEngine();
         assign(autoFadeLit_, on, &TransportModes::flagsChanged);
         return;
     case EngineSwitch::loopGlobal:
-        loopGlobal_ = on;
+        transport_->loopGlobal = on;
         handToEngine();
         setLit(ModePillID::loop, on);
         return;
@@ -90,32 +89,32 @@ void TransportModes::setMasterVolume(float value) {
     // A level from a remote request may be anything; one that is not a number changes nothing.
     if (!std::isfinite(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (masterVolume_ == v && engine_.masterVolume() == v) return;
-    const bool changed = masterVolume_ != v;
-    masterVolume_ = v;
+    if (transport_->masterVolume == v && engineTransport().masterVolume == v) return;
+    const bool changed = transport_->masterVolume != v;
+    transport_->masterVolume = v;
     handToEngine();
     if (changed) emit masterVolumeChanged();
 }
 
 void TransportModes::masterPublished() {
-    const float v = engine_.masterVolume();
+    const float v = engineTransport().masterVolume;
     // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
-    if (!(masterVolume_ == v)) {
-        masterVolume_ = v;
+    if (!(transport_->masterVolume == v)) {
+        transport_->masterVolume = v;
         emit masterVolumeChanged();
     }
 }
 
 void TransportModes::followStepTempo(double bpm) {
-    if (engine_.isPlaying()) return;
-    gridTempo_ = StackStep::clampedBpm(bpm);
+    if (EngineFiring::of(engine_).isPlaying()) return;
+    transport_->quantizeBPM = StackStep::clampedBpm(bpm);
     handToEngine();
 }
 
 void TransportModes::startLevels() {
     setMasterVolume(kStartMasterVolume);
-    if (fadeInDefault_ == 1.0 && fadeOutDefault_ == 1.0) return;
-    fadeInDefault_ = fadeOutDefault_ = 1.0;
+    if (transport_->fadeInDefault == 1.0 && transport_->fadeOutDefault == 1.0) return;
+    transport_->fadeInDefault = transport_->fadeOutDefault = 1.0;
     handToEngine();
     emit fadeDefaultsChanged();
 }

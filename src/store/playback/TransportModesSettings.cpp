@@ -2,6 +2,7 @@
 // start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h). The settings the
 // engine also uses are only written by their setters: the fields and the engine follow the Settings
 // service's change signal.
+#include "engine/core/EngineTransport.h"
 #include "model/ImagingPreset.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
@@ -59,26 +60,27 @@ void TransportModes::followEngineSettings() {
         settings().subscribe(key, this, apply);
     };
     follow(setting::quantizeStack, [this](bool on) {
-        assign(quantizeStack_, on, &TransportModes::quantizeStackChanged);
+        assign(transport_->quantizeStack, on, &TransportModes::quantizeStackChanged);
         handToEngine();
     });
     follow(setting::quantizeBPM, [this](double bpm) {
         assign(quantizeBPM_, bpm, &TransportModes::quantizeBPMChanged);
-        gridTempo_ = bpm;
+        transport_->quantizeBPM = bpm;
         handToEngine();
     });
     follow(setting::quantizeGrid, [this](const std::string& raw) {
         // An unknown grid name keeps the grid in use.
         if (auto grid = fromRawValue<QuantizeGrid>(raw))
             assign(quantizeGrid_, *grid, &TransportModes::quantizeGridChanged);
+        transport_->quantizeBeats = quantizeGridBeats(quantizeGrid_);
         handToEngine();
     });
     follow(setting::volumeNorm, [this](bool on) {
-        assign(volumeNorm_, on, &TransportModes::volumeNormChanged);
+        assign(transport_->volumeNormalization, on, &TransportModes::volumeNormChanged);
         handToEngine();
     });
     follow(setting::monitorMode, [this](bool on) {
-        assign(monitorMode_, on, &TransportModes::monitorModeChanged);
+        assign(transport_->monitorMode, on, &TransportModes::monitorModeChanged);
         handToEngine();
     });
 }
@@ -92,6 +94,10 @@ void TransportModes::setFolderDropSpill(bool on) {
     assign(folderDropSpill_, on, &TransportModes::folderDropSpillChanged);
     settings().set(setting::folderDropSpill, on);
 }
+
+bool TransportModes::quantizeStack() const { return transport_->quantizeStack; }
+bool TransportModes::volumeNorm() const { return transport_->volumeNormalization; }
+bool TransportModes::monitorMode() const { return transport_->monitorMode; }
 
 // ---- Fields without handlers
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
 #include "model/CueKind.h"
 #include "platform/remote/RemoteApiCatalog.h"
 #include "platform/remote/TextCase.h"
@@ -126,7 +126,7 @@ RemoteResponse RemoteHandler::go() const {
 
 RemoteResponse RemoteHandler::pause() const {
     run(ShowInput::pause);
-    return ok({{"paused", store_.engine().isPaused()}});
+    return ok({{"paused", store_.playback().modes().paused()}});
 }
 
 RemoteResponse RemoteHandler::fireSelected() const {
@@ -293,8 +293,8 @@ RemoteResponse RemoteHandler::status() const {
                {"show", show.name},
                {"dirty", store_.document().isDirty()},
                {"mode", modeText(store_.view().workspaceMode())},
-               {"playing", store_.engine().isPlaying()},
-               {"paused", store_.engine().isPaused()},
+               {"playing", EngineFiring::of(store_.engine()).isPlaying()},
+               {"paused", play.modes().paused()},
                {"stackRunning", cues.stackRunning()},
                {"masterVolume", double(play.modes().masterVolume())},
                {"instantPlay", play.modes().instantPlay()},

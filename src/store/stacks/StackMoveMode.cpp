@@ -2,7 +2,6 @@
 // lands it before or after the row under the pointer, a drop on a stack of the rail puts it at that
 // stack's end. The step moves whole, id and all. Refused while a stack runs; starting it is refused in
 // show mode.
-#include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "store/core/FrameHitTest.h"
 #include "store/core/StatusLine.h"

@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
+#include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
 #include "store/clocks/Clocks.h"
@@ -116,7 +117,7 @@ void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId
 void CueStacks::fadeOutOthersForStep() {
     // The stacks' own default fade; pending fires are left to start.
     const double d = playback_.modes().fadeOutDefault();
-    engine_.fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
+    EngineFiring::of(engine_).fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
 }
 
 void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
@@ -128,7 +129,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     // From what the engine knows of the file, never asked of the disk here: a file not looked up yet is
     // left to the fire, which looks it up on its share and says why it cannot play.
     const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
-        const auto found = engine_.knownFile(pad->filePath);
+        const auto found = EngineCache::of(engine_).knownFile(pad->filePath);
         return found && !found->path;
     }();
     if (!pad || noFile || fileGone) {

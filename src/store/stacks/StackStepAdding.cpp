@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineCache.h"
 #include "model/CueKind.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
@@ -161,7 +161,7 @@ void CueStacks::finishStackDrop(const media::GatheredDrop& drop) {
             ++made;
         }
     }
-    if (!prefetch.empty()) engine_.prefetch(prefetch);
+    if (!prefetch.empty()) EngineCache::of(engine_).prefetch(prefetch);
 
     if (pageFull) {
         status_.set("Added " + std::to_string(made) + " to stack · " + std::to_string(drop.files.size() - made) +

@@ -1,6 +1,6 @@
 // Persisted interface preferences: every persisted field writes its key right after each assignment;
 // start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h).
-#include "engine/AudioEngine.h"
+#include "engine/EngineReadouts.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
@@ -98,7 +98,7 @@ void ViewPrefs::setRtaDefaultOn(bool on) {
 
 void ViewPrefs::setLayoutDragging(bool dragging) {
     assign(layoutDragging_, dragging, &ViewPrefs::layoutDraggingChanged);
-    engine_.setSuppressUIPublish(dragging);
+    EngineReadouts::of(engine_).setSuppressUIPublish(dragging);
 }
 
 void ViewPrefs::loadUIPrefs() {
