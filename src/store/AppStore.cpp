@@ -99,7 +99,7 @@ AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engin
       media(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
             editing),
       clocks(settings, engine, clock, document, status, view, playback, stacks, editing),
-      patch(settings, engine, clock, prompter, document, shell, status, playback) {}
+      patch(settings, EngineRouting::of(engine), clock, prompter, document, shell, status, playback) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),

@@ -6,6 +6,7 @@
 namespace qv {
 
 class AudioEngine;
+class EngineRouting;
 struct AudioEngineOptions;
 
 namespace engine {

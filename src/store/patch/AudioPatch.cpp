@@ -3,9 +3,9 @@
 
 namespace qv {
 
-AudioPatch::AudioPatch(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+AudioPatch::AudioPatch(Settings& settings, EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter,
                        ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback)
-    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), document_(document), shell_(shell),
+    : StoreGroup(settings), routing_(routing), clock_(clock), prompter_(prompter), document_(document), shell_(shell),
       status_(status), playback_(playback) {}
 AudioPatch::~AudioPatch() = default;
 

@@ -34,7 +34,7 @@ class AudioPatch final : public StoreGroup {
     Q_OBJECT
 
 public:
-    AudioPatch(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    AudioPatch(Settings& settings, EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter,
                ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback);
     ~AudioPatch() override;
 
@@ -132,7 +132,7 @@ signals:
     void ioPatchLiveModeChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineRouting& routing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     ShowDocument& document_;

@@ -29,34 +29,34 @@ void AudioPatch::applyIo(bool operatorApply) {
     options.io.ensureMaps();
     options.ensureBuses();
     options.io.bufferSamples = rules::snapBufferSize(options.io.bufferSamples);
-    EngineRouting::of(engine_).refreshDevices();
-    const auto devices = EngineRouting::of(engine_).detailedOutputDevices();
+    routing_.refreshDevices();
+    const auto devices = routing_.detailedOutputDevices();
     // What this computer's devices make of the patch (a present device for a missing one, channels kept
     // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
     // venue's until the operator edits it.
     ShowOptions fitted = options;
     const auto note = rules::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AudioPatch> self(this);
-    EngineRouting::of(engine_).installDeviceChangeListener([self] {
+    routing_.installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
     const auto request =
-        rules::prepareRouting(fitted, devices, EngineRouting::of(engine_).primaryOutputChannelCount(), EngineRouting::of(engine_).monitorDeviceID());
+        rules::prepareRouting(fitted, devices, routing_.primaryOutputChannelCount(), routing_.monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
-        EngineRouting::of(engine_).setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
-        EngineRouting::of(engine_).setDeviceBufferFrames(buffer, *request.houseDevice);
+        routing_.setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
+        routing_.setDeviceBufferFrames(buffer, *request.houseDevice);
     }
     if (request.monitorDevice && request.monitorDevice != request.houseDevice)
-        EngineRouting::of(engine_).setDeviceBufferFrames(buffer, *request.monitorDevice);
+        routing_.setDeviceBufferFrames(buffer, *request.monitorDevice);
     // A device the engine already plays on is not chosen again: choosing it restarts its graph and stops
     // every voice, and taking a show's options in or a live edit of a gain must not cut the sound.
     const auto changed = [](std::optional<std::uint32_t> wanted, std::optional<std::uint32_t> current) {
         return wanted == current ? std::nullopt : wanted;
     };
-    const bool routed = EngineRouting::of(engine_).applyFullRouting(
-        changed(request.houseDevice, EngineRouting::of(engine_).broadcastDeviceID()), request.houseChannelCount,
-        changed(request.monitorDevice, EngineRouting::of(engine_).monitorDeviceID()), request.busMaps, request.busGains);
+    const bool routed = routing_.applyFullRouting(
+        changed(request.houseDevice, routing_.broadcastDeviceID()), request.houseChannelCount,
+        changed(request.monitorDevice, routing_.monitorDeviceID()), request.busMaps, request.busGains);
     document_.setShowOptions(std::move(options));
     if (routed) {
         // A missing saved house device this apply played around is said by its note; it leaves nothing
@@ -77,7 +77,7 @@ void AudioPatch::applyIo(bool operatorApply) {
     const std::string line = rules::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
-        status_.set(EngineRouting::of(engine_).lastRoutingError().value_or("Audio routing could not be applied"));
+        status_.set(routing_.lastRoutingError().value_or("Audio routing could not be applied"));
     else if (operatorApply)
         status_.set(note ? *note + " · " + line : "I/O applied · " + line);
     else if (note)
@@ -92,12 +92,12 @@ void AudioPatch::applyIo(bool operatorApply) {
 void AudioPatch::applyIoForLoadedOptions() {
     // Until the engine has listed its devices there is nothing to resolve a saved device against: the
     // patch is applied once the list arrives, or the show would play on whatever device came first.
-    if (EngineRouting::of(engine_).detailedOutputDevices().empty()) {
+    if (routing_.detailedOutputDevices().empty()) {
         captureIoAppliedSnapshot();
         QPointer<AudioPatch> self(this);
-        EngineRouting::of(engine_).scheduleHotplugRefresh(
+        routing_.scheduleHotplugRefresh(
             [self] {
-                if (!self || EngineRouting::of(self->engine_).detailedOutputDevices().empty()) return;
+                if (!self || self->routing_.detailedOutputDevices().empty()) return;
                 self->applyIo(false);
                 self->captureIoAppliedSnapshot();
             },
@@ -191,7 +191,7 @@ const AudioDeviceInfo* chosenOutputDevice(EngineRouting& engine, std::uint32_t d
 
 void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
     const auto say = [this](std::string text) { status_.set(std::move(text)); };
-    const auto* d = chosenOutputDevice(EngineRouting::of(engine_), deviceID, say, "Output device is unavailable");
+    const auto* d = chosenOutputDevice(routing_, deviceID, say, "Output device is unavailable");
     if (!d) return;
     auto options = document_.showOptions();
     rules::pointHouseAt(options.io, d->id, d->uid);
@@ -204,7 +204,7 @@ void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
 void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
     // The device as listed now, so the id and uid stored are one device's; a device that went away since
     // the picker was drawn changes nothing.
-    const AudioDeviceInfo* d = rules::deviceWithId(EngineRouting::of(engine_).detailedOutputDevices(), deviceId);
+    const AudioDeviceInfo* d = rules::deviceWithId(routing_.detailedOutputDevices(), deviceId);
     if (!d) {
         status_.set("Output device is unavailable");
         return;
@@ -225,7 +225,7 @@ void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
 
 void AudioPatch::selectMonitorOutputDevice(std::uint32_t deviceID) {
     const auto say = [this](std::string text) { status_.set(std::move(text)); };
-    const auto* d = chosenOutputDevice(EngineRouting::of(engine_), deviceID, say, "Monitor output device is unavailable");
+    const auto* d = chosenOutputDevice(routing_, deviceID, say, "Monitor output device is unavailable");
     if (!d) return;
     auto options = document_.showOptions();
     const BusChannelMap old = options.io.mapFor(AudioBusId::monitor);
@@ -240,14 +240,14 @@ void AudioPatch::selectMonitorOutputDevice(std::uint32_t deviceID) {
 
 void AudioPatch::ioDeviceListChanged() {
     QPointer<AudioPatch> self(this);
-    EngineRouting::of(engine_).scheduleHotplugRefresh(
+    routing_.scheduleHotplugRefresh(
         [self] {
             if (!self) return;
             self->refreshIoHealthWarnings();
             // The engine may have moved to another device; the show's patch still names its own, which an
             // Apply finds again once it is back.
-            if (EngineRouting::of(self->engine_).devicesBusy())
-                self->status_.set("Audio devices settling", [self] { return self && EngineRouting::of(self->engine_).devicesBusy(); });
+            if (self->routing_.devicesBusy())
+                self->status_.set("Audio devices settling", [self] { return self && self->routing_.devicesBusy(); });
             else if (self->ioPatchDirty())
                 self->status_.set("Playback device disappeared — pick an output");
             else
@@ -261,7 +261,7 @@ void AudioPatch::ioDeviceListChanged() {
 void AudioPatch::openAudioPatchSettings() {
     if (!ioAppliedSnapshot_) captureIoAppliedSnapshot();
     setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
-    EngineRouting::of(engine_).refreshDevices();
+    routing_.refreshDevices();
     shell_.openSettings(SettingsPane::audioPatch);
 }
 

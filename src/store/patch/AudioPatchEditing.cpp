@@ -41,7 +41,7 @@ void AudioPatch::selectInputDevice(const std::optional<std::string>& id) {
 void AudioPatch::autoSpreadPatch() {
     auto options = document_.showOptions();
     const std::int64_t n =
-        rules::spreadChannelCount(options.io, EngineRouting::of(engine_).detailedOutputDevices(), EngineRouting::of(engine_).primaryOutputChannelCount());
+        rules::spreadChannelCount(options.io, routing_.detailedOutputDevices(), routing_.primaryOutputChannelCount());
     options.io.autoSpreadStereoPairs(n, options.io.primaryOutputDeviceId);
     options.io.clampToDevice(n);
     document_.setShowOptions(std::move(options));
@@ -60,11 +60,11 @@ void AudioPatch::renameBus(AudioBusId bus, const std::string& name) {
     noteIoEdit(false);
 }
 
-void AudioPatch::applyBusGainsToEngine() { EngineRouting::of(engine_).setBusGains(rules::busGainTable(document_.showOptions())); }
+void AudioPatch::applyBusGainsToEngine() { routing_.setBusGains(rules::busGainTable(document_.showOptions())); }
 
 void AudioPatch::resetPatchToFactory() {
     auto options = document_.showOptions();
-    options.io = rules::factoryIoConfig(options.io, EngineRouting::of(engine_).detailedOutputDevices());
+    options.io = rules::factoryIoConfig(options.io, routing_.detailedOutputDevices());
     options.buses = ShowOptions::defaultBuses();
     options.io.ensureMaps();
     document_.setShowOptions(std::move(options));
@@ -126,7 +126,7 @@ void AudioPatch::deletePatchPreset(const Uuid& id) {
 // ---- health and lines ------------------------------------------------------------------------------------
 
 std::optional<double> AudioPatch::engineHouseRate() const {
-    const EngineRouting& routing = EngineRouting::of(engine_);
+    const EngineRouting& routing = routing_;
     double rate = routing.outputRate(false);
     if (rate > 1000) return rate;
     rate = routing.stereoRate();
@@ -135,7 +135,7 @@ std::optional<double> AudioPatch::engineHouseRate() const {
 }
 
 void AudioPatch::refreshIoHealthWarnings() {
-    const auto& devices = EngineRouting::of(engine_).detailedOutputDevices();
+    const auto& devices = routing_.detailedOutputDevices();
     const auto& io = document_.showOptions().io;
     const bool appliedAround =
         ioReplacedHouse_ && *ioReplacedHouse_ == std::pair{io.primaryOutputDeviceId, io.primaryOutputDeviceUID};
@@ -147,15 +147,15 @@ void AudioPatch::refreshIoHealthWarnings() {
 
 double AudioPatch::engineReportedRate() const { return engineHouseRate().value_or(48000); }
 
-void AudioPatch::refreshDevices() { EngineRouting::of(engine_).refreshDevices(); }
+void AudioPatch::refreshDevices() { routing_.refreshDevices(); }
 
 void AudioPatch::sendBusTestTone(AudioBusId bus) {
-    EngineRouting::of(engine_).playTestTone(bus, 1.0);
+    routing_.playTestTone(bus, 1.0);
     status_.set("Test · " + document_.showOptions().bus(bus).name);
 }
 
 std::string AudioPatch::ioStatusLine() const {
-    return rules::ioStatusLine(document_.showOptions().io, EngineRouting::of(engine_).detailedOutputDevices());
+    return rules::ioStatusLine(document_.showOptions().io, routing_.detailedOutputDevices());
 }
 
 std::string AudioPatch::patchSummaryLine() const { return rules::patchSummaryLine(document_.showOptions().io); }
