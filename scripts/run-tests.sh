@@ -42,8 +42,10 @@ export QT_QPA_PLATFORM=offscreen
 # measures and the same pixels on any machine.
 export FONTCONFIG_FILE="$root/tests/fonts/program-fonts.conf"
 export QV_TEST_TMP="$build/test-tmp"
-# Read by sanitized builds only.
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Read by sanitized builds only. GCC 12's sanitizer runtime takes a dynamic thread-local block that happens to
+# start 16 bytes into a page for one with an old glibc header and reads before it, and its leak check then dies
+# at exit ("Tracer caught signal 11") with nothing leaked; the interception is what misreads, so it is off.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A report of undefined behaviour names the calls that led to it.
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 mkdir -p "$QV_TEST_TMP"
