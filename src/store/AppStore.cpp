@@ -87,11 +87,11 @@ struct AppStore::Groups {
 
 AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
                          StorePrompter& prompter, AppStoreOptions& options)
-    : files(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
+    : files(settings, EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
             stacks, media, std::move(options.qlabImporter)),
       document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
       shell(settings, document, view, playback), status(shell),
-      view(settings, engine, prompter, document, files, shell, status, playback, stacks, clocks),
+      view(settings, EngineReadouts::of(engine), prompter, document, files, shell, status, playback, stacks, clocks),
       playback(settings, engine, clock, prompter, store, document, shell, status, view, stacks, editing, patch,
                std::move(options.services)),
       stacks(settings, engine, clock, prompter, store, document, files, status, view, playback, editing, media, clocks),

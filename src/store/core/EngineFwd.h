@@ -6,6 +6,9 @@
 namespace qv {
 
 class AudioEngine;
+class EngineCache;
+class EngineFiring;
+class EngineReadouts;
 class EngineRouting;
 struct AudioEngineOptions;
 

@@ -14,18 +14,18 @@
 
 namespace qv {
 
-ShowFiles::ShowFiles(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+ShowFiles::ShowFiles(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                      std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
                      ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
                      QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter),
       deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status), view_(view),
       playback_(playback), stacks_(stacks),
       queue_(std::make_unique<ShowFileQueue>(clock, prompter, deliverPosted_, document, status, view, playback, media,
                                              *this)),
       project_(std::make_unique<ProjectSave>(settings, prompter, document, shell, status, *this)),
       recent_(std::make_unique<RecentProjects>(settings, clock, deliverPosted_, *this)),
-      restores_(std::make_unique<ShowRestores>(settings, engine, clock, prompter, deliverPosted_, document, shell,
+      restores_(std::make_unique<ShowRestores>(settings, firing, clock, prompter, deliverPosted_, document, shell,
                                                status, playback, *this)),
       qlab_(std::make_unique<WorkspaceImport>(settings, prompter, document, shell, status, playback, stacks, *this,
                                               std::move(qlabImporter))),

@@ -54,7 +54,7 @@ class ShowFiles final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    ShowFiles(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    ShowFiles(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
               std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
               ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
               QLabImporter::ImportFunction qlabImporter = {});
@@ -181,7 +181,7 @@ signals:
     void showReplacing();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     std::function<void()> deliverPosted_;

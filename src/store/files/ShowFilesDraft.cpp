@@ -212,7 +212,7 @@ void ShowFiles::startRecoveryTimer() {
 }
 
 void ShowFiles::hardStopEverything() {
-    EngineFiring::of(engine_).stopAllVoices();
+    firing_.stopAllVoices();
     stacks_.cancelSequenceTimers();
     stacks_.setStackRunning(false);
 }

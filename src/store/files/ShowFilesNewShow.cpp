@@ -120,7 +120,7 @@ bool ShowFiles::confirmStopSound(const Replacement& replacement, LeaveAgreement&
     std::set<Uuid> sounding;
     std::set<std::pair<Uuid, Date>> voices;
     bool unasked = false;
-    for (const auto& voice : EngineFiring::of(engine_).voices()) {
+    for (const auto& voice : firing_.voices()) {
         sounding.insert(voice.buttonId);
         voices.insert({voice.id, voice.startedAt});
         unasked = unasked || !agreed.stopping.count({voice.id, voice.startedAt});

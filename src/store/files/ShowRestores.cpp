@@ -46,10 +46,10 @@ struct ShowRestores::PreviousRead {
     engine::WorkItemPtr watch;
 };
 
-ShowRestores::ShowRestores(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+ShowRestores::ShowRestores(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                            std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell,
                            StatusLine& status, Playback& playback, ShowFiles& files)
-    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter),
       deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
       playback_(playback), files_(files) {}
 

@@ -34,7 +34,7 @@ class ShowRestores final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowRestores(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    ShowRestores(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                  std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
                  Playback& playback, ShowFiles& files);
     ~ShowRestores() override;
@@ -77,7 +77,7 @@ signals:
     void recoveryEntriesChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     std::function<void()> deliverPosted_;

@@ -44,7 +44,7 @@ bool ShowRestores::confirmRecoveryRestore(LeaveAgreement& agreed) {
     const ShowReplacement replacement = recoveryReplacement();
     if (!files_.sheetsLetGo(replacement)) return false;
     // One question: while something sounds, the sound's, which says what the restore does too.
-    if (!EngineFiring::of(engine_).voices().empty()) return files_.confirmStopSound(replacement, agreed);
+    if (!firing_.voices().empty()) return files_.confirmStopSound(replacement, agreed);
     StoreAlert alert{"Restore this recovery file?", kRestoreWhat, {"Restore", "Cancel"}, StoreAlert::Style::warning};
     return prompter_.alert(alert) == 0;
 }

@@ -3,10 +3,10 @@
 
 namespace qv {
 
-ViewPrefs::ViewPrefs(Settings& settings, AudioEngine& engine, StorePrompter& prompter, ShowDocument& document,
+ViewPrefs::ViewPrefs(Settings& settings, EngineReadouts& readouts, StorePrompter& prompter, ShowDocument& document,
                      ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
                      Clocks& clocks)
-    : StoreGroup(settings), engine_(engine), prompter_(prompter), document_(document), files_(files), shell_(shell),
+    : StoreGroup(settings), readouts_(readouts), prompter_(prompter), document_(document), files_(files), shell_(shell),
       status_(status), playback_(playback), stacks_(stacks), clocks_(clocks) {}
 ViewPrefs::~ViewPrefs() = default;
 

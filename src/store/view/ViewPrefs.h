@@ -41,7 +41,7 @@ class ViewPrefs final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ViewPrefs(Settings& settings, AudioEngine& engine, StorePrompter& prompter, ShowDocument& document,
+    ViewPrefs(Settings& settings, EngineReadouts& readouts, StorePrompter& prompter, ShowDocument& document,
               ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
               Clocks& clocks);
     ~ViewPrefs() override;
@@ -172,7 +172,7 @@ signals:
     void rtaDefaultOnChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineReadouts& readouts_;
     StorePrompter& prompter_;
     ShowDocument& document_;
     ShowFiles& files_;

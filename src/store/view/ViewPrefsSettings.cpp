@@ -98,7 +98,7 @@ void ViewPrefs::setRtaDefaultOn(bool on) {
 
 void ViewPrefs::setLayoutDragging(bool dragging) {
     assign(layoutDragging_, dragging, &ViewPrefs::layoutDraggingChanged);
-    EngineReadouts::of(engine_).setSuppressUIPublish(dragging);
+    readouts_.setSuppressUIPublish(dragging);
 }
 
 void ViewPrefs::loadUIPrefs() {
