@@ -94,11 +94,11 @@ AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engin
       view(settings, EngineReadouts::of(engine), prompter, document, files, shell, status, playback, stacks, clocks),
       playback(settings, engine, clock, prompter, store, document, shell, status, view, stacks, editing, patch,
                std::move(options.services)),
-      stacks(settings, engine, clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
-      editing(settings, engine, clock, prompter, document, files, shell, status, view, playback, stacks),
-      media(settings, engine, clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
+      stacks(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
+      editing(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, document, files, shell, status, view, playback, stacks),
+      media(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
             editing),
-      clocks(settings, engine, clock, document, status, view, playback, stacks, editing),
+      clocks(settings, EngineFiring::of(engine), EngineRouting::of(engine), clock, document, status, view, playback, stacks, editing),
       patch(settings, EngineRouting::of(engine), clock, prompter, document, shell, status, playback) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)

@@ -111,7 +111,9 @@ TEST_F(ThemeTest, KeptTextDrawsExactlyWhatThePainterDraws) {
             p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, step.text);
         }
         EXPECT_EQ(kept, plain);
-        if (step.putBack) EXPECT_EQ(keptTextCount(), before) << "put back, not drawn and kept again";
+        if (step.putBack) {
+            EXPECT_EQ(keptTextCount(), before) << "put back, not drawn and kept again";
+        }
     }
 }
 

@@ -3,9 +3,9 @@
 
 namespace qv {
 
-Clocks::Clocks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, ShowDocument& document,
+Clocks::Clocks(Settings& settings, EngineFiring& firing, EngineRouting& routing, engine::EngineClock& clock, ShowDocument& document,
                StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing)
-    : StoreGroup(settings), engine_(engine), clock_(clock), document_(document), status_(status), view_(view),
+    : StoreGroup(settings), firing_(firing), routing_(routing), clock_(clock), document_(document), status_(status), view_(view),
       playback_(playback), stacks_(stacks), editing_(editing) {}
 Clocks::~Clocks() = default;
 

@@ -37,7 +37,7 @@ class Clocks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    Clocks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, ShowDocument& document,
+    Clocks(Settings& settings, EngineFiring& firing, EngineRouting& routing, engine::EngineClock& clock, ShowDocument& document,
            StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing);
     ~Clocks() override;
 
@@ -184,7 +184,8 @@ signals:
     void surfacesRefreshRequested();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
+    EngineRouting& routing_;
     engine::EngineClock& clock_;
     ShowDocument& document_;
     StatusLine& status_;

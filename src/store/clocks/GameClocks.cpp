@@ -87,7 +87,7 @@ void Clocks::onGameClockZero() {
 void Clocks::playOperatorHorn() {
     // Without an alert sound of the desktop's own, the horn sounds on the operator's monitor bus.
     if (!playback_.playbackServices().desktop->playSystemAlert())
-        EngineRouting::of(engine_).playTestTone(AudioBusId::monitor, kHornSeconds);
+        routing_.playTestTone(AudioBusId::monitor, kHornSeconds);
     auto midi = playback_.playbackServices().midi;
     if (midi && midi->masterEnabled() && midi->outputEnabled()) {
         midi->sendNoteOn(1, 76, 110);

@@ -38,12 +38,12 @@ std::string Clocks::dsmStandbyTitle() const {
     if (playback_.selectedButtonId())
         if (const auto pad = document_.show().button(*playback_.selectedButtonId()))
             return pad->title.empty() ? "Untitled" : pad->title;
-    if (const auto now = EngineFiring::of(engine_).nowPlaying()) return now->title;
+    if (const auto now = firing_.nowPlaying()) return now->title;
     return "—";
 }
 
 bool Clocks::dsmStandbySounding() const {
-    const EngineFiring& engine = EngineFiring::of(engine_);
+    const EngineFiring& engine = firing_;
     if (view_.workspaceMode() == WorkspaceMode::stacks) {
         const Quorvale* stack = stacks_.activeStackInShow();
         const std::int64_t at = stacks_.stackPlayhead();

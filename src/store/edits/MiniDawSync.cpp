@@ -42,7 +42,7 @@ void ShowEditing::openCueEditor() {
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath)
             return shell.openCueEditor(pad->id);
     // The pad sounding now is edited without taking the selection from the pad the operator chose.
-    if (auto now = EngineFiring::of(engine_).nowPlaying())
+    if (auto now = firing_.nowPlaying())
         if (document_.show().button(now->buttonId)) return shell.openCueEditor(now->buttonId, false);
     for (const auto& pad : document_.currentPage().buttons)
         if (pad.filePath) return shell.openCueEditor(pad.id);

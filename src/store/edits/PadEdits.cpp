@@ -43,7 +43,7 @@ void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
 }
 
 void ShowEditing::pushEffectsLive(const Uuid& padId, const CueEffects& effects) {
-    EngineFiring::of(engine_).updateEffects(padId, effects);
+    firing_.updateEffects(padId, effects);
     emit effectsPushedLive(padId);
 }
 

@@ -39,8 +39,8 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     const std::string padTitle = pad->title;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     playback_.setSelectedButtonId(id);
-    EngineCache::of(engine_).invalidateBufferCache(path);
-    EngineCache::of(engine_).prefetchNext(path);
+    cache_.invalidateBufferCache(path);
+    cache_.prefetchNext(path);
     document_.markShowChanged();
     playback_.nowPlaying().refreshBroadcastWaveform();
     status_.set(sourceLabel + " → Board · " + padTitle);

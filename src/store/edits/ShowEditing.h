@@ -41,7 +41,7 @@ class ShowEditing final : public StoreGroup {
 public:
     static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
 
-    ShowEditing(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    ShowEditing(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                 ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status, ViewPrefs& view,
                 Playback& playback, CueStacks& stacks);
     ~ShowEditing() override;
@@ -149,7 +149,8 @@ signals:
     void effectsPushedLive(const qv::Uuid& padId);
 
 private:
-    AudioEngine& engine_;
+    EngineCache& cache_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     ShowDocument& document_;

@@ -17,10 +17,10 @@
 
 namespace qv {
 
-MediaOps::MediaOps(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+MediaOps::MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                    std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
                    Playback& playback, CueStacks& stacks, ShowEditing& editing)
-    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter),
+    : StoreGroup(settings), cache_(cache), firing_(firing), clock_(clock), prompter_(prompter),
       deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
       playback_(playback), stacks_(stacks), editing_(editing) {}
 MediaOps::~MediaOps() = default;
@@ -31,7 +31,7 @@ MediaChecks& MediaOps::checks() {
         checks_->onChecked = [this] { emit mediaChecked(); };
         checks_->onNotAnsweringChanged = [this] { sayNotAnswering(); };
         checks_->onFileChanged = [this](const std::string& path) {
-            EngineCache::of(engine_).forgetFile(path); // its next fire looks at the new file
+            cache_.forgetFile(path); // its next fire looks at the new file
             followChangedFile(path);
         };
         // Said again whenever the status line falls empty while it holds (a fire's "Playing …" lapses).

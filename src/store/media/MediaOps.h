@@ -44,7 +44,7 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    MediaOps(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
              std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
              Playback& playback, CueStacks& stacks, ShowEditing& editing);
     ~MediaOps() override;
@@ -144,7 +144,8 @@ signals:
     void folderRelinkProgressChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineCache& cache_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     std::function<void()> deliverPosted_;

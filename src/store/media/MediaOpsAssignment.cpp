@@ -195,8 +195,8 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     editing_.updateButton(*pad, false);
     playback_.setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
-    EngineCache::of(engine_).invalidateBufferCache(path);
-    EngineCache::of(engine_).prefetchNext(path);
+    cache_.invalidateBufferCache(path);
+    cache_.prefetchNext(path);
     playback_.nowPlaying().refreshBroadcastWaveform();
     status_.set((replacing ? "Replaced with " : "Loaded ") + name);
 
@@ -236,7 +236,7 @@ void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
     pad->filePath = path;
     editing_.updateButton(*pad, false);
     if (pad->duration <= 0) takeDurationLater(padId, path, false);
-    EngineCache::of(engine_).prefetchNext(path);
+    cache_.prefetchNext(path);
     status_.set("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
 
@@ -333,7 +333,7 @@ void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
                 id = steps[std::size_t(stacks_.stackPlayhead())].buttonId;
         }
     }
-    if (!id && !EngineFiring::of(engine_).voices().empty()) id = EngineFiring::of(engine_).voices().front().buttonId;
+    if (!id && !firing_.voices().empty()) id = firing_.voices().front().buttonId;
     auto pad = id ? document_.show().button(*id) : std::nullopt;
     if (!pad) {
         status_.set("Select a pad with audio first");

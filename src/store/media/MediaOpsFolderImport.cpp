@@ -150,7 +150,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
         document_.markShowChanged();
     }
     playback_.setSelectedButtonId(spill.startPadId);
-    if (!prefetch.empty()) EngineCache::of(engine_).prefetch(prefetch);
+    if (!prefetch.empty()) cache_.prefetch(prefetch);
     playback_.nowPlaying().refreshBroadcastWaveform();
     status_.set(status);
 }

@@ -35,7 +35,7 @@ SoundButton MediaOps::libraryPreviewPad(const LibraryTrack& track) {
 void MediaOps::previewLibraryTrack(const LibraryTrack& track) {
     // A file that cannot play starts nothing; the engine says so through its own failure path, the
     // status still names what was asked for.
-    EngineFiring::of(engine_).play(libraryPreviewPad(track), playback_.modes().multiPlay());
+    firing_.play(libraryPreviewPad(track), playback_.modes().multiPlay());
     status_.set("Preview: " + (track.title.empty() ? track.fileName : track.title));
 }
 

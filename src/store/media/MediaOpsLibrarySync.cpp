@@ -105,7 +105,7 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     const Uuid padId = target->id;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     playback_.setSelectedButtonId(padId);
-    EngineCache::of(engine_).prefetchNext(track.path);
+    cache_.prefetchNext(track.path);
     playback_.nowPlaying().refreshBroadcastWaveform();
     document_.markShowChanged();
     status_.set("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +

@@ -46,7 +46,7 @@ class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    CueStacks(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
               CommandPath& commands, ShowDocument& document, ShowFiles& files, StatusLine& status, ViewPrefs& view,
               Playback& playback, ShowEditing& editing, MediaOps& media, Clocks& clocks);
     ~CueStacks() override;
@@ -212,7 +212,8 @@ signals:
     void stackMoveInsertAfterChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineCache& cache_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     CommandPath& commands_;

@@ -117,7 +117,7 @@ void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId
 void CueStacks::fadeOutOthersForStep() {
     // The stacks' own default fade; pending fires are left to start.
     const double d = playback_.modes().fadeOutDefault();
-    EngineFiring::of(engine_).fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
+    firing_.fadeAllBusy(std::max(d > 0 ? d : 0.8, 0.05));
 }
 
 void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
@@ -129,7 +129,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
     // From what the engine knows of the file, never asked of the disk here: a file not looked up yet is
     // left to the fire, which looks it up on its share and says why it cannot play.
     const bool fileGone = pad && !noFile && playsAudio(pad->kind) && [&] {
-        const auto found = EngineCache::of(engine_).knownFile(pad->filePath);
+        const auto found = cache_.knownFile(pad->filePath);
         return found && !found->path;
     }();
     if (!pad || noFile || fileGone) {

@@ -161,7 +161,7 @@ void CueStacks::finishStackDrop(const media::GatheredDrop& drop) {
             ++made;
         }
     }
-    if (!prefetch.empty()) EngineCache::of(engine_).prefetch(prefetch);
+    if (!prefetch.empty()) cache_.prefetch(prefetch);
 
     if (pageFull) {
         status_.set("Added " + std::to_string(made) + " to stack · " + std::to_string(drop.files.size() - made) +
