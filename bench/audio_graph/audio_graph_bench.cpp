@@ -180,10 +180,7 @@ int main() {
         plainRuns.push_back(plainLoopCost(blocks));
         ratios.push_back(graphRuns.back() / plainRuns.back());
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using qv::bench::median;
     const double withEq = median(eqRuns), graphOnly = median(graphRuns), plain = median(plainRuns);
     std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s; the same mix "
                 "as a plain loop: %.3f s) for %.1f s of audio in %d-frame blocks\n",

@@ -148,11 +148,6 @@ double ffmpegSeconds(const fs::path& path, const std::string& decoder) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 /// The processor seconds each side spends on the long file beyond the short one, the median of `rounds`
 /// rounds that run the program and the command on both files by turns, and the median of the rounds'
 /// ratios (each round's two sides ran moments apart, under the same load).
@@ -167,7 +162,7 @@ Comparison compareDecode(const fs::path& longFile, const fs::path& shortFile, co
         theirs.push_back(ffmpegSeconds(longFile, decoder) - ffmpegSeconds(shortFile, decoder));
         ratios.push_back(ours.back() / theirs.back());
     }
-    return {median(ours), median(theirs), median(ratios)};
+    return {qv::bench::median(ours), qv::bench::median(theirs), qv::bench::median(ratios)};
 }
 
 std::size_t residentBytes() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -46,6 +47,12 @@ inline double bestSeconds(int runs, const std::function<void()>& f) {
     return best;
 }
 
+/// The middle value of `v` (the upper of the two middle ones for an even count).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 /// The median time of `runs` calls of `f`; `between` runs after each call, outside the timing (to free
 /// or undo what the call made).
 inline double medianSeconds(
@@ -57,8 +64,7 @@ inline double medianSeconds(
         t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         between();
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return median(std::move(t));
 }
 
 } // namespace qv::bench

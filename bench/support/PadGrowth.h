@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/BenchTiming.h"
+
 namespace qv::bench {
 
 inline constexpr std::array<int, 3> kGrowthPads = {100, 1'000, 10'000};
@@ -27,12 +29,10 @@ inline std::array<double, kGrowthPads.size()> growthSeconds(int rounds, int maxR
                 sum += once(i);
             samples[i].push_back(sum / repeats);
         }
-    std::array<double, kGrowthPads.size()> median{};
-    for (std::size_t i = 0; i < kGrowthPads.size(); ++i) {
-        std::sort(samples[i].begin(), samples[i].end());
-        median[i] = samples[i][samples[i].size() / 2];
-    }
-    return median;
+    std::array<double, kGrowthPads.size()> middle{};
+    for (std::size_t i = 0; i < kGrowthPads.size(); ++i)
+        middle[i] = median(std::move(samples[i]));
+    return middle;
 }
 
 /// Prints one table row per size (total ms, µs per pad) under `title`, and returns the growth: the largest
