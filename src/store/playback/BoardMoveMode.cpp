@@ -45,10 +45,10 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-BoardMoveMode::BoardMoveMode(Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
+BoardMoveMode::BoardMoveMode(Settings& settings, EngineFiring& firing, engine::EngineClock& clock,
                              StorePrompter& prompter, ShowDocument& document, StatusLine& status, Playback& playback,
                              const StackFacts& stacks)
-    : StoreGroup(settings), engine_(engine), clock_(clock), prompter_(prompter), document_(document), status_(status),
+    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter), document_(document), status_(status),
       playback_(playback), stacks_(stacks) {}
 BoardMoveMode::~BoardMoveMode() = default;
 
@@ -70,7 +70,7 @@ void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId, std::function<bool()
     cancelBoardMoveArmTimer();
     const auto pad = document_.show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
-    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
+    if (firing_.isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }
@@ -100,7 +100,7 @@ void BoardMoveMode::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) 
             status_.set(kPadMoving, whileBoardMoveFrom(padId));
         return;
     }
-    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
+    if (firing_.isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }
@@ -131,7 +131,7 @@ void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, const std::optio
 
 bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
     if (sourceId == destinationId) return false;
-    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
+    if (firing_.isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return false;
     }
@@ -172,7 +172,7 @@ bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& 
 
 void BoardMoveMode::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
     if (sourceId == destinationId) return;
-    if (EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning()) {
+    if (firing_.isPlaying() || stacks_.stackRunning()) {
         status_.set(kBusy);
         return;
     }

@@ -27,7 +27,7 @@ class BoardMoveMode final : public StoreGroup {
     Q_OBJECT
 
 public:
-    BoardMoveMode(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
+    BoardMoveMode(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
                   ShowDocument& document, StatusLine& status, Playback& playback, const StackFacts& stacks);
     ~BoardMoveMode() override;
 
@@ -53,7 +53,7 @@ signals:
     void boardMoveSourceIdChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     ShowDocument& document_;

@@ -22,13 +22,15 @@ constexpr int kPlayedPeaksBuckets = 400;
 
 } // namespace
 
-NowPlaying::NowPlaying(Settings& settings, AudioEngine& engine, ShowDocument& document, Playback& playback)
-    : StoreGroup(settings), engine_(engine), document_(document), playback_(playback) {}
+NowPlaying::NowPlaying(Settings& settings, EngineReadouts& readouts, EngineFiring& firing, EngineCache& cache,
+                       ShowDocument& document, Playback& playback)
+    : StoreGroup(settings), readouts_(readouts), firing_(firing), cache_(cache), document_(document),
+      playback_(playback) {}
 NowPlaying::~NowPlaying() = default;
 
 void NowPlaying::refreshBroadcastWaveform() {
     std::optional<std::string> file;
-    if (auto now = EngineFiring::of(engine_).nowPlaying(); now && !now->path.empty()) {
+    if (auto now = firing_.nowPlaying(); now && !now->path.empty()) {
         file = now->path;
     } else if (playback_.selectedButtonId()) {
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && hasFile(*pad))
@@ -71,7 +73,7 @@ void NowPlaying::refreshBroadcastWaveform() {
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
     std::optional<std::pair<std::string, FileIdentity>> file;
-    if (const auto known = EngineCache::of(engine_).knownFile(path); known && known->path) file.emplace(path, known->identity);
+    if (const auto known = cache_.knownFile(path); known && known->path) file.emplace(path, known->identity);
     // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read.
     if (file && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ == file) return;
     offMainThreadFor(
@@ -90,18 +92,18 @@ void NowPlaying::loadPlayedPeaks(const std::string& path) {
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
 
 std::string NowPlaying::nowPlayingTitle() const {
-    const auto now = EngineFiring::of(engine_).nowPlaying();
+    const auto now = firing_.nowPlaying();
     return now ? now->title : "—";
 }
 
 double NowPlaying::broadcastTotal() const {
-    const auto now = EngineFiring::of(engine_).nowPlaying();
-    return now ? EngineReadouts::of(engine_).total(now->buttonId) : 0;
+    const auto now = firing_.nowPlaying();
+    return now ? readouts_.total(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastElapsed() const {
-    const auto now = EngineFiring::of(engine_).nowPlaying();
-    return now ? EngineReadouts::of(engine_).displayElapsed(now->buttonId) : 0;
+    const auto now = firing_.nowPlaying();
+    return now ? readouts_.displayElapsed(now->buttonId) : 0;
 }
 
 double NowPlaying::broadcastRemaining() const {
@@ -111,8 +113,8 @@ double NowPlaying::broadcastRemaining() const {
 }
 
 double NowPlaying::broadcastWaveProgress() const {
-    const auto now = EngineFiring::of(engine_).nowPlaying();
-    return now ? EngineReadouts::of(engine_).playheadProgress(now->buttonId) : 0;
+    const auto now = firing_.nowPlaying();
+    return now ? readouts_.playheadProgress(now->buttonId) : 0;
 }
 
 std::string NowPlaying::nextUpTitle() const {
@@ -126,7 +128,7 @@ std::string NowPlaying::nextUpTitle() const {
 }
 
 std::optional<SoundButton> NowPlaying::broadcastWaveButton() const {
-    if (const auto now = EngineFiring::of(engine_).nowPlaying())
+    if (const auto now = firing_.nowPlaying())
         if (auto pad = document_.show().button(now->buttonId)) return pad;
     if (playback_.selectedButtonId())
         if (auto pad = document_.show().button(*playback_.selectedButtonId()); pad && pad->filePath) return pad;

@@ -26,7 +26,8 @@ class NowPlaying final : public StoreGroup {
     Q_OBJECT
 
 public:
-    NowPlaying(Settings& settings, AudioEngine& engine, ShowDocument& document, Playback& playback);
+    NowPlaying(Settings& settings, EngineReadouts& readouts, EngineFiring& firing, EngineCache& cache,
+               ShowDocument& document, Playback& playback);
     ~NowPlaying() override;
 
     // ---- Waveforms
@@ -59,7 +60,9 @@ signals:
     void broadcastPeaksChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineReadouts& readouts_;
+    EngineFiring& firing_;
+    EngineCache& cache_;
     ShowDocument& document_;
     Playback& playback_;
 

@@ -23,9 +23,9 @@ constexpr double kPillFlashSeconds = 0.2;
 
 } // namespace
 
-TransportModes::TransportModes(Settings& settings, AudioEngine& engine, ShellState& shell, StatusLine& status,
+TransportModes::TransportModes(Settings& settings, EngineFiring& firing, ShellState& shell, StatusLine& status,
                                ViewPrefs& view, Playback& playback, ShowEditing& editing)
-    : StoreGroup(settings), engine_(engine), shell_(shell), status_(status), view_(view), playback_(playback),
+    : StoreGroup(settings), firing_(firing), shell_(shell), status_(status), view_(view), playback_(playback),
       editing_(editing) {}
 TransportModes::~TransportModes() = default;
 

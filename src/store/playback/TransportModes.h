@@ -33,7 +33,7 @@ class TransportModes final : public StoreGroup {
     Q_OBJECT
 
 public:
-    TransportModes(Settings& settings, AudioEngine& engine, ShellState& shell, StatusLine& status, ViewPrefs& view,
+    TransportModes(Settings& settings, EngineFiring& firing, ShellState& shell, StatusLine& status, ViewPrefs& view,
                    Playback& playback, ShowEditing& editing);
     ~TransportModes() override;
 
@@ -154,7 +154,7 @@ signals:
     void masterVolumeChanged();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
     ShellState& shell_;
     StatusLine& status_;
     ViewPrefs& view_;

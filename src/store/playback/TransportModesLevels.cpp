@@ -19,11 +19,11 @@ std::shared_ptr<EngineTransport> TransportModes::freshTransport() {
     return t;
 }
 
-const EngineTransport& TransportModes::engineTransport() const { return EngineFiring::of(engine_).transport(); }
+const EngineTransport& TransportModes::engineTransport() const { return firing_.transport(); }
 
 void TransportModes::handToEngine(std::optional<bool> pause) {
     transport_->paused = pause.value_or(engineTransport().paused);
-    EngineFiring::of(engine_).applyTransport(*transport_);
+    firing_.applyTransport(*transport_);
 }
 
 bool TransportModes::paused() const { return engineTransport().paused; }
@@ -106,7 +106,7 @@ void TransportModes::masterPublished() {
 }
 
 void TransportModes::followStepTempo(double bpm) {
-    if (EngineFiring::of(engine_).isPlaying()) return;
+    if (firing_.isPlaying()) return;
     transport_->quantizeBPM = StackStep::clampedBpm(bpm);
     handToEngine();
 }
