@@ -5,13 +5,18 @@
 //     nothing more: these frames hold no device buffer and no sound-server latency (the figures say
 //     "no_device_buffer"; the sound-server bench measures what a real device adds);
 //  2. the same call cost for a file never seen before (short ones decoded, long ones streamed), whose disk
-//     work is the cache queue's.
+//     work is the cache queue's;
+//  3. a cached fire called through the engine's firing face (a virtual call, as the store makes it)
+//     against the same fire called on the engine itself, alternated fire by fire, in three runs.
 // What rendering costs the device threads is engine_render_bench's.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
+#include "engine/EngineFiring.h"
 #include "engine/EngineRig.h"
+#include "support/BenchTiming.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -98,6 +103,50 @@ void uncachedFireCallCost() {
     std::printf("figure engine_fire_call_cost_uncached %.4f blocks target <1\n", worstCall / blockSeconds);
 }
 
+/// Median seconds of a cached single-play fire, through the firing face and on the engine itself, the two
+/// taking turns (which goes first alternating) with the same frames rendered before each.
+void faceFireCost() {
+    EngineRig rig;
+    unity(*rig.engine);
+    TempFolder dir;
+    const auto path = fixture(dir, "pad.wav");
+    writeWav(path, constant(0.5f, kRate / 2), kRate);
+    const auto b = pad(path);
+    rig.engine->prefetchPads({&b});
+    rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
+    AudioEngine& engine = *rig.engine;
+    EngineFiring& face = EngineFiring::of(engine); // defined in the engine's library: the call stays virtual
+    const auto timed = [&](bool throughFace) {
+        rig.pumpFrames(2 * kBlock);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (throughFace)
+            face.play(b, false);
+        else
+            engine.play(b, false);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    constexpr int kFires = 400;
+    std::vector<double> ratios;
+    for (int run = 1; run <= 3; ++run) {
+        std::vector<double> direct;
+        std::vector<double> viaFace;
+        for (int i = 0; i < 20; ++i)
+            timed(i % 2 == 0); // warm both paths
+        for (int i = 0; i < kFires; ++i) {
+            const bool faceFirst = i % 2 == 0;
+            (faceFirst ? viaFace : direct).push_back(timed(faceFirst));
+            (faceFirst ? direct : viaFace).push_back(timed(!faceFirst));
+        }
+        const double d = bench::median(direct);
+        const double f = bench::median(viaFace);
+        ratios.push_back(f / d);
+        std::printf("cached fire, run %d of 3 (%d each, alternated): direct %.2f us, through the face %.2f us, "
+                    "difference %+.2f %% of a fire\n",
+                    run, kFires, d * 1e6, f * 1e6, (f / d - 1) * 100);
+    }
+    std::printf("figure engine_fire_face_to_direct %.4f ratio target <=1.01\n", bench::median(ratios));
+}
+
 } // namespace
 
 int main() {
@@ -105,5 +154,6 @@ int main() {
     fireToFirstSample(false);
     fireToFirstSample(true);
     uncachedFireCallCost();
+    faceFireCost();
     return 0;
 }
