@@ -1,8 +1,8 @@
 // The store's links. Between the groups, made as soon as they are built: what the stacks do in answer to
-// playback. Once at the end of construction: the engine's voice list and master level, the 0.25 s tick,
-// the recovery timer (restarted by a new interval), the deferred start, and the application's quit and
-// deactivation. Each link dies with the store (Qt connections to `this` or to a group, work items the store
-// holds).
+// playback. Once at the end of construction: the engine's voice list and master level, playback's direct
+// links to the engine (its voices, its fire note, the sound server), the 0.25 s tick, the recovery timer
+// (restarted by a new interval), the deferred start, and the application's quit and deactivation. Each link
+// dies with the store (Qt connections to `this` or to a group, work items the store holds).
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
@@ -44,7 +44,16 @@ void AppStore::installLinks() {
     connect(engine_.get(), &AudioEngine::voicesChanged, &playback(), &Playback::voicesPublished, Qt::QueuedConnection);
     connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback().modes(), &TransportModes::masterPublished,
             Qt::QueuedConnection);
-    playback().installPlaybackLinks();
+    // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
+    Playback& play = playback();
+    connect(
+        engine_.get(), &AudioEngine::voicesChanged, &play.engineLinks(), [&play] { play.voicesChangedForNotes(); },
+        Qt::DirectConnection);
+    connect(
+        engine_.get(), &AudioEngine::lastFireNoteChanged, &play.engineLinks(), [&play] { play.lastFireNoteChanged(); },
+        Qt::DirectConnection);
+    connect(engine_.get(), &AudioEngine::soundServerChanged, &play.engineLinks(),
+            [&play] { play.soundServerChanged(); });
     // The board selection follows the stack's playhead and selected step, whether or not a stacks view
     // exists.
     connect(&stacks(), &CueStacks::stackPlayheadChanged, &stacks(), &CueStacks::selectPadAtPlayhead);

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioEngine.h"
+#include "engine/EngineFiring.h"
+#include "engine/EngineRouting.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
@@ -44,20 +45,9 @@ std::optional<MidiBinding> noteToSend(const SoundButton& b) {
 
 } // namespace
 
-void Playback::installPlaybackLinks() {
-    // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
-    connect(
-        &engine_, &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
-        Qt::DirectConnection);
-    connect(
-        &engine_, &AudioEngine::lastFireNoteChanged, playbackLinks_.get(), [this] { lastFireNoteTouched_ = true; },
-        Qt::DirectConnection);
-    connect(&engine_, &AudioEngine::soundServerChanged, playbackLinks_.get(), [this] { soundServerChanged(); });
-}
-
 void Playback::soundServerChanged() {
     // The loss stands beside the passing messages (a refused fire, a save) until the server is back.
-    if (engine_.soundServerUp()) {
+    if (routing_.soundServerUp()) {
         status_.setStandingWarning(kServerWarning, "");
         status_.set("Sound server back");
         patch_.refreshIoHealthWarnings();
@@ -192,12 +182,12 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
 }
 
 void Playback::hardStopPad(const std::optional<Uuid>& padId) {
-    engine_.hardStopPad(padId);
+    firing_.hardStopPad(padId);
 }
 
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
-    const bool playing = !fromStack && engine_.isButtonPlaying(button.id);
+    const bool playing = !fromStack && firing_.isButtonPlaying(button.id);
     const bool layer = button.stackSecondPress.value_or(modes_->padSecondPress() == PadSecondPressAction::stack);
     if (playing && !layer && !modes_->flags().count(ModePillID::rapidFire)) {
         hardStopPad(button.id);
@@ -206,7 +196,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     }
 
     // Nothing can sound until the server is back: refused, never shown as playing in silence.
-    if (!engine_.soundServerUp()) {
+    if (!routing_.soundServerUp()) {
         status_.set(couldNotPlay(titleOr(button, "pad"), kServerLost));
         if (!fromStack) setSelectedButtonId(button.id);
         return;
@@ -253,10 +243,10 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
             return;
         }
         firesReading_.erase(padId);
-        if (why == AudioEngine::kDiskDidNotAnswer && firesGivenUp_.insert(padId).second) emit firesGivenUpChanged();
+        if (why == EngineFiring::kDiskDidNotAnswer && firesGivenUp_.insert(padId).second) emit firesGivenUpChanged();
         status_.set(couldNotPlay(title, why));
     };
-    engine_.play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
+    firing_.play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
     *inCall = false;
     if (*failedNow) {
         status_.set(couldNotPlay(title, **failedNow));
@@ -273,14 +263,14 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     else
         setSelectedButtonId(button.id);
 
-    const auto& note = engine_.lastFireNote();
+    const auto& note = firing_.lastFireNote();
     if (lastFireNoteTouched_ && note && !note->empty()) {
         status_.set(*note);
     } else if (const double q =
-                   multi && modes_->quantizeStack() && engine_.isPlaying() ? engine_.peekQuantizeDelay() : 0;
+                   multi && modes_->quantizeStack() && firing_.isPlaying() ? firing_.peekQuantizeDelay() : 0;
                q > 0.02) {
         status_.set("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"), whilePadSounds(pad.id));
-    } else if (playsAudio(pad.kind) && hasFile(pad) && !engine_.isButtonPlaying(pad.id)) {
+    } else if (playsAudio(pad.kind) && hasFile(pad) && !firing_.isButtonPlaying(pad.id)) {
         // Its file is being read: "Playing" is said once it sounds (voicesChangedForNotes), and a read that
         // fails or takes too long says so instead.
         firesReading_[pad.id] = "Playing " + titleOr(pad, "pad");
@@ -304,7 +294,7 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
 
 std::function<bool()> Playback::whilePadSounds(const Uuid& padId) {
     return [this, padId, started = false]() mutable {
-        const bool sounding = engine_.isButtonPlaying(padId);
+        const bool sounding = firing_.isButtonPlaying(padId);
         started = started || sounding;
         return sounding || !started;
     };
@@ -322,7 +312,7 @@ void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
 void Playback::voicesChangedForNotes() {
     // Brought up to date in place (a publication changes a voice or two of a dozen): the voices that left
     // go, in slot order, and the new ones come in.
-    const auto& voices = engine_.voices();
+    const auto& voices = firing_.voices();
     std::vector<Uuid> ended;
     for (auto it = soundingVoices_.begin(); it != soundingVoices_.end();) {
         const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) { return v.id == it->first; });

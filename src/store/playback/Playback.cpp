@@ -2,27 +2,23 @@
 // service's input handler, which goes with it.
 #include "store/playback/Playback.h"
 
-#include "engine/EngineCache.h"
-#include "engine/EngineFiring.h"
-#include "engine/EngineReadouts.h"
 #include "engine/core/EngineClock.h"
 
 namespace qv {
 
-Playback::Playback(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
-                   CommandPath& commands, ShowDocument& document, ShellState& shell, StatusLine& status,
-                   ViewPrefs& view, const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch,
-                   PlaybackServices services)
-    : StoreGroup(settings), engine_(engine), clock_(clock), commands_(commands), document_(document), shell_(shell),
-      status_(status), view_(view), stacks_(stacks), editing_(editing), patch_(patch), tick_(clock.now()),
+Playback::Playback(Settings& settings, EngineFiring& firing, EngineCache& cache, EngineReadouts& readouts,
+                   EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter, CommandPath& commands,
+                   ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view,
+                   const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch, PlaybackServices services)
+    : StoreGroup(settings), firing_(firing), cache_(cache), readouts_(readouts), routing_(routing), clock_(clock),
+      commands_(commands), document_(document), shell_(shell), status_(status), view_(view), stacks_(stacks),
+      editing_(editing), patch_(patch), tick_(clock.now()),
       playbackServices_(PlaybackServices::plain(std::move(services))),
-      modes_(std::make_unique<TransportModes>(settings, EngineFiring::of(engine), shell, status, view, *this, editing)),
+      modes_(std::make_unique<TransportModes>(settings, firing, shell, status, view, *this, editing)),
       midiLearn_(std::make_unique<MidiLearn>(settings, clock, commands, document, status, *this, stacks, editing,
                                              *playbackServices_.midi)),
-      nowPlaying_(std::make_unique<NowPlaying>(settings, EngineReadouts::of(engine), EngineFiring::of(engine),
-                                               EngineCache::of(engine), document, *this)),
-      boardMove_(std::make_unique<BoardMoveMode>(settings, EngineFiring::of(engine), clock, prompter, document, status,
-                                                 *this, stacks)) {
+      nowPlaying_(std::make_unique<NowPlaying>(settings, readouts, firing, cache, document, *this)),
+      boardMove_(std::make_unique<BoardMoveMode>(settings, firing, clock, prompter, document, status, *this, stacks)) {
     playbackServices_.midi->setInputHandler(
         [this](const MidiInputAction& action) { midiLearn_->handleMidiInput(action); });
 }

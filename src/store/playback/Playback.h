@@ -67,9 +67,10 @@ class Playback final : public StoreGroup {
 
 public:
     /// `services`: those not given are the plain stand-ins.
-    Playback(Settings& settings, AudioEngine& engine, engine::EngineClock& clock, StorePrompter& prompter,
-             CommandPath& commands, ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view,
-             const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch, PlaybackServices services);
+    Playback(Settings& settings, EngineFiring& firing, EngineCache& cache, EngineReadouts& readouts,
+             EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter, CommandPath& commands,
+             ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view, const StackFacts& stacks,
+             ShowEditing& editing, AudioPatch& patch, PlaybackServices services);
     ~Playback() override;
 
     /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
@@ -162,8 +163,15 @@ public:
     void writePendingLog();
     void voicesPublished();
     void tickFired();
-    /// The engine links of playback, made once at construction (from installLinks).
-    void installPlaybackLinks();
+    // ---- What the engine tells playback: direct links the store makes once (installLinks)
+    /// The links' context.
+    QObject& engineLinks() { return *playbackLinks_; }
+    /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
+    void voicesChangedForNotes();
+    /// The engine's note on the last fire changed.
+    void lastFireNoteChanged() { lastFireNoteTouched_ = true; }
+    /// The sound server went or came back: said in the status line (and so in the dock).
+    void soundServerChanged();
     /// Hard-stops every voice of the pad (of every pad without one), house voices first.
     void hardStopPad(const std::optional<Uuid>& padId);
 
@@ -187,7 +195,10 @@ signals:
     void stepHotkeyFadesOthers();
 
 private:
-    AudioEngine& engine_;
+    EngineFiring& firing_;
+    EngineCache& cache_;
+    EngineReadouts& readouts_;
+    EngineRouting& routing_;
     engine::EngineClock& clock_;
     CommandPath& commands_;
     ShowDocument& document_;
@@ -214,10 +225,6 @@ private:
     /// True while the pad stays the selected one.
     std::function<bool()> whileSelected(const Uuid& padId);
     void scheduleLogPlay(const SoundButton& button);
-    /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
-    void voicesChangedForNotes();
-    /// The sound server went or came back: said in the status line (and so in the dock).
-    void soundServerChanged();
 
     // ---- Search and selection
     std::optional<Uuid> selectedButtonId_;

@@ -12,7 +12,7 @@ void Playback::prefetchCurrentPage() {
     std::vector<const SoundButton*> pads;
     for (const auto& b : page.buttons)
         pads.push_back(&b);
-    EngineCache::of(engine_).prefetchShow(document_.sharedShow(), pads);
+    cache_.prefetchShow(document_.sharedShow(), pads);
 }
 
 } // namespace qv

@@ -11,7 +11,7 @@ namespace qv {
 
 void Playback::voicesPublished() {
     std::set<Uuid> ids;
-    for (const auto& v : EngineFiring::of(engine_).voices())
+    for (const auto& v : firing_.voices())
         ids.insert(v.buttonId);
     assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
     if (!view_.layoutDragging()) assign(tick_, clock_.now(), &Playback::tickChanged);
@@ -19,7 +19,7 @@ void Playback::voicesPublished() {
 
 void Playback::tickFired() {
     status_.lapse();
-    const bool active = EngineFiring::of(engine_).isPlaying() || stacks_.stackRunning();
+    const bool active = firing_.isPlaying() || stacks_.stackRunning();
     if (active && !view_.layoutDragging()) assign(tick_, clock_.now(), &Playback::tickChanged);
 }
 

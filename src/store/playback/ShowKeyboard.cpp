@@ -51,7 +51,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         // While anything sounds (or waits, paused) or a stack runs, Escape fades the show out from every
         // window; with nothing to stop, Escape in a window in front of the main one is that window's (it
         // closes).
-        if (event.inFront && EngineFiring::of(engine_).voices().empty() && !stacks_.stackRunning()) return false;
+        if (event.inFront && firing_.voices().empty() && !stacks_.stackRunning()) return false;
         const bool hard = mods.testFlag(Qt::ShiftModifier);
         emit stopKeyPressed();
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
@@ -151,7 +151,7 @@ void Playback::handleStackStepHotkey(const StackStep& step) {
         status_.set("Hotkey · missing pad");
         return;
     }
-    if (EngineFiring::of(engine_).isButtonPlaying(pad->id)) {
+    if (firing_.isButtonPlaying(pad->id)) {
         switch (step.secondTrigger) {
         case StackSecondTrigger::doNothing: status_.set("Hotkey · " + step.title + " already playing"); return;
         case StackSecondTrigger::restart: hardStopPad(pad->id); break;

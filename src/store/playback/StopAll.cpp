@@ -12,7 +12,7 @@ namespace qv {
 
 void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
-    EngineFiring& e = EngineFiring::of(engine_);
+    EngineFiring& e = firing_;
     e.dropPendingFires();
     if (fade && modes_->fadeOutDefault() < TransportModes::kMinDefaultFade) modes_->setFadeDefault(false, 1.0);
     if (fade)
@@ -28,17 +28,17 @@ void Playback::stopAllSounds(bool fade) {
 }
 
 void Playback::hardStopVoices() {
-    EngineFiring& e = EngineFiring::of(engine_);
+    EngineFiring& e = firing_;
     e.dropPendingFires();
     e.stopAllVoices();
     modes_->setPauseLit(false);
 }
 
-void Playback::setAnalyserOn(bool on) { EngineReadouts::of(engine_).setRtaEnabled(on); }
+void Playback::setAnalyserOn(bool on) { readouts_.setRtaEnabled(on); }
 
 void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
-    EngineFiring& e = EngineFiring::of(engine_);
+    EngineFiring& e = firing_;
     e.dropPendingFires();
     e.stopAllVoices();
     setPlaylistIndex(0);
@@ -46,7 +46,7 @@ void Playback::resetPage() {
 }
 
 void Playback::fadeActiveNow(std::optional<double> seconds) {
-    EngineFiring& e = EngineFiring::of(engine_);
+    EngineFiring& e = firing_;
     const std::optional<Uuid> last = e.lastBusySlot();
     if (!last) {
         status_.set("Nothing playing to fade");
