@@ -125,7 +125,7 @@ void faceFireCost() {
             engine.play(b, false);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
-    constexpr int kFires = 400;
+    constexpr int kFires = 1500;
     std::vector<double> ratios;
     for (int run = 1; run <= 3; ++run) {
         std::vector<double> direct;
