@@ -1,9 +1,10 @@
 // The one fire operation. Every route that turns a pad into output (tiles, hotkeys, MIDI, the LAN and
 // Bluetooth requests, the playlist, cue stacks) ends here, so routes add no rules of their own.
 //
-// Note Offs follow voices, not fires: the engine publishes its voice list on every start and stop, and
-// each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
-// of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
+// Note Offs follow voices, not fires: the engine publishes its voice list on every start and stop (a
+// fire once, with what it stopped and started), and each voice that leaves it (its natural end, a second
+// press, a stop-all, a fade, the single-play rule of a later fire, a slot taken for another voice) sends
+// its pad's Note Off when the binding asks.
 #include <QMetaObject>
 
 #include <algorithm>
@@ -324,8 +325,12 @@ void Playback::voicesChangedForNotes() {
     // go, in slot order, and the new ones come in.
     const auto& voices = engine_.voices();
     std::vector<Uuid> ended;
+    // A voice is its slot and its number there: one that took the slot of a voice stopped in the same call
+    // is another voice, and the one before it has ended.
     for (auto it = soundingVoices_.begin(); it != soundingVoices_.end();) {
-        const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) { return v.id == it->first; });
+        const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) {
+            return v.id == it->first.first && v.voice == it->first.second;
+        });
         if (now != voices.end() && now->buttonId == it->second) {
             ++it;
             continue;
@@ -334,7 +339,7 @@ void Playback::voicesChangedForNotes() {
         it = soundingVoices_.erase(it);
     }
     for (const auto& v : voices)
-        soundingVoices_.try_emplace(v.id, v.buttonId);
+        soundingVoices_.try_emplace({v.id, v.voice}, v.buttonId);
     for (auto it = firesReading_.begin(); it != firesReading_.end();) {
         const bool started = std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
                                          [&](const auto& voice) { return voice.second == it->first; });
