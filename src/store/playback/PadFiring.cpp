@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
@@ -321,25 +324,38 @@ void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
 }
 
 void Playback::voicesChangedForNotes() {
-    // Brought up to date in place (a publication changes a voice or two of a dozen): the voices that left
-    // go, in slot order, and the new ones come in.
+    // Brought up to date in place (a publication changes a voice or two of a dozen) in one walk over the
+    // list in the map's order: the voices that left go, in slot order, and the new ones come in. A voice
+    // is its slot and its number there: one that took the slot of a voice stopped in the same call is
+    // another voice, and the one before it has ended.
     const auto& voices = engine_.voices();
-    std::vector<Uuid> ended;
-    // A voice is its slot and its number there: one that took the slot of a voice stopped in the same call
-    // is another voice, and the one before it has ended.
-    for (auto it = soundingVoices_.begin(); it != soundingVoices_.end();) {
-        const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) {
-            return v.id == it->first.first && v.voice == it->first.second;
-        });
-        if (now != voices.end() && now->buttonId == it->second) {
-            ++it;
-            continue;
-        }
-        ended.push_back(it->second);
-        it = soundingVoices_.erase(it);
-    }
+    std::vector<const EngineFiring::VoiceInfo*> listed;
+    listed.reserve(voices.size());
     for (const auto& v : voices)
-        soundingVoices_.try_emplace({v.id, v.voice}, v.buttonId);
+        listed.push_back(&v);
+    std::sort(listed.begin(), listed.end(),
+              [](const auto* a, const auto* b) { return std::tie(a->id, a->voice) < std::tie(b->id, b->voice); });
+    std::vector<Uuid> ended;
+    auto it = soundingVoices_.begin();
+    const auto end = [&](auto at) {
+        ended.push_back(at->second);
+        return soundingVoices_.erase(at);
+    };
+    for (const auto* v : listed) {
+        const std::pair<Uuid, std::uint64_t> key{v->id, v->voice};
+        while (it != soundingVoices_.end() && it->first < key)
+            it = end(it);
+        if (it != soundingVoices_.end() && it->first == key) {
+            if (it->second == v->buttonId) {
+                ++it;
+                continue;
+            }
+            it = end(it);
+        }
+        soundingVoices_.emplace_hint(it, key, v->buttonId);
+    }
+    while (it != soundingVoices_.end())
+        it = end(it);
     for (auto it = firesReading_.begin(); it != firesReading_.end();) {
         const bool started = std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
                                          [&](const auto& voice) { return voice.second == it->first; });
