@@ -38,19 +38,25 @@ void JsonObjectText::key(std::string_view key) {
 void JsonObjectText::quoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
+    // Runs of text that stands as it is go over whole; only what is escaped breaks them.
+    std::size_t from = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         const auto u = std::uint8_t(c);
+        if (u >= 0x20 && u < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         if (u >= 0x80) {
             const std::size_t n = sequenceLength(text, i);
             if (n == 0) {
                 failed_ = true;
                 return;
             }
-            out_.append(text, i, n);
             i += n;
             continue;
         }
+        out_.append(text, from, i - from);
         switch (c) {
         case '"': out_ += "\\\""; break;
         case '\\': out_ += "\\\\"; break;
@@ -60,16 +66,13 @@ void JsonObjectText::quoted(std::string_view text) {
         case '\r': out_ += "\\r"; break;
         case '\t': out_ += "\\t"; break;
         default:
-            if (u < 0x20) {
-                out_ += "\\u00";
-                out_ += kHex[u >> 4];
-                out_ += kHex[u & 0xF];
-            } else {
-                out_ += c;
-            }
+            out_ += "\\u00";
+            out_ += kHex[u >> 4];
+            out_ += kHex[u & 0xF];
         }
-        ++i;
+        from = ++i;
     }
+    out_.append(text, from, text.size() - from);
     out_ += '"';
 }
 
