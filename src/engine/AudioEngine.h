@@ -44,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/AudioEngineOptions.h"
@@ -183,7 +184,8 @@ public:
     // Voice readouts and publication (AudioEngineVoices.cpp)
     // =====================================================================================================
     const std::vector<VoiceInfo>& voices() const override { return voices_; }
-    /// Rebuilds `voices` from the busy slots (house pool first) and notifies, on every call.
+    /// Rebuilds `voices` from the busy slots (house pool first) and notifies, on every call outside a
+    /// fire; within one, once as the fire ends.
     void publishVoices();
     bool isPlaying() const override;
     std::optional<VoiceInfo> nowPlaying() const override;
@@ -483,6 +485,21 @@ private:
     // spectrum, the analyser switch, their mailbox); publication is held while a batch of changes lands.
     std::vector<VoiceInfo> voices_;
     std::vector<VoiceInfo> formerVoices_; // the list before, written over by the next publication
+    // A fire publishes once, as it ends, however many voices it stopped or stole to start its own.
+    int publishHolds_ = 0;
+    bool publishHeld_ = false;
+    class PublishOnce {
+    public:
+        explicit PublishOnce(AudioEngine& engine) : engine_(engine) { ++engine_.publishHolds_; }
+        ~PublishOnce() {
+            if (--engine_.publishHolds_ == 0 && std::exchange(engine_.publishHeld_, false)) engine_.publishVoices();
+        }
+        PublishOnce(const PublishOnce&) = delete;
+        PublishOnce& operator=(const PublishOnce&) = delete;
+
+    private:
+        AudioEngine& engine_;
+    };
     std::unique_ptr<MasterMeters> meters_;
     bool suppressUIPublish_ = false;
     // The transport values the render uses, as the last applyTransport handed them over (the pause as the

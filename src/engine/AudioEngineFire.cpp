@@ -90,6 +90,7 @@ struct ProcessedCopy {
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
     if (!playsAudio(button.kind)) return;
+    const PublishOnce publication(*this);
     const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
     if (stored.empty()) return;
     // The main thread asks the disk nothing here: what the last look-up found decides at once; a file not
@@ -120,6 +121,7 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
         stored, button, useMonitor,
         [this, slot, button, stored, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
          wasKnown = known != nullptr, epoch = fireEpoch_](ReadiedFire ready) {
+            const PublishOnce publication(*this);
             if (!ready.log.empty()) std::cout << ready.log << std::endl;
             learnFromRead(stored, ready);
             const std::string resolved = ready.lookup && ready.lookup->path ? *ready.lookup->path : stored;

@@ -20,6 +20,10 @@ std::optional<double> AudioEngine::playerClockSeconds(const Slot& slot) {
 }
 
 void AudioEngine::publishVoices() {
+    if (publishHolds_ > 0) {
+        publishHeld_ = true;
+        return;
+    }
     // Every start and stop publishes, a fire that takes a voice's slot twice: the list is written over the
     // one before it, whose texts keep their storage, rather than built anew.
     std::vector<VoiceInfo>& list = formerVoices_;
@@ -30,6 +34,7 @@ void AudioEngine::publishVoices() {
             if (count == list.size()) list.emplace_back();
             VoiceInfo& v = list[count++];
             v.id = slot->id;
+            v.voice = slot->voice;
             v.buttonId = slot->buttonId ? *slot->buttonId : Uuid::random();
             v.title = slot->title;
             v.path = slot->path;

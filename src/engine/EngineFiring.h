@@ -34,6 +34,9 @@ public:
     /// One busy slot as published.
     struct VoiceInfo {
         Uuid id;       // the slot's id (stable per slot)
+        /// Which of the slot's voices this is: a voice that takes the slot of one stopped within the same
+        /// call is told from it by this alone.
+        std::uint64_t voice = 0;
         Uuid buttonId; // the pad's id; a fresh one for a slot without a pad
         std::string title;
         std::string path;

@@ -41,6 +41,9 @@ struct FakeHost final : RemoteHostFacts {
     bool authRequired() const override { return auth; }
 };
 
+/// The reply's body: its tree, or the text it was written straight to, read back.
+Json bodyOf(const RemoteResponse& r) { return r.text.empty() ? r.body : Json::parse(r.text, nullptr, false); }
+
 std::set<std::string> keys(const Json& object) {
     std::set<std::string> out;
     for (const auto& [k, v] : object.items()) out.insert(k);
@@ -275,9 +278,9 @@ TEST_F(RemoteHandlerTest, PadsKeepTheirPositionsPastPlaceholders) {
     for (const auto& pad : pads) {
         performed.clear();
         const auto fired = send({C::Fire{{}, pad["index"].get<std::int64_t>()}});
-        EXPECT_EQ(fired.body["id"], pad["id"]);
+        EXPECT_EQ(bodyOf(fired)["id"], pad["id"]);
     }
-    EXPECT_EQ(send({C::Fire{{}, 1}}).body["fired"], "Gap") << "a placeholder is a position and can be fired";
+    EXPECT_EQ(bodyOf(send({C::Fire{{}, 1}}))["fired"], "Gap") << "a placeholder is a position and can be fired";
 }
 
 TEST_F(RemoteHandlerTest, StacksListStepsWithTheirTitlesAndStandby) {
@@ -461,9 +464,17 @@ TEST_F(RemoteHandlerTest, FireByIdOrIndexRepliesWithThePad) {
     const auto padB = s->document().show().groups[1].pages[1].buttons[0];
     auto r = send({C::Fire{padB.id, 99}});
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, (Json{{"ok", true}, {"fired", padB.title}, {"id", padB.id.string()}}));
+    EXPECT_EQ(bodyOf(r), (Json{{"ok", true}, {"fired", padB.title}, {"id", padB.id.string()}}));
     r = route("POST", "/fire", R"({"index":2})");
-    EXPECT_EQ(r.body, (Json{{"ok", true}, {"fired", "Bravo"}, {"id", bravo.id.string()}}));
+    EXPECT_EQ(bodyOf(r), (Json{{"ok", true}, {"fired", "Bravo"}, {"id", bravo.id.string()}}));
+    // An odd title is written as the tree writes it, and one that is not UTF-8 gives the tree's "{}".
+    for (const std::string title : {"Say \"Go\" \\ now\t\x01", "Zoë — ☃ 𝄞", "bad \xC3"}) {
+        const auto odd = rig.editPad(4, [&](SoundButton& b) { b.title = title; });
+        r = route("POST", "/fire", R"({"index":4})");
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.jsonText(),
+                  (RemoteResponse{200, Json{{"ok", true}, {"fired", title}, {"id", odd.id.string()}}}.jsonText()));
+    }
 }
 
 TEST_F(RemoteHandlerTest, FireThroughTheHandlerSoundsAndStopSilences) {
@@ -640,8 +651,8 @@ TEST_F(RemoteHandlerTest, HostileInputGetsRepliesNeverACrash) {
         RemoteResponse r;
         ASSERT_NO_THROW(r = route(rng() % 7 ? std::string(e.method) : "DELETE", path, body)) << path << " " << body;
         EXPECT_TRUE(r.status == 200 || r.status == 400 || r.status == 404) << r.status;
-        EXPECT_TRUE(r.body.is_object());
-        EXPECT_EQ(r.status != 200, r.body.contains("error")) << path << " " << body;
+        EXPECT_TRUE(bodyOf(r).is_object());
+        EXPECT_EQ(r.status != 200, bodyOf(r).contains("error")) << path << " " << body;
         EXPECT_TRUE(Json::accept(r.jsonText()));
         if (i % 50 == 0) rig.advance(0.01);
     }

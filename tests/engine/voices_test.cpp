@@ -1,6 +1,8 @@
 // What the engine publishes: the voice list in pool order, fade states, and the per-pad readouts.
 #include "EngineRig.h"
 
+#include <algorithm>
+
 namespace qv::test {
 namespace {
 
@@ -72,6 +74,62 @@ TEST(EngineVoices, ADelayedStartReadsZeroUntilItSoundsAndAPastEndReadsFull) {
     rig.settle();
     EXPECT_FALSE(rig.engine->isButtonPlaying(first.id));
 }
+
+// A fire is published once, when it has started its voice, with whatever it stopped or stole for it
+// gone: a voice that takes the slot of one it stopped is told from it by its number.
+struct OnePublicationCase {
+    const char* name;
+    bool multiPlay;
+    int sounding; // voices before the fire (twelve fill the house pool)
+};
+
+class EngineFirePublication : public ::testing::TestWithParam<OnePublicationCase> {};
+
+TEST_P(EngineFirePublication, AFireIsPublishedOnceWithTheVoicesAsTheyAreAfterIt) {
+    EngineRig rig;
+    TempFolder dir;
+    const auto path = fixture(dir, "a.wav");
+    writeWav(path, constant(0.5f, 2 * 48000), 48000);
+    const auto layered = pad(path, "Layer");
+    rig.engine->play(layered, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(layered.id); }));
+    for (int i = 1; i < GetParam().sounding; ++i)
+        rig.engine->play(layered, true);
+    ASSERT_EQ(rig.busyCount(), GetParam().sounding);
+    const auto before = rig.engine->voices();
+
+    std::vector<std::vector<AudioEngine::VoiceInfo>> seen;
+    QObject::connect(rig.engine.get(), &AudioEngine::voicesChanged, [&] { seen.push_back(rig.engine->voices()); });
+    const auto fired = pad(path, "Fired");
+    rig.engine->play(fired, GetParam().multiPlay);
+    ASSERT_EQ(seen.size(), 1u);
+    const auto& after = seen.front();
+    EXPECT_EQ(after, rig.engine->voices());
+    // What a list made from the slots now holds, house pool first.
+    std::vector<std::pair<Uuid, std::uint64_t>> inSlots;
+    for (const auto& slot : rig.engine->bSlots())
+        if (slot->busy) inSlots.emplace_back(slot->id, slot->voice);
+    std::vector<std::pair<Uuid, std::uint64_t>> listed;
+    for (const auto& v : after)
+        listed.emplace_back(v.id, v.voice);
+    EXPECT_EQ(listed, inSlots);
+    const auto last = std::find_if(after.begin(), after.end(), [&](const auto& v) { return v.buttonId == fired.id; });
+    ASSERT_NE(last, after.end());
+    EXPECT_EQ(last->title, "Fired");
+    // The slot it took, if a voice held it, holds another voice now.
+    for (const auto& old : before)
+        if (old.id == last->id) {
+            EXPECT_NE(old.voice, last->voice);
+        }
+    const std::size_t expected = GetParam().multiPlay ? std::size_t(std::min(GetParam().sounding + 1, 12)) : 1;
+    EXPECT_EQ(after.size(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineFirePublication,
+                         ::testing::Values(OnePublicationCase{"IntoAFreeSlot", true, 1},
+                                           OnePublicationCase{"StealingTheFirstSlot", true, 12},
+                                           OnePublicationCase{"SinglePlayStoppingThree", false, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qv::test

@@ -726,6 +726,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s.playback().fire(p);
                     },
                     2},
+        // The thirteenth voice of the pad takes the first one's slot: the one it took ends there.
+        NoteOffCase{"SlotTakenForTheSamePad",
+                    [](AppStore& s, const SoundButton& p, const SoundButton&) {
+                        s.playback().modes().setPadSecondPress(PadSecondPressAction::stack);
+                        for (int i = 0; i < AudioEngine::poolSize; ++i)
+                            s.playback().fire(p);
+                    },
+                    AudioEngine::poolSize + 1},
         NoteOffCase{"FadeStopOthersStep",
                     [](AppStore& s, const SoundButton&, const SoundButton& o) {
                         StackStep st;

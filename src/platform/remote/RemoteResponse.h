@@ -9,9 +9,13 @@ namespace qv {
 struct RemoteResponse {
     int status = 200;
     nlohmann::json body = nlohmann::json::object();
+    /// The body already written as compact JSON (remote::JsonObjectText); `body` is then not used.
+    std::string text;
 
     /// A failure: `status` with {"error": text}.
     static RemoteResponse error(int status, std::string text);
+    /// `status` with a body written straight to text.
+    static RemoteResponse written(int status, std::string text);
     /// The body as compact JSON; "{}" when it cannot be written (text that is not UTF-8).
     std::string jsonText() const;
 };

@@ -1,13 +1,17 @@
 // The one fire operation. Every route that turns a pad into output (tiles, hotkeys, MIDI, the LAN and
 // Bluetooth requests, the playlist, cue stacks) ends here, so routes add no rules of their own.
 //
-// Note Offs follow voices, not fires: the engine publishes its voice list on every start and stop, and
-// each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
-// of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
+// Note Offs follow voices, not fires: the engine publishes its voice list on every start and stop (a
+// fire once, with what it stopped and started), and each voice that leaves it (its natural end, a second
+// press, a stop-all, a fade, the single-play rule of a later fire, a slot taken for another voice) sends
+// its pad's Note Off when the binding asks.
 #include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/EngineFiring.h"
 #include "engine/EngineRouting.h"
@@ -310,21 +314,38 @@ void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
 }
 
 void Playback::voicesChangedForNotes() {
-    // Brought up to date in place (a publication changes a voice or two of a dozen): the voices that left
-    // go, in slot order, and the new ones come in.
+    // Brought up to date in place (a publication changes a voice or two of a dozen) in one walk over the
+    // list in the map's order: the voices that left go, in slot order, and the new ones come in. A voice
+    // is its slot and its number there: one that took the slot of a voice stopped in the same call is
+    // another voice, and the one before it has ended.
     const auto& voices = firing_.voices();
-    std::vector<Uuid> ended;
-    for (auto it = soundingVoices_.begin(); it != soundingVoices_.end();) {
-        const auto now = std::find_if(voices.begin(), voices.end(), [&](const auto& v) { return v.id == it->first; });
-        if (now != voices.end() && now->buttonId == it->second) {
-            ++it;
-            continue;
-        }
-        ended.push_back(it->second);
-        it = soundingVoices_.erase(it);
-    }
+    std::vector<const EngineFiring::VoiceInfo*> listed;
+    listed.reserve(voices.size());
     for (const auto& v : voices)
-        soundingVoices_.try_emplace(v.id, v.buttonId);
+        listed.push_back(&v);
+    std::sort(listed.begin(), listed.end(),
+              [](const auto* a, const auto* b) { return std::tie(a->id, a->voice) < std::tie(b->id, b->voice); });
+    std::vector<Uuid> ended;
+    auto it = soundingVoices_.begin();
+    const auto end = [&](auto at) {
+        ended.push_back(at->second);
+        return soundingVoices_.erase(at);
+    };
+    for (const auto* v : listed) {
+        const std::pair<Uuid, std::uint64_t> key{v->id, v->voice};
+        while (it != soundingVoices_.end() && it->first < key)
+            it = end(it);
+        if (it != soundingVoices_.end() && it->first == key) {
+            if (it->second == v->buttonId) {
+                ++it;
+                continue;
+            }
+            it = end(it);
+        }
+        soundingVoices_.emplace_hint(it, key, v->buttonId);
+    }
+    while (it != soundingVoices_.end())
+        it = end(it);
     for (auto it = firesReading_.begin(); it != firesReading_.end();) {
         const bool started = std::any_of(soundingVoices_.begin(), soundingVoices_.end(),
                                          [&](const auto& voice) { return voice.second == it->first; });

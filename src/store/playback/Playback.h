@@ -256,8 +256,8 @@ private:
     std::vector<PlayLogEntry> pendingLog_;
     std::optional<double> lastLogWrite_;
     engine::WorkItemPtr logWrite_;
-    /// The voices last published (slot id → pad id), to see which ended.
-    std::map<Uuid, Uuid> soundingVoices_;
+    /// The voices last published ((slot id, voice) → pad id), to see which ended.
+    std::map<std::pair<Uuid, std::uint64_t>, Uuid> soundingVoices_;
     /// Pads whose fire waits for its file to be read (pad id → the "Playing" text to say once it sounds).
     std::map<Uuid, std::string> firesReading_;
     std::set<Uuid> firesGivenUp_;

@@ -11,6 +11,7 @@
 
 #include "engine/EngineFiring.h"
 #include "model/CueKind.h"
+#include "platform/remote/JsonObjectText.h"
 #include "platform/remote/RemoteApiCatalog.h"
 #include "platform/remote/TextCase.h"
 #include "store/AppStore.h"
@@ -154,9 +155,10 @@ RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
     if (!pad) return RemoteResponse::error(404, "pad not found");
     // What the reply names is read before the fire, which may write the show.
     const Uuid id = pad->id;
-    Json reply{{"fired", pad->title}, {"id", id.string()}};
+    std::string reply =
+        remote::JsonObjectText().string("fired", pad->title).string("id", id.string()).boolean("ok", true).take();
     run(ShowCommand::fire(id));
-    return ok(std::move(reply));
+    return RemoteResponse::written(200, std::move(reply));
 }
 
 RemoteResponse RemoteHandler::selectBoard(const RemoteCommand::SelectBoard& c) const {
