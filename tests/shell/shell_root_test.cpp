@@ -1,8 +1,11 @@
 #include "shell/ShellRoot.h"
 
+#include <QPainter>
+
 #include "ShellTestSupport.h"
 #include "shell/BoardShellBody.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/KeptPaint.h"
 #include "shell/top/StageOutputs.h"
 #include "store/view/ViewPrefs.h"
 
@@ -27,6 +30,34 @@ TEST_F(ShellRootTest, TheMainWindowIsDarkAtItsDefaultAndSmallestSizes) {
     settle();
     test::savePng(root, "main_window_1280x800");
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+// The window drawn with every shape afresh, then with its shapes kept and then put back, is the same to
+// the last bit at both of its usual sizes.
+TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
+    ShellRoot root(store());
+    root.show();
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        const auto frame = [&](bool kept) {
+            setKeptPaintEnabled(kept);
+            QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            root.render(&p);
+            return image;
+        };
+        const QImage afresh = frame(false);
+        const QImage first = frame(true);
+        const std::size_t reuses = keptPaintReuses();
+        const QImage again = frame(true);
+        setKeptPaintEnabled(true);
+        EXPECT_GT(keptPaintReuses(), reuses) << "the second frame puts shapes back";
+        EXPECT_TRUE(first == afresh);
+        EXPECT_TRUE(again == afresh);
+    }
 }
 
 TEST_F(ShellRootTest, SwitchingTheWorkspaceReplacesTheBodyAndKeepsTheChrome) {
