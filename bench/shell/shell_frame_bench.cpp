@@ -12,6 +12,7 @@
 #include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptText.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
@@ -48,12 +49,13 @@ int main() {
     rig.settle();
     QImage frame(root.size(), QImage::Format_ARGB32_Premultiplied);
 
-    // The same frames with every shape drawn afresh (the baseline) and with kept shapes put back,
+    // The same frames with every shape and text drawn afresh (the baseline) and with kept ones put back,
     // alternating in rounds so that a busy moment of the machine falls on both.
     std::vector<double> afresh, kept;
     for (int round = 0; round < 4; ++round)
         for (const bool keep : {false, true}) {
             setKeptPaintEnabled(keep);
+            setKeptTextEnabled(keep);
             for (int i = 0; i < 5; ++i) {
                 rig.advance(1.0 / 60);
                 store.engine().flushMeters();
@@ -72,6 +74,6 @@ int main() {
     std::printf("voices %zu, frames %zu, afresh median %.2f ms, kept median %.2f ms\n", store.engine().voices().size(),
                 kept.size(), bench::median(afresh), median);
     std::printf("figure ui_main_window_frame_ms %.3f ms target <=8\n", median);
-    std::printf("figure ui_main_window_kept_shapes_ratio %.2f of the afresh baseline\n", median / bench::median(afresh));
+    std::printf("figure ui_main_window_kept_drawings_ratio %.2f of the afresh baseline\n", median / bench::median(afresh));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "shell/BoardShellBody.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptText.h"
 #include "shell/top/StageOutputs.h"
 #include "store/view/ViewPrefs.h"
 
@@ -32,7 +33,7 @@ TEST_F(ShellRootTest, TheMainWindowIsDarkAtItsDefaultAndSmallestSizes) {
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
 }
 
-// The window drawn with every shape afresh, then with its shapes kept and then put back, is the same to
+// The window drawn with every shape and text afresh, then with them kept and then put back, is the same to
 // the last bit at both of its usual sizes.
 TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
     ShellRoot root(store());
@@ -43,6 +44,7 @@ TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
         settle();
         const auto frame = [&](bool kept) {
             setKeptPaintEnabled(kept);
+            setKeptTextEnabled(kept);
             QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
             QPainter p(&image);
@@ -54,6 +56,7 @@ TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
         const std::size_t reuses = keptPaintReuses();
         const QImage again = frame(true);
         setKeptPaintEnabled(true);
+        setKeptTextEnabled(true);
         EXPECT_GT(keptPaintReuses(), reuses) << "the second frame puts shapes back";
         EXPECT_TRUE(first == afresh);
         EXPECT_TRUE(again == afresh);
