@@ -1,6 +1,7 @@
 #include "shell/ShellRoot.h"
 
 #include <QPainter>
+#include <QStyleFactory>
 
 #include "ShellTestSupport.h"
 #include "shell/BoardShellBody.h"
@@ -60,6 +61,32 @@ TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
         EXPECT_GT(keptPaintReuses(), reuses) << "the second frame puts shapes back";
         EXPECT_TRUE(first == afresh);
         EXPECT_TRUE(again == afresh);
+    }
+}
+
+// The program's style puts back labels' texts; the window it draws is the one plain Fusion draws.
+TEST_F(ShellRootTest, TheProgramsStyleDrawsTheWindowAsFusionDoes) {
+    ShellRoot root(store());
+    root.show();
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        const auto frame = [&] {
+            QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            root.render(&p);
+            return image;
+        };
+        const QImage once = frame(), kept = frame();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        settle();
+        const QImage fusion = frame();
+        ShellStyle::applyToApplication(*qApp);
+        settle();
+        EXPECT_TRUE(once == fusion);
+        EXPECT_TRUE(kept == fusion);
     }
 }
 
