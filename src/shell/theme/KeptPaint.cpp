@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qv {
@@ -17,10 +20,18 @@ namespace {
 // A window's grounds and faces at a few sizes each; beyond this the least recently used go.
 constexpr qsizetype kShapeBudgetBytes = qsizetype(64) << 20;
 
+// A row's stretch of pixels the drawing changes; its values start at `at` in its list.
+struct Run {
+    int y, x, n;
+    std::uint32_t at;
+};
+
 struct KeptShape {
-    QImage drawn;                   // the patch as the drawing left it
-    std::vector<std::uint32_t> dependent; // pixels (row * width + column) whose result follows the one under
-    std::vector<QRgb> under;              // what those were under the drawing
+    std::vector<Run> fixed;     // pixels the drawing sets whatever was under them
+    std::vector<Run> dependent; // pixels whose result follows the one under
+    std::vector<QRgb> fixedValues, drawnValues, underValues; // the last two for the dependent runs
+    bool recorded = false;
+    int misses = 0, restless = 0; // a shape whose ground keeps changing is drawn afresh for a while
     std::uint64_t used = 0;
 };
 
@@ -47,51 +58,94 @@ struct ShapePlacement {
 };
 
 qsizetype shapeBytes(const KeptShape& k) {
-    return k.drawn.sizeInBytes() + qsizetype((k.dependent.size() + k.under.size()) * sizeof(std::uint32_t));
+    return qsizetype((k.fixed.size() + k.dependent.size()) * sizeof(Run) +
+                     (k.fixedValues.size() + k.drawnValues.size() + k.underValues.size()) * sizeof(QRgb));
 }
 
 void paintShapeOn(QImage& image, const QTransform& local, QPainter::RenderHints hints,
-             const std::function<void(QPainter&)>& draw) {
+                  const std::function<void(QPainter&)>& draw) {
     QPainter q(&image);
     q.setRenderHints(hints);
     q.setTransform(local);
     draw(q);
 }
 
-// Which pixels a drawing's result takes from the pixel under it: those it leaves differently over black
-// and over white (blending is monotonic in the pixel under, so one that comes out the same over both
-// comes out the same over any).
-std::vector<std::uint32_t> dependentPixels(QSize size, QImage::Format format, const QTransform& local,
-                                           QPainter::RenderHints hints, const std::function<void(QPainter&)>& draw) {
-    QImage dark(size, format), light(size, format);
-    dark.fill(format == QImage::Format_RGB32 ? 0xff000000u : 0u);
-    light.fill(0xffffffffu);
-    paintShapeOn(dark, local, hints, draw);
-    paintShapeOn(light, local, hints, draw);
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(dark.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(light.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            if (a[x] != b[x]) out.push_back(std::uint32_t(y * size.width() + x));
+// Which pixels a drawing changes, and which of those take their result from the pixel under them: it is
+// drawn over black, mid grey and white. A pixel left as it was over all three is not touched; one that
+// comes out the same over black and white comes out the same over any (blending is monotonic in the pixel
+// under).
+void classify(KeptShape& k, QSize size, QImage::Format format, const QTransform& local, QPainter::RenderHints hints,
+              const std::function<void(QPainter&)>& draw) {
+    const bool opaque = format == QImage::Format_RGB32;
+    const QRgb grounds[3] = {opaque ? 0xff000000u : 0u, opaque ? 0xff808080u : 0x80808080u, 0xffffffffu};
+    QImage over[3];
+    for (int i = 0; i < 3; ++i) {
+        over[i] = QImage(size, format);
+        over[i].fill(grounds[i]);
+        paintShapeOn(over[i], local, hints, draw);
     }
-    return out;
+    std::uint32_t fixedAt = 0, dependentAt = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row[3];
+        for (int i = 0; i < 3; ++i)
+            row[i] = reinterpret_cast<const QRgb*>(over[i].constScanLine(y));
+        // 0 untouched, 1 fixed, 2 dependent
+        const auto kind = [&](int x) {
+            if (row[0][x] == grounds[0] && row[1][x] == grounds[1] && row[2][x] == grounds[2]) return 0;
+            return row[0][x] == row[2][x] && row[1][x] == row[2][x] ? 1 : 2;
+        };
+        for (int x = 0; x < size.width();) {
+            const int c = kind(x);
+            int end = x + 1;
+            while (end < size.width() && kind(end) == c)
+                ++end;
+            if (c == 1) {
+                k.fixed.push_back({y, x, end - x, fixedAt});
+                fixedAt += std::uint32_t(end - x);
+            } else if (c == 2) {
+                k.dependent.push_back({y, x, end - x, dependentAt});
+                dependentAt += std::uint32_t(end - x);
+            }
+            x = end;
+        }
+    }
+    k.fixedValues.resize(fixedAt);
+    k.drawnValues.resize(dependentAt);
+    k.underValues.resize(dependentAt);
 }
 
-bool sameUnderShape(const QImage& image, QPoint at, int width, const KeptShape& k) {
-    for (std::size_t i = 0; i < k.dependent.size(); ++i) {
-        const int y = int(k.dependent[i] / std::uint32_t(width)), x = int(k.dependent[i] % std::uint32_t(width));
-        if (reinterpret_cast<const QRgb*>(image.constScanLine(at.y() + y))[at.x() + x] != k.under[i]) return false;
-    }
+const QRgb* pixelsAt(const QImage& image, QPoint corner, const Run& r) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(corner.y() + r.y)) + corner.x() + r.x;
+}
+
+bool sameUnderShape(const QImage& image, QPoint corner, const KeptShape& k) {
+    for (const Run& r : k.dependent)
+        if (std::memcmp(pixelsAt(image, corner, r), k.underValues.data() + r.at, std::size_t(r.n) * sizeof(QRgb)) != 0)
+            return false;
     return true;
 }
 
-void putShapeBack(QPainter& p, const QImage& drawn, QPoint at) {
-    p.save();
-    p.resetTransform(); // what remains is the surface's own offset
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(p.deviceTransform().inverted().map(QPointF(at)), drawn);
-    p.restore();
+// Writes the kept pixels into the surface within the engine's clip, as the drawing would have.
+void putShapeBack(QImage& image, const QRegion& clip, QPoint corner, const KeptShape& k) {
+    // The painter draws into these very pixels: written without detaching the image from it.
+    const auto write = [&](const std::vector<Run>& runs, const std::vector<QRgb>& values) {
+        for (const Run& r : runs) {
+            auto* to = const_cast<QRgb*>(pixelsAt(image, corner, r));
+            const QRgb* from = values.data() + r.at;
+            if (clip.isEmpty()) {
+                std::memcpy(to, from, std::size_t(r.n) * sizeof(QRgb));
+                continue;
+            }
+            const int y = corner.y() + r.y, x0 = corner.x() + r.x, x1 = x0 + r.n;
+            for (const QRect& c : clip) {
+                if (y < c.top() || y > c.bottom()) continue;
+                const int a = std::max(x0, c.left()), b = std::min(x1, c.right() + 1);
+                if (a < b) std::memcpy(to + (a - x0), from + (a - x0), std::size_t(b - a) * sizeof(QRgb));
+            }
+        }
+    };
+    write(k.fixed, k.fixedValues);
+    write(k.dependent, k.drawnValues);
 }
 
 void makeShapeRoom(ShapeStore& s, qsizetype wanted) {
@@ -128,35 +182,43 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
 
     ShapeStore& s = shapeStore();
     auto found = s.kept.find(full);
-    if (found != s.kept.end() && sameUnderShape(*image, patch.topLeft(), patch.width(), *found)) {
+    if (found != s.kept.end() && found->restless > 0) {
+        --found->restless;
+        return draw(p);
+    }
+    const QRegion clip = engine->systemClip();
+    if (found != s.kept.end() && found->recorded && sameUnderShape(*image, patch.topLeft(), *found)) {
         found->used = ++s.clock;
+        found->misses = 0;
         ++s.reuses;
-        return putShapeBack(p, found->drawn, patch.topLeft());
+        return putShapeBack(*image, clip, patch.topLeft(), *found);
     }
 
     const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
-    KeptShape k;
-    if (found != s.kept.end()) {
-        k.dependent = std::move(found->dependent);
-        s.bytes -= shapeBytes(*found);
-        s.kept.erase(found);
-    } else {
-        k.dependent = dependentPixels(patch.size(), image->format(), local, p.renderHints(), draw);
+    if (found == s.kept.end()) {
+        KeptShape k;
+        classify(k, patch.size(), image->format(), local, p.renderHints(), draw);
+        const qsizetype bytes = shapeBytes(k);
+        if (bytes > kShapeBudgetBytes / 4) return draw(p);
+        makeShapeRoom(s, bytes);
+        s.bytes += bytes;
+        found = s.kept.insert(full, std::move(k));
+    } else if (found->recorded && ++found->misses >= 3) {
+        found->misses = 0;
+        found->restless = 30;
     }
-    k.drawn = image->copy(patch);
-    k.under.reserve(k.dependent.size());
-    for (const std::uint32_t i : k.dependent)
-        k.under.push_back(
-            reinterpret_cast<const QRgb*>(k.drawn.constScanLine(int(i / std::uint32_t(patch.width()))))[i % std::uint32_t(patch.width())]);
-    paintShapeOn(k.drawn, local, p.renderHints(), draw);
-    putShapeBack(p, k.drawn, patch.topLeft());
-
+    KeptShape& k = *found;
     k.used = ++s.clock;
-    const qsizetype bytes = shapeBytes(k);
-    if (bytes > kShapeBudgetBytes / 4) return;
-    makeShapeRoom(s, bytes);
-    s.bytes += bytes;
-    s.kept.insert(full, std::move(k));
+    QImage drawn = image->copy(patch);
+    for (const Run& r : k.dependent)
+        std::memcpy(k.underValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    paintShapeOn(drawn, local, p.renderHints(), draw);
+    for (const Run& r : k.fixed)
+        std::memcpy(k.fixedValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    for (const Run& r : k.dependent)
+        std::memcpy(k.drawnValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    k.recorded = true;
+    putShapeBack(*image, clip, patch.topLeft(), k);
 }
 
 void setKeptPaintEnabled(bool on) { keptEnabled() = on; }
