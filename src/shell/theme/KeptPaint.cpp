@@ -160,18 +160,25 @@ void makeShapeRoom(ShapeStore& s, qsizetype wanted) {
 
 } // namespace
 
-void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
+QImage* keptSurface(QPainter& p) {
     QPaintEngine* engine = p.paintEngine();
-    if (!keptEnabled() || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
         engine->paintDevice()->devType() != QInternal::Image || p.opacity() < 1 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping())
-        return draw(p);
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
     auto* image = static_cast<QImage*>(engine->paintDevice());
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        image->devicePixelRatio() != 1 ||
         (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
-        return draw(p);
+        return nullptr;
+    return image;
+}
+
+void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
+    QImage* image = keptEnabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
+    if (!image || image->devicePixelRatio() != 1) return draw(p);
+    QPaintEngine* engine = p.paintEngine();
+    const QTransform t = p.deviceTransform();
     const QRect patch = t.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
     if (patch.isEmpty()) return draw(p);
 

@@ -11,9 +11,15 @@
 #include <cstddef>
 #include <functional>
 
+class QImage;
 class QPainter;
 
 namespace qv {
+
+/// The image `painter` draws into where a drawing on it can be kept and put back: a raster image of
+/// 32-bit pixels this thread can read, at whole device pixels, with nothing between the pen and the
+/// pixels (opacity, another composition); null elsewhere.
+QImage* keptSurface(QPainter& painter);
 
 /// Paints what `draw` paints on `painter`, within `bounds` (the painter's coordinates). `draw` gets a
 /// painter with the same transform and render hints and otherwise a fresh state; `key` holds every input of

@@ -1,7 +1,7 @@
 #include "shell/theme/KeptText.h"
 
-#include <QHash>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "shell/theme/KeptPaint.h"
 
 namespace qv {
 
@@ -82,18 +84,10 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
         p.setPen(color);
         p.drawText(box, flags, text);
     };
-    // Only where the surface is an image this thread can read, moved by whole pixels, with nothing between
-    // the pen and the pixels (opacity, another composition).
+    QImage* image = keptTextOn() && !text.isEmpty() ? keptSurface(p) : nullptr;
+    if (!image) return ordinary();
     QPaintEngine* engine = p.paintEngine();
-    if (!keptTextOn() || text.isEmpty() || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image || p.opacity() < 1 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return ordinary();
-    auto* image = static_cast<QImage*>(engine->paintDevice());
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
-        return ordinary();
     const QFont drawn(font, p.device());
     TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
                 image->format(), t.mapRect(box)};
