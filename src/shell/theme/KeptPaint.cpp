@@ -55,6 +55,7 @@ ShapeStore& shapeStore() {
 struct ShapePlacement {
     int width, height, format, hints;
     double dx, dy; // the transform's offset from the patch's corner
+    double sx, sy;
 };
 
 qsizetype shapeBytes(const KeptShape& k) {
@@ -168,22 +169,22 @@ QImage* keptSurface(QPainter& p) {
         return nullptr;
     auto* image = static_cast<QImage*>(engine->paintDevice());
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
+    if (t.type() > QTransform::TxScale || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        image->devicePixelRatio() != 1 || (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
         return nullptr;
     return image;
 }
 
 void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
     QImage* image = keptEnabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
-    if (!image || image->devicePixelRatio() != 1) return draw(p);
+    if (!image) return draw(p);
     QPaintEngine* engine = p.paintEngine();
     const QTransform t = p.deviceTransform();
     const QRect patch = t.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
     if (patch.isEmpty()) return draw(p);
 
     const ShapePlacement placed{patch.width(), patch.height(), int(image->format()), int(p.renderHints()),
-                           t.dx() - patch.x(), t.dy() - patch.y()};
+                           t.dx() - patch.x(), t.dy() - patch.y(), t.m11(), t.m22()};
     QByteArray full(reinterpret_cast<const char*>(&placed), sizeof placed);
     full.append(key.data(), key.size());
 

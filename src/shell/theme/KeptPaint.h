@@ -3,8 +3,8 @@
 // pixels it made last time are put back instead of filling and stroking its outline anew. A drawing is kept
 // with the pixels it made, which of them depend on what was under them (its antialiased edges, a see-through
 // colour) and what those were; it is put back only where those pixels are the same again, so nothing shown
-// changes. Only on images at whole device pixels (no scale, no rotation), with nothing between the pen and
-// the pixels; anything else is drawn as usual. Kept per thread, within a memory budget.
+// changes. Only on the surfaces keptSurface() accepts; anything else is drawn as usual. Kept per thread,
+// within a memory budget.
 #include <QByteArrayView>
 #include <QRectF>
 
@@ -17,8 +17,9 @@ class QPainter;
 namespace qv {
 
 /// The image `painter` draws into where a drawing on it can be kept and put back: a raster image of
-/// 32-bit pixels this thread can read, at whole device pixels, with nothing between the pen and the
-/// pixels (opacity, another composition); null elsewhere.
+/// 32-bit pixels this thread can read, of one device pixel per pixel, under a transform that only scales
+/// and moves by whole pixels, with nothing between the pen and the pixels (opacity, another composition);
+/// null elsewhere.
 QImage* keptSurface(QPainter& painter);
 
 /// Paints what `draw` paints on `painter`, within `bounds` (the painter's coordinates). `draw` gets a

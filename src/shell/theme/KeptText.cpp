@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 #include <cstdint>
@@ -27,12 +28,14 @@ struct TextKey {
     int flags = 0, hints = 0;
     QImage::Format format = QImage::Format_Invalid;
     QRectF box; // in device pixels
+    QTransform transform;
     bool operator==(const TextKey&) const = default;
 };
 
 size_t qHash(const TextKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.text, k.font, k.color, k.flags, k.hints, int(k.format), k.box.x(), k.box.y(),
-                      k.box.width(), k.box.height());
+                      k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(),
+                      k.transform.dx(), k.transform.dy());
 }
 
 struct Kept {
@@ -90,7 +93,7 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     const QTransform t = p.deviceTransform();
     const QFont drawn(font, p.device());
     TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
-                image->format(), t.mapRect(box)};
+                image->format(), t.mapRect(box), t};
     Store& s = kept();
     auto found = s.kept.find(key);
     if (found != s.kept.end() && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
