@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -12,6 +11,8 @@
 #include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
+#include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptText.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
@@ -19,6 +20,7 @@
 #include "support/GuiApp.h"
 #include "support/ProgramParts.h"
 #include "support/StoreRig.h"
+#include "support/BenchTiming.h"
 #include "support/GuiBench.h"
 
 using namespace qv;
@@ -47,22 +49,31 @@ int main() {
     rig.settle();
     QImage frame(root.size(), QImage::Format_ARGB32_Premultiplied);
 
-    std::vector<double> ms;
-    for (int i = 0; i < 40; ++i) {
-        rig.advance(1.0 / 60);
-        store.engine().flushMeters();
-        InterfaceFrames::of(store).tick();
-        rig.settle();
-        app.processEvents();
-        const auto t0 = std::chrono::steady_clock::now();
-        QPainter p(&frame);
-        root.render(&p);
-        p.end();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("voices %zu, frames %zu, fastest %.2f ms, slowest %.2f ms\n", store.engine().voices().size(), ms.size(),
-                ms.front(), ms.back());
-    std::printf("figure ui_main_window_frame_ms %.3f ms target <=8\n", ms[ms.size() / 2]);
+    // The same frames with every shape and text drawn afresh (the baseline) and with kept ones put back,
+    // alternating in rounds so that a busy moment of the machine falls on both.
+    std::vector<double> afresh, kept;
+    for (int round = 0; round < 4; ++round)
+        for (const bool keep : {false, true}) {
+            setKeptPaintEnabled(keep);
+            setKeptTextEnabled(keep);
+            for (int i = 0; i < 5; ++i) {
+                rig.advance(1.0 / 60);
+                store.engine().flushMeters();
+                InterfaceFrames::of(store).tick();
+                rig.settle();
+                app.processEvents();
+                const auto t0 = std::chrono::steady_clock::now();
+                QPainter p(&frame);
+                root.render(&p);
+                p.end();
+                (keep ? kept : afresh)
+                    .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+        }
+    const double median = bench::median(kept);
+    std::printf("voices %zu, frames %zu, afresh median %.2f ms, kept median %.2f ms\n", store.engine().voices().size(),
+                kept.size(), bench::median(afresh), median);
+    std::printf("figure ui_main_window_frame_ms %.3f ms target <=8\n", median);
+    std::printf("figure ui_main_window_kept_drawings_ratio %.2f of the afresh baseline\n", median / bench::median(afresh));
     return 0;
 }

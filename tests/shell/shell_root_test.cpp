@@ -1,8 +1,13 @@
 #include "shell/ShellRoot.h"
 
+#include <QPainter>
+#include <QStyleFactory>
+
 #include "ShellTestSupport.h"
 #include "shell/BoardShellBody.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptText.h"
 #include "shell/top/StageOutputs.h"
 #include "store/view/ViewPrefs.h"
 
@@ -27,6 +32,62 @@ TEST_F(ShellRootTest, TheMainWindowIsDarkAtItsDefaultAndSmallestSizes) {
     settle();
     test::savePng(root, "main_window_1280x800");
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+// The window drawn with every shape and text afresh, then with them kept and then put back, is the same to
+// the last bit at both of its usual sizes.
+TEST_F(ShellRootTest, PuttingBackKeptShapesChangesNoPixelOfTheWindow) {
+    ShellRoot root(store());
+    root.show();
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        const auto frame = [&](bool kept) {
+            setKeptPaintEnabled(kept);
+            setKeptTextEnabled(kept);
+            QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            root.render(&p);
+            return image;
+        };
+        const QImage afresh = frame(false);
+        const QImage first = frame(true);
+        const std::size_t reuses = keptPaintReuses();
+        const QImage again = frame(true);
+        setKeptPaintEnabled(true);
+        setKeptTextEnabled(true);
+        EXPECT_GT(keptPaintReuses(), reuses) << "the second frame puts shapes back";
+        EXPECT_TRUE(first == afresh);
+        EXPECT_TRUE(again == afresh);
+    }
+}
+
+// The program's style puts back labels' texts; the window it draws is the one plain Fusion draws.
+TEST_F(ShellRootTest, TheProgramsStyleDrawsTheWindowAsFusionDoes) {
+    ShellRoot root(store());
+    root.show();
+    for (const QSize size : {QSize(1440, 900), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        settle();
+        const auto frame = [&] {
+            QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            root.render(&p);
+            return image;
+        };
+        const QImage once = frame(), kept = frame();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        settle();
+        const QImage fusion = frame();
+        ShellStyle::applyToApplication(*qApp);
+        settle();
+        EXPECT_TRUE(once == fusion);
+        EXPECT_TRUE(kept == fusion);
+    }
 }
 
 TEST_F(ShellRootTest, SwitchingTheWorkspaceReplacesTheBodyAndKeepsTheChrome) {

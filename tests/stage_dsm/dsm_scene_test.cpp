@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "DsmSceneSupport.h"
+#include "shell/theme/KeptText.h"
 #include "stage/dsm/DsmFonts.h"
 #include "stage/dsm/DsmScenePainter.h"
 #include "stage/dsm/DsmValueText.h"
@@ -715,6 +716,34 @@ TEST_F(Scene, GlyphPicturesDrawTheSameFrameAsOutlines) {
         EXPECT_EQ(outside(outlines, pictures), 0u);
     }
     setLineGlyphCacheEnabled(true);
+}
+
+// Texts put back over the same pixels make the frame they make drawn afresh, to the last bit: the clock,
+// titles, a wrapped note and the message, drawn on an unchanged frame again and again.
+TEST_F(Scene, KeptTextsDrawTheSameFrameAsTextsDrawnAfresh) {
+    DsmSceneInput in = stageWithClock();
+    in.standbyTitle = QStringLiteral("System-Capture-20261224-205855");
+    in.notesLine = QStringLiteral("Fly cue with the storm, then hold for the house lights to settle fully");
+    in.live.stageMessage = QStringLiteral("Places, please");
+    in.live.cueLight = DsmCueLight::go;
+    const QSize size(1920, 1080);
+    const DsmScene scene = buildDsmScene(in, QSizeF(size) / dsmFittedScale(QSizeF(size)));
+    const auto frame = [&](bool kept) {
+        setKeptTextEnabled(kept);
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        paintDsmScene(p, scene, QRectF(image.rect()));
+        return image;
+    };
+    const QImage afresh = frame(false);
+    const QImage first = frame(true);
+    const std::size_t kept = keptTextCount();
+    const QImage again = frame(true);
+    setKeptTextEnabled(true);
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(keptTextCount(), kept) << "the same texts again keep nothing new";
+    EXPECT_TRUE(first == afresh);
+    EXPECT_TRUE(again == afresh);
 }
 
 TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {

@@ -1,46 +1,81 @@
 #include "shell/theme/KeptText.h"
 
-#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "shell/theme/KeptPaint.h"
 
 namespace qv {
 
 namespace {
 
-// Below this glyph size (device pixels) the painter draws from its own glyph cache, as cheaply as a copy.
-constexpr double kOutlinedPixels = 64;
-// A readout or two per window: each kept drawing holds two copies of its patch.
-constexpr std::size_t kMostKept = 8;
+// Texts of a window or two; beyond this the least recently drawn go.
+constexpr std::size_t kMostKept = 512;
+constexpr qsizetype kBudgetBytes = qsizetype(48) << 20;
 
-struct Kept {
+struct TextKey {
     QString text, font;
     QRgb color = 0;
     int flags = 0, hints = 0;
-    QRectF box; // in device pixels
-    QRect patch;
-    QRegion reach;
     QImage::Format format = QImage::Format_Invalid;
-    QImage under, drawn; // the patch before and after the drawing
+    QRectF box; // in device pixels
+    QTransform transform;
+    bool operator==(const TextKey&) const = default;
 };
 
-std::vector<Kept>& kept() {
-    thread_local std::vector<Kept> k;
-    return k;
+size_t qHash(const TextKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.color, k.flags, k.hints, int(k.format), k.box.x(), k.box.y(),
+                      k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(),
+                      k.transform.dx(), k.transform.dy());
 }
 
-bool samePixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.format() != b.format()) return false;
-    const auto bytes = std::size_t(a.width()) * std::size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0) return false;
+struct Kept {
+    QRect patch;
+    QRegion reach;
+    QImage under, drawn; // the patch before and after the drawing
+    std::uint64_t used = 0;
+};
+
+struct Store {
+    QHash<TextKey, Kept> kept;
+    qsizetype bytes = 0;
+    std::uint64_t clock = 0;
+    std::size_t reuses = 0;
+};
+
+bool& keptTextOn() {
+    thread_local bool on = true;
+    return on;
+}
+
+Store& kept() {
+    thread_local Store s;
+    return s;
+}
+
+bool sameAsUnder(const QImage& image, const Kept& k) {
+    const auto bytes = std::size_t(k.patch.width()) * 4;
+    for (int y = 0; y < k.patch.height(); ++y)
+        if (std::memcmp(image.constScanLine(k.patch.y() + y) + std::size_t(k.patch.x()) * 4, k.under.constScanLine(y),
+                        bytes) != 0)
+            return false;
     return true;
+}
+
+QRegion reachOf(const QPainter& p, QPaintEngine* engine, const QTransform& t, const QRect& patch) {
+    QRegion reach(patch);
+    if (!engine->systemClip().isEmpty()) reach &= engine->systemClip();
+    if (p.hasClipping()) reach &= t.map(p.clipRegion());
+    return reach;
 }
 
 } // namespace
@@ -52,20 +87,25 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
         p.setPen(color);
         p.drawText(box, flags, text);
     };
-    // Only where the surface is an image this thread can read, moved by whole pixels, with nothing between
-    // the pen and the pixels (opacity, another composition).
+    QImage* image = keptTextOn() && !text.isEmpty() ? keptSurface(p) : nullptr;
+    if (!image) return ordinary();
     QPaintEngine* engine = p.paintEngine();
-    if (text.isEmpty() || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image || p.opacity() < 1 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return ordinary();
-    auto* image = static_cast<QImage*>(engine->paintDevice());
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
-        return ordinary();
     const QFont drawn(font, p.device());
-    if (QFontInfo(drawn).pixelSize() < kOutlinedPixels) return ordinary();
+    TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
+                image->format(), t.mapRect(box), t};
+    Store& s = kept();
+    auto found = s.kept.find(key);
+    if (found != s.kept.end() && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
+        found->used = ++s.clock;
+        ++s.reuses;
+        p.save();
+        p.resetTransform(); // what remains is the surface's own offset
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(p.deviceTransform().inverted().map(QPointF(found->patch.topLeft())), found->drawn);
+        p.restore();
+        return;
+    }
 
     // The patch the drawing can touch: the line's box as the painter places it and its glyphs' ink, with
     // the antialiased edge, within the image.
@@ -74,33 +114,30 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     const QRectF ink = placed.united(fm.tightBoundingRect(text).translated(placed.left(), placed.top() + fm.ascent()));
     const QRect patch = t.mapRect(ink).toAlignedRect().adjusted(-4, -4, 4, 4);
     if (!image->rect().contains(patch)) return ordinary();
-    // What of the patch the drawing may change: a drawing kept under another clip is not this one.
-    QRegion reach(patch);
-    if (!engine->systemClip().isEmpty()) reach &= engine->systemClip();
-    if (p.hasClipping()) reach &= t.map(p.clipRegion());
-
-    const QImage under = image->copy(patch);
-    const QRectF at = t.mapRect(box);
-    const QString key = drawn.key();
-    const int hints = int(p.renderHints()) | (int(p.layoutDirection()) << 16);
-    auto& all = kept();
-    for (const Kept& k : all)
-        if (k.patch == patch && k.reach == reach && k.box == at && k.text == text && k.color == color.rgba() && k.flags == flags &&
-            k.hints == hints && k.format == image->format() && k.font == key &&
-            samePixels(k.under, under)) {
-            p.save();
-            p.resetTransform(); // what remains is the surface's own offset
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(p.deviceTransform().inverted().map(QPointF(patch.topLeft())), k.drawn);
-            p.restore();
-            return;
-        }
+    Kept k{patch, reachOf(p, engine, t, patch), image->copy(patch), {}, ++s.clock};
     ordinary();
-    if (all.size() >= kMostKept) all.erase(all.begin());
-    all.push_back({text, key, color.rgba(), flags, hints, at, patch, reach, image->format(), under,
-                   image->copy(patch)});
+    k.drawn = image->copy(patch);
+    const qsizetype bytes = 2 * k.drawn.sizeInBytes();
+    if (found != s.kept.end()) {
+        s.bytes -= 2 * found->drawn.sizeInBytes();
+        s.kept.erase(found);
+    }
+    while (!s.kept.isEmpty() && (std::size_t(s.kept.size()) >= kMostKept || s.bytes + bytes > kBudgetBytes)) {
+        auto oldest = s.kept.begin();
+        for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        s.bytes -= 2 * oldest->drawn.sizeInBytes();
+        s.kept.erase(oldest);
+    }
+    if (bytes > kBudgetBytes / 4) return;
+    s.bytes += bytes;
+    s.kept.insert(std::move(key), std::move(k));
 }
 
-std::size_t keptTextCount() { return kept().size(); }
+void setKeptTextEnabled(bool on) { keptTextOn() = on; }
+
+std::size_t keptTextCount() { return std::size_t(kept().kept.size()); }
+
+std::size_t keptTextReuses() { return kept().reuses; }
 
 } // namespace qv

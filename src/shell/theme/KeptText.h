@@ -1,9 +1,10 @@
 #pragma once
-// Large text drawn over a surface that has not changed under it since it was last drawn there: the pixels
-// it made then are put back instead of filling the glyphs' outlines again (the painter fills each outline
-// on every call above its own glyph cache's size, which a clock readout repainted on every tick pays for
-// again and again). The pixels put back are those the same drawing made over the same pixels, so nothing
-// shown changes. Kept per thread, for a few texts.
+// Text drawn over a surface that has not changed under it since it was last drawn there: the pixels it
+// made then are put back instead of laying the line out and drawing its glyphs again (above its own glyph
+// cache's size the painter fills each outline on every call, which a clock readout repainted on every tick
+// pays for again and again; below it, laying out the line is most of the cost). The pixels put back are
+// those the same drawing made over the same pixels, so nothing shown changes. Kept per thread, for a few
+// hundred texts within a memory budget.
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -17,7 +18,12 @@ namespace qv {
 void drawKeptText(QPainter& painter, const QRectF& box, int flags, const QFont& font, const QColor& color,
                   const QString& text);
 
+/// Off, every text is drawn afresh (for comparing the two); on unless set.
+void setKeptTextEnabled(bool on);
+
 /// How many drawings are kept (for tests).
 std::size_t keptTextCount();
+/// How many drawings were put back rather than drawn (for tests).
+std::size_t keptTextReuses();
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/KeptPaint.h"
 #include "shell/theme/KeptText.h"
 #include "shell/theme/QVMotion.h"
 
@@ -184,10 +185,17 @@ void QVButton::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const double radius = lk.radius < 0 ? r.height() / 2 : lk.radius;
     if (lk.background.alpha() > 0 || lk.border.alpha() > 0) {
-        QPainterPath shape;
-        shape.addRoundedRect(r, radius, radius);
-        if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
-        if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, lk.borderWidth));
+        struct Key {
+            double x, y, w, h, radius, borderWidth;
+            quint64 background, border;
+        } const key{r.x(), r.y(), r.width(), r.height(), radius, lk.borderWidth, lk.background.rgba64(),
+                    lk.border.rgba64()};
+        drawKept(p, QRectF(rect()), QByteArrayView(reinterpret_cast<const char*>(&key), sizeof key), [&](QPainter& q) {
+            QPainterPath shape;
+            shape.addRoundedRect(r, radius, radius);
+            if (lk.background.alpha() > 0) q.fillPath(shape, lk.background);
+            if (lk.border.alpha() > 0) q.strokePath(shape, QPen(lk.border, lk.borderWidth));
+        });
     }
     if (keyboardFocus_ && hasFocus()) {
         QPainterPath ring;

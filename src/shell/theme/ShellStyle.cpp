@@ -4,14 +4,37 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "shell/theme/KeptText.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 
 namespace qv {
+
+namespace {
+
+// Fusion, with the texts of labels and standard controls put back where they were drawn before over the
+// same pixels: a window repaints most of its labels unchanged on every frame.
+class KeptTextStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        const QBrush ink = textRole == QPalette::NoRole ? painter->pen().brush() : pal.brush(textRole);
+        if (text.isEmpty() || ink.style() != Qt::SolidPattern)
+            return QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+        const QPen saved = painter->pen();
+        drawKeptText(*painter, QRectF(rect), flags, painter->font(), ink.color(), text);
+        painter->setPen(saved);
+    }
+};
+
+} // namespace
 
 QPalette ShellStyle::palette() {
     QPalette p;
@@ -76,7 +99,7 @@ QCheckBox { color: %2; }
 }
 
 void ShellStyle::applyToApplication(QApplication& app) {
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new KeptTextStyle(fusion));
     // Widgets without a font of their own draw in the program's face, not the desktop's.
     app.setFont(QVFonts::applicationFont(app.font()));
     app.setPalette(palette());

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "shell/theme/KeptText.h"
 #include "stage/dsm/DsmScene.h"
 #include "stage/glyphs/CachedLineText.h"
 #include "stage/video/VideoPicture.h"
@@ -26,12 +27,10 @@ bool inHero(DsmRole role) {
 void drawText(QPainter& p, const DsmTextBlock& t) {
     // One line (the clock above all, redrawn every tick) from glyph pictures where its glyphs are large.
     if (!t.wraps && t.lines <= 1) return drawCachedLine(p, t.box, t.font, t.color, t.text);
-    p.setFont(t.font);
-    p.setPen(t.color);
     const int flags = t.wraps       ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
                       : t.lines > 1 ? int(Qt::AlignCenter | Qt::TextDontClip)
                                     : int(Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine);
-    p.drawText(t.box, flags, t.text);
+    drawKeptText(p, t.box, flags, t.font, t.color, t.text);
 }
 
 void drawFill(QPainter& p, const DsmFill& f) {

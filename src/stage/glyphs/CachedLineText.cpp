@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shell/theme/KeptText.h"
+
 namespace qv {
 
 namespace {
@@ -176,9 +178,11 @@ std::size_t lineGlyphCacheSize() { return cache().pictures.size() + cache().line
 
 void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QColor& color, const QString& text) {
     const auto ordinary = [&] {
+        constexpr int flags = Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine;
+        if (cache().enabled) return drawKeptText(p, box, flags, font, color, text);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(box, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
+        p.drawText(box, flags, text);
     };
     const QTransform t = p.combinedTransform();
     const double scale = t.m11();

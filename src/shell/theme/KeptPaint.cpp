@@ -1,0 +1,238 @@
+#include "shell/theme/KeptPaint.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// A window's grounds and faces at a few sizes each; beyond this the least recently used go.
+constexpr qsizetype kShapeBudgetBytes = qsizetype(64) << 20;
+
+// A row's stretch of pixels the drawing changes; its values start at `at` in its list.
+struct Run {
+    int y, x, n;
+    std::uint32_t at;
+};
+
+struct KeptShape {
+    std::vector<Run> fixed;     // pixels the drawing sets whatever was under them
+    std::vector<Run> dependent; // pixels whose result follows the one under
+    std::vector<QRgb> fixedValues, drawnValues, underValues; // the last two for the dependent runs
+    bool recorded = false;
+    int misses = 0, restless = 0; // a shape whose ground keeps changing is drawn afresh for a while
+    std::uint64_t used = 0;
+};
+
+struct ShapeStore {
+    QHash<QByteArray, KeptShape> kept;
+    qsizetype bytes = 0;
+    std::uint64_t clock = 0;
+    std::size_t reuses = 0;
+};
+
+bool& keptEnabled() {
+    thread_local bool on = true;
+    return on;
+}
+
+ShapeStore& shapeStore() {
+    thread_local ShapeStore s;
+    return s;
+}
+
+struct ShapePlacement {
+    int width, height, format, hints;
+    double dx, dy; // the transform's offset from the patch's corner
+    double sx, sy;
+};
+
+qsizetype shapeBytes(const KeptShape& k) {
+    return qsizetype((k.fixed.size() + k.dependent.size()) * sizeof(Run) +
+                     (k.fixedValues.size() + k.drawnValues.size() + k.underValues.size()) * sizeof(QRgb));
+}
+
+void paintShapeOn(QImage& image, const QTransform& local, QPainter::RenderHints hints,
+                  const std::function<void(QPainter&)>& draw) {
+    QPainter q(&image);
+    q.setRenderHints(hints);
+    q.setTransform(local);
+    draw(q);
+}
+
+// Which pixels a drawing changes, and which of those take their result from the pixel under them: it is
+// drawn over black, mid grey and white. A pixel left as it was over all three is not touched; one that
+// comes out the same over black and white comes out the same over any (blending is monotonic in the pixel
+// under).
+void classify(KeptShape& k, QSize size, QImage::Format format, const QTransform& local, QPainter::RenderHints hints,
+              const std::function<void(QPainter&)>& draw) {
+    const bool opaque = format == QImage::Format_RGB32;
+    const QRgb grounds[3] = {opaque ? 0xff000000u : 0u, opaque ? 0xff808080u : 0x80808080u, 0xffffffffu};
+    QImage over[3];
+    for (int i = 0; i < 3; ++i) {
+        over[i] = QImage(size, format);
+        over[i].fill(grounds[i]);
+        paintShapeOn(over[i], local, hints, draw);
+    }
+    std::uint32_t fixedAt = 0, dependentAt = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row[3];
+        for (int i = 0; i < 3; ++i)
+            row[i] = reinterpret_cast<const QRgb*>(over[i].constScanLine(y));
+        // 0 untouched, 1 fixed, 2 dependent
+        const auto kind = [&](int x) {
+            if (row[0][x] == grounds[0] && row[1][x] == grounds[1] && row[2][x] == grounds[2]) return 0;
+            return row[0][x] == row[2][x] && row[1][x] == row[2][x] ? 1 : 2;
+        };
+        for (int x = 0; x < size.width();) {
+            const int c = kind(x);
+            int end = x + 1;
+            while (end < size.width() && kind(end) == c)
+                ++end;
+            if (c == 1) {
+                k.fixed.push_back({y, x, end - x, fixedAt});
+                fixedAt += std::uint32_t(end - x);
+            } else if (c == 2) {
+                k.dependent.push_back({y, x, end - x, dependentAt});
+                dependentAt += std::uint32_t(end - x);
+            }
+            x = end;
+        }
+    }
+    k.fixedValues.resize(fixedAt);
+    k.drawnValues.resize(dependentAt);
+    k.underValues.resize(dependentAt);
+}
+
+const QRgb* pixelsAt(const QImage& image, QPoint corner, const Run& r) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(corner.y() + r.y)) + corner.x() + r.x;
+}
+
+bool sameUnderShape(const QImage& image, QPoint corner, const KeptShape& k) {
+    for (const Run& r : k.dependent)
+        if (std::memcmp(pixelsAt(image, corner, r), k.underValues.data() + r.at, std::size_t(r.n) * sizeof(QRgb)) != 0)
+            return false;
+    return true;
+}
+
+// Writes the kept pixels into the surface within the engine's clip, as the drawing would have.
+void putShapeBack(QImage& image, const QRegion& clip, QPoint corner, const KeptShape& k) {
+    // The painter draws into these very pixels: written without detaching the image from it.
+    const auto write = [&](const std::vector<Run>& runs, const std::vector<QRgb>& values) {
+        for (const Run& r : runs) {
+            auto* to = const_cast<QRgb*>(pixelsAt(image, corner, r));
+            const QRgb* from = values.data() + r.at;
+            if (clip.isEmpty()) {
+                std::memcpy(to, from, std::size_t(r.n) * sizeof(QRgb));
+                continue;
+            }
+            const int y = corner.y() + r.y, x0 = corner.x() + r.x, x1 = x0 + r.n;
+            for (const QRect& c : clip) {
+                if (y < c.top() || y > c.bottom()) continue;
+                const int a = std::max(x0, c.left()), b = std::min(x1, c.right() + 1);
+                if (a < b) std::memcpy(to + (a - x0), from + (a - x0), std::size_t(b - a) * sizeof(QRgb));
+            }
+        }
+    };
+    write(k.fixed, k.fixedValues);
+    write(k.dependent, k.drawnValues);
+}
+
+void makeShapeRoom(ShapeStore& s, qsizetype wanted) {
+    while (!s.kept.isEmpty() && s.bytes + wanted > kShapeBudgetBytes) {
+        auto oldest = s.kept.begin();
+        for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        s.bytes -= shapeBytes(*oldest);
+        s.kept.erase(oldest);
+    }
+}
+
+} // namespace
+
+QImage* keptSurface(QPainter& p) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image || p.opacity() < 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        image->devicePixelRatio() != 1 || (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
+        return nullptr;
+    return image;
+}
+
+void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
+    QImage* image = keptEnabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
+    if (!image) return draw(p);
+    QPaintEngine* engine = p.paintEngine();
+    const QTransform t = p.deviceTransform();
+    const QRect patch = t.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
+    if (patch.isEmpty()) return draw(p);
+
+    const ShapePlacement placed{patch.width(), patch.height(), int(image->format()), int(p.renderHints()),
+                           t.dx() - patch.x(), t.dy() - patch.y(), t.m11(), t.m22()};
+    QByteArray full(reinterpret_cast<const char*>(&placed), sizeof placed);
+    full.append(key.data(), key.size());
+
+    ShapeStore& s = shapeStore();
+    auto found = s.kept.find(full);
+    if (found != s.kept.end() && found->restless > 0) {
+        --found->restless;
+        return draw(p);
+    }
+    const QRegion clip = engine->systemClip();
+    if (found != s.kept.end() && found->recorded && sameUnderShape(*image, patch.topLeft(), *found)) {
+        found->used = ++s.clock;
+        found->misses = 0;
+        ++s.reuses;
+        return putShapeBack(*image, clip, patch.topLeft(), *found);
+    }
+
+    const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
+    if (found == s.kept.end()) {
+        KeptShape k;
+        classify(k, patch.size(), image->format(), local, p.renderHints(), draw);
+        const qsizetype bytes = shapeBytes(k);
+        if (bytes > kShapeBudgetBytes / 4) return draw(p);
+        makeShapeRoom(s, bytes);
+        s.bytes += bytes;
+        found = s.kept.insert(full, std::move(k));
+    } else if (found->recorded && ++found->misses >= 3) {
+        found->misses = 0;
+        found->restless = 30;
+    }
+    KeptShape& k = *found;
+    k.used = ++s.clock;
+    QImage drawn = image->copy(patch);
+    for (const Run& r : k.dependent)
+        std::memcpy(k.underValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    paintShapeOn(drawn, local, p.renderHints(), draw);
+    for (const Run& r : k.fixed)
+        std::memcpy(k.fixedValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    for (const Run& r : k.dependent)
+        std::memcpy(k.drawnValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
+    k.recorded = true;
+    putShapeBack(*image, clip, patch.topLeft(), k);
+}
+
+void setKeptPaintEnabled(bool on) { keptEnabled() = on; }
+
+std::size_t keptPaintCount() { return std::size_t(shapeStore().kept.size()); }
+
+std::size_t keptPaintReuses() { return shapeStore().reuses; }
+
+} // namespace qv
