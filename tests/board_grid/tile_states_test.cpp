@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "GridTestSupport.h"
+#include "board/grid/PadCardCache.h"
 #include "board/grid/PadTileLook.h"
 #include "board/grid/PadTilePainter.h"
 #include "shell/theme/PadTileTheme.h"
@@ -12,6 +13,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
@@ -497,6 +499,60 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
     EXPECT_EQ(grid->cardRenders() - before, 1) << "one card re-rendered for one selection";
     grid->grab();
     EXPECT_EQ(grid->cardRenders() - before, 1) << "an unchanged page paints from its caches";
+}
+
+// The cards are kept by what they show, for every grid: each change of what a tile shows brings a card
+// of its own, and a tile brought back to what it showed before (an undo, the sound stopped) takes the
+// card painted then, the same to the pixel.
+TEST_F(TileRender, AKeptCardIsOnlyTakenForWhatItShows) {
+    rig.cachedPad(0, "One", 0.5f, 4.0);
+    rig.cachedPad(1, "Two", 0.5f, 4.0);
+    s->playback().setSelectedButtonId(rig.pad(0).id); // as the edits and the fire leave it
+    settle();
+    const auto tile = [&] {
+        const QImage image = grid->grab().toImage();
+        const double dpr = image.devicePixelRatio();
+        const QRectF r = grid->tileRect(0);
+        return image.copy(QRectF(r.topLeft() * dpr, r.size() * dpr).toRect());
+    };
+    const QImage before = tile();
+    const Uuid id = rig.pad(0).id;
+    const int painted = PadCardCache::shared().renders();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        {"renamed", [&] { s->editing().renameButton(id, "Uno", std::nullopt, false); }},
+        {"coloured", [&] { s->editing().setButtonColor(id, 0x8844cc); }},
+        {"playing", [&] { s->playback().fire(rig.pad(0)); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        rig.advance(0.1);
+        settle();
+        EXPECT_NE(tile(), before) << "a card of its own";
+        if (std::string(c.what) == "playing") {
+            s->playback().stopAllSounds(false);
+            rig.advance(0.2);
+        } else {
+            ASSERT_TRUE(s->document().undo());
+        }
+        settle();
+        EXPECT_EQ(tile(), before) << "back as it was";
+    }
+    savePng(*grid, "tile_kept_cards");
+    // Each change painted at most its own card; every way back found the one painted first.
+    EXPECT_LE(PadCardCache::shared().renders() - painted, int(changes.size()) * 2);
+    const int settled = PadCardCache::shared().renders();
+    s->editing().renameButton(id, "Uno", std::nullopt, false);
+    settle();
+    tile();
+    ASSERT_TRUE(s->document().undo());
+    settle();
+    EXPECT_EQ(tile(), before);
+    EXPECT_EQ(PadCardCache::shared().renders(), settled) << "the renamed card and the restored one were kept";
 }
 
 // The page is composed once and reused; a sounding pad's ring moves on every frame over it, and a pad

@@ -350,5 +350,32 @@ TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
     EXPECT_TRUE(dock.visibilityButton()->isVisible()) << "a hidden Stop can always come back";
 }
 
+// The row is fitted again when what it holds changes at the same width: chips hidden give the pickers'
+// captions their room back, and shown again take it away.
+TEST_F(DockTest, TheRowIsFittedAgainWhenItsPiecesChangeAtTheSameWidth) {
+    Dock dock(store());
+    dock.setMinimumWidth(1); // as a window gives it: narrower than all its pieces at their least
+    dock.show();
+    QLabel* caption = dock.pickerCaption(false);
+    dock.resize(2400, dock.height());
+    ASSERT_TRUE(caption->isVisible());
+    for (int width = 2400; caption->isVisible() && width > 600; width -= 10)
+        dock.resize(width - 10, dock.height());
+    ASSERT_FALSE(caption->isVisible()) << "no width leaves the captions out";
+    const auto setChips = [&](bool shown) {
+        ViewChrome vc = store().view().viewChrome();
+        for (bool* flag : {&vc.showDockMulti, &vc.showDockQuantize, &vc.showDockInstant, &vc.showDockMidiLearn,
+                           &vc.showDockMidiMap, &vc.showDockMonitor})
+            *flag = shown;
+        store().view().setViewChrome(vc);
+    };
+    for (int round = 0; round < 2; ++round) {
+        setChips(false);
+        EXPECT_TRUE(caption->isVisible()) << "the chips' room goes to the captions";
+        setChips(true);
+        EXPECT_FALSE(caption->isVisible()) << "and comes back to the chips";
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -174,6 +175,33 @@ TEST_F(Readouts, TotalsCountSoundPadsWithFilesAndNeverGoNegative) {
     });
     EXPECT_EQ(s->playback().nowPlaying().soundCount(), 2);
     EXPECT_DOUBLE_EQ(s->playback().nowPlaying().totalDuration(), 15);
+}
+
+// The totals are summed once per show: every edit, a cleared pad and an undo each bring their own.
+TEST_F(Readouts, TotalsFollowTheShowThroughEditsAndUndo) {
+    const NowPlaying& now = s->playback().nowPlaying();
+    const auto setPad = [&](int index, double duration, std::optional<double> markOut) {
+        s->document().editShow([&](ShowSet& show) {
+            auto& pad = show.groups[0].pages[0].buttons[std::size_t(index)];
+            pad.title = "Pad " + std::to_string(index);
+            pad.filePath = "/pad" + std::to_string(index) + ".wav";
+            pad.duration = duration;
+            pad.markOut = markOut;
+        });
+    };
+    setPad(0, 8, std::nullopt);
+    setPad(1, 30, std::nullopt);
+    EXPECT_EQ(now.soundCount(), 2);
+    EXPECT_DOUBLE_EQ(now.totalDuration(), 38);
+    setPad(1, 30, 20.0);
+    EXPECT_DOUBLE_EQ(now.totalDuration(), 28) << "a new mark-out";
+    const Uuid first = s->document().show().groups[0].pages[0].buttons[0].id;
+    s->editing().clearButton(first);
+    EXPECT_EQ(now.soundCount(), 1);
+    EXPECT_DOUBLE_EQ(now.totalDuration(), 20);
+    ASSERT_TRUE(s->document().undo());
+    EXPECT_EQ(now.soundCount(), 2) << "the show before the clear";
+    EXPECT_DOUBLE_EQ(now.totalDuration(), 28);
 }
 
 TEST_F(Readouts, TheHeroWaveformFollowsTheLatestFileOnly) {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "board/grid/PadCardCache.h"
 #include "board/grid/PadDropRules.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/grid/PadTilePainter.h"
@@ -188,10 +189,7 @@ void PadGridView::layoutCells() {
     }
     if (moved) {
         for (auto& c : cells_)
-            if (c.card.isNull() ||
-                c.card.deviceIndependentSize() !=
-                    QSizeF(c.rect.width() + 2 * PadTilePainter::kBleed, c.rect.height() + 2 * PadTilePainter::kBleed))
-                c.cardValid = false;
+            if (c.card.isNull() || c.cardSize != c.rect.size()) c.cardValid = false;
         invalidateAll();
     }
     std::map<Uuid, QRectF> frames;
@@ -306,7 +304,8 @@ int PadGridView::cellAt(QPointF pos) const {
 
 void PadGridView::paintTile(QPainter& p, Cell& c, double dpr, double pageOpacity) {
     if (!c.cardValid) {
-        c.card = PadTilePainter::renderCard(c.rect.size(), dpr, c.pad, c.look, board_);
+        c.card = PadCardCache::shared().card(c.rect.size(), dpr, PadCardFace::of(c.pad, c.look, board_));
+        c.cardSize = c.rect.size();
         c.cardValid = true;
         ++cardRenders_;
     }

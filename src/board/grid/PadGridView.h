@@ -65,7 +65,7 @@ public:
     /// How far the tile's outline, badge and shadow have turned into its look's (1 at rest).
     double lookBlendAt(int index) const { return cells_.at(std::size_t(index)).lookBlend; }
     QSizeF cellSize() const { return cell_; }
-    /// Times a tile's card was painted into its cache since the grid was made.
+    /// Times a tile took a new card since the grid was made (painted, or one painted before for the same face).
     int cardRenders() const { return cardRenders_; }
     /// The context menu of a tile, built fresh; the caller owns it.
     QMenu* contextMenuFor(int index, QWidget* parent = nullptr);
@@ -95,6 +95,7 @@ private:
         PadFileMark fileMark = PadFileMark::none;
         QRectF rect;
         QPixmap card;
+        QSizeF cardSize; // the laid-out size it was painted for
         bool cardValid = false;
         /// The scale drawn now: it follows the look's scale along the press curve.
         double shownScale = 1;

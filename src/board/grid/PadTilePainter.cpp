@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/InkContrast.h"
@@ -34,7 +35,7 @@ struct WrappedText {
     double height() const { return lineHeight * lines.size(); }
 };
 
-WrappedText wrap(const QString& text, const QFont& font, double width, int maxLines) {
+WrappedText wrapNow(const QString& text, const QFont& font, double width, int maxLines) {
     WrappedText out;
     const QFontMetricsF fm(font);
     out.lineHeight = fm.height();
@@ -61,6 +62,32 @@ WrappedText wrap(const QString& text, const QFont& font, double width, int maxLi
         if (line.textStart() + line.textLength() >= text.size()) break;
     }
     layout.endLayout();
+    return out;
+}
+
+/// Wrapping is the most of a card's cost: the cards of a page wrap the same subtitle again and again, and
+/// a card painted anew for a change of its state (a file mark, the selection) wraps the same texts.
+WrappedText wrap(const QString& text, const QFont& font, double width, int maxLines) {
+    struct Key {
+        QString text;
+        QFont font;
+        double width;
+        int maxLines;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return qHashMulti(0, k.text, k.font, k.width, k.maxLines);
+        }
+    };
+    // Some pages' cards in each of their wrappings, before starting again.
+    constexpr std::size_t kMostWraps = 2048;
+    thread_local std::unordered_map<Key, WrappedText, KeyHash> known;
+    Key key{text, font, width, maxLines};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    if (known.size() >= kMostWraps) known.clear();
+    WrappedText out = wrapNow(text, font, width, maxLines);
+    known.emplace(std::move(key), out);
     return out;
 }
 
@@ -94,13 +121,12 @@ namespace {
 /// The length on the left of `row` measured in the font it is drawn in, and the small state items from the
 /// row's right end, as many as fit beside it: the length is never covered nor cut (in a row too short for
 /// even the length, its font is made smaller until it fits).
-PadTilePainter::BottomRow layoutBottomRow(const QRectF& row, const QFont& timeFont, const SoundButton& pad,
-                                          const PadTileLook& look) {
+PadTilePainter::BottomRow layoutBottomRow(const QRectF& row, const QFont& timeFont, const PadCardFace& face) {
     using Item = PadTilePainter::RowItem;
     PadTilePainter::BottomRow out;
     double lengthRight = row.left();
-    if (look.showLength) {
-        out.lengthText = QString::fromStdString(formatTime(look.shownLength));
+    if (face.showLength) {
+        out.lengthText = QString::fromStdString(formatTime(face.length));
         out.lengthFont = QVFonts::fitted(timeFont, out.lengthText, row.width(), 0.5);
         const double w = std::ceil(QFontMetricsF(out.lengthFont).horizontalAdvance(out.lengthText));
         out.length = QRectF(row.left(), row.top(), std::min(w, row.width()), row.height());
@@ -114,22 +140,21 @@ PadTilePainter::BottomRow layoutBottomRow(const QRectF& row, const QFont& timeFo
         out.items.push_back({kind, QRectF(x - w, row.top(), w, row.height())});
         x -= w + rowSpacing;
     };
-    if (look.showHotkey)
-        place(Item::hotkey, pillWidth(QString::fromStdString(*pad.hotkey), QVFonts::system(hotkeyFont, QFont::Bold), 4));
-    if (look.showMidi) place(Item::midi, midiIconSize);
-    if (look.playing) place(Item::playing, playingDot);
-    if (look.showLoop) place(Item::loop, loopIconSize);
-    if (look.showVideo) place(Item::video, 10);
-    if (look.fileMark != PadFileMark::none) place(Item::missing, 10);
+    if (face.showHotkey)
+        place(Item::hotkey, pillWidth(QString::fromStdString(face.hotkey), QVFonts::system(hotkeyFont, QFont::Bold), 4));
+    if (face.showMidi) place(Item::midi, midiIconSize);
+    if (face.playing) place(Item::playing, playingDot);
+    if (face.showLoop) place(Item::loop, loopIconSize);
+    if (face.showVideo) place(Item::video, 10);
+    if (face.fileMark != PadFileMark::none) place(Item::missing, 10);
     return out;
 }
 
-void paintBottomRow(QPainter& p, const PadTilePainter::BottomRow& row, const SoundButton& pad,
-                    const PadTileLook& look) {
+void paintBottomRow(QPainter& p, const PadTilePainter::BottomRow& row, const PadCardFace& face) {
     using Item = PadTilePainter::RowItem;
     if (!row.lengthText.isEmpty()) {
         p.setFont(row.lengthFont);
-        p.setPen(readableDimmed(look.ink, 0.85, look.ground));
+        p.setPen(readableDimmed(face.ink, 0.85, face.ground));
         p.drawText(row.length, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row.lengthText);
     }
     for (const Item& item : row.items) {
@@ -139,25 +164,25 @@ void paintBottomRow(QPainter& p, const PadTilePainter::BottomRow& row, const Sou
             const QFont hk = QVFonts::system(hotkeyFont, QFont::Bold);
             const double h = QFontMetricsF(hk).height() + 4;
             // A darker chip under light ink, a lighter one under dark ink.
-            const bool lightInk = look.ink == QColor(Qt::white);
-            drawPill(p, QRectF(r.left(), r.center().y() - h / 2, r.width(), h), QString::fromStdString(*pad.hotkey), hk,
-                     lightInk ? withAlpha(Qt::black, 0.25) : withAlpha(Qt::white, 0.35), look.ink);
+            const bool lightInk = face.ink == QColor(Qt::white);
+            drawPill(p, QRectF(r.left(), r.center().y() - h / 2, r.width(), h), QString::fromStdString(face.hotkey), hk,
+                     lightInk ? withAlpha(Qt::black, 0.25) : withAlpha(Qt::white, 0.35), face.ink);
             break;
         }
         case Item::midi:
-            ShellIcons::paint(p, r, "pianokeys", withAlpha(look.ink, 0.85), midiIconSize, QFont::Bold);
+            ShellIcons::paint(p, r, "pianokeys", withAlpha(face.ink, 0.85), midiIconSize, QFont::Bold);
             break;
         case Item::playing:
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(look.ink, 0.95));
+            p.setBrush(withAlpha(face.ink, 0.95));
             p.drawEllipse(QRectF(r.center().x() - playingDot / 2, r.center().y() - playingDot / 2, playingDot, playingDot));
             break;
         case Item::loop: ShellIcons::paint(p, r, "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold); break;
-        case Item::video: ShellIcons::paint(p, r, "film", withAlpha(look.ink, 0.85), 10, QFont::Bold); break;
+        case Item::video: ShellIcons::paint(p, r, "film", withAlpha(face.ink, 0.85), 10, QFont::Bold); break;
         case Item::missing:
             // A file not known yet is a question, not a fault.
-            if (look.fileMark == PadFileMark::notKnown)
-                ShellIcons::paint(p, r, "questionmark.circle", withAlpha(look.ink, 0.85), 10);
+            if (face.fileMark == PadFileMark::notKnown)
+                ShellIcons::paint(p, r, "questionmark.circle", withAlpha(face.ink, 0.85), 10);
             else
                 ShellIcons::paint(p, r, "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
             break;
@@ -173,18 +198,18 @@ struct CardText {
     PadTilePainter::CardParts parts;
 };
 
-CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look, const PadBoardState& board) {
+CardText layoutText(QSizeF size, const PadCardFace& face) {
     CardText t;
-    t.titleFont = QVFonts::system(board.fontSize, QFont::DemiBold);
-    t.subFont = QVFonts::system(std::max(board.fontSize - 1, 8.0));
+    t.titleFont = QVFonts::system(face.fontSize, QFont::DemiBold);
+    t.subFont = QVFonts::system(std::max(face.fontSize - 1, 8.0));
     t.pillFont = QVFonts::system(PadTileMetrics::badgeFont, QFont::Black);
     t.timeFont = QVFonts::monoDigits(PadTileMetrics::lengthFont);
     const QRectF content =
         QRectF(QPointF(0, 0), size).adjusted(contentMargin, contentMargin, -contentMargin, -contentMargin);
     const double rowH = QFontMetricsF(t.timeFont).height();
-    const bool bottomRow = look.showLength || look.showHotkey || look.showMidi || look.playing || look.showLoop ||
-                           look.showVideo || look.fileMark != PadFileMark::none;
-    t.badge = QString::fromStdString(look.badge);
+    const bool bottomRow = face.showLength || face.showHotkey || face.showMidi || face.playing || face.showLoop ||
+                           face.showVideo || face.fileMark != PadFileMark::none;
+    t.badge = QString::fromStdString(face.badge);
     const double badgeW = t.badge.isEmpty() ? 0 : pillWidth(t.badge, t.pillFont, 4);
     const double badgeH = t.badge.isEmpty() ? 0 : QFontMetricsF(t.pillFont).height() + 2;
     const double titleRoom = std::max(0.0, content.width() - (t.badge.isEmpty() ? 0 : badgeW + rowSpacing));
@@ -193,8 +218,8 @@ CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look
     // may wrap it, so in a short tile lines give way (the subtitle's second, the title's second, then the
     // subtitle) rather than run into each other or into the bottom row.
     const double room = content.height() - (bottomRow ? rowH + contentSpacing : 0);
-    const QString titleText = QString::fromStdString(look.titleLabel);
-    const QString subText = look.showSubtitle ? QString::fromStdString(pad.subtitle) : QString();
+    const QString titleText = QString::fromStdString(face.title);
+    const QString subText = QString::fromStdString(face.subtitle);
     t.title = wrap(titleText, t.titleFont, titleRoom, 2);
     if (!subText.isEmpty()) t.sub = wrap(subText, t.subFont, content.width(), 2);
     const auto topRowH = [&] { return std::max(t.title.height(), badgeH); };
@@ -218,20 +243,53 @@ CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look
             QRectF(content.left(), content.top() + topRowH() + contentSpacing, t.sub.width, t.sub.height());
     if (rowShown) {
         parts.bottomRow = QRectF(content.left(), content.bottom() - rowH, content.width(), rowH);
-        parts.row = layoutBottomRow(parts.bottomRow, t.timeFont, pad, look);
+        parts.row = layoutBottomRow(parts.bottomRow, t.timeFont, face);
     }
     return t;
 }
 
 } // namespace
 
+PadCardFace PadCardFace::of(const SoundButton& pad, const PadTileLook& look, const PadBoardState& board) {
+    PadCardFace f;
+    f.background = look.background;
+    f.ground = look.ground;
+    f.ink = look.ink;
+    f.stroke = look.stroke;
+    f.strokeWidth = look.strokeWidth;
+    f.moveMarker = look.isMoveSource;
+    f.title = look.titleLabel;
+    f.badge = look.badge;
+    if (look.showSubtitle) f.subtitle = pad.subtitle;
+    f.showHotkey = look.showHotkey;
+    if (look.showHotkey && pad.hotkey) f.hotkey = *pad.hotkey;
+    f.showLength = look.showLength;
+    f.length = look.shownLength;
+    f.playing = look.playing;
+    f.showLoop = look.showLoop;
+    f.showMidi = look.showMidi;
+    f.showVideo = look.showVideo;
+    f.fileMark = look.fileMark;
+    f.fontSize = board.fontSize;
+    f.accent = themeColor(board.theme.accent);
+    return f;
+}
+
+PadTilePainter::CardParts PadTilePainter::layoutCard(QSizeF size, const PadCardFace& face) {
+    return layoutText(size, face).parts;
+}
+
 PadTilePainter::CardParts PadTilePainter::layoutCard(QSizeF size, const SoundButton& pad, const PadTileLook& look,
                                                      const PadBoardState& board) {
-    return layoutText(size, pad, look, board).parts;
+    return layoutCard(size, PadCardFace::of(pad, look, board));
 }
 
 void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad,
                                const PadTileLook& look, const PadBoardState& board) {
+    paintCard(p, origin, size, PadCardFace::of(pad, look, board));
+}
+
+void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const PadCardFace& face) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -239,45 +297,43 @@ void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const S
     const QRectF tile(QPointF(0, 0), size);
     const QPainterPath shape = roundedTile(tile, cornerRadius);
 
-    p.fillPath(shape, look.background);
+    p.fillPath(shape, face.background);
 
     // Content, clipped to the card.
     p.save();
     p.setClipPath(shape);
-    const CardText text = layoutText(size, pad, look, board);
+    const CardText text = layoutText(size, face);
 
     // Top row: the title and at most one badge after it; the subtitle under them.
-    drawLines(p, text.title, text.parts.title.topLeft(), text.titleFont, look.ink);
-    if (!text.badge.isEmpty())
-        drawPill(p, text.parts.badge, text.badge, text.pillFont, themeColor(board.theme.accent), Qt::black);
-    drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, readableDimmed(look.ink, 0.9, look.ground));
+    drawLines(p, text.title, text.parts.title.topLeft(), text.titleFont, face.ink);
+    if (!text.badge.isEmpty()) drawPill(p, text.parts.badge, text.badge, text.pillFont, face.accent, Qt::black);
+    drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, readableDimmed(face.ink, 0.9, face.ground));
 
     // Bottom row: the length on the left, the small state items on the right.
-    if (!text.parts.bottomRow.isEmpty()) paintBottomRow(p, text.parts.row, pad, look);
+    if (!text.parts.bottomRow.isEmpty()) paintBottomRow(p, text.parts.row, face);
     p.restore();
 
     // Outline centred on the edge, then the move marker inside it.
-    if (look.strokeWidth > 0) {
-        QPen pen(look.stroke, look.strokeWidth);
+    if (face.strokeWidth > 0) {
+        QPen pen(face.stroke, face.strokeWidth);
         pen.setMiterLimit(10);
         p.strokePath(shape, pen);
     }
-    if (look.isMoveSource) {
-        QPen dash(themeColor(board.theme.accent), 2);
+    if (face.moveMarker) {
+        QPen dash(face.accent, 2);
         dash.setDashPattern({5.0 / 2, 3.0 / 2}); // dash lengths are in units of the pen width
         p.strokePath(roundedTile(tile.adjusted(1, 1, -1, -1), cornerRadius), dash);
     }
     p.restore();
 }
 
-QPixmap PadTilePainter::renderCard(QSizeF size, double dpr, const SoundButton& pad, const PadTileLook& look,
-                                   const PadBoardState& board) {
+QPixmap PadTilePainter::renderCard(QSizeF size, double dpr, const PadCardFace& face) {
     const QSizeF full(size.width() + 2 * kBleed, size.height() + 2 * kBleed);
     QPixmap pm(QSize(int(std::ceil(full.width() * dpr)), int(std::ceil(full.height() * dpr))));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    paintCard(p, QPointF(kBleed, kBleed), size, pad, look, board);
+    paintCard(p, QPointF(kBleed, kBleed), size, face);
     return pm;
 }
 

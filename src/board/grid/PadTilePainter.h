@@ -8,12 +8,36 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/grid/PadTileLook.h"
 #include "model/SoundButton.h"
 
 namespace qv {
+
+/// Everything a pad's card shows, read from the pad, its look and the board: equal faces paint equal cards.
+/// What the look says of the tile as a whole (its scale, opacity and stacking) is drawn with the card,
+/// not in it.
+struct PadCardFace {
+    QColor background, ground, ink, stroke;
+    double strokeWidth = 0;
+    bool moveMarker = false;
+    std::string title, badge;
+    std::string subtitle; // empty unless shown
+    bool showHotkey = false;
+    std::string hotkey;
+    bool showLength = false;
+    double length = 0;
+    bool playing = false, showLoop = false, showMidi = false, showVideo = false;
+    PadFileMark fileMark = PadFileMark::none;
+    double fontSize = 11;
+    QColor accent;
+
+    static PadCardFace of(const SoundButton& pad, const PadTileLook& look, const PadBoardState& board);
+    friend bool operator==(const PadCardFace&, const PadCardFace&) = default;
+};
 
 class PadTilePainter {
 public:
@@ -45,15 +69,16 @@ public:
         int titleLines = 0;
         int subtitleLines = 0;
     };
+    static CardParts layoutCard(QSizeF size, const PadCardFace& face);
     static CardParts layoutCard(QSizeF size, const SoundButton& pad, const PadTileLook& look,
                                 const PadBoardState& board);
 
     /// The card at `size` (the tile's laid-out size), drawn with its top-left corner at `origin`.
+    static void paintCard(QPainter& p, QPointF origin, QSizeF size, const PadCardFace& face);
     static void paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad, const PadTileLook& look,
                           const PadBoardState& board);
     /// The card in a pixmap of size + 2 × kBleed, at `dpr`.
-    static QPixmap renderCard(QSizeF size, double dpr, const SoundButton& pad, const PadTileLook& look,
-                              const PadBoardState& board);
+    static QPixmap renderCard(QSizeF size, double dpr, const PadCardFace& face);
     /// The still part of a sounding pad's ring: its track in the top-right corner.
     static void paintRingTrack(QPainter& p, const QRectF& tile);
     /// The moving parts of a sounding pad, over its track: the ring's arc of `progress` (0…1) and a bar

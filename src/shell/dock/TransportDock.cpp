@@ -352,8 +352,34 @@ void TransportDock::showEvent(QShowEvent* e) {
     fitRow();
 }
 
+std::vector<int> TransportDock::fitReading() const {
+    const ViewChrome& vc = view_.viewChrome();
+    // The messages' own lengths are not read: their labels take the room the fitting gives them.
+    std::vector<int> r{width(),
+                       vc.showDockStatus,
+                       vc.showDockSoundCount,
+                       devices_->isHidden(),
+                       services_.live().devicesBusy(),
+                       standing_->isVisibleTo(this),
+                       unsaved_->isHidden(),
+                       status_->minimumSizeHint().width(),
+                       standing_->minimumSizeHint().width()};
+    const auto add = [&](const QWidget* w) {
+        r.insert(r.end(), {w->isHidden(), w->sizeHint().width(), w->minimumSizeHint().width()});
+    };
+    for (const QWidget* w : std::initializer_list<const QWidget*>{stop_, pause_, visibility_, summary_, broadcastPick_,
+                                                                  monitorPick_})
+        add(w);
+    for (const QWidget* c : chips_)
+        add(c);
+    return r;
+}
+
 void TransportDock::fitRow() {
     if (!isVisible() || fitting_) return; // laid out when shown; a fitting resizes the dock itself
+    auto reading = fitReading();
+    if (fitted_ == reading) return;
+    fitted_ = std::move(reading);
     fitting_ = true;
     fitPieces();
     fitting_ = false;

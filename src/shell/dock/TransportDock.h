@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/MidiBinding.h"
 #include "shell/theme/ElidedLabel.h"
@@ -81,6 +83,9 @@ private:
     /// Gives the status line a sentence's room, the other pieces of the row giving way in turn.
     void fitRow();
     void fitPieces();
+    /// What the fitting reads and does not set itself: the width, which pieces are shown and the sizes
+    /// they ask for. The same reading fits the same way, so the row is fitted again only when it differs.
+    std::vector<int> fitReading() const;
     /// The badge, the warning, the status line and the summary: beside the controls, or on a line of
     /// their own under them.
     void placeStatus(bool ownRow);
@@ -99,6 +104,7 @@ private:
     QHBoxLayout* statusRow_ = nullptr;
     bool statusOwnRow_ = false;
     bool fitting_ = false;
+    std::optional<std::vector<int>> fitted_;
     QVButton* stop_ = nullptr;
     QVButton* pause_ = nullptr;
     QVButton* visibility_ = nullptr;

@@ -145,20 +145,24 @@ double NowPlaying::broadcastMarkOut() const {
 
 // ---- Show totals
 
-// The dock reads both at every change of the show: a pass over the pads, copying none.
-int NowPlaying::soundCount() const {
-    int n = 0;
-    document_.show().forEachListedButton(
-        [&](const std::string&, const std::string&, const SoundButton& b) { n += b.filePath ? 1 : 0; });
-    return n;
+// The dock reads both at every change of the show, the remote host on each status request: one pass over
+// the pads per show, copying none.
+const NowPlaying::ShowTotals& NowPlaying::showTotals() const {
+    const auto& show = document_.sharedShow();
+    // Compared by owner: the weak pointer keeps its show's control block, so no later show can match it.
+    if (!totalsOf_.owner_before(show) && !show.owner_before(totalsOf_)) return totals_;
+    totals_ = {};
+    show->forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
+        if (!b.filePath) return;
+        ++totals_.sounds;
+        totals_.seconds += std::max(playedEnd(b) - b.markIn, 0.0);
+    });
+    totalsOf_ = show;
+    return totals_;
 }
 
-double NowPlaying::totalDuration() const {
-    double total = 0;
-    document_.show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
-        if (b.filePath) total += std::max(playedEnd(b) - b.markIn, 0.0);
-    });
-    return total;
-}
+int NowPlaying::soundCount() const { return showTotals().sounds; }
+
+double NowPlaying::totalDuration() const { return showTotals().seconds; }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 // Files (playback/): NowPlaying.cpp.
 #include <QObject>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@ namespace qv {
 
 class ShowDocument;
 class Playback;
+struct ShowSet;
 
 class NowPlaying final : public StoreGroup {
     Q_OBJECT
@@ -60,6 +62,14 @@ signals:
     void broadcastPeaksChanged();
 
 private:
+    /// The sounds with a file and their played lengths, summed once per show: a show is never changed in
+    /// place, so the sums hold while the document holds the same one.
+    struct ShowTotals {
+        int sounds = 0;
+        double seconds = 0;
+    };
+    const ShowTotals& showTotals() const;
+
     EngineReadouts& readouts_;
     EngineFiring& firing_;
     EngineCache& cache_;
@@ -73,6 +83,8 @@ private:
     /// The peaks loadPlayedPeaks last put up, and their file as the engine knew it then.
     WaveformPeaksPtr playedPeaks_;
     std::optional<std::pair<std::string, FileIdentity>> playedPeaksFile_;
+    mutable std::weak_ptr<const ShowSet> totalsOf_;
+    mutable ShowTotals totals_;
 };
 
 } // namespace qv
