@@ -124,9 +124,13 @@ int main() {
     const auto file = rig.folder / "take.wav";
     test::writeWav(file, {std::vector<float>(48000 * 3, 0.25f)}, 48000, 16);
 
+    // Each editor its own store: an editor's session is its document's open one, so two on one store
+    // would both show the last set.
+    test::StoreRig emptyRig;
+    emptyRig.start();
     const MiniDawWindowParts parts = programWindowParts();
     Editor busy(rig, parts, busySession(file));
-    Editor empty(rig, parts, MiniDawSession::blank("Empty"));
+    Editor empty(emptyRig, parts, MiniDawSession::blank("Empty"));
     if (busy.window->state().session().tracks[0].clips.size() != std::size_t(kClipsPerLane)) {
         std::printf("the busy editor did not take its clips\n");
         return 1;
