@@ -2,6 +2,7 @@
 // carries, media not found) against a plain libplist parse of the same bytes (its tree built and freed),
 // in the same run. The import reads the file, checks the property list, reads the cues from it in place,
 // looks for media and builds the show.
+#include <malloc.h>
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -60,27 +61,34 @@ int main() {
 
     // Interleaved, best of each: the two figures see the same load of the machine.
     bool ok = true;
-    double import = 1e9, parse = 1e9;
+    double importSeconds = 1e9, parseSeconds = 1e9;
+    // Each attempt frees tens of thousands of small blocks, which the allocator keeps unmerged until the next
+    // larger request: left alone, every import but the first would begin by merging the previous attempt's
+    // and the parse's blocks (some milliseconds). Setting the small-block limit, to its default, merges them
+    // here, outside the timing, so that every attempt of either side starts from the heap the first one met.
+    const auto settleHeap = [] { mallopt(M_MXFAST, 64 * sizeof(std::size_t) / 4); };
     for (int run = 0; run < 15; ++run) {
-        import = std::min(import, qv::bench::bestSeconds(1, [&] {
-            const auto outcome = qv::QLabImporter::importShow(file, options);
-        const auto* result = std::get_if<qv::QLabImporter::Result>(&outcome);
-        ok = ok && result && result->audioCueCount + result->midiCueCount == 2000;
-    }));
-    parse = std::min(parse, qv::bench::bestSeconds(1, [&] {
-                         plist_t parsed = nullptr;
-                         plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
-                         ok = ok && parsed;
-                         plist_free(parsed);
-                     }));
-}
-if (!ok) {
-    std::fprintf(stderr, "the import or the parse failed\n");
-    return 1;
-}
-std::printf("workspace: 2000 cues, %.1f KB\n", double(bytes.size()) / 1024.0);
-std::printf("import          %8.2f ms\n", import * 1000);
-std::printf("libplist parse  %8.2f ms\n", parse * 1000);
-std::printf("figure qlab_import_vs_parse %.2f x_plist_parse target <=1.5\n", import / parse);
-return 0;
+        settleHeap();
+        importSeconds = std::min(importSeconds, qv::bench::bestSeconds(1, [&] {
+                                     const auto outcome = qv::QLabImporter::importShow(file, options);
+                                     const auto* result = std::get_if<qv::QLabImporter::Result>(&outcome);
+                                     ok = ok && result && result->audioCueCount + result->midiCueCount == 2000;
+                                 }));
+        settleHeap();
+        parseSeconds = std::min(parseSeconds, qv::bench::bestSeconds(1, [&] {
+                                    plist_t parsed = nullptr;
+                                    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
+                                    ok = ok && parsed;
+                                    plist_free(parsed);
+                                }));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the import or the parse failed\n");
+        return 1;
+    }
+    std::printf("workspace: 2000 cues, %.1f KB\n", double(bytes.size()) / 1024.0);
+    std::printf("import          %8.2f ms\n", importSeconds * 1000);
+    std::printf("libplist parse  %8.2f ms\n", parseSeconds * 1000);
+    std::printf("figure qlab_import_vs_parse %.2f x_plist_parse target <=1.5\n", importSeconds / parseSeconds);
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/AudioEngine.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -146,44 +147,63 @@ void twoHundredStepChain() {
     std::printf("figure stack_200_steps_timing_error_blocks %.3f blocks target <=1\n", worst * kRate / kBlock);
 }
 
-/// The main thread's time for one fire of a cached pad of `padSeconds`: the median, in seconds.
-double fireCallCost(double padSeconds) {
+/// The main thread's time for one fire of a cached pad of each of `padSeconds`, fired again: the medians, in
+/// seconds. The pads share one set-up and take turns run by run, so their medians meet the same state of the
+/// machine and compare like with like. A run's first fire makes its pad the one last fired (its waveform
+/// becomes the broadcast one) and is not counted: the others are the repeated fires the figures name.
+std::vector<double> fireCallCosts(const std::vector<double>& padSeconds) {
     Bench b;
-    const auto p = b.pad(0, 0.5f, padSeconds);
-    b.s->playback().fire(p);
+    std::vector<SoundButton> pads;
+    for (std::size_t i = 0; i < padSeconds.size(); ++i)
+        pads.push_back(b.pad(int(i), 0.5f, padSeconds[i]));
+    for (const auto& p : pads)
+        b.s->playback().fire(p);
     b.advance(0.1);
-    constexpr int kTrials = 400;
-    std::vector<double> store, engine;
+    constexpr int kRuns = 100, kFiresPerRun = 5;
+    std::vector<std::vector<double>> store(pads.size()), engine(pads.size());
     const auto seconds = [](auto since) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     };
-    for (int trial = 0; trial < kTrials; ++trial) {
-        const auto t0 = std::chrono::steady_clock::now();
-        b.s->playback().fire(p, true); // a stack's fire: always a new voice, never the second-press stop
-        store.push_back(seconds(t0));
-        const auto t1 = std::chrono::steady_clock::now();
-        b.s->engine().play(p, true); // the engine's share of it, for comparison
-        engine.push_back(seconds(t1));
-        b.advance(double(kBlock) / kRate); // the deferred work (log, peaks, waveform) runs here
-        if (trial % 5 == 4) b.s->playback().stopAllSounds(false);
+    for (int run = 0; run < kRuns * int(pads.size()); ++run) {
+        const std::size_t which = std::size_t(run) % pads.size();
+        const auto& p = pads[which];
+        for (int fire = 0; fire < kFiresPerRun; ++fire) {
+            const auto t0 = std::chrono::steady_clock::now();
+            b.s->playback().fire(p, true); // a stack's fire: always a new voice, never the second-press stop
+            const double storeCall = seconds(t0);
+            const auto t1 = std::chrono::steady_clock::now();
+            b.s->engine().play(p, true); // the engine's share of it, for comparison
+            const double engineCall = seconds(t1);
+            if (fire > 0) {
+                store[which].push_back(storeCall);
+                engine[which].push_back(engineCall);
+            }
+            b.advance(double(kBlock) / kRate); // the deferred work (log, peaks, waveform) runs here
+        }
+        b.s->playback().stopAllSounds(false);
     }
-    std::sort(store.begin(), store.end());
-    std::sort(engine.begin(), engine.end());
     const auto at = [](const std::vector<double>& v, double q) {
         return v[std::size_t(q * double(v.size() - 1))] * 1e6;
     };
-    // The median: the worst few calls on a shared machine are the scheduler's, not the fire's.
-    std::printf("fire of a cached %.1f s pad: median %.1f us, 95th percentile %.1f us, worst %.1f us (engine alone: "
-                "median %.1f us); block %.0f us\n",
-                padSeconds, at(store, 0.5), at(store, 0.95), at(store, 1.0), at(engine, 0.5), kBlock / kRate * 1e6);
-    return at(store, 0.5) * 1e-6;
+    std::vector<double> medians;
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        std::sort(store[i].begin(), store[i].end());
+        std::sort(engine[i].begin(), engine[i].end());
+        // The median: the worst few calls on a shared machine are the scheduler's, not the fire's.
+        std::printf("fire of a cached %.1f s pad: median %.1f us, 95th percentile %.1f us, worst %.1f us (engine "
+                    "alone: median %.1f us); block %.0f us\n",
+                    padSeconds[i], at(store[i], 0.5), at(store[i], 0.95), at(store[i], 1.0), at(engine[i], 0.5),
+                    kBlock / kRate * 1e6);
+        medians.push_back(at(store[i], 0.5) * 1e-6);
+    }
+    return medians;
 }
 
 void fireCallCosts() {
     const double block = kBlock / kRate;
-    const double cue = fireCallCost(0.5);
-    const double short4 = fireCallCost(4);
-    const double long30 = fireCallCost(30);
+    const double cue = fireCallCosts({0.5}).front();
+    const auto pads = fireCallCosts({4, 30});
+    const double short4 = pads[0], long30 = pads[1];
     std::printf("figure store_fire_call_cost_vs_block %.3f fraction_of_block target <=0.2\n", cue / block);
     std::printf("figure store_fire_call_cost_30s_pad_vs_block %.3f fraction_of_block target <=0.2\n", long30 / block);
     // A cached file's fire shares its buffer: half a minute costs what four seconds do.
