@@ -7,11 +7,14 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "ShellTestSupport.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptStore.h"
 #include "shell/theme/KeptText.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVButton.h"
@@ -178,6 +181,47 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
         }
         EXPECT_TRUE(kept == plain);
         EXPECT_EQ(keptPaintReuses() - reuses, step.putBack ? 1u : 0u);
+    }
+}
+
+// Past its budget of bytes or of entries the store lets the least lately used go, whether last kept or
+// last found; the one kept last stays even alone over the budget.
+TEST(KeptStoreTest, TheLeastLatelyUsedGoPastTheBudget) {
+    struct Step {
+        const char* what;
+        char find; // found before the step's keeping, or 0
+        char keep;
+        std::int64_t bytes;
+        std::string left; // what the store holds after
+    };
+    const Step steps[] = {
+        {"a", 0, 'a', 40, "a"},
+        {"b", 0, 'b', 40, "ab"},
+        {"c after a was found", 'a', 'c', 40, "ac"},
+        {"a again, larger", 0, 'a', 50, "ac"},
+        {"d just fits", 0, 'd', 10, "acd"},
+        {"e, past the count", 0, 'e', 1, "ade"},
+        {"f, alone over the budget", 0, 'f', 150, "f"},
+    };
+    KeptStore<char, int> store(100, 3);
+    std::map<char, std::int64_t> latest;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.find) {
+            ASSERT_NE(store.find(step.find), nullptr);
+        }
+        store.keep(step.keep, 0, step.bytes);
+        latest[step.keep] = step.bytes;
+        std::string held;
+        std::int64_t bytes = 0;
+        for (const auto& [key, size] : latest)
+            if (store.contains(key)) {
+                held += key;
+                bytes += size;
+            }
+        EXPECT_EQ(held, step.left);
+        EXPECT_EQ(store.size(), step.left.size());
+        EXPECT_EQ(store.bytes(), bytes);
     }
 }
 
