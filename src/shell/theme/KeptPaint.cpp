@@ -21,6 +21,9 @@ namespace {
 
 // A window's grounds and faces at a few sizes each; beyond this the least recently used go.
 constexpr qsizetype kShapeBudgetBytes = qsizetype(64) << 20;
+// Shapes seen once and not yet kept, by the hash of their key: a hover's or a fade's every colour is drawn
+// once, and is not worth the three drawings that find which of its pixels follow the ground.
+constexpr std::size_t kMostSeenOnce = 4096;
 
 // A row's stretch of pixels the drawing changes; its values start at `at` in its list.
 struct Run {
@@ -40,8 +43,11 @@ struct KeyHash {
     std::size_t operator()(const QByteArray& key) const { return qHash(key); }
 };
 
+struct SeenOnce {};
+
 struct ShapeStore {
     KeptStore<QByteArray, KeptShape, KeyHash> kept{kShapeBudgetBytes};
+    KeptStore<std::size_t, SeenOnce> seen{0, kMostSeenOnce};
 };
 
 ShapeStore& shapeStore() {
@@ -190,6 +196,13 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
 
     const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
     if (!found) {
+        // Kept from its second drawing on: the first only notes that it was drawn.
+        const std::size_t seenKey = qHash(full);
+        if (!s.seen.find(seenKey)) {
+            s.seen.keep(seenKey, {}, 0);
+            return draw(p);
+        }
+        s.seen.erase(seenKey);
         KeptShape k;
         classify(k, patch.size(), image->format(), local, p.renderHints(), draw);
         const qsizetype bytes = shapeBytes(k);
