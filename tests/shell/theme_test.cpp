@@ -7,11 +7,14 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "ShellTestSupport.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptStore.h"
 #include "shell/theme/KeptText.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVButton.h"
@@ -123,9 +126,9 @@ TEST_F(ThemeTest, KeptTextDrawsExactlyWhatThePainterDraws) {
     }
 }
 
-// A panel painted again over the same pixels is put back; any change of what it is drawn from, or of the
-// pixels under its edges, draws it afresh. Each step paints the panel kept and plainly on copies of the same
-// surface, which must match to the last bit.
+// A panel kept from its second painting and painted again over the same pixels is put back; any change of
+// what it is drawn from, or of the pixels under its edges, draws it afresh. Each step paints the panel kept
+// and plainly on copies of the same surface, which must match to the last bit.
 TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
     struct Step {
         const char* what;
@@ -140,9 +143,11 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
     const QRectF at(10, 6, 120, 44);
     const Step steps[] = {
         {"first drawing", dark, card, line, at},
+        {"the second drawing, kept", dark, card, line, at},
         {"the same again", dark, card, line, at, 8, 1, true},
         {"another fill", dark, QColor(31, 36, 44), line, at},
         {"see-through fill", dark, glass, line, at},
+        {"the see-through fill kept", dark, glass, line, at},
         {"the see-through fill again", dark, glass, line, at, 8, 1, true},
         {"another border", dark, card, QColor(71, 80, 96), at},
         {"no border", dark, card, std::nullopt, at},
@@ -178,6 +183,99 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
         }
         EXPECT_TRUE(kept == plain);
         EXPECT_EQ(keptPaintReuses() - reuses, step.putBack ? 1u : 0u);
+    }
+}
+
+// A shape is kept from its second drawing on: drawn once (a hover's passing colour) it is drawn as
+// plainly as without keeping, and nothing is kept of it; drawn again it is classified and kept, and from the
+// third on put back. Every drawing matches the painter's own to the last bit.
+TEST_F(ThemeTest, AShapeDrawnOnceIsDrawnPlainlyAndKeptFromItsSecondDrawing) {
+    struct Step {
+        const char* what;
+        QColor fill;
+        int draws; // calls of the drawing: one plain, four to classify and keep, none to put back
+        int kept, putBack;
+    };
+    const QColor once(31, 90, 140), twice(31, 91, 140);
+    const Step steps[] = {
+        {"seen once", once, 1, 0, 0},
+        {"another seen once", twice, 1, 0, 0},
+        {"the second drawing", twice, 4, 1, 0},
+        {"the third", twice, 0, 0, 1},
+        {"the first one's second drawing", once, 4, 1, 0},
+    };
+    const QRectF at(7.5, 5, 90, 30);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QImage kept(120, 40, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(QColor(12, 18, 22));
+        QImage plain = kept;
+        const auto paint = [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(step.fill);
+            p.drawRoundedRect(at, 6, 6);
+        };
+        const std::size_t count = keptPaintCount(), reuses = keptPaintReuses();
+        int draws = 0;
+        {
+            QPainter p(&kept);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRgb key = step.fill.rgba();
+            drawKept(p, at, QByteArrayView(reinterpret_cast<const char*>(&key), sizeof key), [&](QPainter& q) {
+                ++draws;
+                paint(q);
+            });
+        }
+        {
+            QPainter p(&plain);
+            paint(p);
+        }
+        EXPECT_TRUE(kept == plain);
+        EXPECT_EQ(draws, step.draws);
+        EXPECT_EQ(keptPaintCount() - count, std::size_t(step.kept));
+        EXPECT_EQ(keptPaintReuses() - reuses, std::size_t(step.putBack));
+    }
+}
+
+// Past its budget of bytes or of entries the store lets the least lately used go, whether last kept or
+// last found; the one kept last stays even alone over the budget.
+TEST(KeptStoreTest, TheLeastLatelyUsedGoPastTheBudget) {
+    struct Step {
+        const char* what;
+        char find; // found before the step's keeping, or 0
+        char keep;
+        std::int64_t bytes;
+        std::string left; // what the store holds after
+    };
+    const Step steps[] = {
+        {"a", 0, 'a', 40, "a"},
+        {"b", 0, 'b', 40, "ab"},
+        {"c after a was found", 'a', 'c', 40, "ac"},
+        {"a again, larger", 0, 'a', 50, "ac"},
+        {"d just fits", 0, 'd', 10, "acd"},
+        {"e, past the count", 0, 'e', 1, "ade"},
+        {"f, alone over the budget", 0, 'f', 150, "f"},
+    };
+    KeptStore<char, int> store(100, 3);
+    std::map<char, std::int64_t> latest;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.find) {
+            ASSERT_NE(store.find(step.find), nullptr);
+        }
+        store.keep(step.keep, 0, step.bytes);
+        latest[step.keep] = step.bytes;
+        std::string held;
+        std::int64_t bytes = 0;
+        for (const auto& [key, size] : latest)
+            if (store.contains(key)) {
+                held += key;
+                bytes += size;
+            }
+        EXPECT_EQ(held, step.left);
+        EXPECT_EQ(store.size(), step.left.size());
+        EXPECT_EQ(store.bytes(), bytes);
     }
 }
 

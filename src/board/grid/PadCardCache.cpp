@@ -18,14 +18,15 @@ PadCardCache& PadCardCache::shared() {
     return cache;
 }
 
-std::size_t PadCardCache::hashOf(QSizeF size, double dpr, const PadCardFace& face) {
+std::size_t PadCardCache::KeyHash::operator()(const Key& key) const {
     // Equal faces give equal hashes; the parts most likely to differ between two cards are enough.
+    const PadCardFace& face = key.face;
     std::size_t h = std::hash<std::string>{}(face.title);
     mix(h, std::hash<std::string>{}(face.subtitle));
     mix(h, std::hash<std::string>{}(face.badge));
-    mix(h, std::hash<double>{}(size.width()));
-    mix(h, std::hash<double>{}(size.height()));
-    mix(h, std::hash<double>{}(dpr));
+    mix(h, std::hash<double>{}(key.size.width()));
+    mix(h, std::hash<double>{}(key.size.height()));
+    mix(h, std::hash<double>{}(key.dpr));
     mix(h, std::hash<double>{}(face.length));
     mix(h, face.background.rgba());
     mix(h, face.stroke.rgba());
@@ -34,32 +35,11 @@ std::size_t PadCardCache::hashOf(QSizeF size, double dpr, const PadCardFace& fac
 }
 
 QPixmap PadCardCache::card(QSizeF size, double dpr, const PadCardFace& face) {
-    const std::size_t hash = hashOf(size, dpr, face);
-    const auto [from, to] = byHash_.equal_range(hash);
-    for (auto it = from; it != to; ++it) {
-        const Entry& e = *it->second;
-        if (e.size == size && e.dpr == dpr && e.face == face) {
-            entries_.splice(entries_.begin(), entries_, it->second);
-            return e.card;
-        }
-    }
+    const Key key{size, dpr, face};
+    if (const QPixmap* kept = cards_.find(key)) return *kept;
     QPixmap card = PadTilePainter::renderCard(size, dpr, face);
     ++renders_;
-    entries_.push_front(Entry{face, size, dpr, hash, card});
-    byHash_.emplace(hash, entries_.begin());
-    bytes_ += bytesOf(card);
-    // The card just painted stays whatever its size: the grid draws it now.
-    while (bytes_ > budget_ && entries_.size() > 1) {
-        const auto last = std::prev(entries_.end());
-        const auto [a, b] = byHash_.equal_range(last->hash);
-        for (auto it = a; it != b; ++it)
-            if (it->second == last) {
-                byHash_.erase(it);
-                break;
-            }
-        bytes_ -= bytesOf(last->card);
-        entries_.erase(last);
-    }
+    cards_.keep(key, card, bytesOf(card));
     return card;
 }
 

@@ -9,10 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 
 #include "board/grid/PadTilePainter.h"
+#include "shell/theme/KeptStore.h"
 
 namespace qv {
 
@@ -21,7 +20,7 @@ public:
     /// The pixels the kept cards may hold: a few pages of large tiles on a high-density screen.
     static constexpr std::int64_t kBudgetBytes = std::int64_t(64) << 20;
 
-    explicit PadCardCache(std::int64_t budgetBytes = kBudgetBytes) : budget_(budgetBytes) {}
+    explicit PadCardCache(std::int64_t budgetBytes = kBudgetBytes) : cards_(budgetBytes) {}
 
     /// The one the board's grids share.
     static PadCardCache& shared();
@@ -31,24 +30,22 @@ public:
 
     /// Cards painted since the cache was made (not those found kept).
     int renders() const { return renders_; }
-    std::size_t size() const { return entries_.size(); }
-    std::int64_t bytes() const { return bytes_; }
+    std::size_t size() const { return cards_.size(); }
+    std::int64_t bytes() const { return cards_.bytes(); }
 
 private:
-    struct Entry {
-        PadCardFace face;
+    struct Key {
         QSizeF size;
         double dpr = 1;
-        std::size_t hash = 0;
-        QPixmap card;
+        PadCardFace face;
+        bool operator==(const Key&) const = default;
     };
-    static std::size_t hashOf(QSizeF size, double dpr, const PadCardFace& face);
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
 
-    std::int64_t budget_;
-    std::int64_t bytes_ = 0;
     int renders_ = 0;
-    std::list<Entry> entries_; // the most lately used first
-    std::unordered_multimap<std::size_t, std::list<Entry>::iterator> byHash_;
+    KeptStore<Key, QPixmap, KeyHash> cards_;
 };
 
 } // namespace qv

@@ -1,11 +1,13 @@
 #include "shell/theme/KeptPaint.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+
+#include "shell/theme/KeptStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,9 @@ namespace {
 
 // A window's grounds and faces at a few sizes each; beyond this the least recently used go.
 constexpr qsizetype kShapeBudgetBytes = qsizetype(64) << 20;
+// Shapes seen once and not yet kept, by the hash of their key: a hover's or a fade's every colour is drawn
+// once, and is not worth the three drawings that find which of its pixels follow the ground.
+constexpr std::size_t kMostSeenOnce = 4096;
 
 // A row's stretch of pixels the drawing changes; its values start at `at` in its list.
 struct Run {
@@ -32,20 +37,18 @@ struct KeptShape {
     std::vector<QRgb> fixedValues, drawnValues, underValues; // the last two for the dependent runs
     bool recorded = false;
     int misses = 0, restless = 0; // a shape whose ground keeps changing is drawn afresh for a while
-    std::uint64_t used = 0;
 };
+
+struct KeyHash {
+    std::size_t operator()(const QByteArray& key) const { return qHash(key); }
+};
+
+struct SeenOnce {};
 
 struct ShapeStore {
-    QHash<QByteArray, KeptShape> kept;
-    qsizetype bytes = 0;
-    std::uint64_t clock = 0;
-    std::size_t reuses = 0;
+    KeptStore<QByteArray, KeptShape, KeyHash> kept{kShapeBudgetBytes};
+    KeptStore<std::size_t, SeenOnce> seen{0, kMostSeenOnce};
 };
-
-bool& keptEnabled() {
-    thread_local bool on = true;
-    return on;
-}
 
 ShapeStore& shapeStore() {
     thread_local ShapeStore s;
@@ -149,16 +152,6 @@ void putShapeBack(QImage& image, const QRegion& clip, QPoint corner, const KeptS
     write(k.dependent, k.drawnValues);
 }
 
-void makeShapeRoom(ShapeStore& s, qsizetype wanted) {
-    while (!s.kept.isEmpty() && s.bytes + wanted > kShapeBudgetBytes) {
-        auto oldest = s.kept.begin();
-        for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
-            if (it->used < oldest->used) oldest = it;
-        s.bytes -= shapeBytes(*oldest);
-        s.kept.erase(oldest);
-    }
-}
-
 } // namespace
 
 QImage* keptSurface(QPainter& p) {
@@ -176,7 +169,8 @@ QImage* keptSurface(QPainter& p) {
 }
 
 void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
-    QImage* image = keptEnabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
+    ShapeStore& s = shapeStore();
+    QImage* image = s.kept.enabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
     if (!image) return draw(p);
     QPaintEngine* engine = p.paintEngine();
     const QTransform t = p.deviceTransform();
@@ -188,35 +182,37 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     QByteArray full(reinterpret_cast<const char*>(&placed), sizeof placed);
     full.append(key.data(), key.size());
 
-    ShapeStore& s = shapeStore();
-    auto found = s.kept.find(full);
-    if (found != s.kept.end() && found->restless > 0) {
+    KeptShape* found = s.kept.find(full);
+    if (found && found->restless > 0) {
         --found->restless;
         return draw(p);
     }
     const QRegion clip = engine->systemClip();
-    if (found != s.kept.end() && found->recorded && sameUnderShape(*image, patch.topLeft(), *found)) {
-        found->used = ++s.clock;
+    if (found && found->recorded && sameUnderShape(*image, patch.topLeft(), *found)) {
         found->misses = 0;
-        ++s.reuses;
+        s.kept.countReuse();
         return putShapeBack(*image, clip, patch.topLeft(), *found);
     }
 
     const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
-    if (found == s.kept.end()) {
+    if (!found) {
+        // Kept from its second drawing on: the first only notes that it was drawn.
+        const std::size_t seenKey = qHash(full);
+        if (!s.seen.find(seenKey)) {
+            s.seen.keep(seenKey, {}, 0);
+            return draw(p);
+        }
+        s.seen.erase(seenKey);
         KeptShape k;
         classify(k, patch.size(), image->format(), local, p.renderHints(), draw);
         const qsizetype bytes = shapeBytes(k);
         if (bytes > kShapeBudgetBytes / 4) return draw(p);
-        makeShapeRoom(s, bytes);
-        s.bytes += bytes;
-        found = s.kept.insert(full, std::move(k));
+        found = &s.kept.keep(full, std::move(k), bytes);
     } else if (found->recorded && ++found->misses >= 3) {
         found->misses = 0;
         found->restless = 30;
     }
     KeptShape& k = *found;
-    k.used = ++s.clock;
     QImage drawn = image->copy(patch);
     for (const Run& r : k.dependent)
         std::memcpy(k.underValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
@@ -229,10 +225,10 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     putShapeBack(*image, clip, patch.topLeft(), k);
 }
 
-void setKeptPaintEnabled(bool on) { keptEnabled() = on; }
+void setKeptPaintEnabled(bool on) { shapeStore().kept.setEnabled(on); }
 
-std::size_t keptPaintCount() { return std::size_t(shapeStore().kept.size()); }
+std::size_t keptPaintCount() { return shapeStore().kept.size(); }
 
-std::size_t keptPaintReuses() { return shapeStore().reuses; }
+std::size_t keptPaintReuses() { return shapeStore().kept.reuses(); }
 
 } // namespace qv

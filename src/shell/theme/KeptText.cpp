@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "shell/theme/KeptPaint.h"
+#include "shell/theme/KeptStore.h"
 
 namespace qv {
 
@@ -38,27 +38,20 @@ size_t qHash(const TextKey& k, size_t seed = 0) {
                       k.transform.dx(), k.transform.dy());
 }
 
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const { return qHash(k); }
+};
+
 struct Kept {
     QRect patch;
     QRegion reach;
     QImage under, drawn; // the patch before and after the drawing
-    std::uint64_t used = 0;
 };
 
-struct Store {
-    QHash<TextKey, Kept> kept;
-    qsizetype bytes = 0;
-    std::uint64_t clock = 0;
-    std::size_t reuses = 0;
-};
-
-bool& keptTextOn() {
-    thread_local bool on = true;
-    return on;
-}
+using Store = KeptStore<TextKey, Kept, TextKeyHash>;
 
 Store& kept() {
-    thread_local Store s;
+    thread_local Store s(kBudgetBytes, kMostKept);
     return s;
 }
 
@@ -87,18 +80,17 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
         p.setPen(color);
         p.drawText(box, flags, text);
     };
-    QImage* image = keptTextOn() && !text.isEmpty() ? keptSurface(p) : nullptr;
+    Store& s = kept();
+    QImage* image = s.enabled() && !text.isEmpty() ? keptSurface(p) : nullptr;
     if (!image) return ordinary();
     QPaintEngine* engine = p.paintEngine();
     const QTransform t = p.deviceTransform();
     const QFont drawn(font, p.device());
-    TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
-                image->format(), t.mapRect(box), t};
-    Store& s = kept();
-    auto found = s.kept.find(key);
-    if (found != s.kept.end() && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
-        found->used = ++s.clock;
-        ++s.reuses;
+    const TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
+                      image->format(), t.mapRect(box), t};
+    const Kept* found = s.find(key);
+    if (found && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
+        s.countReuse();
         p.save();
         p.resetTransform(); // what remains is the surface's own offset
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -114,30 +106,18 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     const QRectF ink = placed.united(fm.tightBoundingRect(text).translated(placed.left(), placed.top() + fm.ascent()));
     const QRect patch = t.mapRect(ink).toAlignedRect().adjusted(-4, -4, 4, 4);
     if (!image->rect().contains(patch)) return ordinary();
-    Kept k{patch, reachOf(p, engine, t, patch), image->copy(patch), {}, ++s.clock};
+    Kept k{patch, reachOf(p, engine, t, patch), image->copy(patch), {}};
     ordinary();
     k.drawn = image->copy(patch);
     const qsizetype bytes = 2 * k.drawn.sizeInBytes();
-    if (found != s.kept.end()) {
-        s.bytes -= 2 * found->drawn.sizeInBytes();
-        s.kept.erase(found);
-    }
-    while (!s.kept.isEmpty() && (std::size_t(s.kept.size()) >= kMostKept || s.bytes + bytes > kBudgetBytes)) {
-        auto oldest = s.kept.begin();
-        for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
-            if (it->used < oldest->used) oldest = it;
-        s.bytes -= 2 * oldest->drawn.sizeInBytes();
-        s.kept.erase(oldest);
-    }
-    if (bytes > kBudgetBytes / 4) return;
-    s.bytes += bytes;
-    s.kept.insert(std::move(key), std::move(k));
+    if (bytes > kBudgetBytes / 4) return s.erase(key);
+    s.keep(key, std::move(k), bytes);
 }
 
-void setKeptTextEnabled(bool on) { keptTextOn() = on; }
+void setKeptTextEnabled(bool on) { kept().setEnabled(on); }
 
-std::size_t keptTextCount() { return std::size_t(kept().kept.size()); }
+std::size_t keptTextCount() { return kept().size(); }
 
-std::size_t keptTextReuses() { return kept().reuses; }
+std::size_t keptTextReuses() { return kept().reuses(); }
 
 } // namespace qv
