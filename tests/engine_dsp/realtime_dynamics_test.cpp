@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -337,4 +338,54 @@ TEST(RealtimeDynamics, RateChangesWhileRenderingSwapRingsWithoutGlitches) {
     l[0] = 0.5f;
     d.process(l.data(), r.data(), 512);
     EXPECT_EQ(l[144], 0.5f);
+}
+
+TEST(RealtimeDynamics, TheSameParametersAgainProcessAsTheyDidTheFirstTime) {
+    // Each voice set-up applies its pad's dynamics again, mostly unchanged: whatever came before, the
+    // processor then works as one given those parameters alone.
+    MiniDawDynamics loud;
+    loud.gateOn = true;
+    loud.gateThreshold = -50;
+    loud.compOn = true;
+    loud.compThreshold = -30;
+    loud.compRatio = 6;
+    loud.limiterOn = true;
+    loud.limiterCeiling = -6;
+    loud.makeupGainDB = 4;
+    MiniDawDynamics gentle;
+    gentle.compOn = true;
+    gentle.compThreshold = -12;
+    gentle.limiterOn = true;
+    const auto signal = test::sine(220, kDynamicsRate, 9600, 0.8f);
+    const auto processed = [&](MiniDawRealtimeDynamics& d) {
+        auto l = signal, r = signal;
+        run(d, l, r);
+        return l;
+    };
+    for (const MiniDawDynamics& wanted : {loud, gentle}) {
+        MiniDawRealtimeDynamics alone;
+        const auto expected = processed(prepared(alone, wanted));
+        const MiniDawDynamics other = &wanted == &loud ? gentle : loud;
+        const std::vector<std::function<void(MiniDawRealtimeDynamics&)>> before = {
+            [&](auto& d) { d.apply(wanted); },
+            [&](auto& d) { d.apply(other); },
+            [&](auto& d) {
+                d.apply(wanted);
+                d.setSampleRate(44100);
+                d.setSampleRate(kDynamicsRate);
+            },
+            [&](auto& d) {
+                d.apply(other);
+                d.apply(wanted);
+            },
+        };
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            MiniDawRealtimeDynamics d;
+            d.setSampleRate(kDynamicsRate);
+            d.reset();
+            before[i](d);
+            d.apply(wanted);
+            EXPECT_EQ(processed(d), expected) << "case " << i;
+        }
+    }
 }

@@ -185,6 +185,42 @@ TEST_F(Fire, AMidiOrLightPadWithAFileNeitherSoundsNorHangsItsNote) {
     EXPECT_EQ(s->document().show().log.size(), 1u);
 }
 
+// A caller's copy of a pad (a stack's step, a view's) may lack what the show holds: its title and subtitle
+// are taken from the show, and the copy's own are kept where it has them.
+struct CopyCase {
+    const char* name;
+    std::string title;
+    std::string subtitle;
+    std::string status;
+    std::string logged;
+};
+
+class FireCopy : public Fire, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(FireCopy, WhatTheCopyLacksComesFromTheShow) {
+    const auto& c = GetParam();
+    rig.cachedPad(0, "Alpha", 0.5f, 0.5);
+    const auto held = rig.editPad(0, [](SoundButton& b) { b.subtitle = "Intro"; });
+    SoundButton copy = held;
+    copy.title = c.title;
+    copy.subtitle = c.subtitle;
+    s->playback().fire(copy);
+    EXPECT_EQ(s->shell().statusMessage(), c.status);
+    rig.advance(0.1);
+    EXPECT_NEAR(rig.levelAt(0.05), 0.5f, 1e-3) << "the show's file sounds";
+    ASSERT_EQ(s->document().show().log.size(), 1u);
+    EXPECT_EQ(s->document().show().log.front().title, c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FireCopy,
+    ::testing::Values(CopyCase{"Whole", "Alpha", "Intro", "Playing Alpha", "Alpha - Intro"},
+                      CopyCase{"NoTitle", "", "Intro", "Playing Alpha", "Alpha - Intro"},
+                      CopyCase{"NoSubtitle", "Own", "", "Playing Own", "Own - Intro"},
+                      CopyCase{"NoTexts", "", "", "Playing Alpha", "Alpha - Intro"},
+                      CopyCase{"OwnTexts", "Own", "Words", "Playing Own", "Own - Words"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A second press on a sounding pad stops it (every voice, at once) or layers a further voice.
 struct SecondPressCase {
     const char* name;

@@ -24,8 +24,12 @@ MiniDawRealtimeDynamics::~MiniDawRealtimeDynamics() = default;
 void MiniDawRealtimeDynamics::apply(const MiniDawDynamics& params) {
     std::lock_guard lock(controlMutex_);
     const bool gateWasOn = params_.gateOn;
-    params_ = params;
-    control_.settings = dsp::DynamicsSettings::make(params_, sampleRate_);
+    // The settings are always those of params_ at this rate: a voice set up with the same dynamics as the
+    // last one (every fire of a plain pad) need not work out its curves again.
+    if (!(params == params_)) {
+        params_ = params;
+        control_.settings = dsp::DynamicsSettings::make(params_, sampleRate_);
+    }
     if (!params.gateOn) {
         ++control_.gateGen;
         control_.gateGain = 1;

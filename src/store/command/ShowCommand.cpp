@@ -109,12 +109,16 @@ void AppStore::perform(const ShowCommand& command) {
     case K::standbyPrevious: cues.moveStackPlayhead(-1); break;
     case K::moveStandby: cues.moveStackPlayhead(command.steps); break;
     case K::stackResetPlayhead: cues.stackResetPlayhead(); break;
-    case K::firePad:
-        if (const auto pad = command.padId ? document().show().button(*command.padId) : std::nullopt)
+    case K::firePad: {
+        // The pad is read where the show holds it: the show is kept alive here while the fire runs, even
+        // if the fire edits the document meanwhile.
+        const auto show = document().sharedShow();
+        if (const SoundButton* pad = command.padId ? show->findButton(*command.padId) : nullptr)
             play.fire(*pad);
         else
             shell().setStatusMessage("Fire · missing pad");
         break;
+    }
     case K::fireSelectedPad: play.fireSelectedPad(); break;
     case K::toggleFlag: play.modes().toggle(command.pill); break;
     case K::toggleInstantPlay: play.modes().toggleInstantPlay(); break;

@@ -72,10 +72,15 @@ void NowPlaying::refreshBroadcastWaveform() {
 
 void NowPlaying::loadPlayedPeaks(const std::string& path) {
     peaksPath_ = path;
+    const auto known = cache_.knownFile(path);
+    const bool knownNow = known && known->path;
+    // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read (told
+    // before any copy of the path is made, as every fire of the pad on show asks it).
+    if (knownNow && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ &&
+        playedPeaksFile_->first == path && playedPeaksFile_->second == known->identity)
+        return;
     std::optional<std::pair<std::string, FileIdentity>> file;
-    if (const auto known = cache_.knownFile(path); known && known->path) file.emplace(path, known->identity);
-    // A fire of the file whose peaks are up, unchanged as far as the engine knows: nothing to read.
-    if (file && nowPlayingPeaks_ && nowPlayingPeaks_ == playedPeaks_ && playedPeaksFile_ == file) return;
+    if (knownNow) file.emplace(path, known->identity);
     offMainThreadFor(
         path, this, [path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); },
         [this, path, file](WaveformAnalyzer::PeaksPtr peaks) {

@@ -8,7 +8,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -206,13 +208,21 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         return;
     }
 
-    // What the show holds now fills what the caller's copy lacks.
-    SoundButton pad = button;
+    // What the show holds now fills what the caller's copy lacks; a pad read from the show (every route
+    // but a stale caller's copy) lacks nothing, and is fired as it is.
+    std::optional<SoundButton> filled;
     if (const SoundButton* current = document_.show().findButton(button.id)) {
-        if (!hasFile(pad)) pad.filePath = current->filePath;
-        if (pad.title.empty()) pad.title = current->title;
-        if (pad.subtitle.empty()) pad.subtitle = current->subtitle;
+        const bool fillFile = !hasFile(button) && current->filePath != button.filePath;
+        const bool fillTitle = button.title.empty() && !current->title.empty();
+        const bool fillSubtitle = button.subtitle.empty() && !current->subtitle.empty();
+        if (fillFile || fillTitle || fillSubtitle) {
+            filled = button;
+            if (fillFile) filled->filePath = current->filePath;
+            if (fillTitle) filled->title = current->title;
+            if (fillSubtitle) filled->subtitle = current->subtitle;
+        }
     }
+    const SoundButton& pad = filled ? *filled : button;
 
     const auto fade = [](double own, bool pill, double engineDefault) -> std::optional<double> {
         if (pill) {
@@ -238,12 +248,15 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     // A file that cannot play is said as such, never as "Playing": within the fire when the engine knows
     // it from the file's last look-up, else when the read's look-up or the read itself fails (the failure
     // is then the newest news, over whatever was said meanwhile).
+    struct Failure {
+        bool inCall = true;
+        std::optional<std::string> now;
+    };
     const std::string title = titleOr(pad, "pad");
-    auto failedNow = std::make_shared<std::optional<std::string>>();
-    auto inCall = std::make_shared<bool>(true);
-    auto failed = [this, title, failedNow, inCall, padId = pad.id](const std::string& why) {
-        if (*inCall) {
-            *failedNow = why;
+    const auto failure = std::make_shared<Failure>();
+    auto failed = [this, title, failure, padId = pad.id](const std::string& why) {
+        if (failure->inCall) {
+            failure->now = why;
             return;
         }
         firesReading_.erase(padId);
@@ -251,9 +264,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         status_.set(couldNotPlay(title, why));
     };
     firing_.play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
-    *inCall = false;
-    if (*failedNow) {
-        status_.set(couldNotPlay(title, **failedNow));
+    failure->inCall = false;
+    if (failure->now) {
+        status_.set(couldNotPlay(title, *failure->now));
         if (!fromStack) setSelectedButtonId(button.id);
         return;
     }
@@ -286,10 +299,10 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
 
     const bool refreshHero = !fromStack || stacks_.effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
                              stacks_.effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
-    const std::optional<std::string> path = hasFile(pad) ? pad.filePath : std::nullopt;
+    std::optional<std::string> path = hasFile(pad) ? pad.filePath : std::nullopt;
     QMetaObject::invokeMethod(
         this,
-        [this, refreshHero, path] {
+        [this, refreshHero, path = std::move(path)] {
             if (refreshHero) nowPlaying_->refreshBroadcastWaveform();
             if (path) nowPlaying_->loadPlayedPeaks(*path);
         },
@@ -318,20 +331,33 @@ void Playback::voicesChangedForNotes() {
     // list in the map's order: the voices that left go, in slot order, and the new ones come in. A voice
     // is its slot and its number there: one that took the slot of a voice stopped in the same call is
     // another voice, and the one before it has ended.
+    // Every publication comes here, one per fire: the list is sorted in place on the stack (the pools
+    // hold a few dozen voices at most), and the entry of a voice that ended carries the one that came in.
     const auto& voices = firing_.voices();
-    std::vector<const EngineFiring::VoiceInfo*> listed;
-    listed.reserve(voices.size());
+    using Listed = const EngineFiring::VoiceInfo*;
+    constexpr std::size_t kOnStack = 32;
+    std::array<Listed, kOnStack> onStack;
+    std::vector<Listed> spilled;
+    Listed* listed = onStack.data();
+    if (voices.size() > kOnStack) {
+        spilled.resize(voices.size());
+        listed = spilled.data();
+    }
+    std::size_t count = 0;
     for (const auto& v : voices)
-        listed.push_back(&v);
-    std::sort(listed.begin(), listed.end(),
+        listed[count++] = &v;
+    std::sort(listed, listed + count,
               [](const auto* a, const auto* b) { return std::tie(a->id, a->voice) < std::tie(b->id, b->voice); });
     std::vector<Uuid> ended;
+    decltype(soundingVoices_)::node_type spare;
     auto it = soundingVoices_.begin();
     const auto end = [&](auto at) {
         ended.push_back(at->second);
-        return soundingVoices_.erase(at);
+        const auto next = std::next(at);
+        spare = soundingVoices_.extract(at);
+        return next;
     };
-    for (const auto* v : listed) {
+    for (const auto* v : std::span(listed, count)) {
         const std::pair<Uuid, std::uint64_t> key{v->id, v->voice};
         while (it != soundingVoices_.end() && it->first < key)
             it = end(it);
@@ -342,7 +368,13 @@ void Playback::voicesChangedForNotes() {
             }
             it = end(it);
         }
-        soundingVoices_.emplace_hint(it, key, v->buttonId);
+        if (spare) {
+            spare.key() = key;
+            spare.mapped() = v->buttonId;
+            soundingVoices_.insert(it, std::move(spare));
+        } else {
+            soundingVoices_.emplace_hint(it, key, v->buttonId);
+        }
     }
     while (it != soundingVoices_.end())
         it = end(it);
