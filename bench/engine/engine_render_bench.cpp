@@ -25,7 +25,12 @@
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <map>
+#include <typeinfo>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -38,6 +43,9 @@
 
 #include "engine/EngineRig.h"
 #include "engine/core/VoiceShift.h"
+#include "engine/core/VoiceSlot.h"
+#include "platform/audio/EffectNode.h"
+#include "platform/audio/RenderProbe.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/TimePitchStream.h"
 #include "support/BenchTiming.h"
@@ -65,6 +73,54 @@ struct LongPiece {
     bool switched = false; // the thread was switched out
 };
 
+/// What one block of a hunt went through: its processor and wall time, what the kernel did to the
+/// thread, and where the graph spent the time (the render probe's stamps).
+struct HuntBlock {
+    std::int64_t index = 0;
+    double cpu = 0, wall = 0; // seconds
+    long minorFaults = 0, majorFaults = 0, voluntary = 0, involuntary = 0;
+    int cpuBefore = -1, cpuAfter = -1;
+    audio::RenderProbe probe;
+};
+
+/// A device thread's hunt for its rare long blocks: every block probed; the slowest kept whole, and each
+/// node's own time summed over all blocks for the typical block beside them.
+struct Hunt {
+    static constexpr std::size_t kKept = 64;
+    std::vector<HuntBlock> slowest; // the kKept longest in processor time, unordered
+    std::vector<std::int64_t> sumNs = std::vector<std::int64_t>(audio::RenderProbe::kMaxEntries, 0);
+    std::vector<const audio::AudioNode*> nodes = std::vector<const audio::AudioNode*>(audio::RenderProbe::kMaxEntries);
+    std::int64_t commandsSumNs = 0, blocks = 0, migrations = 0;
+    audio::RenderProbe probe;
+    HuntBlock scratch;
+    Hunt() { slowest.reserve(kKept); }
+
+    void note(std::int64_t index, double cpu, double wall, const rusage& before, const rusage& after, int cpuBefore,
+              int cpuAfter) {
+        ++blocks;
+        migrations += cpuBefore != cpuAfter;
+        commandsSumNs += probe.commandsNs;
+        for (int i = 0; i < probe.entries; ++i) {
+            sumNs[std::size_t(i)] += probe.selfNs[i];
+            if (probe.node[i]) nodes[std::size_t(i)] = probe.node[i];
+        }
+        auto fastest = std::min_element(slowest.begin(), slowest.end(),
+                                        [](const HuntBlock& a, const HuntBlock& b) { return a.cpu < b.cpu; });
+        if (slowest.size() == kKept && fastest->cpu >= cpu) return;
+        HuntBlock& into = slowest.size() < kKept ? slowest.emplace_back() : *fastest;
+        into.index = index;
+        into.cpu = cpu;
+        into.wall = wall;
+        into.minorFaults = after.ru_minflt - before.ru_minflt;
+        into.majorFaults = after.ru_majflt - before.ru_majflt;
+        into.voluntary = after.ru_nvcsw - before.ru_nvcsw;
+        into.involuntary = after.ru_nivcsw - before.ru_nivcsw;
+        into.cpuBefore = cpuBefore;
+        into.cpuAfter = cpuAfter;
+        into.probe = probe;
+    }
+};
+
 /// A thread at a device's pace: one piece of work per block, its processor time read around each.
 struct PacedThread {
     double cpu = 0;        // seconds of processor time in the pieces
@@ -73,6 +129,7 @@ struct PacedThread {
     std::vector<LongPiece> longPieces; // over half the deadline; for `steady` a quarter of it over its shortest
     bool realtime = false;
     bool steady = false; // the same work every piece: a long one is what the machine added
+    Hunt* hunt = nullptr; // probes every block
 
     /// The piece below which 99.9 % of the pieces lie.
     double nearlyWorst() const {
@@ -98,11 +155,16 @@ struct PacedThread {
         for (std::int64_t b = 0; b < total; ++b) {
             rusage before{}, after{};
             getrusage(RUSAGE_THREAD, &before);
+            const int cpuBefore = hunt ? sched_getcpu() : -1;
             const auto start = std::chrono::steady_clock::now();
             const double t0 = bench::threadCpuSeconds();
+            if (hunt) audio::RenderProbe::current = &hunt->probe;
             work(b * blockFrames);
+            audio::RenderProbe::current = nullptr;
             const double dt = bench::threadCpuSeconds() - t0;
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             getrusage(RUSAGE_THREAD, &after);
+            if (hunt && b >= warm) hunt->note(b, dt, wall, before, after, cpuBefore, sched_getcpu());
             if (b >= warm) {
                 cpu += dt;
                 worstBlock = std::max(worstBlock, dt);
@@ -207,10 +269,14 @@ struct Run {
 /// Both graphs on their own threads for `seconds` (after a short warm-up), the main thread meanwhile
 /// delivering the graphs' notifications and running the engine clock and its events as the application
 /// does; `engines` 1 renders the house graph only.
-Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int engines = 2) {
+Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int engines = 2, Hunt* hunts = nullptr) {
     AudioEngine& engine = *rig.engine;
     Run run;
     run.seconds = seconds;
+    if (hunts) {
+        run.house.hunt = &hunts[0];
+        run.monitor.hunt = &hunts[1];
+    }
     constexpr double kWarmUp = 0.5;
     std::atomic<int> running{engines + 1};
     const auto steal0 = stealAndTotal();
@@ -344,6 +410,82 @@ struct ShowRig : EngineRig {
     }
 };
 
+/// A name for each node of the rig's two graphs: the voice slot's stage it is, or its kind.
+std::map<const audio::AudioNode*, std::string> nodeNames(EngineRig& rig) {
+    std::map<const audio::AudioNode*, std::string> names;
+    const char* pools[] = {"house", "monitor"};
+    int p = 0;
+    for (const AudioEngine::Pool* pool : {&rig.engine->bSlots(), &rig.engine->mSlots()}) {
+        int k = 0;
+        for (const auto& slot : *pool) {
+            const std::string voice = std::string(pools[p]) + " voice " + std::to_string(k++) + " ";
+            names[slot->player.get()] = voice + "player";
+            names[slot->dynamics.get()] = voice + "dynamics";
+            names[slot->eq.get()] = voice + "eq";
+            names[slot->reverbTone.get()] = voice + "reverb tone";
+            names[slot->reverb.get()] = voice + "reverb";
+            names[slot->placement.get()] = voice + "placement";
+        }
+        ++p;
+    }
+    for (audio::AudioGraphEngine* graph : {&rig.engine->broadcast(), &rig.engine->monitor()}) {
+        const std::string which = graph == &rig.engine->broadcast() ? "house " : "monitor ";
+        names[graph->mainMixerNode().get()] = which + "main mixer";
+        names[graph->outputNode().get()] = which + "output";
+    }
+    return names;
+}
+
+std::string nodeName(const std::map<const audio::AudioNode*, std::string>& names, const audio::AudioNode* node) {
+    if (!node) return "?";
+    if (auto at = names.find(node); at != names.end()) return at->second;
+    switch (node->kind()) {
+    case audio::AudioNode::Kind::player: return "player";
+    case audio::AudioNode::Kind::mixer: return "mixer";
+    case audio::AudioNode::Kind::output: return "output";
+    case audio::AudioNode::Kind::effect: break;
+    }
+    const auto& processor = static_cast<const audio::EffectNode*>(node)->processor();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(processor).name(), nullptr, nullptr, &status);
+    std::string name = std::string("effect ") + (status == 0 && demangled ? demangled : typeid(processor).name());
+    std::free(demangled);
+    return name;
+}
+
+/// The slowest blocks of a hunt, each with what the kernel did to its thread and the nodes that took
+/// the most time over their typical block.
+void printHunt(const char* thread, const Hunt& hunt, const std::map<const audio::AudioNode*, std::string>& names,
+               double deadline, int shown) {
+    std::vector<HuntBlock> blocks = hunt.slowest;
+    std::sort(blocks.begin(), blocks.end(), [](const HuntBlock& a, const HuntBlock& b) { return a.cpu > b.cpu; });
+    const double n = double(std::max<std::int64_t>(hunt.blocks, 1));
+    std::int64_t typicalNs = hunt.commandsSumNs;
+    for (std::int64_t v : hunt.sumNs)
+        typicalNs += v;
+    std::printf("%s thread: %lld blocks, a mean block's graph %.0f us (commands %.1f us); %lld migrated between "
+                "processors during a block\n",
+                thread, (long long)hunt.blocks, double(typicalNs) / n / 1e3, double(hunt.commandsSumNs) / n / 1e3,
+                (long long)hunt.migrations);
+    for (int k = 0; k < shown && k < int(blocks.size()); ++k) {
+        const HuntBlock& b = blocks[std::size_t(k)];
+        std::printf("  block %lld: processor %.0f us (%.3f of the deadline), wall %.0f us; faults %ld+%ld, switches "
+                    "%ld voluntary %ld involuntary, cpu %d->%d; commands %.0f us, graph %.0f us\n",
+                    (long long)b.index, b.cpu * 1e6, b.cpu / deadline, b.wall * 1e6, b.minorFaults, b.majorFaults,
+                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, double(b.probe.commandsNs) / 1e3,
+                    double(b.probe.renderNs) / 1e3);
+        std::vector<std::pair<double, int>> over;
+        for (int i = 0; i < b.probe.entries; ++i)
+            over.emplace_back(double(b.probe.selfNs[i]) - double(hunt.sumNs[std::size_t(i)]) / n, i);
+        std::sort(over.begin(), over.end(), std::greater<>());
+        for (int j = 0; j < 4 && j < int(over.size()); ++j) {
+            const int i = over[std::size_t(j)].second;
+            std::printf("      %-32s %7.0f us (typical %6.1f us)\n", nodeName(names, b.probe.node[i]).c_str(),
+                        double(b.probe.selfNs[i]) / 1e3, double(hunt.sumNs[std::size_t(i)]) / n / 1e3);
+        }
+    }
+}
+
 } // namespace
 
 int main() {
@@ -400,6 +542,25 @@ int main() {
                     run.reference.worstBlock / deadline, run.steal * 100);
         return f;
     };
+
+    // A hunt for the rare long block: the 256-frame case alone for longer, every block probed.
+    if (const char* hunt = std::getenv("QV_RENDER_HUNT_SECONDS")) {
+        const double seconds = std::max(1.0, std::atof(hunt));
+        ShowRig rig(256);
+        const Voices v = fire(rig, files, true, allVoices);
+        std::printf("hunt: %d of %d time-pitch voices rendered ahead, %.0f s\n", v.rendered, v.sounding, seconds);
+        std::vector<Hunt> hunts(2);
+        const Run run = renderOnDeviceThreads(rig, 256, seconds, 2, hunts.data());
+        const double deadline = 256.0 / kRate;
+        const auto names = nodeNames(rig);
+        std::printf("longest block %.3f of the deadline; %ld blocks over half of it; the reference's longest piece "
+                    "%.3f of it\n",
+                    std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline,
+                    run.house.over(deadline / 2) + run.monitor.over(deadline / 2), run.reference.worstBlock / deadline);
+        printHunt("house", hunts[0], names, deadline, 12);
+        printHunt("monitor", hunts[1], names, deadline, 12);
+        return 0;
+    }
 
     double shiftedVoice = 0;
     const Figures at256 = shiftedRun(256, 60, &shiftedVoice);

@@ -10,6 +10,8 @@
 
 namespace qv::audio {
 
+struct RenderProbe;
+
 class RenderPlan {
 public:
     RenderPlan(double sampleRate, int maxFrames, int channels)
@@ -33,6 +35,7 @@ public:
     void applyCommands(RenderContext& context) const noexcept;
     /// Renders the root into `out` (channels() planes); silence when nothing is connected.
     void render(const RenderBlock& out, RenderContext& context) noexcept;
+    int entryCount() const noexcept { return int(entries_.size()); }
 
 private:
     struct Entry {
@@ -43,6 +46,8 @@ private:
     };
     class Inputs;
     void renderEntry(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
+    void renderEntryProbed(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
+    void renderEntryOnly(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
 
     double sampleRate_;
     int maxFrames_;
@@ -50,6 +55,7 @@ private:
     int root_ = -1;
     std::vector<Entry> entries_;
     std::vector<float> storage_;
+    RenderProbe* probe_ = nullptr; // the current render call's, if any
 };
 
 } // namespace qv::audio
