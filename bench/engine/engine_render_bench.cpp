@@ -71,12 +71,96 @@ struct LongPiece {
     double seconds = 0;
     bool faulted = false;  // a page fault on the thread
     bool switched = false; // the thread was switched out
+    int cpu = -1;          // the processor it ended on
+    bool migrated = false; // it began on another
+    double wall = 0;       // steady-clock seconds it took
+};
+
+/// Beside the device threads, what the kernel says each processor went through: every millisecond the
+/// per-processor time the hypervisor took ("steal") and the time in software interrupts, from
+/// /proc/stat, kept as the moments either grew. A device thread's processor time includes both when
+/// they land in its block (the kernel charges them to the running thread unless it accounts them
+/// apart), so a long block on a processor that lost time then is the machine's, not the work's.
+/// /proc/stat counts in hundredths of a second and the steal is booked at the next tick: a few
+/// milliseconds taken show only when they carry a counter over, so this names some such blocks, not all.
+class ProcessorSampler {
+public:
+    struct Change {
+        double at = 0; // steady-clock seconds
+        int cpu = 0;
+        long steal = 0, softirq = 0; // hundredths of a second added since the sample before
+    };
+
+    ProcessorSampler() { changes_.reserve(1 << 20); }
+    ~ProcessorSampler() { stop(); }
+    void start() {
+        thread_ = std::thread([this] {
+            const double t0 = bench::threadCpuSeconds();
+            std::vector<std::pair<long, long>> last;
+            while (!stopping_.load()) {
+                sample(last);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            cpu_ = bench::threadCpuSeconds() - t0;
+        });
+    }
+    void stop() {
+        stopping_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+    /// Processor seconds the sampling took (off the run's figures).
+    double cpu() const { return cpu_; }
+    /// What `cpu` lost in [from, to + the booking delay].
+    std::pair<long, long> lost(int cpu, double from, double to) const {
+        long steal = 0, softirq = 0;
+        for (const Change& c : changes_)
+            if (c.cpu == cpu && c.at >= from && c.at <= to + kBookingDelay) {
+                steal += c.steal;
+                softirq += c.softirq;
+            }
+        return {steal, softirq};
+    }
+    bool available() const { return sampled_; }
+
+private:
+    static constexpr double kBookingDelay = 0.012; // a tick, and the sampling's own millisecond, and spare
+
+    void sample(std::vector<std::pair<long, long>>& last) {
+        std::ifstream stat("/proc/stat");
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::string line;
+        while (std::getline(stat, line)) {
+            if (line.rfind("cpu", 0) != 0) break;
+            if (line.size() < 4 || line[3] == ' ') continue; // the all-processor line
+            int cpu = -1;
+            long v[8] = {};
+            if (std::sscanf(line.c_str(), "cpu%d %ld %ld %ld %ld %ld %ld %ld %ld", &cpu, &v[0], &v[1], &v[2], &v[3],
+                            &v[4], &v[5], &v[6], &v[7]) != 9 ||
+                cpu < 0)
+                continue;
+            if (std::size_t(cpu) >= last.size()) last.resize(std::size_t(cpu) + 1, {-1, -1});
+            auto& [steal, softirq] = last[std::size_t(cpu)];
+            if (steal >= 0 && (v[7] != steal || v[6] != softirq) && changes_.size() < changes_.capacity())
+                changes_.push_back({now, cpu, v[7] - steal, v[6] - softirq});
+            steal = v[7];
+            softirq = v[6];
+            sampled_ = true;
+        }
+    }
+
+    std::vector<Change> changes_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    double cpu_ = 0;
+    bool sampled_ = false;
 };
 
 /// What one block of a hunt went through: its processor and wall time, what the kernel did to the
 /// thread, and where the graph spent the time (the render probe's stamps).
 struct HuntBlock {
     std::int64_t index = 0;
+    double start = 0;         // steady-clock seconds
+    long steal = 0, softirq = 0; // hundredths of a second its processor lost then (ProcessorSampler)
     double cpu = 0, wall = 0; // seconds
     long minorFaults = 0, majorFaults = 0, voluntary = 0, involuntary = 0;
     int cpuBefore = -1, cpuAfter = -1;
@@ -95,7 +179,7 @@ struct Hunt {
     HuntBlock scratch;
     Hunt() { slowest.reserve(kKept); }
 
-    void note(std::int64_t index, double cpu, double wall, const rusage& before, const rusage& after, int cpuBefore,
+    void note(std::int64_t index, double start, double cpu, double wall, const rusage& before, const rusage& after, int cpuBefore,
               int cpuAfter) {
         ++blocks;
         migrations += cpuBefore != cpuAfter;
@@ -109,6 +193,7 @@ struct Hunt {
         if (slowest.size() == kKept && fastest->cpu >= cpu) return;
         HuntBlock& into = slowest.size() < kKept ? slowest.emplace_back() : *fastest;
         into.index = index;
+        into.start = start;
         into.cpu = cpu;
         into.wall = wall;
         into.minorFaults = after.ru_minflt - before.ru_minflt;
@@ -155,7 +240,7 @@ struct PacedThread {
         for (std::int64_t b = 0; b < total; ++b) {
             rusage before{}, after{};
             getrusage(RUSAGE_THREAD, &before);
-            const int cpuBefore = hunt ? sched_getcpu() : -1;
+            const int cpuBefore = sched_getcpu();
             const auto start = std::chrono::steady_clock::now();
             const double t0 = bench::threadCpuSeconds();
             if (hunt) audio::RenderProbe::current = &hunt->probe;
@@ -164,7 +249,9 @@ struct PacedThread {
             const double dt = bench::threadCpuSeconds() - t0;
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             getrusage(RUSAGE_THREAD, &after);
-            if (hunt && b >= warm) hunt->note(b, dt, wall, before, after, cpuBefore, sched_getcpu());
+            const int cpuAfter = sched_getcpu();
+            if (hunt && b >= warm)
+                hunt->note(b, std::chrono::duration<double>(start.time_since_epoch()).count(), dt, wall, before, after, cpuBefore, cpuAfter);
             if (b >= warm) {
                 cpu += dt;
                 worstBlock = std::max(worstBlock, dt);
@@ -173,7 +260,8 @@ struct PacedThread {
                 if ((steady ? dt > shortest + half / 2 : dt > half) && longPieces.size() < longPieces.capacity())
                     longPieces.push_back({std::chrono::duration<double>(start.time_since_epoch()).count(), dt,
                                           after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt,
-                                          after.ru_nivcsw + after.ru_nvcsw > before.ru_nivcsw + before.ru_nvcsw});
+                                          after.ru_nivcsw + after.ru_nvcsw > before.ru_nivcsw + before.ru_nvcsw,
+                                          cpuAfter, cpuAfter != cpuBefore, wall});
             }
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(next);
@@ -181,15 +269,20 @@ struct PacedThread {
     }
 };
 
-/// Of `device`'s long pieces: how many took a page fault, were switched out, or lay within a millisecond
+/// Of `device`'s long pieces: how many took a page fault, were switched out, moved to another processor,
+/// lost time to the hypervisor or to software interrupts on their processor, or lay within a millisecond
 /// of a long piece of `machine`'s.
 struct LongPieceCauses {
-    long count = 0, faulted = 0, switched = 0, withMachine = 0;
-    LongPieceCauses& add(const PacedThread& device, const PacedThread& machine) {
+    long count = 0, faulted = 0, switched = 0, migrated = 0, stolen = 0, softirq = 0, withMachine = 0;
+    LongPieceCauses& add(const PacedThread& device, const PacedThread& machine, const ProcessorSampler& sampler) {
         for (const LongPiece& p : device.longPieces) {
             ++count;
             faulted += p.faulted;
             switched += p.switched;
+            migrated += p.migrated;
+            const auto [steal, soft] = sampler.lost(p.cpu, p.start, p.start + p.wall);
+            stolen += steal > 0;
+            softirq += soft > 0;
             withMachine += std::any_of(machine.longPieces.begin(), machine.longPieces.end(), [&](const LongPiece& m) {
                                            return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
                                        });
@@ -253,6 +346,13 @@ std::pair<double, double> stealAndTotal() {
     return {v[7], total};
 }
 
+/// The kernel's clock source (tsc, kvm-clock, hpet...): a slow one makes every clock read cost.
+std::string clockSource() {
+    std::ifstream file("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+    std::string name;
+    return file >> name ? name : std::string("unknown");
+}
+
 struct Run {
     DeviceThread house, monitor;
     ReferenceThread reference;
@@ -261,6 +361,8 @@ struct Run {
     double whole = 0;   // processor seconds of every thread working for the voices, over the run
     double wall = 0;    // seconds the run took, its warm-up included
     double seconds = 0;
+    LongPieceCauses causes; // of the device threads' long blocks
+    bool sampled = false;   // the processors' stolen and interrupt time could be read
 
     /// Cores the voices took in all: every thread that works for them.
     double cores() const { return wall > 0 ? whole / wall : 0; }
@@ -282,6 +384,8 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     const auto steal0 = stealAndTotal();
     const double process0 = bench::processCpuSeconds();
     const double main0 = bench::threadCpuSeconds();
+    ProcessorSampler sampler;
+    sampler.start();
     std::thread house([&] {
         run.house.run(engine.broadcast(), blockFrames, seconds, kWarmUp);
         --running;
@@ -309,8 +413,10 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     house.join();
     monitor.join();
     reference.join();
+    sampler.stop();
     const double mainCpu = bench::threadCpuSeconds() - main0;
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    referenceCpu += sampler.cpu(); // the bench's own threads are not the voices'
     run.whole = std::max(bench::processCpuSeconds() - process0 - referenceCpu, 0.0);
     const auto steal1 = stealAndTotal();
     if (steal1.second > steal0.second) run.steal = (steal1.first - steal0.first) / (steal1.second - steal0.second);
@@ -318,6 +424,12 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     run.readers = std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu -
                                referenceCpu,
                            0.0);
+    run.causes.add(run.house, run.reference, sampler).add(run.monitor, run.reference, sampler);
+    run.sampled = sampler.available();
+    if (hunts)
+        for (Hunt* h : {&hunts[0], &hunts[1]})
+            for (HuntBlock& b : h->slowest)
+                std::tie(b.steal, b.softirq) = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
     return run;
 }
 
@@ -470,9 +582,10 @@ void printHunt(const char* thread, const Hunt& hunt, const std::map<const audio:
     for (int k = 0; k < shown && k < int(blocks.size()); ++k) {
         const HuntBlock& b = blocks[std::size_t(k)];
         std::printf("  block %lld: processor %.0f us (%.3f of the deadline), wall %.0f us; faults %ld+%ld, switches "
-                    "%ld voluntary %ld involuntary, cpu %d->%d; commands %.0f us, graph %.0f us\n",
+                    "%ld voluntary %ld involuntary, cpu %d->%d, its processor lost %ld steal %ld softirq; commands %.0f us, graph "
+                    "%.0f us\n",
                     (long long)b.index, b.cpu * 1e6, b.cpu / deadline, b.wall * 1e6, b.minorFaults, b.majorFaults,
-                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, double(b.probe.commandsNs) / 1e3,
+                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, b.steal, b.softirq, double(b.probe.commandsNs) / 1e3,
                     double(b.probe.renderNs) / 1e3);
         std::vector<std::pair<double, int>> over;
         for (int i = 0; i < b.probe.entries; ++i)
@@ -531,15 +644,18 @@ int main() {
                     run.house.over(deadline / 2) + run.monitor.over(deadline / 2),
                     run.reference.cpu / double(std::max<std::size_t>(run.reference.pieces.size(), 1)) * 1e6,
                     run.reference.worstBlock * 1e6, run.reference.over(deadline / 2));
-        LongPieceCauses causes;
-        causes.add(run.house, run.reference).add(run.monitor, run.reference);
+        const LongPieceCauses& causes = run.causes;
         std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
-                    "page fault, %ld were switched out, %ld lay within 1 ms of a piece of the machine's own arithmetic "
-                    "taking a quarter of the deadline longer than its shortest (%zu such pieces in the run); that "
-                    "arithmetic's longest piece %.3f of the deadline; the hypervisor took %.2f %% of the processors\n",
+                    "page fault, %ld were switched out, %ld moved to another processor, %ld lost time to the "
+                    "hypervisor on their processor and %ld to software interrupts there (%s), %ld lay within 1 ms of "
+                    "a piece of the machine's own arithmetic taking a quarter of the deadline longer than its shortest "
+                    "(%zu such pieces in the run); that arithmetic's longest piece %.3f of the deadline; the "
+                    "hypervisor took %.2f %% of the processors; clock source %s\n",
                     run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
-                    causes.switched, causes.withMachine, run.reference.longPieces.size(),
-                    run.reference.worstBlock / deadline, run.steal * 100);
+                    causes.switched, causes.migrated, causes.stolen, causes.softirq,
+                    run.sampled ? "from /proc/stat every millisecond" : "not readable here", causes.withMachine,
+                    run.reference.longPieces.size(), run.reference.worstBlock / deadline, run.steal * 100,
+                    clockSource().c_str());
         return f;
     };
 
