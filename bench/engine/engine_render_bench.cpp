@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <sstream>
+#include <array>
 #include <thread>
 
 #include <pthread.h>
@@ -76,29 +78,63 @@ struct LongPiece {
     double wall = 0;       // steady-clock seconds it took
 };
 
-/// Beside the device threads, what the kernel says each processor went through: every millisecond the
-/// per-processor time the hypervisor took ("steal") and the time in software interrupts, from
-/// /proc/stat, kept as the moments either grew. A device thread's processor time includes both when
-/// they land in its block (the kernel charges them to the running thread unless it accounts them
-/// apart), so a long block on a processor that lost time then is the machine's, not the work's.
-/// /proc/stat counts in hundredths of a second and the steal is booked at the next tick: a few
-/// milliseconds taken show only when they carry a counter over, so this names some such blocks, not all.
+/// Beside the device threads, what the kernel says their processors went through, read every
+/// millisecond: the time the hypervisor took ("steal") and the time in software interrupts, from
+/// /proc/stat, and the interrupts served, from /proc/interrupts: TLB shootdowns (another thread of this
+/// process unmapped or remapped memory), cross-processor function calls, and all others. A device
+/// thread's processor time includes what lands in its block (the kernel charges interrupts, and a
+/// hypervisor's pause, to the running thread unless it accounts them apart), so a long block on a
+/// processor that was interrupted or lost time then is the machine's, not the work's. /proc/stat counts
+/// in hundredths of a second and books steal at the next tick: a few milliseconds taken show only when
+/// they carry a counter over, so steal names some such blocks, not all. Kept for the processors the
+/// device threads report they run on.
 class ProcessorSampler {
 public:
+    struct Lost {
+        long steal = 0, softirq = 0;        // hundredths of a second
+        long tlb = 0, calls = 0, other = 0; // interrupts
+        Lost& operator+=(const Lost& o) {
+            steal += o.steal, softirq += o.softirq, tlb += o.tlb, calls += o.calls, other += o.other;
+            return *this;
+        }
+        bool any() const { return steal || softirq || tlb || calls || other; }
+    };
     struct Change {
         double at = 0; // steady-clock seconds
         int cpu = 0;
-        long steal = 0, softirq = 0; // hundredths of a second added since the sample before
+        Lost lost; // since the sample before
     };
+    static constexpr int kMaxCpus = 1024;
 
     ProcessorSampler() { changes_.reserve(1 << 20); }
     ~ProcessorSampler() { stop(); }
+    /// Device thread: the processor it runs on now.
+    void watch(int cpu) {
+        if (cpu >= 0 && cpu < kMaxCpus) watched_[std::size_t(cpu)].store(true, std::memory_order_relaxed);
+    }
     void start() {
         thread_ = std::thread([this] {
             const double t0 = bench::threadCpuSeconds();
-            std::vector<std::pair<long, long>> last;
+            std::vector<Lost> last(kMaxCpus);
+            std::vector<Lost> now(kMaxCpus);
+            bool first = true;
             while (!stopping_.load()) {
-                sample(last);
+                if (read(now)) {
+                    const double at =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                    for (int c = 0; c < kMaxCpus && !first; ++c) {
+                        const Lost& n = now[std::size_t(c)];
+                        const Lost& l = last[std::size_t(c)];
+                        const Lost d{n.steal - l.steal, n.softirq - l.softirq, n.tlb - l.tlb, n.calls - l.calls,
+                                     n.other - l.other};
+                        if (d.any() && watched_[std::size_t(c)].load(std::memory_order_relaxed) &&
+                            changes_.size() < changes_.capacity())
+                            changes_.push_back({at, c, d});
+                    }
+                    std::swap(last, now);
+                    first = false;
+                    sampled_ = true;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             cpu_ = bench::threadCpuSeconds() - t0;
@@ -110,45 +146,71 @@ public:
     }
     /// Processor seconds the sampling took (off the run's figures).
     double cpu() const { return cpu_; }
-    /// What `cpu` lost in [from, to + the booking delay].
-    std::pair<long, long> lost(int cpu, double from, double to) const {
-        long steal = 0, softirq = 0;
-        for (const Change& c : changes_)
-            if (c.cpu == cpu && c.at >= from && c.at <= to + kBookingDelay) {
-                steal += c.steal;
-                softirq += c.softirq;
-            }
-        return {steal, softirq};
-    }
     bool available() const { return sampled_; }
+    /// What `cpu` went through from `from` to `to` (steady-clock seconds), a sample either side, and for
+    /// steal the booking delay after.
+    Lost lost(int cpu, double from, double to) const {
+        Lost sum;
+        for (const Change& c : changes_) {
+            if (c.cpu != cpu || c.at < from) continue;
+            if (c.at <= to + kSample) {
+                sum += c.lost;
+            } else if (c.at <= to + kBookingDelay) {
+                sum.steal += c.lost.steal;
+                sum.softirq += c.lost.softirq;
+            }
+        }
+        return sum;
+    }
 
 private:
-    static constexpr double kBookingDelay = 0.012; // a tick, and the sampling's own millisecond, and spare
+    static constexpr double kSample = 0.0015;       // a sample's period and its own reading
+    static constexpr double kBookingDelay = 0.012; // a tick after that, and spare
 
-    void sample(std::vector<std::pair<long, long>>& last) {
+    bool read(std::vector<Lost>& into) {
+        bool any = false;
         std::ifstream stat("/proc/stat");
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         std::string line;
-        while (std::getline(stat, line)) {
-            if (line.rfind("cpu", 0) != 0) break;
-            if (line.size() < 4 || line[3] == ' ') continue; // the all-processor line
+        while (std::getline(stat, line) && line.rfind("cpu", 0) == 0) {
             int cpu = -1;
             long v[8] = {};
-            if (std::sscanf(line.c_str(), "cpu%d %ld %ld %ld %ld %ld %ld %ld %ld", &cpu, &v[0], &v[1], &v[2], &v[3],
+            if (line.size() < 4 || line[3] == ' ' ||
+                std::sscanf(line.c_str(), "cpu%d %ld %ld %ld %ld %ld %ld %ld %ld", &cpu, &v[0], &v[1], &v[2], &v[3],
                             &v[4], &v[5], &v[6], &v[7]) != 9 ||
-                cpu < 0)
+                cpu < 0 || cpu >= kMaxCpus)
                 continue;
-            if (std::size_t(cpu) >= last.size()) last.resize(std::size_t(cpu) + 1, {-1, -1});
-            auto& [steal, softirq] = last[std::size_t(cpu)];
-            if (steal >= 0 && (v[7] != steal || v[6] != softirq) && changes_.size() < changes_.capacity())
-                changes_.push_back({now, cpu, v[7] - steal, v[6] - softirq});
-            steal = v[7];
-            softirq = v[6];
-            sampled_ = true;
+            into[std::size_t(cpu)].steal = v[7];
+            into[std::size_t(cpu)].softirq = v[6];
+            any = true;
         }
+        std::ifstream interrupts("/proc/interrupts");
+        std::vector<int> columns; // the processor of each column
+        if (std::getline(interrupts, line)) {
+            std::istringstream header(line);
+            std::string name;
+            while (header >> name)
+                columns.push_back(name.rfind("CPU", 0) == 0 ? std::atoi(name.c_str() + 3) : -1);
+        }
+        for (int c : columns)
+            if (c >= 0 && c < kMaxCpus) into[std::size_t(c)].tlb = into[std::size_t(c)].calls = into[std::size_t(c)].other = 0;
+        while (std::getline(interrupts, line)) {
+            std::istringstream row(line);
+            std::string label;
+            row >> label;
+            if (label == "LOC:") continue; // the timer's tick lands in every block alike
+            for (int c : columns) {
+                long count = 0;
+                if (!(row >> count)) break;
+                if (c < 0 || c >= kMaxCpus) continue;
+                Lost& l = into[std::size_t(c)];
+                *(label == "TLB:" ? &l.tlb : label == "CAL:" ? &l.calls : &l.other) += count;
+            }
+        }
+        return any;
     }
 
     std::vector<Change> changes_;
+    std::array<std::atomic<bool>, kMaxCpus> watched_{};
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     double cpu_ = 0;
@@ -160,7 +222,7 @@ private:
 struct HuntBlock {
     std::int64_t index = 0;
     double start = 0;         // steady-clock seconds
-    long steal = 0, softirq = 0; // hundredths of a second its processor lost then (ProcessorSampler)
+    ProcessorSampler::Lost lost; // what its processor went through then
     double cpu = 0, wall = 0; // seconds
     long minorFaults = 0, majorFaults = 0, voluntary = 0, involuntary = 0;
     int cpuBefore = -1, cpuAfter = -1;
@@ -215,6 +277,7 @@ struct PacedThread {
     bool realtime = false;
     bool steady = false; // the same work every piece: a long one is what the machine added
     Hunt* hunt = nullptr; // probes every block
+    ProcessorSampler* sampler = nullptr; // told the processor the thread runs on
 
     /// The piece below which 99.9 % of the pieces lie.
     double nearlyWorst() const {
@@ -250,6 +313,7 @@ struct PacedThread {
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             getrusage(RUSAGE_THREAD, &after);
             const int cpuAfter = sched_getcpu();
+            if (sampler) sampler->watch(cpuAfter);
             if (hunt && b >= warm)
                 hunt->note(b, std::chrono::duration<double>(start.time_since_epoch()).count(), dt, wall, before, after, cpuBefore, cpuAfter);
             if (b >= warm) {
@@ -273,16 +337,20 @@ struct PacedThread {
 /// lost time to the hypervisor or to software interrupts on their processor, or lay within a millisecond
 /// of a long piece of `machine`'s.
 struct LongPieceCauses {
-    long count = 0, faulted = 0, switched = 0, migrated = 0, stolen = 0, softirq = 0, withMachine = 0;
+    long count = 0, faulted = 0, switched = 0, migrated = 0, stolen = 0, softirq = 0, shootdowns = 0, calls = 0,
+         interrupted = 0, withMachine = 0;
     LongPieceCauses& add(const PacedThread& device, const PacedThread& machine, const ProcessorSampler& sampler) {
         for (const LongPiece& p : device.longPieces) {
             ++count;
             faulted += p.faulted;
             switched += p.switched;
             migrated += p.migrated;
-            const auto [steal, soft] = sampler.lost(p.cpu, p.start, p.start + p.wall);
-            stolen += steal > 0;
-            softirq += soft > 0;
+            const ProcessorSampler::Lost lost = sampler.lost(p.cpu, p.start, p.start + p.wall);
+            stolen += lost.steal > 0;
+            softirq += lost.softirq > 0;
+            shootdowns += lost.tlb > 0;
+            calls += lost.calls > 0;
+            interrupted += lost.other > 0;
             withMachine += std::any_of(machine.longPieces.begin(), machine.longPieces.end(), [&](const LongPiece& m) {
                                            return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
                                        });
@@ -385,6 +453,7 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     const double process0 = bench::processCpuSeconds();
     const double main0 = bench::threadCpuSeconds();
     ProcessorSampler sampler;
+    run.house.sampler = run.monitor.sampler = &sampler;
     sampler.start();
     std::thread house([&] {
         run.house.run(engine.broadcast(), blockFrames, seconds, kWarmUp);
@@ -429,7 +498,7 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     if (hunts)
         for (Hunt* h : {&hunts[0], &hunts[1]})
             for (HuntBlock& b : h->slowest)
-                std::tie(b.steal, b.softirq) = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
+                b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
     return run;
 }
 
@@ -582,10 +651,11 @@ void printHunt(const char* thread, const Hunt& hunt, const std::map<const audio:
     for (int k = 0; k < shown && k < int(blocks.size()); ++k) {
         const HuntBlock& b = blocks[std::size_t(k)];
         std::printf("  block %lld: processor %.0f us (%.3f of the deadline), wall %.0f us; faults %ld+%ld, switches "
-                    "%ld voluntary %ld involuntary, cpu %d->%d, its processor lost %ld steal %ld softirq; commands %.0f us, graph "
-                    "%.0f us\n",
+                    "%ld voluntary %ld involuntary, cpu %d->%d; its processor: steal %ld softirq %ld (1/100 s), %ld TLB "
+                    "shootdowns, %ld function calls, %ld other interrupts; commands %.0f us, graph %.0f us\n",
                     (long long)b.index, b.cpu * 1e6, b.cpu / deadline, b.wall * 1e6, b.minorFaults, b.majorFaults,
-                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, b.steal, b.softirq, double(b.probe.commandsNs) / 1e3,
+                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, b.lost.steal, b.lost.softirq, b.lost.tlb, b.lost.calls, b.lost.other,
+                    double(b.probe.commandsNs) / 1e3,
                     double(b.probe.renderNs) / 1e3);
         std::vector<std::pair<double, int>> over;
         for (int i = 0; i < b.probe.entries; ++i)
@@ -646,13 +716,15 @@ int main() {
                     run.reference.worstBlock * 1e6, run.reference.over(deadline / 2));
         const LongPieceCauses& causes = run.causes;
         std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
-                    "page fault, %ld were switched out, %ld moved to another processor, %ld lost time to the "
-                    "hypervisor on their processor and %ld to software interrupts there (%s), %ld lay within 1 ms of "
+                    "page fault, %ld were switched out, %ld moved to another processor; on their processor %ld lost "
+                    "time to the hypervisor, %ld to software interrupts, %ld took a TLB shootdown, %ld a function-call "
+                    "interrupt, %ld another interrupt (%s); %ld lay within 1 ms of "
                     "a piece of the machine's own arithmetic taking a quarter of the deadline longer than its shortest "
                     "(%zu such pieces in the run); that arithmetic's longest piece %.3f of the deadline; the "
                     "hypervisor took %.2f %% of the processors; clock source %s\n",
                     run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
-                    causes.switched, causes.migrated, causes.stolen, causes.softirq,
+                    causes.switched, causes.migrated, causes.stolen, causes.softirq, causes.shootdowns, causes.calls,
+                    causes.interrupted,
                     run.sampled ? "from /proc/stat every millisecond" : "not readable here", causes.withMachine,
                     run.reference.longPieces.size(), run.reference.worstBlock / deadline, run.steal * 100,
                     clockSource().c_str());
