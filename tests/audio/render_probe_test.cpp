@@ -37,10 +37,6 @@ TEST(RenderProbe, AProbedBlockNamesTheSlowNodeWithItsOwnTimeAndTheRestWithoutIt)
     player->scheduleBuffer(constantBuffer(0.25f, 48000));
     player->play();
 
-    RenderProbe unused;
-    h.render(1); // no probe on this thread: nothing is stamped
-    EXPECT_EQ(unused.entries, 0);
-
     RenderProbe probe;
     RenderProbe::current = &probe;
     h.render(1);
@@ -55,7 +51,11 @@ TEST(RenderProbe, AProbedBlockNamesTheSlowNodeWithItsOwnTimeAndTheRestWithoutIt)
     EXPECT_GE(slowNs, 2'000'000);
     // Each node's own time leaves out its inputs': the mixer above the slow stage is not charged for it.
     EXPECT_LE(sum, probe.renderNs);
-    EXPECT_NEAR(h.output[0][300], 0.25f, 1e-6f); // the probe changes nothing heard
+    EXPECT_NEAR(h.output[0][100], 0.25f, 1e-6f); // the probe changes nothing heard
+
+    probe.entries = -1;
+    h.render(1); // the probe no longer current: nothing is stamped
+    EXPECT_EQ(probe.entries, -1);
 }
 
 } // namespace
