@@ -731,11 +731,12 @@ int main() {
         return f;
     };
 
-    // A hunt for the rare long block: the 256-frame case alone for longer, every block probed.
+    // A hunt for the rare long block: the 256-frame case alone for longer, every block probed; with
+    // QV_RENDER_HUNT_LIVE the voices are fired before their renderings, as in the live case.
     if (const char* hunt = std::getenv("QV_RENDER_HUNT_SECONDS")) {
         const double seconds = std::max(1.0, std::atof(hunt));
         ShowRig rig(256);
-        const Voices v = fire(rig, files, true, allVoices);
+        const Voices v = fire(rig, files, true, allVoices, std::getenv("QV_RENDER_HUNT_LIVE") == nullptr);
         std::printf("hunt: %d of %d time-pitch voices rendered ahead, %.0f s\n", v.rendered, v.sounding, seconds);
         std::vector<Hunt> hunts(2);
         const Run run = renderOnDeviceThreads(rig, 256, seconds, 2, hunts.data());
