@@ -241,6 +241,23 @@ struct Hunt {
     HuntBlock scratch;
     Hunt() { slowest.reserve(kKept); }
 
+    /// The kept block that began at `start`; null when it is not among the slowest.
+    const HuntBlock* at(double start) const {
+        for (const HuntBlock& b : slowest)
+            if (b.start == start) return &b;
+        return nullptr;
+    }
+    /// Whether most of a block's processor time went into one node's own render, at many times that
+    /// node's mean: a pause of the processor inside work that is the same every block.
+    bool stalledInOneNode(const HuntBlock& b) const {
+        const double n = double(std::max<std::int64_t>(blocks, 1));
+        for (int i = 0; i < b.probe.entries; ++i) {
+            const double self = double(b.probe.selfNs[i]) * 1e-9;
+            if (self > 0.5 * b.cpu && self > 20 * double(sumNs[std::size_t(i)]) * 1e-9 / n) return true;
+        }
+        return false;
+    }
+
     void note(std::int64_t index, double start, double cpu, double wall, const rusage& before, const rusage& after, int cpuBefore,
               int cpuAfter) {
         ++blocks;
@@ -335,10 +352,10 @@ struct PacedThread {
 
 /// Of `device`'s long pieces: how many took a page fault, were switched out, moved to another processor,
 /// lost time to the hypervisor or to software interrupts on their processor, or lay within a millisecond
-/// of a long piece of `machine`'s.
+/// of a long piece of `machine`'s; and how many spent most of their time in one node's own render.
 struct LongPieceCauses {
     long count = 0, faulted = 0, switched = 0, migrated = 0, stolen = 0, softirq = 0, shootdowns = 0, calls = 0,
-         interrupted = 0, withMachine = 0;
+         interrupted = 0, withMachine = 0, inOneNode = 0;
     LongPieceCauses& add(const PacedThread& device, const PacedThread& machine, const ProcessorSampler& sampler) {
         for (const LongPiece& p : device.longPieces) {
             ++count;
@@ -351,6 +368,8 @@ struct LongPieceCauses {
             shootdowns += lost.tlb > 0;
             calls += lost.calls > 0;
             interrupted += lost.other > 0;
+            if (device.hunt)
+                if (const HuntBlock* b = device.hunt->at(p.start)) inOneNode += device.hunt->stalledInOneNode(*b);
             withMachine += std::any_of(machine.longPieces.begin(), machine.longPieces.end(), [&](const LongPiece& m) {
                                            return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
                                        });
@@ -443,10 +462,11 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     AudioEngine& engine = *rig.engine;
     Run run;
     run.seconds = seconds;
-    if (hunts) {
-        run.house.hunt = &hunts[0];
-        run.monitor.hunt = &hunts[1];
-    }
+    // Every run probes its blocks, so a long one says where in the graph its time went.
+    std::vector<Hunt> own(hunts ? 0 : 2);
+    if (!hunts) hunts = own.data();
+    run.house.hunt = &hunts[0];
+    run.monitor.hunt = &hunts[1];
     constexpr double kWarmUp = 0.5;
     std::atomic<int> running{engines + 1};
     const auto steal0 = stealAndTotal();
@@ -495,8 +515,7 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
                            0.0);
     run.causes.add(run.house, run.reference, sampler).add(run.monitor, run.reference, sampler);
     run.sampled = sampler.available();
-    if (hunts)
-        for (Hunt* h : {&hunts[0], &hunts[1]})
+    for (Hunt* h : {&hunts[0], &hunts[1]})
             for (HuntBlock& b : h->slowest)
                 b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
     return run;
@@ -718,14 +737,17 @@ int main() {
         std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
                     "page fault, %ld were switched out, %ld moved to another processor; on their processor %ld lost "
                     "time to the hypervisor, %ld to software interrupts, %ld took a TLB shootdown, %ld a function-call "
-                    "interrupt, %ld another interrupt (%s); %ld lay within 1 ms of "
+                    "interrupt, %ld another interrupt (%s); %ld spent most of their time inside one node's own "
+                    "render at over 20 times its mean (a pause of the processor in work that is the same every "
+                    "block, not more work); %ld lay within 1 ms of "
                     "a piece of the machine's own arithmetic taking a quarter of the deadline longer than its shortest "
                     "(%zu such pieces in the run); that arithmetic's longest piece %.3f of the deadline; the "
                     "hypervisor took %.2f %% of the processors; clock source %s\n",
                     run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
                     causes.switched, causes.migrated, causes.stolen, causes.softirq, causes.shootdowns, causes.calls,
                     causes.interrupted,
-                    run.sampled ? "from /proc/stat every millisecond" : "not readable here", causes.withMachine,
+                    run.sampled ? "from /proc/stat every millisecond" : "not readable here", causes.inOneNode,
+                    causes.withMachine,
                     run.reference.longPieces.size(), run.reference.worstBlock / deadline, run.steal * 100,
                     clockSource().c_str());
         return f;
