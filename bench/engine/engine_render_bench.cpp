@@ -26,18 +26,18 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <map>
-#include <typeinfo>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <cxxabi.h>
 #include <fstream>
+#include <map>
 #include <sstream>
-#include <array>
 #include <thread>
+#include <typeinfo>
 
 #include <pthread.h>
 #include <sched.h>
@@ -46,9 +46,9 @@
 #include "engine/EngineRig.h"
 #include "engine/core/VoiceShift.h"
 #include "engine/core/VoiceSlot.h"
+#include "platform/audio/AudioFile.h"
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/RenderProbe.h"
-#include "platform/audio/AudioFile.h"
 #include "platform/audio/TimePitchStream.h"
 #include "support/BenchTiming.h"
 #include "support/FullChainPads.h"
@@ -164,7 +164,7 @@ public:
     }
 
 private:
-    static constexpr double kSample = 0.0015;       // a sample's period and its own reading
+    static constexpr double kSample = 0.0015;      // a sample's period and its own reading
     static constexpr double kBookingDelay = 0.012; // a tick after that, and spare
 
     bool read(std::vector<Lost>& into) {
@@ -192,7 +192,8 @@ private:
                 columns.push_back(name.rfind("CPU", 0) == 0 ? std::atoi(name.c_str() + 3) : -1);
         }
         for (int c : columns)
-            if (c >= 0 && c < kMaxCpus) into[std::size_t(c)].tlb = into[std::size_t(c)].calls = into[std::size_t(c)].other = 0;
+            if (c >= 0 && c < kMaxCpus)
+                into[std::size_t(c)].tlb = into[std::size_t(c)].calls = into[std::size_t(c)].other = 0;
         while (std::getline(interrupts, line)) {
             std::istringstream row(line);
             std::string label;
@@ -221,9 +222,9 @@ private:
 /// thread, and where the graph spent the time (the render probe's stamps).
 struct HuntBlock {
     std::int64_t index = 0;
-    double start = 0;         // steady-clock seconds
+    double start = 0;            // steady-clock seconds
     ProcessorSampler::Lost lost; // what its processor went through then
-    double cpu = 0, wall = 0; // seconds
+    double cpu = 0, wall = 0;    // seconds
     long minorFaults = 0, majorFaults = 0, voluntary = 0, involuntary = 0;
     int cpuBefore = -1, cpuAfter = -1;
     audio::RenderProbe probe;
@@ -258,8 +259,8 @@ struct Hunt {
         return false;
     }
 
-    void note(std::int64_t index, double start, double cpu, double wall, const rusage& before, const rusage& after, int cpuBefore,
-              int cpuAfter) {
+    void note(std::int64_t index, double start, double cpu, double wall, const rusage& before, const rusage& after,
+              int cpuBefore, int cpuAfter) {
         ++blocks;
         migrations += cpuBefore != cpuAfter;
         commandsSumNs += probe.commandsNs;
@@ -292,8 +293,8 @@ struct PacedThread {
     std::vector<double> pieces;
     std::vector<LongPiece> longPieces; // over half the deadline; for `steady` a quarter of it over its shortest
     bool realtime = false;
-    bool steady = false; // the same work every piece: a long one is what the machine added
-    Hunt* hunt = nullptr; // probes every block
+    bool steady = false;                 // the same work every piece: a long one is what the machine added
+    Hunt* hunt = nullptr;                // probes every block
     ProcessorSampler* sampler = nullptr; // told the processor the thread runs on
 
     /// The piece below which 99.9 % of the pieces lie.
@@ -305,7 +306,9 @@ struct PacedThread {
         return *at;
     }
     /// Pieces longer than `limit` seconds.
-    long over(double limit) const { return long(std::count_if(pieces.begin(), pieces.end(), [&](double p) { return p > limit; })); }
+    long over(double limit) const {
+        return long(std::count_if(pieces.begin(), pieces.end(), [&](double p) { return p > limit; }));
+    }
 
     template <class Work> void pace(int blockFrames, double seconds, double warmUp, Work&& work) {
         const auto period = std::chrono::duration<double>(double(blockFrames) / kRate);
@@ -332,7 +335,8 @@ struct PacedThread {
             const int cpuAfter = sched_getcpu();
             if (sampler) sampler->watch(cpuAfter);
             if (hunt && b >= warm)
-                hunt->note(b, std::chrono::duration<double>(start.time_since_epoch()).count(), dt, wall, before, after, cpuBefore, cpuAfter);
+                hunt->note(b, std::chrono::duration<double>(start.time_since_epoch()).count(), dt, wall, before, after,
+                           cpuBefore, cpuAfter);
             if (b >= warm) {
                 cpu += dt;
                 worstBlock = std::max(worstBlock, dt);
@@ -371,8 +375,8 @@ struct LongPieceCauses {
             if (device.hunt)
                 if (const HuntBlock* b = device.hunt->at(p.start)) inOneNode += device.hunt->stalledInOneNode(*b);
             withMachine += std::any_of(machine.longPieces.begin(), machine.longPieces.end(), [&](const LongPiece& m) {
-                                           return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
-                                       });
+                return m.start < p.start + p.seconds + 1e-3 && p.start < m.start + m.seconds + 1e-3;
+            });
         }
         return *this;
     }
@@ -443,7 +447,7 @@ std::string clockSource() {
 struct Run {
     DeviceThread house, monitor;
     ReferenceThread reference;
-    double steal = 0; // the hypervisor's share of the processors' time during the run
+    double steal = 0;   // the hypervisor's share of the processors' time during the run
     double readers = 0; // processor seconds of every other thread but the main one
     double whole = 0;   // processor seconds of every thread working for the voices, over the run
     double wall = 0;    // seconds the run took, its warm-up included
@@ -510,14 +514,13 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     const auto steal1 = stealAndTotal();
     if (steal1.second > steal0.second) run.steal = (steal1.first - steal0.first) / (steal1.second - steal0.second);
     // The render threads' warm-up is counted here too: a small overstatement of the readers.
-    run.readers = std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu -
-                               referenceCpu,
-                           0.0);
+    run.readers =
+        std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu - referenceCpu, 0.0);
     run.causes.add(run.house, run.reference, sampler).add(run.monitor, run.reference, sampler);
     run.sampled = sampler.available();
     for (Hunt* h : {&hunts[0], &hunts[1]})
-            for (HuntBlock& b : h->slowest)
-                b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
+        for (HuntBlock& b : h->slowest)
+            b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
     return run;
 }
 
@@ -582,8 +585,8 @@ double streamsAlone(const std::vector<SoundButton>& pads, double seconds) {
         auto file = b.filePath ? audio::AudioFile::openForReading(*b.filePath) : nullptr;
         if (!file || shift.identity()) continue;
         const double t0 = bench::threadCpuSeconds();
-        auto stream = audio::TimePitchStream::make({nullptr, file, 0, file->length(), true, 0}, shift.rate, shift.cents,
-                                                   kRate);
+        auto stream =
+            audio::TimePitchStream::make({nullptr, file, 0, file->length(), true, 0}, shift.rate, shift.cents, kRate);
         if (!stream) continue;
         stream->prime(std::int64_t(audio::TimePitchStream::kPrimeSeconds * kRate));
         for (std::int64_t done = 0; done < std::int64_t(seconds * kRate);) {
@@ -669,13 +672,13 @@ void printHunt(const char* thread, const Hunt& hunt, const std::map<const audio:
                 (long long)hunt.migrations);
     for (int k = 0; k < shown && k < int(blocks.size()); ++k) {
         const HuntBlock& b = blocks[std::size_t(k)];
-        std::printf("  block %lld: processor %.0f us (%.3f of the deadline), wall %.0f us; faults %ld+%ld, switches "
-                    "%ld voluntary %ld involuntary, cpu %d->%d; its processor: steal %ld softirq %ld (1/100 s), %ld TLB "
-                    "shootdowns, %ld function calls, %ld other interrupts; commands %.0f us, graph %.0f us\n",
-                    (long long)b.index, b.cpu * 1e6, b.cpu / deadline, b.wall * 1e6, b.minorFaults, b.majorFaults,
-                    b.voluntary, b.involuntary, b.cpuBefore, b.cpuAfter, b.lost.steal, b.lost.softirq, b.lost.tlb, b.lost.calls, b.lost.other,
-                    double(b.probe.commandsNs) / 1e3,
-                    double(b.probe.renderNs) / 1e3);
+        std::printf(
+            "  block %lld: processor %.0f us (%.3f of the deadline), wall %.0f us; faults %ld+%ld, switches "
+            "%ld voluntary %ld involuntary, cpu %d->%d; its processor: steal %ld softirq %ld (1/100 s), %ld TLB "
+            "shootdowns, %ld function calls, %ld other interrupts; commands %.0f us, graph %.0f us\n",
+            (long long)b.index, b.cpu * 1e6, b.cpu / deadline, b.wall * 1e6, b.minorFaults, b.majorFaults, b.voluntary,
+            b.involuntary, b.cpuBefore, b.cpuAfter, b.lost.steal, b.lost.softirq, b.lost.tlb, b.lost.calls,
+            b.lost.other, double(b.probe.commandsNs) / 1e3, double(b.probe.renderNs) / 1e3);
         std::vector<std::pair<double, int>> over;
         for (int i = 0; i < b.probe.entries; ++i)
             over.emplace_back(double(b.probe.selfNs[i]) - double(hunt.sumNs[std::size_t(i)]) / n, i);
@@ -710,7 +713,8 @@ int main() {
             const double alone = streamsAlone(v.pads, 10);
             std::printf("the same %zu voices' streams one after another on one thread: %.4f of a core; in the show "
                         "every thread but the device threads took %.2f times that\n",
-                        v.pads.size(), alone, alone > 0 ? (run.cores() - (run.house.cpu + run.monitor.cpu) / seconds) / alone : 0.0);
+                        v.pads.size(), alone,
+                        alone > 0 ? (run.cores() - (run.house.cpu + run.monitor.cpu) / seconds) / alone : 0.0);
         }
         const double deadline = double(block) / kRate;
         Figures f;
@@ -745,11 +749,9 @@ int main() {
                     "hypervisor took %.2f %% of the processors; clock source %s\n",
                     run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
                     causes.switched, causes.migrated, causes.stolen, causes.softirq, causes.shootdowns, causes.calls,
-                    causes.interrupted,
-                    run.sampled ? "from /proc/stat every millisecond" : "not readable here", causes.inOneNode,
-                    causes.withMachine,
-                    run.reference.longPieces.size(), run.reference.worstBlock / deadline, run.steal * 100,
-                    clockSource().c_str());
+                    causes.interrupted, run.sampled ? "from /proc/stat every millisecond" : "not readable here",
+                    causes.inOneNode, causes.withMachine, run.reference.longPieces.size(),
+                    run.reference.worstBlock / deadline, run.steal * 100, clockSource().c_str());
         return f;
     };
 
@@ -824,7 +826,8 @@ int main() {
     const double plainCores = plainVoiceAll * allVoices;
     std::printf("24 time-pitch voices against 24 plain ones, all threads (device threads): rendered ahead %.2f x "
                 "(%.2f x), shifted as they play %.2f x (%.2f x)\n",
-                at256.cores / plainCores, at256.device / plainDevice, live.cores / plainCores, live.device / plainDevice);
+                at256.cores / plainCores, at256.device / plainDevice, live.cores / plainCores,
+                live.device / plainDevice);
     std::printf("figure engine_render_24_voices_full_chain %.4f cores_all_threads target <=0.5\n", at256.cores);
     std::printf("figure engine_render_24_rendered_vs_live_time_pitch_voices %.3f x_all_threads_cost target <=0.5\n",
                 live.cores > 0 ? at256.cores / live.cores : 0.0);

@@ -25,8 +25,7 @@ struct RenderProbe {
     static inline thread_local RenderProbe* current = nullptr;
 
     static std::int64_t now() noexcept {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     /// Clears the stamps for a plan of `count` entries.
