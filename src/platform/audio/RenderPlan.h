@@ -35,7 +35,6 @@ public:
     void applyCommands(RenderContext& context) const noexcept;
     /// Renders the root into `out` (channels() planes); silence when nothing is connected.
     void render(const RenderBlock& out, RenderContext& context) noexcept;
-    int entryCount() const noexcept { return int(entries_.size()); }
 
 private:
     struct Entry {

@@ -2,7 +2,7 @@
 // Where one render call spent its time, for the benchmarks that look for what a rare long block did.
 // A thread that renders a graph points `current` at a probe of its own before the call; the graph then
 // stamps, on the steady clock, the applying of queued commands and each node's own render (its inputs'
-// time taken out). Without a probe nothing is stamped: the render thread pays one load per block.
+// time taken out). Without a probe nothing is stamped: the render thread pays two loads per block.
 // Fixed size: filled on the render thread without allocating.
 #include <chrono>
 #include <cstdint>
@@ -28,10 +28,10 @@ struct RenderProbe {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    /// Clears the stamps for a plan of `count` entries.
+    /// Clears the render's stamps for a plan of `count` entries (the commands, applied before, keep theirs).
     void begin(int count) noexcept {
         entries = count < kMaxEntries ? count : kMaxEntries;
-        commandsNs = renderNs = childNs = 0;
+        renderNs = childNs = 0;
         for (int i = 0; i < entries; ++i) {
             node[i] = nullptr;
             selfNs[i] = 0;
