@@ -15,8 +15,14 @@
 //     plain one's.
 //     The device threads (and the third one) ask for the real-time priority the sound backends give their
 //     device threads (SCHED_FIFO 70) where the system grants it. For every block over half the deadline
-//     the bench notes whether the thread took a page fault or was switched out during it, and whether
-//     the third thread had a long piece within the same millisecond: what the machine did, not the work.
+//     the bench notes whether the thread took a page fault, was switched out or moved processor during
+//     it, whether its processor lost time to the hypervisor or served interrupts then (a sampler reading
+//     /proc/stat and /proc/interrupts every millisecond), whether the third thread had a long piece
+//     within the same millisecond, and whether most of the block went into one node's own render at many
+//     times its mean (every block is probed, node by node): what the machine did, not the work.
+//     QV_RENDER_HUNT_SECONDS=N runs only the 256-frame case, for N seconds, and prints its slowest blocks
+//     with all of that and the nodes that took the most over their mean (QV_RENDER_HUNT_LIVE=1: fired
+//     before their renderings).
 //  3. 12 voices of a streamed file with a rate and pitch of their own (shifted by the stream reader, as
 //     are live changes): the device thread's share, and the readers' share beside it.
 // A figure for voices counts every thread that works for them: the device threads, the stream readers
