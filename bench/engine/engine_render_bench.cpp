@@ -472,11 +472,11 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
     AudioEngine& engine = *rig.engine;
     Run run;
     run.seconds = seconds;
-    // Every run probes its blocks, so a long one says where in the graph its time went.
-    std::vector<Hunt> own(hunts ? 0 : 2);
-    if (!hunts) hunts = own.data();
-    run.house.hunt = &hunts[0];
-    run.monitor.hunt = &hunts[1];
+    // A hunt probes every block; the measured runs do not, so their figures hold the engine's cost alone.
+    if (hunts) {
+        run.house.hunt = &hunts[0];
+        run.monitor.hunt = &hunts[1];
+    }
     constexpr double kWarmUp = 0.5;
     std::atomic<int> running{engines + 1};
     const auto steal0 = stealAndTotal();
@@ -524,10 +524,35 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
         std::max(bench::processCpuSeconds() - process0 - mainCpu - run.house.cpu - run.monitor.cpu - referenceCpu, 0.0);
     run.causes.add(run.house, run.reference, sampler).add(run.monitor, run.reference, sampler);
     run.sampled = sampler.available();
-    for (Hunt* h : {&hunts[0], &hunts[1]})
-        for (HuntBlock& b : h->slowest)
-            b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
+    if (hunts)
+        for (Hunt* h : {&hunts[0], &hunts[1]})
+            for (HuntBlock& b : h->slowest)
+                b.lost = sampler.lost(b.cpuAfter, b.start, b.start + b.wall);
     return run;
+}
+
+/// What the long blocks of a run went through (see LongPieceCauses); the in-one-node count only where
+/// the blocks were probed (a hunt).
+void printCauses(const Run& run, double deadline) {
+    const LongPieceCauses& causes = run.causes;
+    const bool probed = run.house.hunt != nullptr;
+    std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
+                "page fault, %ld were switched out, %ld moved to another processor; on their processor %ld lost "
+                "time to the hypervisor, %ld to software interrupts, %ld took a TLB shootdown, %ld a function-call "
+                "interrupt, %ld another interrupt (%s); ",
+                run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
+                causes.switched, causes.migrated, causes.stolen, causes.softirq, causes.shootdowns, causes.calls,
+                causes.interrupted,
+                run.sampled ? "from /proc/stat and /proc/interrupts every millisecond" : "not readable here");
+    if (probed)
+        std::printf("%ld spent most of their time inside one node's own render at over 20 times its mean (a pause "
+                    "of the processor in work that is the same every block, not more work); ",
+                    causes.inOneNode);
+    std::printf("%ld lay within 1 ms of a piece of the machine's own arithmetic taking a quarter of the deadline "
+                "longer than its shortest (%zu such pieces in the run); that arithmetic's longest piece %.3f of the "
+                "deadline; the hypervisor took %.2f %% of the processors; clock source %s\n",
+                causes.withMachine, run.reference.longPieces.size(), run.reference.worstBlock / deadline,
+                run.steal * 100, clockSource().c_str());
 }
 
 /// Waits until the cache's work is done (a rendering's every step is an event: waitFor's rounds alone may
@@ -743,21 +768,7 @@ int main() {
                     run.house.over(deadline / 2) + run.monitor.over(deadline / 2),
                     run.reference.cpu / double(std::max<std::size_t>(run.reference.pieces.size(), 1)) * 1e6,
                     run.reference.worstBlock * 1e6, run.reference.over(deadline / 2));
-        const LongPieceCauses& causes = run.causes;
-        std::printf("  device threads at real-time priority: %s; of the %ld blocks over half the deadline %ld took a "
-                    "page fault, %ld were switched out, %ld moved to another processor; on their processor %ld lost "
-                    "time to the hypervisor, %ld to software interrupts, %ld took a TLB shootdown, %ld a function-call "
-                    "interrupt, %ld another interrupt (%s); %ld spent most of their time inside one node's own "
-                    "render at over 20 times its mean (a pause of the processor in work that is the same every "
-                    "block, not more work); %ld lay within 1 ms of "
-                    "a piece of the machine's own arithmetic taking a quarter of the deadline longer than its shortest "
-                    "(%zu such pieces in the run); that arithmetic's longest piece %.3f of the deadline; the "
-                    "hypervisor took %.2f %% of the processors; clock source %s\n",
-                    run.house.realtime && run.monitor.realtime ? "yes" : "no", causes.count, causes.faulted,
-                    causes.switched, causes.migrated, causes.stolen, causes.softirq, causes.shootdowns, causes.calls,
-                    causes.interrupted, run.sampled ? "from /proc/stat every millisecond" : "not readable here",
-                    causes.inOneNode, causes.withMachine, run.reference.longPieces.size(),
-                    run.reference.worstBlock / deadline, run.steal * 100, clockSource().c_str());
+        printCauses(run, deadline);
         return f;
     };
 
@@ -776,6 +787,7 @@ int main() {
                     "%.3f of it\n",
                     std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline,
                     run.house.over(deadline / 2) + run.monitor.over(deadline / 2), run.reference.worstBlock / deadline);
+        printCauses(run, deadline);
         printHunt("house", hunts[0], names, deadline, 12);
         printHunt("monitor", hunts[1], names, deadline, 12);
         return 0;
