@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/audio/ChannelMix.h"
+#include "platform/audio/RenderProbe.h"
 
 namespace qv::audio {
 
@@ -50,20 +51,49 @@ bool RenderPlan::allocate() {
 }
 
 void RenderPlan::applyCommands(RenderContext& context) const noexcept {
+    RenderProbe* probe = RenderProbe::current;
+    const std::int64_t t0 = probe ? RenderProbe::now() : 0;
     for (const auto& node : nodes)
         node->applyCommands(context);
+    if (probe) probe->commandsNs = RenderProbe::now() - t0;
 }
 
 void RenderPlan::render(const RenderBlock& out, RenderContext& context) noexcept {
+    probe_ = RenderProbe::current;
+    const std::int64_t t0 = probe_ ? RenderProbe::now() : 0;
+    if (probe_) probe_->begin(int(entries_.size()));
     if (root_ < 0) {
         for (int c = 0; c < out.channelCount; ++c)
             std::fill(out.channels[c], out.channels[c] + out.frames, 0.0f);
-        return;
+    } else {
+        renderEntry(root_, out, false, context);
     }
-    renderEntry(root_, out, false, context);
+    if (probe_) probe_->renderNs = RenderProbe::now() - t0;
+    probe_ = nullptr;
 }
 
 void RenderPlan::renderEntry(int index, const RenderBlock& into, bool add, RenderContext& context) noexcept {
+    if (probe_ && index < probe_->entries) {
+        renderEntryProbed(index, into, add, context);
+    } else {
+        renderEntryOnly(index, into, add, context);
+    }
+}
+
+// The entry's own time is its whole render less what its inputs took (they stamp themselves).
+void RenderPlan::renderEntryProbed(int index, const RenderBlock& into, bool add, RenderContext& context) noexcept {
+    RenderProbe& probe = *probe_;
+    const std::int64_t outer = probe.childNs;
+    probe.childNs = 0;
+    const std::int64_t t0 = RenderProbe::now();
+    renderEntryOnly(index, into, add, context);
+    const std::int64_t spent = RenderProbe::now() - t0;
+    probe.node[index] = entries_[std::size_t(index)].node;
+    probe.selfNs[index] += spent - probe.childNs;
+    probe.childNs = outer + spent;
+}
+
+void RenderPlan::renderEntryOnly(int index, const RenderBlock& into, bool add, RenderContext& context) noexcept {
     Entry& e = entries_[std::size_t(index)];
     Inputs inputs(*this, index, context);
     if (!add && e.channels == into.channelCount) {

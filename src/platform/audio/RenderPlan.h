@@ -10,6 +10,8 @@
 
 namespace qv::audio {
 
+struct RenderProbe;
+
 class RenderPlan {
 public:
     RenderPlan(double sampleRate, int maxFrames, int channels)
@@ -43,6 +45,8 @@ private:
     };
     class Inputs;
     void renderEntry(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
+    void renderEntryProbed(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
+    void renderEntryOnly(int entry, const RenderBlock& into, bool add, RenderContext& context) noexcept;
 
     double sampleRate_;
     int maxFrames_;
@@ -50,6 +54,7 @@ private:
     int root_ = -1;
     std::vector<Entry> entries_;
     std::vector<float> storage_;
+    RenderProbe* probe_ = nullptr; // the current render call's, if any
 };
 
 } // namespace qv::audio
