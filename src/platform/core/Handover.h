@@ -90,7 +90,11 @@ private:
         {
             std::lock_guard lock(state_->mutex);
             state_->posted = false;
-            if (waiting_.items_.empty()) waiting_.items_.swap(state_->arrived);
+            if (waiting_.items_.empty()) {
+                waiting_.items_.swap(state_->arrived);
+                // The senders' list gets room for as many again, so a sender never grows it holding the lock.
+                state_->arrived.reserve(waiting_.items_.capacity());
+            }
         }
         if (!waiting_.empty()) take_(waiting_);
         std::lock_guard lock(state_->mutex);
