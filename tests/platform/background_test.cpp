@@ -2,6 +2,7 @@
 // never waits past its bound, the same queue handing results to a living owner, a future's every end, and
 // one piece of work split across threads, and a batch of reads spread over the files' shares.
 #include "platform/core/FanOut.h"
+#include "platform/core/Handover.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/WhenReady.h"
@@ -254,3 +255,39 @@ TEST(FanOut, EveryShareRunsAtOnceOnThreadsOfItsOwnAndTheCallReturnsWhenAllHave) 
 }
 
 } // namespace
+
+TEST(Handover, ATakeOfAFewAtATimeGetsEverySendOnceInOrderWhileMoreComeIn) {
+    startCoreApp();
+    constexpr int kPerSender = 2000;
+    QObject owner;
+    std::vector<std::pair<int, int>> taken; // (sender, sequence)
+    int turns = 0;
+    bool overTaken = false;
+    Handover<std::pair<int, int>> handover(&owner, [&](Handover<std::pair<int, int>>::Waiting& waiting) {
+        ++turns;
+        for (int n = 0; n < 7 && !waiting.empty(); ++n) {
+            taken.push_back(std::move(waiting.front()));
+            waiting.pop_front();
+        }
+        overTaken = overTaken || taken.size() > std::size_t(turns) * 7;
+    });
+    std::vector<std::thread> senders;
+    for (int s = 0; s < 2; ++s)
+        senders.emplace_back([send = handover.sender(), s] {
+            for (int i = 0; i < kPerSender; ++i) {
+                send({s, i});
+                if (i % 500 == 0) std::this_thread::sleep_for(1ms);
+            }
+        });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (taken.size() < 2 * std::size_t(kPerSender) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents();
+    for (auto& t : senders)
+        t.join();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(taken.size(), 2 * std::size_t(kPerSender));
+    EXPECT_FALSE(overTaken);
+    int next[2] = {0, 0};
+    for (const auto& [sender, sequence] : taken)
+        EXPECT_EQ(sequence, next[sender]++) << "sender " << sender;
+}

@@ -133,6 +133,27 @@ TEST_F(StoreHistory, StartsEmptyAndUndoRedoRestoreTheShowAndSelection) {
     EXPECT_FALSE(store().document().canRedo());
 }
 
+TEST_F(StoreHistory, AStepWhoseShowHoldsItsSessionPutsBackThatVeryShow) {
+    ShowDocument& doc = store().document();
+    MiniDawSession session = doc.miniDawSession();
+    session.ensureFourTracks();
+    doc.editShow([&](ShowSet& s) { s.miniDawSession = session; });
+    const Uuid pad = Uuid::random();
+    store().playback().setSelectedButtonId(pad);
+    rename("Night Game");
+    store().playback().setSelectedButtonId(std::nullopt);
+    const auto held = doc.history().undoStack().back().show;
+    int shows = 0, selections = 0;
+    QObject::connect(&doc, &ShowDocument::showChanged, [&] { ++shows; });
+    QObject::connect(&store().playback(), &Playback::selectedButtonIdChanged, [&] { ++selections; });
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.sharedShow(), held); // shared as the step held it, not a copy
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(store().playback().selectedButtonId(), pad);
+    EXPECT_EQ(selections, 1);
+}
+
 TEST_F(StoreHistory, UndoOnAnEmptyHistoryChangesNothingButTheStatus) {
     store().document().setIsDirty(false);
     EXPECT_FALSE(store().document().undo());

@@ -74,7 +74,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)),
-      arrivals_(this, [this](std::deque<Arrival>& waiting) { takeArrivals(waiting); }),
+      arrivals_(this, [this](Handover<Arrival>::Waiting& waiting) { takeArrivals(waiting); }),
       ahead_(std::make_shared<ReadAhead>()) {
     ahead_->decode = decode_;
     ahead_->send = arrivals_.sender();
@@ -288,7 +288,7 @@ void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
         ShareWork::postOnShare(batch->share, [b = batch] { readNext(b); }, batch->priority);
 }
 
-void DecodedAudioCache::takeArrivals(std::deque<Arrival>& waiting) {
+void DecodedAudioCache::takeArrivals(Handover<Arrival>::Waiting& waiting) {
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::duration<double>(kArrivalTurnSeconds);
     while (!waiting.empty()) {

@@ -253,14 +253,15 @@ private:
     static RenderKey renderKey(const RenderRequest& r) {
         return {r.path, r.shift.rate, r.shift.cents, r.loop, r.markIn, r.markOut};
     }
-    /// The longest the main thread takes arrivals for in one turn.
-    static constexpr double kArrivalTurnSeconds = 0.004;
+    /// The longest the main thread takes arrivals for in one turn: a small part of a frame, so a whole
+    /// show's reads coming back at once leave the turns around them as short as the rest.
+    static constexpr double kArrivalTurnSeconds = 0.0005;
     void ask(std::vector<std::string> paths, PrefetchLister rest, PrefetchTurn turn);
     /// renderShifted or renderShiftedLoop, as `request` says.
     void render(const RenderRequest& request);
     /// The identity of every entry, for the queue to compare files with; made again after a change.
     std::shared_ptr<const HeldIdentities> heldIdentities();
-    void takeArrivals(std::deque<Arrival>& waiting);
+    void takeArrivals(Handover<Arrival>::Waiting& waiting);
     static void list(const std::shared_ptr<ReadAhead>& ahead, std::vector<std::string> paths,
                      const PrefetchLister& rest, const std::shared_ptr<const HeldIdentities>& held,
                      const audio::AudioFormat& target, int priority);

@@ -6,10 +6,13 @@
 //
 // Threads: construct, destroy and take on the owner's thread; send from any thread. Once the hand-over
 // is gone, sends are dropped (a worker may outlive it).
+//
+// Memory: the senders' list and the owner's are two vectors that change places, each keeping its room, so
+// a steady flow allocates nothing and the owner never frees, a result at a time, blocks a worker allocated.
 #include <QMetaObject>
 #include <QObject>
 
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,8 +23,21 @@ namespace qv {
 
 template <class T> class Handover {
 public:
+    /// What has come in and not been taken yet, oldest first.
+    class Waiting {
+    public:
+        bool empty() const { return head_ == items_.size(); }
+        T& front() { return items_[head_]; }
+        /// The front is left as moved from; it goes with the rest once all are taken.
+        void pop_front() { ++head_; }
+
+    private:
+        friend class Handover;
+        std::vector<T> items_;
+        std::size_t head_ = 0;
+    };
     /// Owner's thread: takes from the front of `waiting`; what is left there is offered again later.
-    using Take = std::function<void(std::deque<T>& waiting)>;
+    using Take = std::function<void(Waiting& waiting)>;
     /// Any thread.
     using Send = std::function<void(T)>;
 
@@ -64,23 +80,30 @@ private:
                                   Qt::QueuedConnection);
     }
 
+    // What came in is taken over whole, by changing places, only once the owner has taken all it had:
+    // moving thousands of results one by one would cost the turn what the owner's budget bounds.
     void takeArrived() {
+        if (waiting_.empty()) {
+            waiting_.items_.clear();
+            waiting_.head_ = 0;
+        }
         {
             std::lock_guard lock(state_->mutex);
             state_->posted = false;
-            for (T& item : state_->arrived)
-                waiting_.push_back(std::move(item));
-            state_->arrived.clear();
+            if (waiting_.items_.empty()) {
+                waiting_.items_.swap(state_->arrived);
+                // The senders' list gets room for as many again, so a sender never grows it holding the lock.
+                state_->arrived.reserve(waiting_.items_.capacity());
+            }
         }
         if (!waiting_.empty()) take_(waiting_);
-        if (waiting_.empty()) return;
         std::lock_guard lock(state_->mutex);
-        if (state_->owner) post(*state_);
+        if (state_->owner && !(waiting_.empty() && state_->arrived.empty())) post(*state_);
     }
 
     std::shared_ptr<State> state_;
     Take take_;
-    std::deque<T> waiting_; // owner's thread
+    Waiting waiting_; // owner's thread
 };
 
 } // namespace qv

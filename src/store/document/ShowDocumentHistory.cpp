@@ -87,12 +87,13 @@ bool ShowDocument::step(bool undoing) {
 void ShowDocument::applySnapshot(const ShowSnapshot& s) {
     auto session = *s.miniDawSession;
     session.ensureFourTracks();
-    auto show = *s.show;
-    if (!(show.miniDawSession && *show.miniDawSession == session)) {
+    // The show is copied only when the session it holds is not the step's: most steps share it as it was.
+    if (s.show->miniDawSession && *s.show->miniDawSession == session) {
+        setShow(s.show);
+    } else {
+        auto show = *s.show;
         show.miniDawSession = session;
         setShow(std::move(show));
-    } else {
-        setShow(s.show);
     }
     setMiniDawSession(std::move(session));
     playback_.setSelectedButtonId(s.selectedButtonId);
