@@ -11,7 +11,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "shell/theme/KeptPaint.h"
@@ -43,15 +43,41 @@ QRgb* pixels(QImage& image, int x, int y) {
     return const_cast<QRgb*>(reinterpret_cast<const QRgb*>(image.constScanLine(y))) + x;
 }
 
+#if defined(__SSE2__)
+// Wide stores past the caches where the processor has them, four to a turn of the loop; `row` and `n` are
+// left at the pixels still to write.
+__attribute__((target("avx"))) void streamWide(QRgb*& row, int& n, QRgb value) {
+    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(row) & 31) != 0; --n)
+        *row++ = value;
+    const __m256i v = _mm256_set1_epi32(int(value));
+    for (; n >= 32; n -= 32, row += 32) {
+        auto* at = reinterpret_cast<__m256i*>(row);
+        _mm256_stream_si256(at, v);
+        _mm256_stream_si256(at + 1, v);
+        _mm256_stream_si256(at + 2, v);
+        _mm256_stream_si256(at + 3, v);
+    }
+}
+
+void stream(QRgb*& row, int& n, QRgb value) {
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide) return streamWide(row, n, value);
+    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(row) & 15) != 0; --n)
+        *row++ = value;
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; n >= 16; n -= 16, row += 16) {
+        auto* at = reinterpret_cast<__m128i*>(row);
+        _mm_stream_si128(at, v);
+        _mm_stream_si128(at + 1, v);
+        _mm_stream_si128(at + 2, v);
+        _mm_stream_si128(at + 3, v);
+    }
+}
+#endif
+
 void fillRow(QRgb* row, int n, QRgb value, bool streamed) {
 #if defined(__SSE2__)
-    if (streamed) {
-        for (; n > 0 && (reinterpret_cast<std::uintptr_t>(row) & 15) != 0; --n)
-            *row++ = value;
-        const __m128i v = _mm_set1_epi32(int(value));
-        for (; n >= 4; n -= 4, row += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(row), v);
-    }
+    if (streamed) stream(row, n, value);
 #else
     (void)streamed;
 #endif
