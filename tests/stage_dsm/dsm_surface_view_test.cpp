@@ -363,6 +363,49 @@ TEST_F(DsmSurfaceViewTest, HostileStoredExtrasStillDraw) {
     EXPECT_TRUE(QRectF(36, 0, 960 - 72, 540).contains(message->box));
 }
 
+// A stage repainted tick after tick puts back what it drew the tick before, and its frames are those of a
+// view drawing everything afresh, to the last bit: while the clocks run and the message flashes, after a
+// new message, cue light, title and layout, at another size and at another device pixel ratio.
+TEST_F(DsmSurfaceViewTest, KeptPiecesDrawTheFramesOfAViewDrawnAfresh) {
+    dressStage("default");
+    live.messageFlash = true;
+    store().clocks().startGameClock();
+    store().clocks().startShotClock();
+    auto view = makeView();
+    view->show();
+    const auto frame = [](QWidget& w, double dpr) {
+        QImage image(w.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        QPainter p(&image);
+        w.render(&p);
+        return image;
+    };
+    const auto same = [&](const char* what, QSize size, double dpr = 1) {
+        view->resize(size);
+        for (int i = 0; i < 6; ++i) {
+            rig.advance(0.25);
+            settle();
+            const QImage kept = frame(*view, dpr);
+            QImage afresh(kept.size(), kept.format());
+            afresh.setDevicePixelRatio(dpr);
+            QPainter p(&afresh);
+            paintDsmScene(p, view->scene(), QRectF(QPointF(0, 0), QSizeF(size)));
+            p.end();
+            EXPECT_TRUE(kept == afresh) << what << ", frame " << i;
+        }
+    };
+    same("running clocks and a flashing message", {1920, 1080});
+    EXPECT_GT(view->keptPieces().reuses(), 0u) << "the unchanged texts are put back";
+    live.stageMessage = QStringLiteral("Hold please");
+    live.cueLight = DsmCueLight::standby;
+    editOptions([](ShowOptions& o) { o.dsmTitle = "STAGE LEFT"; });
+    same("a new message, cue light and title", {1920, 1080});
+    editOptions([](ShowOptions& o) { o.dsmTemplate = "walkup"; });
+    same("another layout", {1920, 1080});
+    same("another size", {1280, 720});
+    same("device pixel ratio 2", {960, 540}, 2);
+}
+
 TEST(DsmIdleImage, ReadOncePerPathAndModificationTime) {
     guiApp();
     TempFolder folder;

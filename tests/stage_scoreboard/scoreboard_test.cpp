@@ -2,6 +2,7 @@
 // show options, and the desk's flows (scores with their floor and ceiling, names, period and line typed
 // into the board, the clock button, push and close), with PNGs of both with animations on and off.
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 
 #include <limits>
@@ -332,6 +333,46 @@ TEST_F(DeskTest, RendersTheDeskAndTheBoardWithAnimationsOnAndOff) {
     }
     EXPECT_EQ(options().scoreboardHomeScore, 6);
     EXPECT_EQ(options().scoreboardAwayScore, 2);
+}
+
+
+// A board repainted tick after tick puts back what it drew the tick before, and its frames are those of a
+// board drawing everything afresh, to the last bit: while both clocks run, after a score, a name and the
+// period change, at another size and at another device pixel ratio, over either kind of image.
+TEST_F(ScoreboardTest, KeptPiecesDrawTheFramesOfABoardDrawnAfresh) {
+    enableClocks();
+    editOptions([](ShowOptions& o) { o.scoreboardCustomText = "Half time"; });
+    clocks().startGameClock();
+    clocks().startShotClock();
+    const auto frame = [](QWidget& w, QImage::Format format, double dpr) {
+        QImage image(w.size() * dpr, format);
+        image.setDevicePixelRatio(dpr);
+        QPainter p(&image);
+        w.render(&p);
+        return image;
+    };
+    const auto same = [&](const char* what, QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied,
+                          double dpr = 1) {
+        board.resize(size);
+        for (int i = 0; i < 4; ++i) {
+            tick(0.05);
+            const QImage kept = frame(board, format, dpr);
+            ScoreboardSurfaceView fresh(store().clocks(), store().document());
+            fresh.resize(size);
+            EXPECT_TRUE(kept == frame(fresh, format, dpr)) << what << ", frame " << i;
+        }
+    };
+    same("running clocks", {1920, 1080});
+    EXPECT_GT(board.keptPieces().reuses(), 0u) << "the unchanged texts are put back";
+    editOptions([](ShowOptions& o) {
+        o.scoreboardHomeScore = 7;
+        o.scoreboardAwayName = "VISITORS";
+        o.scoreboardPeriodLabel = "2";
+    });
+    same("a score, a name and the period edited", {1920, 1080});
+    same("another size", {1280, 720});
+    same("an opaque image", {1280, 720}, QImage::Format_RGB32);
+    same("device pixel ratio 2", {960, 540}, QImage::Format_ARGB32_Premultiplied, 2);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ QVFonts::Measure QVFonts::measure(const QFont& font, const QString& text) {
     if (const auto it = known.find(key); it != known.end()) return it->second;
     if (known.size() >= kMostMeasures) known.clear();
     const QFontMetricsF fm(font);
-    const Measure m{fm.horizontalAdvance(text), fm.height(), fm.tightBoundingRect(text)};
+    const Measure m{fm.horizontalAdvance(text), fm.height(), fm.tightBoundingRect(text), fm.ascent()};
     known.emplace(std::move(key), m);
     return m;
 }

@@ -32,10 +32,11 @@ public:
     static QFont fitted(const QFont& font, const QString& text, double width, double smallestShare);
 
     /// One line of `text` in `font` as QFontMetricsF measures it: its advance, the font's line height and
-    /// the glyphs' ink from the origin.
+    /// ascent, and the glyphs' ink from the origin on the baseline.
     struct Measure {
         double advance = 0, height = 0;
         QRectF ink;
+        double ascent = 0;
     };
     /// The measure of `text` in `font`, kept per thread: views that repaint on every clock tick measure the
     /// same few texts again and again, several sizes of each while a size is fitted.

@@ -3,9 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "shell/theme/KeptText.h"
 #include "stage/dsm/DsmScene.h"
-#include "stage/glyphs/CachedLineText.h"
+#include "stage/glyphs/KeptPieces.h"
 #include "stage/video/VideoPicture.h"
 
 namespace qv {
@@ -24,29 +23,29 @@ bool inHero(DsmRole role) {
     }
 }
 
-void drawText(QPainter& p, const DsmTextBlock& t) {
+SurfacePiece textPiece(const DsmTextBlock& t) {
     // One line (the clock above all, redrawn every tick) from glyph pictures where its glyphs are large.
-    if (!t.wraps && t.lines <= 1) return drawCachedLine(p, t.box, t.font, t.color, t.text);
-    const int flags = t.wraps       ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
-                      : t.lines > 1 ? int(Qt::AlignCenter | Qt::TextDontClip)
-                                    : int(Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine);
-    drawKeptText(p, t.box, flags, t.font, t.color, t.text);
+    if (!t.wraps && t.lines <= 1) return {SurfacePiece::Kind::line, t.box, t.color, t.text, t.font};
+    const int flags = t.wraps ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
+                              : int(Qt::AlignCenter | Qt::TextDontClip);
+    return {SurfacePiece::Kind::text, t.box, t.color, t.text, t.font, flags};
 }
 
-void drawFill(QPainter& p, const DsmFill& f) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(f.color);
-    if (f.shape == DsmFill::Shape::circle)
-        p.drawEllipse(f.rect);
-    else
-        p.drawRoundedRect(f.rect, f.rect.height() / 2, f.rect.height() / 2);
+SurfacePiece fillPiece(const DsmFill& f) {
+    return {f.shape == DsmFill::Shape::circle ? SurfacePiece::Kind::circle : SurfacePiece::Kind::capsule, f.rect,
+            f.color};
 }
 
 } // namespace
 
-void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, const DsmVideoPicture* video) {
+void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, const DsmVideoPicture* video,
+                   KeptPieces* kept) {
     p.save();
-    p.fillRect(target, Qt::black);
+    // Over the idle picture or a video the ground is not black alone: every piece is drawn.
+    KeptPieces fresh;
+    const bool overBlack = kept && scene.idleImage.isNull() && !(scene.videoArea && video) && !scene.videoOverlay;
+    KeptPieces& pieces = overBlack ? *kept : fresh;
+    pieces.begin(p, target, QBrush(Qt::black), p.deviceTransform().mapRect(target).toAlignedRect());
     if (scene.blackout || scene.size.isEmpty()) {
         p.restore();
         return;
@@ -62,17 +61,17 @@ void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, con
     }
     if (scene.videoArea && video) paintVideoPicture(p, video->frame, *scene.videoArea, video->fit, video->opacity);
     for (const auto& t : scene.texts)
-        if (inHero(t.role)) drawText(p, t);
+        if (inHero(t.role)) pieces.draw(p, textPiece(t));
     for (const auto& f : scene.fills)
-        drawFill(p, f);
+        pieces.draw(p, fillPiece(f));
     for (const auto& t : scene.texts)
-        if (!inHero(t.role)) drawText(p, t);
+        if (!inHero(t.role)) pieces.draw(p, textPiece(t));
     if (scene.videoOverlay) {
         p.fillRect(scene.overlayBar, scene.overlayColor);
         for (const auto& f : scene.overlayFills)
-            drawFill(p, f);
+            drawSurfacePiece(p, fillPiece(f));
         for (const auto& t : scene.overlayTexts)
-            drawText(p, t);
+            drawSurfacePiece(p, textPiece(t));
     }
     p.restore();
 }

@@ -11,6 +11,7 @@ class QPainter;
 namespace qv {
 
 struct DsmScene;
+class KeptPieces;
 
 /// The stage video's picture as the stage draws it now.
 struct DsmVideoPicture {
@@ -20,8 +21,9 @@ struct DsmVideoPicture {
 };
 
 /// Draws `scene` scaled into `target` (the scene's size maps onto the target's), with `video` in the
-/// scene's video area when both are there.
+/// scene's video area when both are there. With `kept`, the pieces drawn as in the paint before are put
+/// back from it (the pictures of one surface's paints).
 void paintDsmScene(QPainter& painter, const DsmScene& scene, const QRectF& target,
-                   const DsmVideoPicture* video = nullptr);
+                   const DsmVideoPicture* video = nullptr, KeptPieces* kept = nullptr);
 
 } // namespace qv

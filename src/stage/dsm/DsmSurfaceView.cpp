@@ -80,9 +80,9 @@ void DsmSurfaceView::paintEvent(QPaintEvent*) {
     const DsmScene drawn = scene();
     if (drawn.videoArea && video_) {
         const DsmVideoPicture picture = video_();
-        paintDsmScene(p, drawn, QRectF(rect()), &picture);
+        paintDsmScene(p, drawn, QRectF(rect()), &picture, &pieces_);
     } else {
-        paintDsmScene(p, drawn, QRectF(rect()));
+        paintDsmScene(p, drawn, QRectF(rect()), nullptr, &pieces_);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "stage/dsm/DsmScene.h"
 #include "stage/dsm/DsmSceneInput.h"
 #include "stage/dsm/DsmScenePainter.h"
+#include "stage/glyphs/KeptPieces.h"
 #include "store/core/EngineFwd.h"
 
 namespace qv {
@@ -69,6 +70,8 @@ public:
     /// What the view draws now, and the scene it makes of it at its size.
     DsmSceneInput sceneInput();
     DsmScene scene();
+    /// The pictures its paints keep (tests).
+    const KeptPieces& keptPieces() const { return pieces_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +90,7 @@ private:
     std::function<DsmVideoPicture()> video_;
     std::function<QTime()> now_;
     DsmIdleImageCache idleImages_;
+    KeptPieces pieces_;
     engine::WorkItemPtr pulseTimer_;
     engine::WorkItemPtr timeOfDayTimer_;
 };

@@ -174,6 +174,8 @@ void setLineGlyphCacheEnabled(bool enabled) {
     }
 }
 
+bool lineGlyphCacheEnabled() { return cache().enabled; }
+
 std::size_t lineGlyphCacheSize() { return cache().pictures.size() + cache().lines.size(); }
 
 void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QColor& color, const QString& text) {

@@ -16,11 +16,13 @@ QColor away() { return toQColor(QVColor::btnCue); }
 QColor flashRed() { return toQColor(QVColor::btnStop); }
 QColor runGreen() { return toQColor(QVColor::playlist); }
 
-void paintBackdrop(QPainter& painter, const QRectF& rect) {
+QBrush backdrop(const QRectF& rect) {
     QLinearGradient g(rect.topLeft(), rect.bottomLeft());
     g.setColorAt(0, toQColor(QVColor::meterWell));
     g.setColorAt(1, toQColor(QVColor::appBg));
-    painter.fillRect(rect, g);
+    return g;
 }
+
+void paintBackdrop(QPainter& painter, const QRectF& rect) { painter.fillRect(rect, backdrop(rect)); }
 
 } // namespace qv::scoreboard

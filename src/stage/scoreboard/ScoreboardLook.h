@@ -1,6 +1,7 @@
 #pragma once
 // The look the house-facing clock and score windows share: their dark backdrop, their colours and their
 // text drawn with letter spacing.
+#include <QBrush>
 #include <QColor>
 #include <QRectF>
 
@@ -18,6 +19,8 @@ QColor runGreen();  // the running clock's state word
 
 /// The vertical gradient from near black at the top to the application's background at the bottom.
 void paintBackdrop(QPainter& painter, const QRectF& rect);
+/// That gradient as a brush over `rect`.
+QBrush backdrop(const QRectF& rect);
 
 
 } // namespace qv::scoreboard

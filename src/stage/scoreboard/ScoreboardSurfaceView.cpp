@@ -7,7 +7,6 @@
 
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
-#include "stage/glyphs/CachedLineText.h"
 #include "stage/scoreboard/ScoreboardLook.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -163,12 +162,12 @@ void ScoreboardSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    scoreboard::paintBackdrop(p, rect());
+    pieces_.begin(p, QRectF(rect()), scoreboard::backdrop(QRectF(rect())));
     // The design's layout drawn scaled, so that the whole board grows and shrinks together.
     const double s = scaleFor(size());
     p.scale(s, s);
     for (const Text& t : layout(QSizeF(size()) / s))
-        drawCachedLine(p, t.rect, t.font, t.color, t.text);
+        pieces_.draw(p, {SurfacePiece::Kind::line, t.rect, t.color, t.text, t.font});
 }
 
 } // namespace qv

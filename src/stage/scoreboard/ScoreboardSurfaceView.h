@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "stage/glyphs/KeptPieces.h"
+
 namespace qv {
 
 class Clocks;
@@ -36,6 +38,9 @@ public:
     /// the dash, away name and score).
     std::vector<Text> texts(QSizeF size) const;
 
+    /// The pictures its paints keep (tests).
+    const KeptPieces& keptPieces() const { return pieces_; }
+
     QSize sizeHint() const override { return kDesignSize.toSize(); }
     QSize minimumSizeHint() const override { return {720, 420}; }
 
@@ -48,6 +53,7 @@ private:
 
     const Clocks& clocks_;
     const ShowDocument& document_;
+    KeptPieces pieces_;
 };
 
 } // namespace qv
