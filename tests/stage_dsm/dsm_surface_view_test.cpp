@@ -366,7 +366,7 @@ TEST_F(DsmSurfaceViewTest, HostileStoredExtrasStillDraw) {
 // A stage repainted tick after tick puts back what it drew the tick before, and its frames are those of a
 // view drawing everything afresh, to the last bit: while the clocks run and the message flashes, after a
 // new message, cue light, title and layout, at another size and at another device pixel ratio.
-TEST_F(DsmSurfaceViewTest, KeptPiecesDrawTheFramesOfAViewDrawnAfresh) {
+TEST_F(DsmSurfaceViewTest, KeptMarksDrawTheFramesOfAViewDrawnAfresh) {
     dressStage("default");
     live.messageFlash = true;
     store().clocks().startGameClock();
@@ -395,7 +395,7 @@ TEST_F(DsmSurfaceViewTest, KeptPiecesDrawTheFramesOfAViewDrawnAfresh) {
         }
     };
     same("running clocks and a flashing message", {1920, 1080});
-    EXPECT_GT(view->keptPieces().reuses(), 0u) << "the unchanged texts are put back";
+    EXPECT_GT(view->keptMarks().reuses(), 0u) << "the unchanged texts are put back";
     live.stageMessage = QStringLiteral("Hold please");
     live.cueLight = DsmCueLight::standby;
     editOptions([](ShowOptions& o) { o.dsmTitle = "STAGE LEFT"; });

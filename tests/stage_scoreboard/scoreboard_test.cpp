@@ -339,7 +339,7 @@ TEST_F(DeskTest, RendersTheDeskAndTheBoardWithAnimationsOnAndOff) {
 // A board repainted tick after tick puts back what it drew the tick before, and its frames are those of a
 // board drawing everything afresh, to the last bit: while both clocks run, after a score, a name and the
 // period change, at another size and at another device pixel ratio, over either kind of image.
-TEST_F(ScoreboardTest, KeptPiecesDrawTheFramesOfABoardDrawnAfresh) {
+TEST_F(ScoreboardTest, KeptMarksDrawTheFramesOfABoardDrawnAfresh) {
     enableClocks();
     editOptions([](ShowOptions& o) { o.scoreboardCustomText = "Half time"; });
     clocks().startGameClock();
@@ -363,7 +363,7 @@ TEST_F(ScoreboardTest, KeptPiecesDrawTheFramesOfABoardDrawnAfresh) {
         }
     };
     same("running clocks", {1920, 1080});
-    EXPECT_GT(board.keptPieces().reuses(), 0u) << "the unchanged texts are put back";
+    EXPECT_GT(board.keptMarks().reuses(), 0u) << "the unchanged texts are put back";
     editOptions([](ShowOptions& o) {
         o.scoreboardHomeScore = 7;
         o.scoreboardAwayName = "VISITORS";

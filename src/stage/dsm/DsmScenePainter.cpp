@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "stage/dsm/DsmScene.h"
-#include "stage/glyphs/KeptPieces.h"
+#include "stage/glyphs/KeptMarks.h"
 #include "stage/video/VideoPicture.h"
 
 namespace qv {
@@ -23,29 +23,29 @@ bool inHero(DsmRole role) {
     }
 }
 
-SurfacePiece textPiece(const DsmTextBlock& t) {
+SurfaceMark textMark(const DsmTextBlock& t) {
     // One line (the clock above all, redrawn every tick) from glyph pictures where its glyphs are large.
-    if (!t.wraps && t.lines <= 1) return {SurfacePiece::Kind::line, t.box, t.color, t.text, t.font};
+    if (!t.wraps && t.lines <= 1) return {SurfaceMark::Kind::line, t.box, t.color, t.text, t.font};
     const int flags = t.wraps ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
                               : int(Qt::AlignCenter | Qt::TextDontClip);
-    return {SurfacePiece::Kind::text, t.box, t.color, t.text, t.font, flags};
+    return {SurfaceMark::Kind::text, t.box, t.color, t.text, t.font, flags};
 }
 
-SurfacePiece fillPiece(const DsmFill& f) {
-    return {f.shape == DsmFill::Shape::circle ? SurfacePiece::Kind::circle : SurfacePiece::Kind::capsule, f.rect,
+SurfaceMark fillMark(const DsmFill& f) {
+    return {f.shape == DsmFill::Shape::circle ? SurfaceMark::Kind::circle : SurfaceMark::Kind::capsule, f.rect,
             f.color};
 }
 
 } // namespace
 
 void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, const DsmVideoPicture* video,
-                   KeptPieces* kept) {
+                   KeptMarks* kept) {
     p.save();
-    // Over the idle picture or a video the ground is not black alone: every piece is drawn.
-    KeptPieces fresh;
+    // Over the idle picture or a video the ground is not black alone: every mark is drawn.
+    KeptMarks fresh;
     const bool overBlack = kept && scene.idleImage.isNull() && !(scene.videoArea && video) && !scene.videoOverlay;
-    KeptPieces& pieces = overBlack ? *kept : fresh;
-    pieces.begin(p, target, QBrush(Qt::black), p.deviceTransform().mapRect(target).toAlignedRect());
+    KeptMarks& marks = overBlack ? *kept : fresh;
+    marks.begin(p, target, QBrush(Qt::black), p.deviceTransform().mapRect(target).toAlignedRect());
     if (scene.blackout || scene.size.isEmpty()) {
         p.restore();
         return;
@@ -61,17 +61,17 @@ void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, con
     }
     if (scene.videoArea && video) paintVideoPicture(p, video->frame, *scene.videoArea, video->fit, video->opacity);
     for (const auto& t : scene.texts)
-        if (inHero(t.role)) pieces.draw(p, textPiece(t));
+        if (inHero(t.role)) marks.draw(p, textMark(t));
     for (const auto& f : scene.fills)
-        pieces.draw(p, fillPiece(f));
+        marks.draw(p, fillMark(f));
     for (const auto& t : scene.texts)
-        if (!inHero(t.role)) pieces.draw(p, textPiece(t));
+        if (!inHero(t.role)) marks.draw(p, textMark(t));
     if (scene.videoOverlay) {
         p.fillRect(scene.overlayBar, scene.overlayColor);
         for (const auto& f : scene.overlayFills)
-            drawSurfacePiece(p, fillPiece(f));
+            drawSurfaceMark(p, fillMark(f));
         for (const auto& t : scene.overlayTexts)
-            drawSurfacePiece(p, textPiece(t));
+            drawSurfaceMark(p, textMark(t));
     }
     p.restore();
 }

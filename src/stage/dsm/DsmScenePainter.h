@@ -11,7 +11,7 @@ class QPainter;
 namespace qv {
 
 struct DsmScene;
-class KeptPieces;
+class KeptMarks;
 
 /// The stage video's picture as the stage draws it now.
 struct DsmVideoPicture {
@@ -21,9 +21,9 @@ struct DsmVideoPicture {
 };
 
 /// Draws `scene` scaled into `target` (the scene's size maps onto the target's), with `video` in the
-/// scene's video area when both are there. With `kept`, the pieces drawn as in the paint before are put
+/// scene's video area when both are there. With `kept`, the marks drawn as in the paint before are put
 /// back from it (the pictures of one surface's paints).
 void paintDsmScene(QPainter& painter, const DsmScene& scene, const QRectF& target,
-                   const DsmVideoPicture* video = nullptr, KeptPieces* kept = nullptr);
+                   const DsmVideoPicture* video = nullptr, KeptMarks* kept = nullptr);
 
 } // namespace qv

@@ -80,9 +80,9 @@ void DsmSurfaceView::paintEvent(QPaintEvent*) {
     const DsmScene drawn = scene();
     if (drawn.videoArea && video_) {
         const DsmVideoPicture picture = video_();
-        paintDsmScene(p, drawn, QRectF(rect()), &picture, &pieces_);
+        paintDsmScene(p, drawn, QRectF(rect()), &picture, &marks_);
     } else {
-        paintDsmScene(p, drawn, QRectF(rect()), nullptr, &pieces_);
+        paintDsmScene(p, drawn, QRectF(rect()), nullptr, &marks_);
     }
 }
 

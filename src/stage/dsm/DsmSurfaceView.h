@@ -11,7 +11,7 @@
 #include "stage/dsm/DsmScene.h"
 #include "stage/dsm/DsmSceneInput.h"
 #include "stage/dsm/DsmScenePainter.h"
-#include "stage/glyphs/KeptPieces.h"
+#include "stage/glyphs/KeptMarks.h"
 #include "store/core/EngineFwd.h"
 
 namespace qv {
@@ -71,7 +71,7 @@ public:
     DsmSceneInput sceneInput();
     DsmScene scene();
     /// The pictures its paints keep (tests).
-    const KeptPieces& keptPieces() const { return pieces_; }
+    const KeptMarks& keptMarks() const { return marks_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,7 +90,7 @@ private:
     std::function<DsmVideoPicture()> video_;
     std::function<QTime()> now_;
     DsmIdleImageCache idleImages_;
-    KeptPieces pieces_;
+    KeptMarks marks_;
     engine::WorkItemPtr pulseTimer_;
     engine::WorkItemPtr timeOfDayTimer_;
 };

@@ -17,8 +17,8 @@ namespace qv {
 /// does with `font` and a pen of `color`.
 void drawCachedLine(QPainter& painter, const QRectF& box, const QFont& font, const QColor& color, const QString& text);
 
-/// Turns the pictures off (every line drawn the ordinary way, and no piece of a stage output put back,
-/// see KeptPieces) or back on, for comparing the two.
+/// Turns the pictures off (every line drawn the ordinary way, and no mark of a stage output put back,
+/// see KeptMarks) or back on, for comparing the two.
 void setLineGlyphCacheEnabled(bool enabled);
 bool lineGlyphCacheEnabled();
 /// How many glyph pictures this thread holds.

@@ -162,12 +162,12 @@ void ScoreboardSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    pieces_.begin(p, QRectF(rect()), scoreboard::backdrop(QRectF(rect())));
+    marks_.begin(p, QRectF(rect()), scoreboard::backdrop(QRectF(rect())));
     // The design's layout drawn scaled, so that the whole board grows and shrinks together.
     const double s = scaleFor(size());
     p.scale(s, s);
     for (const Text& t : layout(QSizeF(size()) / s))
-        pieces_.draw(p, {SurfacePiece::Kind::line, t.rect, t.color, t.text, t.font});
+        marks_.draw(p, {SurfaceMark::Kind::line, t.rect, t.color, t.text, t.font});
 }
 
 } // namespace qv

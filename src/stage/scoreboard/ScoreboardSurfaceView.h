@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "stage/glyphs/KeptPieces.h"
+#include "stage/glyphs/KeptMarks.h"
 
 namespace qv {
 
@@ -39,7 +39,7 @@ public:
     std::vector<Text> texts(QSizeF size) const;
 
     /// The pictures its paints keep (tests).
-    const KeptPieces& keptPieces() const { return pieces_; }
+    const KeptMarks& keptMarks() const { return marks_; }
 
     QSize sizeHint() const override { return kDesignSize.toSize(); }
     QSize minimumSizeHint() const override { return {720, 420}; }
@@ -53,7 +53,7 @@ private:
 
     const Clocks& clocks_;
     const ShowDocument& document_;
-    KeptPieces pieces_;
+    KeptMarks marks_;
 };
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "stage/glyphs/KeptPieces.h"
+#include "stage/glyphs/KeptMarks.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -95,28 +95,28 @@ bool rowWise(const QBrush& brush) {
 
 } // namespace
 
-bool SurfacePiece::sameAs(const SurfacePiece& o) const {
+bool SurfaceMark::sameAs(const SurfaceMark& o) const {
     return kind == o.kind && samePlace(box, o.box) && color == o.color && flags == o.flags && text == o.text &&
            font == o.font;
 }
 
-void drawSurfacePiece(QPainter& p, const SurfacePiece& piece) {
-    switch (piece.kind) {
-    case SurfacePiece::Kind::line: return drawCachedLine(p, piece.box, piece.font, piece.color, piece.text);
-    case SurfacePiece::Kind::text: return drawKeptText(p, piece.box, piece.flags, piece.font, piece.color, piece.text);
-    case SurfacePiece::Kind::circle:
-    case SurfacePiece::Kind::capsule:
+void drawSurfaceMark(QPainter& p, const SurfaceMark& mark) {
+    switch (mark.kind) {
+    case SurfaceMark::Kind::line: return drawCachedLine(p, mark.box, mark.font, mark.color, mark.text);
+    case SurfaceMark::Kind::text: return drawKeptText(p, mark.box, mark.flags, mark.font, mark.color, mark.text);
+    case SurfaceMark::Kind::circle:
+    case SurfaceMark::Kind::capsule:
         p.setPen(Qt::NoPen);
-        p.setBrush(piece.color);
-        if (piece.kind == SurfacePiece::Kind::circle)
-            p.drawEllipse(piece.box);
+        p.setBrush(mark.color);
+        if (mark.kind == SurfaceMark::Kind::circle)
+            p.drawEllipse(mark.box);
         else
-            p.drawRoundedRect(piece.box, piece.box.height() / 2, piece.box.height() / 2);
+            p.drawRoundedRect(mark.box, mark.box.height() / 2, mark.box.height() / 2);
         return;
     }
 }
 
-void KeptPieces::begin(QPainter& p, const QRectF& rect, const QBrush& brush, const QRect& clip) {
+void KeptMarks::begin(QPainter& p, const QRectF& rect, const QBrush& brush, const QRect& clip) {
     image_ = nullptr;
     ground_ = nullptr;
     written_.clear();
@@ -169,68 +169,68 @@ void KeptPieces::begin(QPainter& p, const QRectF& rect, const QBrush& brush, con
     if (streamed) _mm_sfence();
 #endif
     clip_ = clip.isNull() ? area : clip & area;
-    // Pieces are put back whole: only where the whole of their room is painted now.
+    // Marks are put back whole: only where the whole of their room is painted now.
     if (system.isEmpty() || (QRegion(clip_) - system).isEmpty()) image_ = image;
 }
 
-bool KeptPieces::clear(const QRect& r) const {
+bool KeptMarks::clear(const QRect& r) const {
     return std::none_of(written_.begin(), written_.end(), [&](const QRect& w) { return w.intersects(r); });
 }
 
-bool KeptPieces::matches(const Picture& pic, const SurfacePiece& piece, const QTransform& t, int hints) const {
-    return pic.hints == hints && sameTransform(pic.transform, t) && pic.piece.sameAs(piece);
+bool KeptMarks::matches(const Picture& pic, const SurfaceMark& mark, const QTransform& t, int hints) const {
+    return pic.hints == hints && sameTransform(pic.transform, t) && pic.mark.sameAs(mark);
 }
 
-QRect KeptPieces::boundsOf(QPainter& p, const SurfacePiece& piece) const {
+QRect KeptMarks::boundsOf(QPainter& p, const SurfaceMark& mark) const {
     // The glyphs' or the shape's own bounds and its antialiased edge; capture() finds out where that is
     // not enough.
-    QRectF reach = piece.box;
-    if (piece.kind == SurfacePiece::Kind::line) {
-        const QVFonts::Measure m = QVFonts::measure(piece.font, piece.text);
-        const QPointF c = piece.box.center();
+    QRectF reach = mark.box;
+    if (mark.kind == SurfaceMark::Kind::line) {
+        const QVFonts::Measure m = QVFonts::measure(mark.font, mark.text);
+        const QPointF c = mark.box.center();
         reach = m.ink.translated(c.x() - m.advance / 2, c.y() - m.height / 2 + m.ascent);
-    } else if (piece.kind == SurfacePiece::Kind::text) {
-        reach = reach.united(QFontMetricsF(piece.font).boundingRect(piece.box, piece.flags, piece.text));
+    } else if (mark.kind == SurfaceMark::Kind::text) {
+        reach = reach.united(QFontMetricsF(mark.font).boundingRect(mark.box, mark.flags, mark.text));
     }
     return p.deviceTransform().mapRect(reach).toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
-void KeptPieces::draw(QPainter& p, const SurfacePiece& piece) {
+void KeptMarks::draw(QPainter& p, const SurfaceMark& mark) {
     const std::size_t index = next_++;
     const QTransform t = p.deviceTransform();
     if (!image_ || t.type() > QTransform::TxScale || p.opacity() < 1 ||
         p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return drawSurfacePiece(p, piece);
+        return drawSurfaceMark(p, mark);
     std::vector<Slot>& places = ground_->places;
     if (places.size() <= index) places.resize(index + 1);
     Slot& s = places[index];
     const int hints = int(p.renderHints());
-    if (s.picture.made && matches(s.picture, piece, t, hints) && clear(s.picture.bounds)) {
+    if (s.picture.made && matches(s.picture, mark, t, hints) && clear(s.picture.bounds)) {
         putBack(s.picture);
         written_.push_back(s.picture.written);
         ++reuses_;
         return;
     }
-    const QRect bounds = boundsOf(p, piece);
-    // Seen the same in the paint before: likely to stay, so what it makes is kept (a piece that changes on
+    const QRect bounds = boundsOf(p, mark);
+    // Seen the same in the paint before: likely to stay, so what it makes is kept (a mark that changes on
     // every paint is only drawn).
-    const bool again = s.hasSeen && s.seenHints == hints && sameTransform(s.seenTransform, t) && s.seen.sameAs(piece);
+    const bool again = s.hasSeen && s.seenHints == hints && sameTransform(s.seenTransform, t) && s.seen.sameAs(mark);
     const bool onGround = clear(bounds) && clip_.contains(bounds) && ground_->device.contains(bounds);
-    drawSurfacePiece(p, piece);
-    s.seen = piece;
+    drawSurfaceMark(p, mark);
+    s.seen = mark;
     s.seenTransform = t;
     s.seenHints = hints;
     s.hasSeen = true;
     written_.push_back(bounds);
     if (!again || !onGround) return;
-    Picture pic{piece, t, hints, bounds, {}, {}, {}, false};
+    Picture pic{mark, t, hints, bounds, {}, {}, {}, false};
     if (capture(pic)) s.picture = std::move(pic);
 }
 
-bool KeptPieces::capture(Picture& pic) const {
+bool KeptMarks::capture(Picture& pic) const {
     const QRect& b = pic.bounds;
     const auto ground = [&](int y) { return ground_->rows[std::size_t(y - ground_->device.y())]; };
-    // Nothing drawn on the edge of its room: the piece lies inside it.
+    // Nothing drawn on the edge of its room: the mark lies inside it.
     for (const int y : {b.top(), b.bottom()}) {
         const QRgb* row = pixels(*image_, b.x(), y);
         if (std::any_of(row, row + b.width(), [&](QRgb v) { return v != ground(y); })) return false;
@@ -264,12 +264,12 @@ bool KeptPieces::capture(Picture& pic) const {
     return true;
 }
 
-void KeptPieces::putBack(const Picture& pic) const {
+void KeptMarks::putBack(const Picture& pic) const {
     for (const Run& r : pic.runs)
         std::memcpy(pixels(*image_, r.x, r.y), pic.values.data() + r.at, std::size_t(r.n) * sizeof(QRgb));
 }
 
-std::size_t KeptPieces::pictures() const {
+std::size_t KeptMarks::pictures() const {
     std::size_t n = 0;
     for (const Ground& g : grounds_)
         n += std::size_t(std::count_if(g.places.begin(), g.places.end(), [](const Slot& s) { return s.picture.made; }));

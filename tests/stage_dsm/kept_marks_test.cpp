@@ -1,20 +1,20 @@
-// The ground the stage outputs' pieces are drawn over, written straight into the image: the pixels
+// The ground the stage outputs' marks are drawn over, written straight into the image: the pixels
 // QPainter::fillRect makes, for a colour and for the scoreboard's gradient, on either kind of image, at
 // sizes whose rows do not fall on round numbers, and again after the ground changes on the same surface.
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
-#include "stage/glyphs/KeptPieces.h"
+#include "stage/glyphs/KeptMarks.h"
 #include "stage/scoreboard/ScoreboardLook.h"
 #include "support/GuiApp.h"
 
 namespace qv::test {
 namespace {
 
-TEST(KeptPiecesGround, WritesThePixelsFillRectMakes) {
+TEST(KeptMarksGround, WritesThePixelsFillRectMakes) {
     guiApp();
-    KeptPieces kept;
+    KeptMarks kept;
     for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
         for (const QSize size : {QSize(1920, 1080), QSize(333, 777), QSize(1280, 720)})
             for (int ground = 0; ground < 3; ++ground) {
