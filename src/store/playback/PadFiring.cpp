@@ -8,9 +8,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -331,33 +329,20 @@ void Playback::voicesChangedForNotes() {
     // list in the map's order: the voices that left go, in slot order, and the new ones come in. A voice
     // is its slot and its number there: one that took the slot of a voice stopped in the same call is
     // another voice, and the one before it has ended.
-    // Every publication comes here, one per fire: the list is sorted in place on the stack (the pools
-    // hold a few dozen voices at most), and the entry of a voice that ended carries the one that came in.
     const auto& voices = firing_.voices();
-    using Listed = const EngineFiring::VoiceInfo*;
-    constexpr std::size_t kOnStack = 32;
-    std::array<Listed, kOnStack> onStack;
-    std::vector<Listed> spilled;
-    Listed* listed = onStack.data();
-    if (voices.size() > kOnStack) {
-        spilled.resize(voices.size());
-        listed = spilled.data();
-    }
-    std::size_t count = 0;
+    std::vector<const EngineFiring::VoiceInfo*> listed;
+    listed.reserve(voices.size());
     for (const auto& v : voices)
-        listed[count++] = &v;
-    std::sort(listed, listed + count,
+        listed.push_back(&v);
+    std::sort(listed.begin(), listed.end(),
               [](const auto* a, const auto* b) { return std::tie(a->id, a->voice) < std::tie(b->id, b->voice); });
     std::vector<Uuid> ended;
-    decltype(soundingVoices_)::node_type spare;
     auto it = soundingVoices_.begin();
     const auto end = [&](auto at) {
         ended.push_back(at->second);
-        const auto next = std::next(at);
-        spare = soundingVoices_.extract(at);
-        return next;
+        return soundingVoices_.erase(at);
     };
-    for (const auto* v : std::span(listed, count)) {
+    for (const auto* v : listed) {
         const std::pair<Uuid, std::uint64_t> key{v->id, v->voice};
         while (it != soundingVoices_.end() && it->first < key)
             it = end(it);
@@ -368,13 +353,7 @@ void Playback::voicesChangedForNotes() {
             }
             it = end(it);
         }
-        if (spare) {
-            spare.key() = key;
-            spare.mapped() = v->buttonId;
-            soundingVoices_.insert(it, std::move(spare));
-        } else {
-            soundingVoices_.emplace_hint(it, key, v->buttonId);
-        }
+        soundingVoices_.emplace_hint(it, key, v->buttonId);
     }
     while (it != soundingVoices_.end())
         it = end(it);
