@@ -44,24 +44,9 @@ QRgb* pixels(QImage& image, int x, int y) {
 }
 
 #if defined(__SSE2__)
-// Wide stores past the caches where the processor has them, four to a turn of the loop; `row` and `n` are
-// left at the pixels still to write.
-__attribute__((target("avx"))) void streamWide(QRgb*& row, int& n, QRgb value) {
-    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(row) & 31) != 0; --n)
-        *row++ = value;
-    const __m256i v = _mm256_set1_epi32(int(value));
-    for (; n >= 32; n -= 32, row += 32) {
-        auto* at = reinterpret_cast<__m256i*>(row);
-        _mm256_stream_si256(at, v);
-        _mm256_stream_si256(at + 1, v);
-        _mm256_stream_si256(at + 2, v);
-        _mm256_stream_si256(at + 3, v);
-    }
-}
-
+// Stores past the caches, four to a turn of the loop (a whole surface is more than they hold, and the
+// marks are drawn over it next); `row` and `n` are left at the pixels still to write.
 void stream(QRgb*& row, int& n, QRgb value) {
-    static const bool wide = __builtin_cpu_supports("avx");
-    if (wide) return streamWide(row, n, value);
     for (; n > 0 && (reinterpret_cast<std::uintptr_t>(row) & 15) != 0; --n)
         *row++ = value;
     const __m128i v = _mm_set1_epi32(int(value));
