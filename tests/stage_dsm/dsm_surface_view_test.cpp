@@ -1,18 +1,15 @@
 // The stage display view over a real store: its input follows the store and the live values, the flash
-// pulse and time of day tick on the store's clock while it is shown, the idle picture is read once per
-// file version, and pictures of every layout at 960 × 540 (and the 0.7 preview) are written for looking at.
+// pulse and time of day tick on the store's clock while it is shown, and pictures of every layout at
+// 960 × 540 (and the 0.7 preview) are written for looking at.
 #include <QPainter>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "DsmSceneSupport.h"
 #include "model/ShowOptions.h"
 #include "model/ShowSet.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/theme/QVMotion.h"
-#include "stage/dsm/DsmIdleImageCache.h"
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/editor/DsmEditorView.h"
 #include "store/clocks/Clocks.h"
@@ -21,7 +18,6 @@
 #include "store/view/ViewPrefs.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/StagePictures.h"
-#include "support/TestFiles.h"
 
 namespace qv::test {
 namespace {
@@ -305,9 +301,9 @@ TEST_F(DsmSurfaceViewTest, TheStageScalesWithItsSurfaceAndNothingOverlapsAtAnySi
         const char* name;
     };
     std::optional<double> designClock;
-    for (const Shown& shown : {Shown{view->minimumSize(), "minimum"}, Shown{{960, 540}, "design"},
-                               Shown{{1920, 1080}, "house"}, Shown{{1280, 800}, "laptop"},
-                               Shown{{640, 1000}, "tall"}, Shown{{2200, 400}, "wide"}}) {
+    for (const Shown& shown :
+         {Shown{view->minimumSize(), "minimum"}, Shown{{960, 540}, "design"}, Shown{{1920, 1080}, "house"},
+          Shown{{1280, 800}, "laptop"}, Shown{{640, 1000}, "tall"}, Shown{{2200, 400}, "wide"}}) {
         SCOPED_TRACE(shown.name);
         view->resize(shown.size);
         view->show();
@@ -334,7 +330,8 @@ TEST_F(DsmSurfaceViewTest, TheStageScalesWithItsSurfaceAndNothingOverlapsAtAnySi
             EXPECT_TRUE(QRectF(QPointF(0, 0), scene.size).contains(a))
                 << scene.texts[i].text.toStdString() << " leaves the stage";
         }
-        savePng(*view, QStringLiteral("dsm_scaled_%1_%2x%3").arg(shown.name).arg(shown.size.width()).arg(shown.size.height()));
+        savePng(*view,
+                QStringLiteral("dsm_scaled_%1_%2x%3").arg(shown.name).arg(shown.size.width()).arg(shown.size.height()));
     }
 }
 
@@ -404,35 +401,6 @@ TEST_F(DsmSurfaceViewTest, KeptMarksDrawTheFramesOfAViewDrawnAfresh) {
     same("another layout", {1920, 1080});
     same("another size", {1280, 720});
     same("device pixel ratio 2", {960, 540}, 2);
-}
-
-TEST(DsmIdleImage, ReadOncePerPathAndModificationTime) {
-    guiApp();
-    TempFolder folder;
-    const QString path = QString::fromStdString((folder.path() / "idle.png").string());
-    const auto write = [&](Qt::GlobalColor color) {
-        QImage image(8, 6, QImage::Format_RGB32);
-        image.fill(color);
-        ASSERT_TRUE(image.save(path));
-    };
-    write(Qt::red);
-    const auto stamp = std::filesystem::last_write_time(path.toStdString());
-    DsmIdleImageCache cache;
-    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(255, 0, 0));
-
-    // Rewritten with the same time and size: the copy read before stands.
-    write(Qt::blue);
-    std::filesystem::last_write_time(path.toStdString(), stamp);
-    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(255, 0, 0));
-    // A new modification time reads it again.
-    std::filesystem::last_write_time(path.toStdString(), stamp + std::chrono::seconds(5));
-    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(0, 0, 255));
-
-    EXPECT_TRUE(cache.image("").isNull());
-    EXPECT_TRUE(cache.image((folder.path() / "missing.png").string()).isNull());
-    const auto notAPicture = folder.path() / "notes.png";
-    std::ofstream(notAPicture) << "not a picture";
-    EXPECT_TRUE(cache.image(notAPicture.string()).isNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "model/ShowOptions.h"
+#include "shell/widgets/FilePictures.h"
 #include "stage/dsm/DsmScenePainter.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/ViewServices.h"
@@ -15,7 +16,8 @@
 namespace qv {
 
 DsmSurfaceView::DsmSurfaceView(DsmSurfaceSources sources, bool preview, QWidget* parent)
-    : QWidget(parent), sources_(sources), preview_(preview), now_([] { return QTime::currentTime(); }) {
+    : QWidget(parent), sources_(sources), preview_(preview), now_([] { return QTime::currentTime(); }),
+      pictures_(FilePictures::of(sources.shell)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(preview ? QSize(320, 180) : QSize(640, 400));
     const auto redraw = [this] { update(); };
@@ -29,6 +31,8 @@ DsmSurfaceView::DsmSurfaceView(DsmSurfaceSources sources, bool preview, QWidget*
     connect(&sources_.stacks, &CueStacks::activeStackIdChanged, this, redraw);
     connect(&sources_.stacks, &CueStacks::stackPlayheadChanged, this, redraw);
     connect(&sources_.view, &ViewPrefs::workspaceModeChanged, this, redraw);
+    // The idle image is drawn when its read arrives, never waited for in a paint.
+    connect(&pictures_, &FilePictures::changed, this, redraw);
 }
 
 DsmSurfaceView::~DsmSurfaceView() = default;
@@ -67,7 +71,7 @@ DsmSceneInput DsmSurfaceView::sceneInput() {
     in.previewDraft = preview_ ? previewDraft_ : QString();
     in.messagePulse = messagePulse_;
     if (in.extras.showTimeOfDay) in.timeOfDayText = dsmTimeOfDayText(now_(), QLocale());
-    in.idleImage = idleImages_.image(sources_.document.showOptions().dsmIdleImagePath);
+    in.idleImage = pictures_.picture(sources_.document.showOptions().dsmIdleImagePath);
     return in;
 }
 

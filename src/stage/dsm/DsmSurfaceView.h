@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "stage/dsm/DsmIdleImageCache.h"
 #include "stage/dsm/DsmScene.h"
 #include "stage/dsm/DsmSceneInput.h"
 #include "stage/dsm/DsmScenePainter.h"
@@ -18,7 +17,9 @@ namespace qv {
 
 class Clocks;
 class CueStacks;
+class FilePictures;
 class Playback;
+class ShellState;
 class ShowDocument;
 class ViewPrefs;
 class ViewServices;
@@ -31,10 +32,12 @@ struct DsmSurfaceSources {
     const CueStacks& stacks;
     const ViewPrefs& view;
     ViewServices& services;
+    /// Where the idle image comes from (its store's pictures) and where what did not come is said.
+    ShellState& shell;
 
     /// The groups of a composition root's store (the facade is only named where it is held).
     template <class Store> static DsmSurfaceSources of(Store& store) {
-        return {store.document(), store.clocks(), store.playback(), store.stacks(), store.view(), store};
+        return {store.document(), store.clocks(), store.playback(), store.stacks(), store.view(), store, store.shell()};
     }
 };
 
@@ -89,7 +92,7 @@ private:
     std::function<DsmLiveValues()> live_;
     std::function<DsmVideoPicture()> video_;
     std::function<QTime()> now_;
-    DsmIdleImageCache idleImages_;
+    FilePictures& pictures_;
     KeptMarks marks_;
     engine::WorkItemPtr pulseTimer_;
     engine::WorkItemPtr timeOfDayTimer_;
