@@ -1,15 +1,12 @@
-// Relinking and the browser's queries over the library's tracks.
+// The browser's queries over the library's tracks.
 #include "library/LibraryQueries.h"
 
 #include <QCollator>
 #include <QString>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <unordered_map>
-
-#include "store/media/MediaFiles.h"
 
 namespace qv::library {
 
@@ -18,30 +15,6 @@ namespace {
 std::string lowered(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
 } // namespace
-
-int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks,
-               const std::function<bool(const std::string& path)>& isThere) {
-    if (tracks.empty()) return 0;
-    // The whole file name, never a part of it: "Bighat.wav" is another sound than "hat.wav".
-    std::unordered_map<std::string, std::string> byName;
-    for (const auto& t : tracks)
-        byName[lowered(t.fileName)] = t.path;
-    // Read in place first: only the pages of the pads relinked are written (and so copied).
-    const ShowSet& reading = show;
-    int changed = 0;
-    for (std::size_t g = 0; g < reading.groups.size(); ++g)
-        for (std::size_t p = 0; p < reading.groups[g].pages.size(); ++p)
-            for (std::size_t b = 0; b < reading.groups[g].pages[p].buttons.size(); ++b) {
-                const SoundButton& pad = reading.groups[g].pages[p].buttons[b];
-                if (!pad.filePath || pad.filePath->empty() || isThere(*pad.filePath)) continue;
-                const std::string name = lowered(std::filesystem::path(*pad.filePath).filename().string());
-                const auto it = byName.find(name);
-                if (name.empty() || it == byName.end()) continue;
-                show.groups[g].pages[p].buttons[b].filePath = it->second;
-                ++changed;
-            }
-    return changed;
-}
 
 std::vector<LibraryTrack> filterTracks(const std::vector<LibraryTrack>& tracks, const std::string& query) {
     const std::string q = QString::fromStdString(query).trimmed().toLower().toStdString();

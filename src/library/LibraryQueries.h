@@ -1,8 +1,7 @@
 #pragma once
-// What the library's index answers: relinking a show's missing pads by file name, and the browser's
-// search, sorted flat or grouped by folder. Pure functions of the tracks; main thread (the localised
-// title order uses the current locale).
-#include <functional>
+// What the library's index answers the browser: its search, sorted flat or grouped by folder (relinking
+// by file name is the store's rule, store/media/LibraryRelink.h). Pure functions of the tracks; main
+// thread (the localised title order uses the current locale).
 #include <string>
 #include <vector>
 
@@ -14,12 +13,6 @@ struct FolderGroup {
     std::string folder; // the folder's name, "(root)" for files directly in a root
     std::vector<LibraryTrack> tracks;
 };
-
-/// Points every pad whose file `isThere` says is not there (a regular file) at the library track with the
-/// same whole file name (letter case ignored; the last such track wins). Only `filePath` changes; the
-/// number of pads changed.
-int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks,
-               const std::function<bool(const std::string& path)>& isThere);
 
 /// The tracks matching `query` (trimmed, letter case ignored) in title, file name, folder or path below
 /// the root; sorted by folder (code-point order), then title (localised, letter case ignored). A blank

@@ -11,6 +11,7 @@
 #include "library/SnapshotFile.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/media/LibraryRelink.h"
 #include "store/persistence/PersistenceFiles.h"
 
 namespace fs = std::filesystem;
@@ -226,7 +227,8 @@ void MediaLibraryService::heardChange(const Uuid& root) {
     heard_.insert(root);
     // Quiet for a moment, or the burst has gone on for long enough: look.
     const auto waited = now - firstHeardMs_;
-    quietTimer_.start(int(std::max<std::int64_t>(0, std::min<std::int64_t>(options_.quietMs, options_.quietMaxMs - waited))));
+    quietTimer_.start(
+        int(std::max<std::int64_t>(0, std::min<std::int64_t>(options_.quietMs, options_.quietMaxMs - waited))));
 }
 
 void MediaLibraryService::lookAtHeardChanges() {
@@ -443,7 +445,7 @@ void MediaLibraryService::pollRoots(std::vector<LibraryRoot> roots, std::functio
 // ---- Queries
 
 int MediaLibraryService::relink(ShowSet& show, const FileThere& isThere) {
-    return relinkShow(show, *tracks_, isThere);
+    return relinkByFileName(show, *tracks_, isThere);
 }
 
 void MediaLibraryService::setSearchQuery(const std::string& query) {

@@ -1,8 +1,10 @@
 // The bounce mixes what the channels hold: pan law and level, trim, fades, envelopes, EQ and dynamics
-// switched on and off, another file rate resampled, loops, the rendered span.
+// switched on and off, another file rate resampled (band-limited, in place), loops, the rendered span.
 #include "BounceFixtures.h"
 
+#include "audio_hw/AudioHwTestSupport.h"
 #include "engine/minidaw/MiniDawBounce.h"
+#include "engine/minidaw/MiniDawMixLaw.h"
 
 namespace qv::bouncetest {
 namespace {
@@ -41,7 +43,8 @@ TEST_F(BounceContent, PanLawAndLevelWithClipProtection) {
     };
     // Equal power at centre; full left leaves the right silent; volume 3 acts as 2 and the resulting
     // peak of 1.0 is brought down to 0.97.
-    for (const Case c : {Case{0, 1, 0.3536f, 0.3536f}, Case{-1, 1, 0.5f, 0}, Case{1, 1, 0, 0.5f}, Case{-1, 3, 0.97f, 0}}) {
+    for (const Case c :
+         {Case{0, 1, 0.3536f, 0.3536f}, Case{-1, 1, 0.5f, 0}, Case{1, 1, 0, 0.5f}, Case{-1, 3, 0.97f, 0}}) {
         auto s = sessionWith(clipOf(file, 0, 1), 1);
         s.tracks[0].pan = c.pan;
         s.tracks[0].volume = c.volume;
@@ -104,8 +107,10 @@ TEST_F(BounceContent, EqualizerOnOffAndBelowThreshold) {
     auto off = boosted;
     off.tracks[0].eq.enabled = false;
     auto tiny = base;
-    for (auto& g : tiny.tracks[0].eq.gainsDB) g = 0.04;
-    for (const auto& s : {off, tiny}) EXPECT_EQ(bounced(s).planes[0], flat.planes[0]);
+    for (auto& g : tiny.tracks[0].eq.gainsDB)
+        g = 0.04;
+    for (const auto& s : {off, tiny})
+        EXPECT_EQ(bounced(s).planes[0], flat.planes[0]);
 }
 
 TEST_F(BounceContent, DynamicsCompressMakeUpAndIgnoreTheKnee) {
@@ -150,7 +155,94 @@ TEST_F(BounceContent, OtherRateIsResampledAndLoopsRepeat) {
     s = sessionWith(loop, 2);
     s.tracks[0].pan = -1;
     const auto l = bounced(s);
-    for (double t : {0.25, 0.75, 1.25, 1.99}) EXPECT_NEAR(l.planes[0][std::size_t(t * kRate)], 0.5f, 1e-4) << t;
+    for (double t : {0.25, 0.75, 1.25, 1.99})
+        EXPECT_NEAR(l.planes[0][std::size_t(t * kRate)], 0.5f, 1e-4) << t;
+}
+
+TEST_F(BounceContent, OtherRateIsBandLimitedAndKeepsPitchAndLength) {
+    using audiohw::test::toneAmplitude;
+    // 1 kHz at -6 dBFS and 30 kHz at -12 dBFS at 96 kHz: at 48 kHz the 30 kHz tone lies above Nyquist and
+    // would fold to 18 kHz.
+    Planes both = sine(1, 96000, 1000, 0.5f);
+    const Planes high = sine(1, 96000, 30000, 0.25f);
+    for (std::size_t i = 0; i < both[0].size(); ++i)
+        both[0][i] += high[0][i];
+    auto s = sessionWith(clipOf(writeFloatWav(tmp_ / "k96.wav", both, 96000), 0, 1), 1);
+    s.tracks[0].pan = -1;
+    const auto r = bounced(s);
+    ASSERT_EQ(r.frames(), std::size_t(kRate));
+    const auto dB = [&](double hz) {
+        return 20 * std::log10(toneAmplitude(r.planes[0], kRate / 4, kRate / 2, hz, kRate));
+    };
+    EXPECT_NEAR(dB(1000), 20 * std::log10(0.5), 0.1);
+    EXPECT_LT(dB(18000), -90);
+
+    // 1.5 s of 1 kHz at 44.1 kHz on a clip of 3 s: 1.5 s of 1 kHz at 48 kHz, then silence.
+    s = sessionWith(clipOf(tone("k44long.wav", 1.5, 0.5f, 44100, 1000), 0, 3), 3);
+    s.tracks[0].pan = -1;
+    const auto l = bounced(s);
+    ASSERT_EQ(l.frames(), std::size_t(3 * kRate));
+    std::size_t sounding = 0;
+    for (std::size_t i = 0; i < l.frames(); ++i)
+        if (std::abs(l.planes[0][i]) > 0.05f) sounding = i + 1;
+    EXPECT_NEAR(double(sounding), 1.5 * kRate, 0.005 * 1.5 * kRate);
+    int crossings = 0;
+    for (std::size_t i = kRate / 4 + 1; i < 5 * kRate / 4; ++i)
+        if ((l.planes[0][i - 1] < 0) != (l.planes[0][i] < 0)) ++crossings;
+    EXPECT_NEAR(crossings, 2000, 0.005 * 2000);
+}
+
+TEST_F(BounceContent, OtherRateKeepsEverySamplePosition) {
+    // A 200 Hz tone at 96 kHz: every bounced frame of its clips holds the tone at that frame's own place in
+    // the file (to within half a 96 kHz frame), apart from the few milliseconds around a cut where the
+    // filter rings.
+    constexpr double kHz = 200, kLength = 0.6;
+    const auto file = tone("t96.wav", kLength, 0.5f, 96000, kHz);
+    struct Case {
+        const char* name;
+        double start, offset, duration;
+        bool loop;
+        double fadeIn, fadeOut;
+        std::optional<MiniDawSession::Range> range;
+    };
+    const Case cases[] = {
+        {"mid-file with fades", 0.1, 0.2345, 0.3, false, 0.05, 0.05, std::nullopt},
+        {"before the file's start", 0.2, -0.1, 0.5, false, 0, 0, std::nullopt},
+        {"looping", 0.05, 0.1234, 1.3, true, 0, 0.1, std::nullopt},
+        {"looping from mid-range", 0.05, 0.1234, 1.3, true, 0.02, 0, MiniDawSession::Range{0.61, 1.2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniDawClip clip = clipOf(file, c.start, c.duration);
+        clip.sourceOffset = c.offset;
+        clip.loop = c.loop;
+        clip.fadeIn = c.fadeIn;
+        clip.fadeOut = c.fadeOut;
+        auto s = sessionWith(clip, 1.5);
+        s.tracks[0].pan = -1;
+        const auto got = bounced(s, c.range);
+        const double from = c.range ? c.range->start : 0;
+        const double period = std::max(kLength - c.offset, 0.02);
+        const auto clipStart = std::floor((c.start - from) * kRate);
+        std::size_t compared = 0;
+        float worst = 0;
+        for (std::size_t i = 0; i < got.frames(); ++i) {
+            const double t = (double(i) - clipStart) / kRate;
+            const double tl = c.loop ? std::fmod(std::max(t, 0.0), period) : t;
+            const double at = tl + c.offset; // seconds into the file
+            double nearestCut = std::min({std::abs(t), std::abs(t - c.duration), std::abs(at), std::abs(at - kLength)});
+            if (c.loop) nearestCut = std::min({nearestCut, tl, period - tl});
+            if (nearestCut < 0.002) continue;
+            const bool sounds = t > 0 && t < c.duration && at > 0 && at < kLength;
+            const double want =
+                sounds ? 0.5 * std::sin(2 * std::numbers::pi * kHz * at) * minidaw::fadeGain(clip, t) : 0;
+            worst = std::max(worst, std::abs(got.planes[0][i] - float(want)));
+            ++compared;
+        }
+        EXPECT_GT(compared, got.frames() / 2);
+        EXPECT_GT(peakOf(got.planes[0]), 0.4f);
+        EXPECT_LT(worst, 0.006f);
+    }
 }
 
 TEST_F(BounceContent, RenderedSpan) {

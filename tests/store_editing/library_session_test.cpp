@@ -47,19 +47,24 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
     auto& store = rig.startBlank();
     const auto a = rig.wav("lib/Alpha.wav", 0.2);
     const auto b = rig.wav("lib/Beta.wav", 0.2);
-    library->trackList = {trackOf(a), trackOf(b)};
+    const auto laterB = rig.wav("lib/Encore/beta.wav", 0.2);
+    const auto echo = rig.wav("lib/Écho.wav", 0.2);
+    // The library's own rule: letter case beyond ASCII, and the later of two tracks of one name.
+    library->trackList = {trackOf(a), trackOf(b), trackOf(echo), trackOf(laterB)};
     library->addRoot(rig.folder / "lib", true);
     rig.put(0, [](SoundButton& x) { x.filePath = "/gone/alpha.WAV"; });
     rig.put(1, [](SoundButton& x) { x.filePath = "/gone/Beta.wav"; });
     rig.put(2, [](SoundButton& x) { x.filePath = "/gone/Gamma.wav"; });
+    rig.put(3, [](SoundButton& x) { x.filePath = "/gone/éCHO.wav"; });
 
     store.media().syncLibrary();
     rig.settle();
     store.media().waitForChecks(); // the pads' files are asked about off the main thread
     EXPECT_EQ(library->scanReasons.size(), 1u);
     EXPECT_EQ(rig.pad(0).filePath, a.string());
-    EXPECT_EQ(rig.pad(1).filePath, b.string());
-    EXPECT_EQ(store.shell().statusMessage(), "Library sync: relinked 2 · 1 still missing");
+    EXPECT_EQ(rig.pad(1).filePath, laterB.string());
+    EXPECT_EQ(rig.pad(3).filePath, echo.string());
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: relinked 3 · 1 still missing");
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(rig.undoLabel(), "Undo Library sync");
     EXPECT_TRUE(store.document().isDirty());
@@ -76,7 +81,7 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
     rig.put(2, [](SoundButton& x) { x.filePath.reset(); });
     store.media().syncFromLibrary();
     store.media().waitForChecks();
-    EXPECT_EQ(store.shell().statusMessage(), "Library sync: all cues linked (2 tracks indexed)");
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: all cues linked (4 tracks indexed)");
 }
 
 TEST(LibrarySync, TracksGoToTheFirstBlankSoundPadThenAnyFreeOne) {

@@ -17,6 +17,7 @@
 #include "engine/minidaw/MiniDawMixLaw.h"
 #include "model/CueEffects.h"
 #include "platform/audio/AacEncoder.h"
+#include "platform/audio/AudioConverter.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/core/FanOut.h"
@@ -58,7 +59,7 @@ private:
     std::vector<EnvelopePoint> points_;
 };
 
-/// Source frames around a position, read from the file a window at a time, for the block path.
+/// Source frames from a position on, read from the file a window at a time, for a loop at the bounce rate.
 class SourceWindow {
 public:
     SourceWindow(audio::AudioFile& file, std::int64_t capacity)
@@ -73,7 +74,7 @@ public:
     bool pair(std::int64_t s, float& l, float& r) {
         if (s < 0 || s >= length_) return false;
         if (s < start_ || s >= start_ + count_) {
-            if (!load(std::max<std::int64_t>(0, s - 2))) return false;
+            if (!load(s)) return false;
             if (s < start_ || s >= start_ + count_) return false;
         }
         const auto i = static_cast<std::size_t>(s - start_);
@@ -105,13 +106,103 @@ private:
     bool failed_ = false;
 };
 
-/// Cubic Hermite through four neighbouring samples, at fraction x between the middle two.
-inline float hermite(float y0, float y1, float y2, float y3, float x) {
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * x + c2) * x + c1) * x + y1;
-}
+/// A clip's audio at the bounce rate through the converter live playback uses, one run of consecutive
+/// source positions at a time (the clip's audio in the range, or one pass of a loop). The file either
+/// side of a run is read as it is and silence beyond its ends, so that the filter hears what lies around
+/// a start mid-file. Only the first two channels are converted: the mix takes no more.
+class ResampledSource {
+public:
+    ResampledSource(audio::AudioFile& file, double outputRate)
+        : file_(file), fileChannels_(file.processingFormat().channelCount()), length_(file.length()),
+          step_(file.processingFormat().sampleRate() / outputRate),
+          planes_(static_cast<std::size_t>(fileChannels_), std::vector<float>(std::size_t(kChunk))) {
+        const int pair = std::min(fileChannels_, 2);
+        const auto from = audio::AudioFormat::make(file.processingFormat().sampleRate(), pair);
+        const auto to = audio::AudioFormat::make(outputRate, pair);
+        if (from && to) converter_ = audio::AudioConverter::make(*from, *to);
+        if (!converter_) return;
+        capacity_ = converter_->outputCapacityFor(std::uint32_t(kChunk));
+        out_.assign(static_cast<std::size_t>(pair), std::vector<float>(static_cast<std::size_t>(capacity_)));
+        for (auto& p : planes_)
+            filePlanes_.push_back(p.data());
+        for (auto& p : out_)
+            outPlanes_.push_back(p.data());
+    }
+
+    bool usable() const { return converter_ != nullptr; }
+    /// A read of the file failed (not merely ended).
+    bool failed() const { return failed_; }
+
+    /// Starts a run whose first frame sits at source frame position `position`, to within half a source
+    /// frame (as a played segment starts on the nearest file frame). The converter first runs over the
+    /// audio before it, whose output is dropped.
+    void start(double position) {
+        converter_->reset();
+        toDrop_ = static_cast<std::int64_t>(std::ceil(kLeadIn * std::max(1.0, step_) / step_));
+        next_ = std::llround(position - double(toDrop_) * step_);
+        have_ = used_ = 0;
+    }
+
+    /// The next frame of the run, left and right (mono on both sides).
+    void pair(float& l, float& r) {
+        while (used_ >= have_ || toDrop_ > 0) {
+            if (used_ < have_) {
+                const std::int64_t skip = std::min(toDrop_, have_ - used_);
+                used_ += skip;
+                toDrop_ -= skip;
+                continue;
+            }
+            refill();
+        }
+        const auto i = static_cast<std::size_t>(used_++);
+        l = out_[0][i];
+        r = out_[out_.size() > 1 ? 1 : 0][i];
+    }
+
+private:
+    /// Source frames per conversion, and at least this many of them before a run's start (the filter's
+    /// reach, widened in proportion when decimating).
+    static constexpr std::int64_t kChunk = 4096;
+    static constexpr double kLeadIn = 256;
+
+    void refill() {
+        for (auto& p : planes_)
+            std::fill(p.begin(), p.end(), 0.0f);
+        const std::int64_t from = std::max<std::int64_t>(next_, 0);
+        const std::int64_t to = std::min(next_ + kChunk, length_);
+        if (to > from) {
+            std::vector<float*> dest;
+            for (auto& p : planes_)
+                dest.push_back(p.data() + (from - next_));
+            failed_ = failed_ || file_.readFrames(from, dest.data(), to - from) < 0;
+        }
+        next_ += kChunk;
+        used_ = 0;
+        have_ = converter_->process(filePlanes_.data(), kChunk, outPlanes_.data(), capacity_);
+        if (have_ < 0) { // the run goes on in silence and the clip counts as unreadable
+            failed_ = true;
+            for (auto& p : out_)
+                std::fill(p.begin(), p.end(), 0.0f);
+            have_ = capacity_;
+        }
+    }
+
+    audio::AudioFile& file_;
+    int fileChannels_;
+    std::int64_t length_;
+    double step_; // source frames per output frame
+    std::unique_ptr<audio::AudioConverter> converter_;
+    std::vector<std::vector<float>> planes_;
+    std::vector<float*> filePlanes_;
+    std::vector<std::vector<float>> out_;
+    std::vector<float*> outPlanes_;
+    std::int64_t capacity_ = 0;
+    std::int64_t next_ = 0; // the next source frame to convert (before the file's start: silence)
+    std::int64_t have_ = 0; // output frames converted
+    std::int64_t used_ = 0; // of them, taken or dropped
+    std::int64_t toDrop_ = 0;
+    bool failed_ = false;
+};
 
 /// What rendering one clip came to.
 enum class ClipRender {
@@ -178,9 +269,18 @@ ClipRender renderClip(const MiniDawClip& clip, double R, double S, std::vector<f
     }
 
     // Block path: loops and other rates. Each output frame finds its own source position (wrapped into
-    // the loop period when looping); another rate interpolates between source frames.
-    const auto window = static_cast<std::int64_t>(std::ceil(double(kBlockFrames) * std::max(1.0, F / R))) + 8;
-    SourceWindow source{*file, window};
+    // the loop period when looping). Another rate goes through the converter, run by run: a run is the
+    // frames of one pass whose positions lie in the file.
+    std::optional<SourceWindow> source;
+    std::optional<ResampledSource> resampled;
+    if (sameRate) {
+        source.emplace(*file, kBlockFrames + 8);
+    } else {
+        resampled.emplace(*file, R);
+        if (!resampled->usable()) return ClipRender::unreadable;
+    }
+    bool inRun = false;
+    double lastTl = 0;
     for (std::int64_t e = first; e < last; e += kBlockFrames) {
         const std::int64_t B = std::min(last - e, kBlockFrames);
         const std::int64_t k = e - clipStart;
@@ -193,25 +293,24 @@ ClipRender renderClip(const MiniDawClip& clip, double R, double S, std::vector<f
             }
             const double pos = (tl + o) * F;
             const auto s = static_cast<std::int64_t>(std::floor(pos));
-            if (s < 0 || s > L - 1) continue;
+            const bool wrapped = tl < lastTl;
+            lastTl = tl;
+            if (s < 0 || s > L - 1) {
+                inRun = false;
+                continue;
+            }
             float l = 0, r = 0;
             if (sameRate) {
-                if (!source.pair(s, l, r)) continue;
+                if (!source->pair(s, l, r)) continue;
             } else {
-                float l1, r1;
-                if (!source.pair(s, l1, r1)) continue;
-                float l0 = l1, r0 = r1, l2 = l1, r2 = r1, l3 = l1, r3 = r1;
-                if (s > 0) source.pair(s - 1, l0, r0);
-                if (s + 1 < L) source.pair(s + 1, l2, r2), l3 = l2, r3 = r2;
-                if (s + 2 < L) source.pair(s + 2, l3, r3);
-                const auto x = static_cast<float>(pos - double(s));
-                l = hermite(l0, l1, l2, l3, x);
-                r = hermite(r0, r1, r2, r3, x);
+                if (!inRun || wrapped) resampled->start(pos);
+                inRun = true;
+                resampled->pair(l, r);
             }
             mixFrame(e + w, t, l, r);
             mixed = true;
         }
-        if (source.failed()) return ClipRender::unreadable;
+        if (source ? source->failed() : resampled->failed()) return ClipRender::unreadable;
     }
     return mixed ? ClipRender::mixed : ClipRender::nothing;
 }

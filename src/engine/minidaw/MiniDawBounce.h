@@ -1,9 +1,10 @@
 #pragma once
 // The Audio Editor's offline bounce: an editor session mixed down to one stereo file, a 16-bit WAV
 // (little-endian) or AIFF (big-endian), or an M4A (AAC) encoded from a temporary WAV. Clip audio is
-// read in chunks with the shared file reader; fades, envelope and clip gain, then per channel the
-// imaging, trim, 15-band EQ, gate, compressor, make-up and limiter, then the equal-power pan law of
-// MiniDawMixLaw (the preview's), a silence check and clip protection.
+// read in chunks with the shared file reader, a file at another rate converted by the converter the
+// played segments use (band-limited: nothing above the bounce's Nyquist folds back); fades, envelope
+// and clip gain, then per channel the imaging, trim, 15-band EQ, gate, compressor, make-up and limiter,
+// then the equal-power pan law of MiniDawMixLaw (the preview's), a silence check and clip protection.
 //
 // The destination is only ever replaced by a whole file: the audio is written under a temporary name
 // in the destination's folder and renamed over it on success, so a failed bounce keeps the old file.
@@ -28,8 +29,8 @@ class MiniDawBounce {
 public:
     /// A clip in the bounced range whose audio the mix lacks.
     struct LeftOutClip {
-        std::string name;     // the clip's file name; the clip's own name when it has no file
-        bool missing = true;  // false: the file is there but (some of) its audio could not be decoded
+        std::string name;    // the clip's file name; the clip's own name when it has no file
+        bool missing = true; // false: the file is there but (some of) its audio could not be decoded
         friend bool operator==(const LeftOutClip&, const LeftOutClip&) = default;
     };
     /// "'Crowd.wav' (missing), 'Hit.wav' (unreadable)".
@@ -69,9 +70,8 @@ public:
     /// writes `destination` in `format`. Nothing on success; `leftOut` (when given) then receives the
     /// clips the written mix lacks.
     static std::optional<BounceError> bounce(const MiniDawSession& session, const std::filesystem::path& destination,
-                                             MiniDawBounceFormat format,
-                                             std::optional<MiniDawSession::Range> range, const Options& options,
-                                             std::vector<LeftOutClip>* leftOut = nullptr);
+                                             MiniDawBounceFormat format, std::optional<MiniDawSession::Range> range,
+                                             const Options& options, std::vector<LeftOutClip>* leftOut = nullptr);
     static std::optional<BounceError> bounce(const MiniDawSession& session, const std::filesystem::path& destination,
                                              MiniDawBounceFormat format,
                                              std::optional<MiniDawSession::Range> range = std::nullopt);

@@ -6,8 +6,8 @@
 
 #include "model/TextTrim.h"
 #include "store/media/LibraryPaths.h"
+#include "store/media/LibraryRelink.h"
 #include "store/media/MediaFiles.h"
-#include "store/playback/PlaybackRules.h"
 
 namespace qv {
 
@@ -105,23 +105,7 @@ void PlainPlaybackLibrary::scanAll(const std::string& reason, std::function<void
 }
 
 int PlainPlaybackLibrary::relink(ShowSet& show, const FileThere& isThere) {
-    if (trackList.empty()) return 0;
-    // Read in place first: only the pages of the pads relinked are written (and so copied).
-    const ShowSet& reading = show;
-    int changed = 0;
-    for (std::size_t g = 0; g < reading.groups.size(); ++g)
-        for (std::size_t p = 0; p < reading.groups[g].pages.size(); ++p)
-            for (std::size_t b = 0; b < reading.groups[g].pages[p].buttons.size(); ++b) {
-                const SoundButton& pad = reading.groups[g].pages[p].buttons[b];
-                if (!hasFile(pad) || isThere(*pad.filePath)) continue;
-                const std::string name = asciiLower(std::filesystem::path(*pad.filePath).filename().string());
-                const auto it = std::find_if(trackList.begin(), trackList.end(),
-                                             [&](const LibraryTrack& t) { return asciiLower(t.fileName) == name; });
-                if (it == trackList.end()) continue;
-                show.groups[g].pages[p].buttons[b].filePath = it->path;
-                ++changed;
-            }
-    return changed;
+    return relinkByFileName(show, trackList, isThere);
 }
 
 void PlainPlaybackVideo::ensureNamedSurface(const std::string& name, bool preferSecondary) {

@@ -78,12 +78,12 @@ public:
 
 /// One track the media library has indexed.
 struct LibraryTrack {
-    std::string path;     // absolute
-    std::string fileName; // with extension
-    std::string title;    // the file name without extension
-    std::string folder;   // the folder holding the file; empty directly inside a root
-    double duration = 0;  // seconds; 0 when unknown
-    Uuid id;              // kept across rescans while the file stays at its path
+    std::string path;         // absolute
+    std::string fileName;     // with extension
+    std::string title;        // the file name without extension
+    std::string folder;       // the folder holding the file; empty directly inside a root
+    double duration = 0;      // seconds; 0 when unknown
+    Uuid id;                  // kept across rescans while the file stays at its path
     std::string relativePath; // below the root ("Crowd/roar.wav"); the file name directly in the root
     Uuid rootId;
     double modified = 0;       // content modification time, seconds since 1970; 0 when unknown
@@ -120,8 +120,8 @@ public:
     /// Whether a pad's file is there (a regular file), as the caller knows it: the store answers from
     /// what was found off the main thread, so a relink asks the disk nothing.
     using FileThere = std::function<bool(const std::string& path)>;
-    /// Points every pad whose file is not there at the track with the same file name (letter case
-    /// ignored); the number of pads changed.
+    /// Points every pad whose file is not there at the track with the same file name, by the one rule
+    /// (relinkByFileName); the number of pads changed.
     virtual int relink(ShowSet& show, const FileThere& isThere) = 0;
     /// The file is used where it is (a known track, or inside a root) rather than copied.
     bool holds(const std::filesystem::path& file) const;
@@ -177,7 +177,8 @@ struct PlaybackServices {
     static PlaybackServices plain(PlaybackServices given = {});
 };
 
-/// The media library stand-in: roots are kept in memory, nothing is scanned; tests give it tracks.
+/// The media library stand-in: roots are kept in memory, nothing is scanned; tests give it tracks, which it
+/// relinks by the library's own rule.
 class PlainPlaybackLibrary final : public PlaybackLibrary {
 public:
     std::vector<std::filesystem::path> rootList;
