@@ -118,6 +118,26 @@ const std::vector<FaultFixture>& cases() {
     return list;
 }
 
+/// Reads of 700 frames at each of `positions`, from a fresh open of `path` and from `file` (which has read to
+/// the end), give the reference's frames there within `tolerance`.
+void expectPositionedReads(const fs::path& path, AudioFile& file, const Planes& reference,
+                           std::initializer_list<std::int64_t> positions, double tolerance) {
+    const auto n = std::int64_t(reference[0].size());
+    Planes read(reference.size(), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& p : read)
+        dest.push_back(p.data());
+    auto fresh = AudioFile::openForReading(path);
+    ASSERT_TRUE(fresh);
+    for (std::int64_t at : positions) {
+        for (AudioFile* f : {fresh.get(), &file}) {
+            const std::int64_t got = f->readFrames(at, dest.data(), 700);
+            ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+            EXPECT_LT(worstDifference(reference, read, at, got), tolerance) << "read at " << at;
+        }
+    }
+}
+
 void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     std::string recipe = c.recipe;
     for (std::size_t at; (at = recipe.find("{dir}")) != std::string::npos;)
@@ -153,25 +173,39 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-3);
     EXPECT_LE(longestSilence(whole), longestSilence(reference) + 31); // no hole the codec has not
 
-    // Positioned reads: a fresh open, after a read near the start, and after a read to the end.
-    Planes read(std::size_t(c.channels), std::vector<float>(700));
-    std::vector<float*> dest;
-    for (auto& p : read)
-        dest.push_back(p.data());
-    auto fresh = AudioFile::openForReading(path);
-    const std::int64_t positions[] = {n - 300, n / 2, 1, 21000, n - 1000, 0, n / 100, n - 700};
-    for (std::int64_t at : positions) {
-        for (AudioFile* f : {fresh.get(), file.get()}) {
-            const std::int64_t got = f->readFrames(at, dest.data(), 700);
-            ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
-            EXPECT_LT(worstDifference(reference, read, at, got), 1e-3) << "read at " << at;
-        }
-    }
+    expectPositionedReads(path, *file, reference, {n - 300, n / 2, 1, 21000, n - 1000, 0, n / 100, n - 700}, 1e-3);
 }
 
 TEST(CodecReference, EveryFixtureReadsAsTheCodecsOwnDecoderPlaysIt) {
     TempFolder dir;
     for (const FaultFixture& c : cases()) {
+        SCOPED_TRACE(c.name);
+        checkAgainstReference(dir, c);
+    }
+}
+
+TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
+    // `ffmpeg -ss X -i F -c copy` cuts at a packet before X and keeps what the codec stated of the source.
+    // FLAC keeps its source's STREAMINFO length and frame numbers, which libFLAC seeks by: the length at open
+    // was the source's (a cut that also ends early holds still less) and every seek landed the cut's start
+    // early; in Ogg the muxer's granule positions count from X, not from the frame the cut began on, and
+    // seeks landed that difference late. The cuts are long enough that reads far into them seek rather than
+    // decode on.
+    TempFolder dir;
+    const std::string flac = "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=8:seed=7:a=0.5 -ac 2 -c:a flac {dir}/full.flac";
+    static const std::vector<std::string> recipes = {
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.flac",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.oga",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.flac",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.oga",
+    };
+    const FaultFixture cuts[] = {
+        {"cut.flac", recipes[0].c_str(), 2, 44100, ""},
+        {"cut.oga", recipes[1].c_str(), 2, 44100, ""},
+        {"cut-both-ends.flac", recipes[2].c_str(), 2, 44100, ""},
+        {"cut-both-ends.oga", recipes[3].c_str(), 2, 44100, ""},
+    };
+    for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);
         checkAgainstReference(dir, c);
     }
