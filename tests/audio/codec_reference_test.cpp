@@ -19,11 +19,12 @@ using Planes = std::vector<std::vector<float>>;
 /// A decaying pluck per channel: the block size of Vorbis changes at every attack.
 const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.5))'";
 
-/// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails.
-Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "") {
-    const std::string command = "ffmpeg -v error -nostdin " +
+/// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails. With
+/// `fromTimeZero`, only the frames at or after time 0 of the file's own timestamps.
+Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "", bool fromTimeZero = false) {
+    const std::string command = "ffmpeg -v error -nostdin " + std::string(fromTimeZero ? "-copyts " : "") +
                                 (decoder.empty() ? "" : "-c:a " + decoder + " -request_sample_fmt flt ") + "-i '" +
-                                path.string() + "' -f f32le -";
+                                path.string() + "'" + (fromTimeZero ? " -af atrim=start=0" : "") + " -f f32le -";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     Planes planes(static_cast<std::size_t>(channels));
     if (!pipe) return planes;
@@ -65,6 +66,7 @@ struct FaultFixture {
     int rate;
     const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
     bool estimated = false;       // a raw stream whose length at open is a flagged estimate
+    bool fromTimeZero = false;    // compared with the frames from time 0 of its timestamps on
 };
 
 /// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
@@ -144,7 +146,7 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
         recipe.replace(at, 5, dir.path().string());
     runTool("(" + recipe + ")");
     const fs::path path = dir / c.name;
-    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder);
+    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
     // MP4's edit list cuts the encoder's padding off the last packet, which FFmpeg's decode keeps.
     if (fs::path(c.name).extension() == ".m4a")
         if (auto file = AudioFile::openForReading(path); file && file->length() < std::int64_t(reference[0].size()) &&
@@ -189,8 +191,10 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
     // FLAC keeps its source's STREAMINFO length and frame numbers, which libFLAC seeks by: the length at open
     // was the source's (a cut that also ends early holds still less) and every seek landed the cut's start
     // early; in Ogg the muxer's granule positions count from X, not from the frame the cut began on, and
-    // seeks landed that difference late. The cuts are long enough that reads far into them seek rather than
-    // decode on.
+    // seeks landed that difference late. Ogg Opus starts a page before time 0, with pre-roll its timeline
+    // leaves out (libopusfile refuses such a stream): every frame was that pre-roll late. An MP3 cut's LAME
+    // tag states no padding, and FFmpeg's decoder then loses its own delay at the end: the length at open
+    // was that much long. The cuts are long enough that reads far into them seek rather than decode on.
     TempFolder dir;
     const std::string flac = "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=8:seed=7:a=0.5 -ac 2 -c:a flac {dir}/full.flac";
     static const std::vector<std::string> recipes = {
@@ -198,12 +202,18 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.oga",
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.flac",
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.oga",
+        "ffmpeg -y -f lavfi -i anoisesrc=r=48000:d=20:seed=7:a=0.5 -ac 2 -c:a libopus {dir}/full.opus && "
+        "ffmpeg -y -ss 10.7 -i {dir}/full.opus -t 5 -c copy {dir}/cut.opus",
+        "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=12:seed=7:a=0.3 -ac 2 -c:a libmp3lame -q:a 4 {dir}/full.mp3 && "
+        "ffmpeg -y -ss 2.5 -i {dir}/full.mp3 -t 6 -c copy {dir}/cut.mp3",
     };
     const FaultFixture cuts[] = {
         {"cut.flac", recipes[0].c_str(), 2, 44100, ""},
         {"cut.oga", recipes[1].c_str(), 2, 44100, ""},
         {"cut-both-ends.flac", recipes[2].c_str(), 2, 44100, ""},
         {"cut-both-ends.oga", recipes[3].c_str(), 2, 44100, ""},
+        {"cut.opus", recipes[4].c_str(), 2, 48000, "libopus", false, true},
+        {"cut.mp3", recipes[5].c_str(), 2, 44100, ""},
     };
     for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 // after a seek gives what a fresh open gives reading from the start. So every packet is given its
 // place in samples before the decoder sees it, and each decoded frame is placed by that:
 //  - containers whose timestamps count samples (MP4, Ogg Opus, WAV, AIFF, CAF, W64) place a packet
-//    by its timestamp;
+//    by its timestamp; Ogg Opus from time 0 on, what decodes before it (a stream copy cut) being pre-roll;
 //  - FLAC, in any container, by the number its frame header gives it, counted from the first frame's (a
 //    stream copy cut keeps its source's numbers, and an Ogg muxer's stamps need not match them);
 //  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
@@ -343,6 +343,9 @@ public:
         // Stamps coarser than a sample are rounded from whole frames' places; those frames give them back.
         if (!fineStamps()) grid_ = wmaFrameLength(st->codecpar->codec_id, rate_);
         stretched_ = keepsNoiseState(st->codecpar->codec_id) && givesFramesPacketByPacket(codecDef_);
+        // Ogg Opus times its frames from granule position 0 on: a stream copy cut starts a page or more before
+        // it, and what decodes before time 0 is only the decoder's pre-roll.
+        preRollBefore0_ = st->codecpar->codec_id == AV_CODEC_ID_OPUS && nameHas(input_->iformat, {"ogg"});
         stretchPreroll_ = preroll_;
         statedLength(st);
         boundByBytes();
@@ -1058,7 +1061,8 @@ private:
                     count_ = decodedTo_;
                     return 0;
                 }
-                if (!origin_) origin_ = pts != AV_NOPTS_VALUE ? pts : 0;
+                if (!origin_)
+                    origin_ = pts == AV_NOPTS_VALUE ? 0 : preRollBefore0_ ? std::max<std::int64_t>(pts, 0) : pts;
                 std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ - shift_ : decodedTo_;
                 // Frames that overlap what came before follow it instead, as they do in a read from the start.
                 if (haveBlock_ && pos < decodedTo_) pos = decodedTo_;
@@ -1234,7 +1238,8 @@ private:
     bool estimate_ = false;
     std::optional<std::int64_t> end_; // the real end, once a read met it
 
-    std::optional<std::int64_t> origin_; // place of the first frame a read from the start delivers
+    std::optional<std::int64_t> origin_; // place of frame 0: the first frame a read from the start delivers...
+    bool preRollBefore0_ = false;        // ...or, where the stream starts before time 0, the frame at time 0
     std::vector<Placed> index_;          // counted packets, in file order
     bool anchored_ = true;               // the place of the next packet follows from the last one
     // Ogg Vorbis (pages): frames are counted as they decode; a page's granule position is where the output
