@@ -329,6 +329,25 @@ Planes vorbisfileDecode(const fs::path& path) {
     return planes;
 }
 
+/// The stereo 44.1 kHz Ogg Vorbis file at `path` reads as libvorbisfile decodes it: its length at open, its
+/// duration probe (within `probeFrames`), every frame from the start, and positioned reads, fresh and after
+/// the read to the end.
+void expectReadsAsLibvorbisfile(const fs::path& path, double probeFrames) {
+    const Planes reference = vorbisfileDecode(path);
+    ASSERT_EQ(reference.size(), 2u);
+    const auto n = std::int64_t(reference[0].size());
+    ASSERT_GT(n, 80000);
+    auto file = AudioFile::openForReading(path);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->lengthIsEstimate());
+    EXPECT_EQ(file->length(), n);
+    EXPECT_NEAR(*probeMediaDuration(path), double(n) / 44100, probeFrames / 44100);
+    const Planes whole = readToEnd(*file);
+    ASSERT_EQ(std::int64_t(whole[0].size()), n);
+    EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-4);
+    expectPositionedReads(path, *file, reference, {n / 2, 1, n - 700, n - 300, 40000, 0}, 1e-4);
+}
+
 TEST(CodecReference, AVorbisFileWhoseFirstPageTrimsItsStartPlacesEveryFrameWhereLibvorbisfileDoes) {
     TempFolder dir;
     struct Trimmed {
@@ -347,30 +366,62 @@ TEST(CodecReference, AVorbisFileWhoseFirstPageTrimsItsStartPlacesEveryFrameWhere
         std::ofstream(path, std::ios::binary) << trimmedGranules(source, t.trim, &firstGranule);
         ASSERT_GT(firstGranule, t.trim);
 
-        const Planes reference = vorbisfileDecode(path);
-        ASSERT_EQ(reference.size(), 2u);
-        const auto n = std::int64_t(reference[0].size());
-        ASSERT_GT(n, 80000);
-        auto file = AudioFile::openForReading(path);
-        ASSERT_TRUE(file);
-        EXPECT_FALSE(file->lengthIsEstimate());
-        EXPECT_EQ(file->length(), n);
-        EXPECT_NEAR(*probeMediaDuration(path), double(n) / 44100, double(t.trim) / 44100);
-        const Planes whole = readToEnd(*file);
-        ASSERT_EQ(std::int64_t(whole[0].size()), n);
-        EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-4);
+        expectReadsAsLibvorbisfile(path, double(t.trim));
+    }
+}
 
-        // Positioned reads, fresh and after the read to the end, land on the same frames.
-        auto fresh = AudioFile::openForReading(path);
-        Planes read(2, std::vector<float>(700));
-        float* dest[] = {read[0].data(), read[1].data()};
-        for (const std::int64_t at : {n / 2, std::int64_t(1), n - 700, n - 300, std::int64_t(40000), std::int64_t(0)}) {
-            for (AudioFile* f : {fresh.get(), file.get()}) {
-                const std::int64_t got = f->readFrames(at, dest, 700);
-                ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
-                EXPECT_LT(worstDifference(reference, read, at, got), 1e-4) << "read at " << at;
-            }
-        }
+/// The Ogg file's bytes with its first audio page joined to the page before, on which the setup header
+/// ends, as old encoders laid their files out (the joined page keeps the audio page's granule position).
+/// Empty when the two pages hold too many segments for one.
+std::string audioOnSetupPage(const std::string& bytes) {
+    struct Page {
+        std::size_t at, size, segments;
+    };
+    std::vector<Page> pages;
+    for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = std::uint8_t(bytes[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += std::uint8_t(bytes[at + 27 + i]);
+        pages.push_back({at, 27 + segments + body, segments});
+        at += 27 + segments + body;
+    }
+    if (pages.size() < 4 || pages[1].segments + pages[2].segments > 255) return {};
+    auto seal = [](std::string page, std::uint32_t sequence) {
+        for (int i = 0; i < 4; ++i)
+            page[18 + std::size_t(i)] = char((sequence >> (8 * i)) & 0xff);
+        std::fill(page.begin() + 22, page.begin() + 26, '\0');
+        const std::uint32_t crc = oggCrc(page);
+        for (int i = 0; i < 4; ++i)
+            page[22 + std::size_t(i)] = char((crc >> (8 * i)) & 0xff);
+        return page;
+    };
+    auto lacing = [&](const Page& p) { return bytes.substr(p.at + 27, p.segments); };
+    auto body = [&](const Page& p) { return bytes.substr(p.at + 27 + p.segments, p.size - 27 - p.segments); };
+    std::string joined = bytes.substr(pages[2].at, 26) + char(pages[1].segments + pages[2].segments) +
+                         lacing(pages[1]) + lacing(pages[2]) + body(pages[1]) + body(pages[2]);
+    std::string out = bytes.substr(0, pages[0].size) + seal(joined, 1);
+    for (std::size_t i = 3; i < pages.size(); ++i)
+        out += seal(bytes.substr(pages[i].at, pages[i].size), std::uint32_t(i - 1));
+    return out;
+}
+
+TEST(CodecReference, AVorbisFileWithAudioOnItsSetupHeadersPageReadsAsLibvorbisfileGivesIt) {
+    // libvorbisfile starts decoding at the page after the setup header's, where its first packet only primes
+    // the decoder: the audio sharing the setup header's page is left out, and the frames after it follow
+    // from frame 0 on. The program read those frames too, so every frame came that many late.
+    TempFolder dir;
+    for (const char* pages : {"-page_duration 20000", "-page_duration 100000"}) {
+        SCOPED_TRACE(pages);
+        runTool("ffmpeg -y -f lavfi -i \"" + std::string(kPluck) + ":s=44100:d=2\" -c:a libvorbis -q:a 3 " + pages +
+                " " + (dir / "src.ogg").string());
+        std::ifstream in(dir / "src.ogg", std::ios::binary);
+        const std::string joined = audioOnSetupPage(std::string((std::istreambuf_iterator<char>(in)), {}));
+        ASSERT_FALSE(joined.empty());
+        const fs::path path = dir / "joined.ogg";
+        std::ofstream(path, std::ios::binary) << joined;
+
+        expectReadsAsLibvorbisfile(path, 1.0);
     }
 }
 

@@ -11,6 +11,7 @@
 //  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
 //    changes, places packets by counting the decoded samples, as libvorbisfile does; after a seek the
 //    count is taken up at the first packet of a page, whose stamp is the granule position of the page before;
+//    where audio shares the setup header's page, what libvorbisfile does not decode is left out;
 //  - the others (raw MP3, AC-3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
 //    Matroska and WebM, rounded to the millisecond; a packet table whose durations are not those of the
 //    codec's packets) place a packet by adding up the exact durations of the packets before it, from the
@@ -339,6 +340,13 @@ public:
         const AVStream* st = input_->streams[stream_];
         flacInfo_ = flacStreamInfo(st->codecpar);
         timing_ = chooseTiming(st);
+        if (timing_ == Timing::pages) {
+            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, params_->extradata, params_->extradata_size);
+            if (const auto lead = vorbisPages_->lead()) {
+                lead_ = lead->frames;
+                firstDecodedPage_ = lead->firstPage;
+            }
+        }
         preroll_ = prerollFor(st->codecpar->codec_id, rate_);
         // Stamps coarser than a sample are rounded from whole frames' places; those frames give them back.
         if (!fineStamps()) grid_ = wmaFrameLength(st->codecpar->codec_id, rate_);
@@ -362,12 +370,7 @@ public:
         if (flacInfo_ && flacInfo_->totalSamples > 0 && flacFirst_ && !checkFlacLength(error)) return false;
         if (estimate_ && measuredAtOpen(input_->iformat, params_->codec_id, media_->size()) && !measureLength(error))
             return false;
-        if (timing_ == Timing::pages) {
-            const AVStream* vorbis = input_->streams[stream_];
-            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, std::uint32_t(vorbis->id), params_->extradata,
-                                                            params_->extradata_size);
-            if (!learnPages(error)) return false;
-        }
+        if (timing_ == Timing::pages && !learnPages(error)) return false;
         if (length_ <= 0 && !measureLength(error)) return false;
         openedTo_ = decodedTo_;
         return true;
@@ -376,11 +379,14 @@ public:
     const AudioFormat& format() const override { return format_; }
     std::int64_t length() const override { return length_; }
     bool lengthIsEstimate() const override { return estimate_; }
-    std::optional<std::int64_t> knownEnd() const override { return end_ ? std::optional(*end_ - trim_) : std::nullopt; }
+    std::optional<std::int64_t> knownEnd() const override {
+        return end_ ? std::optional(*end_ - leftOut()) : std::nullopt;
+    }
     const char* backendName() const override { return "ffmpeg"; }
 
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
         if (start < 0) return 0;
+        start += lead_;
         if (trim_ == 0 || start >= trimAt_) return readDecoded(start + trim_, dest, frames, error);
         // Frames before the trimmed ones, then those after them.
         const std::int64_t before = std::min(frames, trimAt_ - start);
@@ -394,7 +400,11 @@ public:
     }
 
 private:
-    /// read() in the decoder's own count, which runs `trim_` frames ahead of the file's positions from `trimAt_` on.
+    /// Decoded frames the file's positions leave out: the lead-in, and the start trim.
+    std::int64_t leftOut() const { return lead_ + trim_; }
+
+    /// read() in the decoder's own count, which runs `lead_` frames ahead of the file's positions, and `trim_`
+    /// more from `trimAt_` on.
     std::int64_t readDecoded(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) {
         if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
         const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
@@ -743,7 +753,7 @@ private:
             const auto before = vorbisPages_ ? vorbisPages_->framesBefore(pos) : std::nullopt;
             if (anchored_) {
                 if (before && *before != count_) distrustStamps(); // the packets do not count as they decode
-                if (!granuleStart_) learnGranuleStart(*pagePos_);
+                if (!granuleStart_ && *pagePos_ >= firstDecodedPage_) learnGranuleStart(*pagePos_);
             } else if (before) {
                 count_ = decodedTo_ = *before;
                 anchored_ = true;
@@ -773,10 +783,11 @@ private:
         const std::int64_t from = spills ? countBeforeLast_ : countBefore_, to = spills ? countBefore_ : count_;
         granuleStart_ = granule - to;
         // A page that says it ends before what its packets decode trims that many frames off the start of
-        // the stream. libvorbisfile drops them from the output of that packet, as far as it reaches.
-        if (*granuleStart_ < 0) {
-            trimAt_ = from;
-            trim_ = std::min(-*granuleStart_, to - from);
+        // the stream. libvorbisfile drops them from the output of that packet, as far as it reaches; it counts
+        // from the first packet it decodes, after the lead-in.
+        if (const std::int64_t extra = -*granuleStart_ - lead_; extra > 0) {
+            trimAt_ = std::max(from, lead_);
+            trim_ = std::max<std::int64_t>(std::min(extra, to - trimAt_), 0);
         }
     }
 
@@ -830,7 +841,7 @@ private:
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
             lastGranule_ =
                 av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
-            length_ = *lastGranule_ - trim_;
+            length_ = *lastGranule_ - leftOut();
             estimate_ = *granuleStart_ > 0;
         }
         if (!rewind(0, error)) return false;
@@ -851,7 +862,7 @@ private:
         if (rc != AVERROR_EOF || !haveBlock_)
             return setAudioError(error, AudioError::Code::decodeFailed,
                                  path_.string() + ": decoding failed: " + ffmpegErrorText(rc));
-        length_ = decodedTo_ - trim_;
+        length_ = decodedTo_ - leftOut();
         end_ = decodedTo_;
         estimate_ = false;
         return rewind(0, error);
@@ -1254,6 +1265,8 @@ private:
     std::optional<std::int64_t> lastGranule_; // the end of the stream, as a frame
     std::optional<FlacStreamInfo> flacInfo_;  // FLAC: its STREAMINFO...
     std::optional<std::int64_t> flacFirst_;   // ...and the number of its first frame, which placeFlac counts from
+    std::int64_t lead_ = 0;                   // decoded frames the file leaves out before its frame 0
+    std::int64_t firstDecodedPage_ = 0;       // the page libvorbisfile starts decoding at (OggVorbisPages::lead)
     std::int64_t trim_ = 0;                   // decoded frames the file leaves out (a start trim)...
     std::int64_t trimAt_ = 0;                 // ...from this decoded frame on
     std::int64_t nextAt_ = 0;
@@ -1325,8 +1338,13 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
                 else if (const auto count = countMpegFrames(media); count && count->rate == rate)
                     seconds = double(count->frames) / rate;
             }
-            if (codec == AV_CODEC_ID_OPUS && std::string_view(input->iformat->name) == "ogg")
-                *seconds -= double(st->codecpar->initial_padding) / 48000;
+            const bool ogg = std::string_view(input->iformat->name) == "ogg";
+            if (codec == AV_CODEC_ID_OPUS && ogg) *seconds -= double(st->codecpar->initial_padding) / 48000;
+            if (codec == AV_CODEC_ID_VORBIS && ogg) {
+                OggVorbisPages pages(MediaFile::borrow(media.fd(), media.size(), media.path()), st->codecpar->extradata,
+                                     st->codecpar->extradata_size);
+                if (const auto lead = pages.lead()) *seconds -= double(lead->frames) / rate;
+            }
             if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;
         }
     }
