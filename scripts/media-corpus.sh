@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real-file corpus of `make test-media`: sound files that nobody here made, from Debian's packages of
 # sound themes, speech prompts, drum kits, sample packs and game music, plus FFmpeg transcodes of them into
-# the formats those packages lack. Everything lands in a cache folder outside the repository, kept between
-# runs: a second run downloads and transcodes nothing.
+# the formats those packages lack, and files cut by stream copy. Everything lands in a cache folder outside
+# the repository, kept between runs: a second run downloads and transcodes nothing.
 #
 #   scripts/media-corpus.sh [CHECKER]   fetch and transcode; then run CHECKER on the corpus's file list
 #
@@ -14,8 +14,9 @@ cache="${QV_MEDIA_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvales-media-corpus
 debs="$cache/debs"
 unpacked="$cache/unpacked"
 made="$cache/transcodes"
+cuts="$cache/cut-sources"
 list="$cache/corpus.txt"
-mkdir -p "$debs" "$unpacked" "$made"
+mkdir -p "$debs" "$unpacked" "$made" "$cuts"
 
 # Package, and how many of its sound files to take at most (sorted by path, so the pick is stable).
 packages=(
@@ -30,6 +31,7 @@ packages=(
   "asterisk-core-sounds-en-gsm 20" # speech prompts, raw GSM
   "hydrogen-data 60"              # drum kit samples, FLAC and WAV
   "drascula-music 10"             # game music, Ogg Vorbis, minutes long
+  "lmms-common 240"               # instrument and drum samples, Ogg Vorbis (old encoders' page layouts), FLAC
 )
 
 if ! apt-cache show sound-theme-freedesktop >/dev/null 2>&1; then
@@ -159,6 +161,34 @@ if [ ! -e "$made/.done-3" ]; then
     transcode "s71.opus" "${eight[@]}" -filter_complex "$merge8" -map '[a]' -channel_layout 7.1 -c:a libopus -b:a 384k
   fi
   touch "$made/.done-3"
+fi
+
+# Files trimmed by stream copy (`ffmpeg -ss X -i F -c copy`, the usual cut without re-encoding), which keep
+# what the codec stated of their source: FLAC its STREAMINFO and frame numbers, Ogg Opus a start before time 0,
+# MP3 a LAME tag without padding. Their sources are kept apart, out of the list.
+if [ ! -e "$made/.done-cuts-1" ]; then
+  echo "media-corpus: making stream copy cuts"
+  cutsource() { # cutsource NAME FFMPEG-ARGS... : a file to cut, made once
+    [ -s "$cuts/$1" ] && return 0
+    local name="$1"
+    shift
+    if ! ffmpeg -v error -nostdin -y "$@" "$cuts/$name" 2>/dev/null; then
+      echo "media-corpus: could not make $name" >&2
+      rm -f "$cuts/$name"
+    fi
+  }
+  cutsource noise-8s.flac -f lavfi -i "anoisesrc=r=44100:d=8:seed=7:a=0.5" -ac 2 -c:a flac
+  cutsource noise-8s.oga -i "$cuts/noise-8s.flac" -c copy
+  cutsource noise-20s.opus -f lavfi -i "anoisesrc=r=48000:d=20:seed=7:a=0.5" -ac 2 -c:a libopus
+  cutsource noise-60s.mp3 -f lavfi -i "anoisesrc=r=44100:d=60:seed=7:a=0.3" -ac 2 -c:a libmp3lame -q:a 4
+  transcode "cut-noise.flac" -ss 2.2 -i "$cuts/noise-8s.flac" -c copy
+  transcode "cut-noise-both-ends.flac" -ss 2.2 -i "$cuts/noise-8s.flac" -t 4.5 -c copy
+  transcode "cut-noise-flac.oga" -ss 2.2 -i "$cuts/noise-8s.flac" -c copy
+  transcode "cut-noise-oga.oga" -ss 2.2 -i "$cuts/noise-8s.oga" -c copy
+  transcode "cut-noise-both-ends.oga" -ss 2.2 -i "$cuts/noise-8s.flac" -t 4.5 -c copy
+  transcode "cut-noise.opus" -ss 10.7 -i "$cuts/noise-20s.opus" -t 5 -c copy
+  transcode "cut-noise.mp3" -ss 20.5 -i "$cuts/noise-60s.mp3" -t 30 -c copy
+  touch "$made/.done-cuts-1"
 fi
 
 {

@@ -19,11 +19,12 @@ using Planes = std::vector<std::vector<float>>;
 /// A decaying pluck per channel: the block size of Vorbis changes at every attack.
 const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.5))'";
 
-/// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails.
-Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "") {
-    const std::string command = "ffmpeg -v error -nostdin " +
+/// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails. With
+/// `fromTimeZero`, only the frames at or after time 0 of the file's own timestamps.
+Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "", bool fromTimeZero = false) {
+    const std::string command = "ffmpeg -v error -nostdin " + std::string(fromTimeZero ? "-copyts " : "") +
                                 (decoder.empty() ? "" : "-c:a " + decoder + " -request_sample_fmt flt ") + "-i '" +
-                                path.string() + "' -f f32le -";
+                                path.string() + "'" + (fromTimeZero ? " -af atrim=start=0" : "") + " -f f32le -";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     Planes planes(static_cast<std::size_t>(channels));
     if (!pipe) return planes;
@@ -65,6 +66,7 @@ struct FaultFixture {
     int rate;
     const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
     bool estimated = false;       // a raw stream whose length at open is a flagged estimate
+    bool fromTimeZero = false;    // compared with the frames from time 0 of its timestamps on
 };
 
 /// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
@@ -118,13 +120,33 @@ const std::vector<FaultFixture>& cases() {
     return list;
 }
 
+/// Reads of 700 frames at each of `positions`, from a fresh open of `path` and from `file` (which has read to
+/// the end), give the reference's frames there within `tolerance`.
+void expectPositionedReads(const fs::path& path, AudioFile& file, const Planes& reference,
+                           std::initializer_list<std::int64_t> positions, double tolerance) {
+    const auto n = std::int64_t(reference[0].size());
+    Planes read(reference.size(), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& p : read)
+        dest.push_back(p.data());
+    auto fresh = AudioFile::openForReading(path);
+    ASSERT_TRUE(fresh);
+    for (std::int64_t at : positions) {
+        for (AudioFile* f : {fresh.get(), &file}) {
+            const std::int64_t got = f->readFrames(at, dest.data(), 700);
+            ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+            EXPECT_LT(worstDifference(reference, read, at, got), tolerance) << "read at " << at;
+        }
+    }
+}
+
 void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     std::string recipe = c.recipe;
     for (std::size_t at; (at = recipe.find("{dir}")) != std::string::npos;)
         recipe.replace(at, 5, dir.path().string());
     runTool("(" + recipe + ")");
     const fs::path path = dir / c.name;
-    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder);
+    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
     // MP4's edit list cuts the encoder's padding off the last packet, which FFmpeg's decode keeps.
     if (fs::path(c.name).extension() == ".m4a")
         if (auto file = AudioFile::openForReading(path); file && file->length() < std::int64_t(reference[0].size()) &&
@@ -153,25 +175,47 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
     EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-3);
     EXPECT_LE(longestSilence(whole), longestSilence(reference) + 31); // no hole the codec has not
 
-    // Positioned reads: a fresh open, after a read near the start, and after a read to the end.
-    Planes read(std::size_t(c.channels), std::vector<float>(700));
-    std::vector<float*> dest;
-    for (auto& p : read)
-        dest.push_back(p.data());
-    auto fresh = AudioFile::openForReading(path);
-    const std::int64_t positions[] = {n - 300, n / 2, 1, 21000, n - 1000, 0, n / 100, n - 700};
-    for (std::int64_t at : positions) {
-        for (AudioFile* f : {fresh.get(), file.get()}) {
-            const std::int64_t got = f->readFrames(at, dest.data(), 700);
-            ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
-            EXPECT_LT(worstDifference(reference, read, at, got), 1e-3) << "read at " << at;
-        }
-    }
+    expectPositionedReads(path, *file, reference, {n - 300, n / 2, 1, 21000, n - 1000, 0, n / 100, n - 700}, 1e-3);
 }
 
 TEST(CodecReference, EveryFixtureReadsAsTheCodecsOwnDecoderPlaysIt) {
     TempFolder dir;
     for (const FaultFixture& c : cases()) {
+        SCOPED_TRACE(c.name);
+        checkAgainstReference(dir, c);
+    }
+}
+
+TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
+    // `ffmpeg -ss X -i F -c copy` cuts at a packet before X and keeps what the codec stated of the source.
+    // FLAC keeps its source's STREAMINFO length and frame numbers, which libFLAC seeks by: the length at open
+    // was the source's (a cut that also ends early holds still less) and every seek landed the cut's start
+    // early; in Ogg the muxer's granule positions count from X, not from the frame the cut began on, and
+    // seeks landed that difference late. Ogg Opus starts a page before time 0, with pre-roll its timeline
+    // leaves out (libopusfile refuses such a stream): every frame was that pre-roll late. An MP3 cut's LAME
+    // tag states no padding, and FFmpeg's decoder then loses its own delay at the end: the length at open
+    // was that much long. The cuts are long enough that reads far into them seek rather than decode on.
+    TempFolder dir;
+    const std::string flac = "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=8:seed=7:a=0.5 -ac 2 -c:a flac {dir}/full.flac";
+    static const std::vector<std::string> recipes = {
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.flac",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.oga",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.flac",
+        flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -t 4.5 -c copy {dir}/cut-both-ends.oga",
+        "ffmpeg -y -f lavfi -i anoisesrc=r=48000:d=20:seed=7:a=0.5 -ac 2 -c:a libopus {dir}/full.opus && "
+        "ffmpeg -y -ss 10.7 -i {dir}/full.opus -t 5 -c copy {dir}/cut.opus",
+        "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=12:seed=7:a=0.3 -ac 2 -c:a libmp3lame -q:a 4 {dir}/full.mp3 && "
+        "ffmpeg -y -ss 2.5 -i {dir}/full.mp3 -t 6 -c copy {dir}/cut.mp3",
+    };
+    const FaultFixture cuts[] = {
+        {"cut.flac", recipes[0].c_str(), 2, 44100, ""},
+        {"cut.oga", recipes[1].c_str(), 2, 44100, ""},
+        {"cut-both-ends.flac", recipes[2].c_str(), 2, 44100, ""},
+        {"cut-both-ends.oga", recipes[3].c_str(), 2, 44100, ""},
+        {"cut.opus", recipes[4].c_str(), 2, 48000, "libopus", false, true},
+        {"cut.mp3", recipes[5].c_str(), 2, 44100, ""},
+    };
+    for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);
         checkAgainstReference(dir, c);
     }
@@ -285,6 +329,25 @@ Planes vorbisfileDecode(const fs::path& path) {
     return planes;
 }
 
+/// The stereo 44.1 kHz Ogg Vorbis file at `path` reads as libvorbisfile decodes it: its length at open, its
+/// duration probe (within `probeFrames`), every frame from the start, and positioned reads, fresh and after
+/// the read to the end.
+void expectReadsAsLibvorbisfile(const fs::path& path, double probeFrames) {
+    const Planes reference = vorbisfileDecode(path);
+    ASSERT_EQ(reference.size(), 2u);
+    const auto n = std::int64_t(reference[0].size());
+    ASSERT_GT(n, 80000);
+    auto file = AudioFile::openForReading(path);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->lengthIsEstimate());
+    EXPECT_EQ(file->length(), n);
+    EXPECT_NEAR(*probeMediaDuration(path), double(n) / 44100, probeFrames / 44100);
+    const Planes whole = readToEnd(*file);
+    ASSERT_EQ(std::int64_t(whole[0].size()), n);
+    EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-4);
+    expectPositionedReads(path, *file, reference, {n / 2, 1, n - 700, n - 300, 40000, 0}, 1e-4);
+}
+
 TEST(CodecReference, AVorbisFileWhoseFirstPageTrimsItsStartPlacesEveryFrameWhereLibvorbisfileDoes) {
     TempFolder dir;
     struct Trimmed {
@@ -303,30 +366,62 @@ TEST(CodecReference, AVorbisFileWhoseFirstPageTrimsItsStartPlacesEveryFrameWhere
         std::ofstream(path, std::ios::binary) << trimmedGranules(source, t.trim, &firstGranule);
         ASSERT_GT(firstGranule, t.trim);
 
-        const Planes reference = vorbisfileDecode(path);
-        ASSERT_EQ(reference.size(), 2u);
-        const auto n = std::int64_t(reference[0].size());
-        ASSERT_GT(n, 80000);
-        auto file = AudioFile::openForReading(path);
-        ASSERT_TRUE(file);
-        EXPECT_FALSE(file->lengthIsEstimate());
-        EXPECT_EQ(file->length(), n);
-        EXPECT_NEAR(*probeMediaDuration(path), double(n) / 44100, double(t.trim) / 44100);
-        const Planes whole = readToEnd(*file);
-        ASSERT_EQ(std::int64_t(whole[0].size()), n);
-        EXPECT_LT(worstDifference(reference, whole, 0, n), 1e-4);
+        expectReadsAsLibvorbisfile(path, double(t.trim));
+    }
+}
 
-        // Positioned reads, fresh and after the read to the end, land on the same frames.
-        auto fresh = AudioFile::openForReading(path);
-        Planes read(2, std::vector<float>(700));
-        float* dest[] = {read[0].data(), read[1].data()};
-        for (const std::int64_t at : {n / 2, std::int64_t(1), n - 700, n - 300, std::int64_t(40000), std::int64_t(0)}) {
-            for (AudioFile* f : {fresh.get(), file.get()}) {
-                const std::int64_t got = f->readFrames(at, dest, 700);
-                ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
-                EXPECT_LT(worstDifference(reference, read, at, got), 1e-4) << "read at " << at;
-            }
-        }
+/// The Ogg file's bytes with its first audio page joined to the page before, on which the setup header
+/// ends, as old encoders laid their files out (the joined page keeps the audio page's granule position).
+/// Empty when the two pages hold too many segments for one.
+std::string audioOnSetupPage(const std::string& bytes) {
+    struct Page {
+        std::size_t at, size, segments;
+    };
+    std::vector<Page> pages;
+    for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = std::uint8_t(bytes[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += std::uint8_t(bytes[at + 27 + i]);
+        pages.push_back({at, 27 + segments + body, segments});
+        at += 27 + segments + body;
+    }
+    if (pages.size() < 4 || pages[1].segments + pages[2].segments > 255) return {};
+    auto seal = [](std::string page, std::uint32_t sequence) {
+        for (int i = 0; i < 4; ++i)
+            page[18 + std::size_t(i)] = char((sequence >> (8 * i)) & 0xff);
+        std::fill(page.begin() + 22, page.begin() + 26, '\0');
+        const std::uint32_t crc = oggCrc(page);
+        for (int i = 0; i < 4; ++i)
+            page[22 + std::size_t(i)] = char((crc >> (8 * i)) & 0xff);
+        return page;
+    };
+    auto lacing = [&](const Page& p) { return bytes.substr(p.at + 27, p.segments); };
+    auto body = [&](const Page& p) { return bytes.substr(p.at + 27 + p.segments, p.size - 27 - p.segments); };
+    std::string joined = bytes.substr(pages[2].at, 26) + char(pages[1].segments + pages[2].segments) +
+                         lacing(pages[1]) + lacing(pages[2]) + body(pages[1]) + body(pages[2]);
+    std::string out = bytes.substr(0, pages[0].size) + seal(joined, 1);
+    for (std::size_t i = 3; i < pages.size(); ++i)
+        out += seal(bytes.substr(pages[i].at, pages[i].size), std::uint32_t(i - 1));
+    return out;
+}
+
+TEST(CodecReference, AVorbisFileWithAudioOnItsSetupHeadersPageReadsAsLibvorbisfileGivesIt) {
+    // libvorbisfile starts decoding at the page after the setup header's, where its first packet only primes
+    // the decoder: the audio sharing the setup header's page is left out, and the frames after it follow
+    // from frame 0 on. The program read those frames too, so every frame came that many late.
+    TempFolder dir;
+    for (const char* pages : {"-page_duration 20000", "-page_duration 100000"}) {
+        SCOPED_TRACE(pages);
+        runTool("ffmpeg -y -f lavfi -i \"" + std::string(kPluck) + ":s=44100:d=2\" -c:a libvorbis -q:a 3 " + pages +
+                " " + (dir / "src.ogg").string());
+        std::ifstream in(dir / "src.ogg", std::ios::binary);
+        const std::string joined = audioOnSetupPage(std::string((std::istreambuf_iterator<char>(in)), {}));
+        ASSERT_FALSE(joined.empty());
+        const fs::path path = dir / "joined.ogg";
+        std::ofstream(path, std::ios::binary) << joined;
+
+        expectReadsAsLibvorbisfile(path, 1.0);
     }
 }
 

@@ -457,8 +457,9 @@ TEST(MediaReads, AnMp3OfValidFrameHeadersOverGarbageStatesAnEstimateAndReadsWhat
 }
 
 TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsWhatItHolds) {
-    // Each header claims 264,811,680 frames over 4,410: the file opens with a length it calls an estimate,
-    // yields the frames of the honest file and no more (not the claim in silence), and reads them the
+    // Each header claims 264,811,680 frames over 4,410: the file opens with a length it calls an estimate
+    // (or the real one, where its frames tell where it ends, as FLAC's numbers do), never the claim as a
+    // fact, yields the frames of the honest file and no more (not the claim in silence), and reads them the
     // same at any position.
     TempFolder dir;
     const auto files = qv::test::makeLyingFiles(dir.path());
@@ -473,7 +474,8 @@ TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsW
         AudioError error;
         auto file = AudioFile::openForReading(f.lying, &error);
         ASSERT_TRUE(file) << error.message;
-        EXPECT_TRUE(file->lengthIsEstimate());
+        const bool estimated = file->lengthIsEstimate();
+        const std::int64_t stated = file->length();
         // Read in chunks up to ten times the honest length, so that a reader that yields the claim fails
         // here rather than after two gigabytes.
         Planes read(2);
@@ -493,6 +495,9 @@ TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsW
         EXPECT_EQ(compare(reference, read, 0, n), "");
         EXPECT_EQ(file->length(), yielded);
         EXPECT_FALSE(file->lengthIsEstimate());
+        if (!estimated) {
+            EXPECT_EQ(stated, yielded);
+        }
 
         auto again = AudioFile::openForReading(f.lying);
         checkPositionedReads(*again, read, positionsIn(yielded, 5), "lying");

@@ -1,12 +1,13 @@
 // The corpus check of `make test-media`: every file of a list (scripts/media-corpus.sh writes it) is read
 // through the program's reading API as the engine reads it (AudioFile::readFrames in chunks, the length at
 // open, the duration probe) and compared at lag 0 with the codec library's own decode: libvorbisfile for
-// Vorbis, libopusfile for Opus, FFmpeg's command for everything else. The whole decode, and positioned
-// reads at ten places (near the start, the middle, the last 1 %, the last 300 frames) from a fresh open and
-// after a read to the end, must agree within 1e-3. Decoders whose noise generators run on through the
-// stream (AAC's noise substitution, AC-3's dither, WMA's noise coding) give other samples from a fresh
-// decoder by design: where their whole decode differs, their positioned reads are compared with the
-// program's own sequential read instead, and the table says how many. A length at open that is flagged as an
+// Vorbis, libopusfile for Opus (FFmpeg's decode from time 0 where libopusfile refuses a stream that starts
+// before it), FFmpeg's command for everything else. The whole decode, and positioned reads at ten places
+// (near the start, the middle, the last 1 %, the last 300 frames) from a fresh open and after a read to the
+// end, must agree within 1e-3. Decoders whose noise generators run on through the stream (AAC's noise
+// substitution, AC-3's dither, WMA's noise coding) give other samples from a fresh decoder by design: where
+// their whole decode differs, their positioned reads are compared with the program's own sequential read
+// instead, and the table says how many. A length at open that is flagged as an
 // estimate is right within 3 % or 10 ms, a duration probe within 3 % or 30 ms (an MP3 without an info frame
 // states its encoder delay).
 //
@@ -108,15 +109,19 @@ Decoded opusfileDecode(const std::string& path) {
     return d;
 }
 
-Decoded ffmpegDecode(const std::string& path, int channels, double rate, const std::string& decoder) {
+/// FFmpeg's command's decode; with `fromTimeZero`, only the frames at or after time 0 of the file's own
+/// timestamps (a stream copy cut of Ogg Opus starts before it, with pre-roll the timeline leaves out).
+Decoded ffmpegDecode(const std::string& path, int channels, double rate, const std::string& decoder,
+                     bool fromTimeZero = false) {
     Decoded d;
     std::string quoted = "'";
     for (char ch : path)
         quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     quoted += "'";
-    const std::string command = "ffmpeg -v quiet -nostdin " +
+    const std::string command = "ffmpeg -v quiet -nostdin " + std::string(fromTimeZero ? "-copyts " : "") +
                                 (decoder.empty() ? "" : "-c:a " + decoder + " -request_sample_fmt flt ") + "-i " +
-                                quoted + " -map 0:a:0 -f f32le - 2>/dev/null";
+                                quoted + (fromTimeZero ? " -af atrim=start=0" : "") +
+                                " -map 0:a:0 -f f32le - 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe || channels <= 0) return d;
     d.rate = rate;
@@ -229,7 +234,7 @@ std::string positionedReads(AudioFile& file, const Planes& reference) {
 
 struct Row {
     int files = 0, right = 0, wrongLength = 0, wrongSamples = 0, refused = 0, refusedByBoth = 0, ownRead = 0,
-        editListCut = 0;
+        editListCut = 0, libraryRefused = 0;
     std::int64_t minFrames = INT64_MAX, maxFrames = 0;
     int minChannels = 99, maxChannels = 0;
     double minRate = 1e9, maxRate = 0;
@@ -265,10 +270,15 @@ int main(int argc, char** argv) {
         const Probe p = probe(path);
         Row& row = rows[p.label];
         ++row.files;
+        const bool oggOpus = p.codec == "opus" && p.label.rfind("ogg", 0) == 0;
         Decoded reference = p.codec == "vorbis" && p.label.rfind("ogg", 0) == 0 ? vorbisfileDecode(path)
-                            : p.codec == "opus" && p.label.rfind("ogg", 0) == 0
-                                ? opusfileDecode(path)
-                                : ffmpegDecode(path, p.channels, p.rate, referenceDecoder(p.codec));
+                            : oggOpus                                           ? opusfileDecode(path)
+                                      : ffmpegDecode(path, p.channels, p.rate, referenceDecoder(p.codec));
+        // libopusfile refuses a stream that starts before time 0 (a stream copy cut): FFmpeg's decode from 0.
+        if (oggOpus && !reference.ok) {
+            reference = ffmpegDecode(path, p.channels, p.rate, referenceDecoder(p.codec), true);
+            if (reference.ok) ++row.libraryRefused;
+        }
         qv::audio::AudioError error;
         auto file = AudioFile::openForReading(path, &error);
         if (!file) {
@@ -373,6 +383,7 @@ int main(int argc, char** argv) {
         sum.refusedByBoth += r.refusedByBoth;
         sum.ownRead += r.ownRead;
         sum.editListCut += r.editListCut;
+        sum.libraryRefused += r.libraryRefused;
     }
     std::printf("%-18s %6d %6d %7d %8d %8d\n", "all", sum.files, sum.right, sum.wrongLength, sum.wrongSamples,
                 sum.refused);
@@ -386,6 +397,10 @@ int main(int argc, char** argv) {
         std::printf("%d MP4 files end where their edit list cuts the encoder's padding, fewer than 2048 frames before "
                     "FFmpeg's decode (which keeps it) ends; compared over the frames they read\n",
                     sum.editListCut);
+    if (sum.libraryRefused > 0)
+        std::printf("%d Ogg Opus files that start before time 0 are refused by libopusfile; compared with FFmpeg's "
+                    "decode from time 0\n",
+                    sum.libraryRefused);
     for (const auto& line : problems)
         std::printf("  %s\n", line.c_str());
     return sum.right + sum.refusedByBoth == total ? 0 : 1;

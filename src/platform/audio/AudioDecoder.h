@@ -45,8 +45,9 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const MediaFilePtr& media, Audi
 std::unique_ptr<AudioDecoder> openFfmpegDecoder(const MediaFilePtr& media, AudioError* error);
 
 /// Seconds of the file from its container header (or, for ADTS AAC, a scan of its frame headers), without
-/// decoding, except a small file that FFmpeg's reader measures at open: its length as measured; nothing
-/// when unknown. The path only helps name the format.
+/// decoding, except a small file that FFmpeg's reader measures at open, and FLAC, whose reader places it by
+/// its frame numbers: its length as the reader has it at open; nothing when unknown. The path only helps
+/// name the format.
 std::optional<double> ffmpegContainerDuration(const MediaFile& media);
 
 /// Seconds of the file from libsndfile's reading of its header (`head` holds its first `got` bytes), for

@@ -4,11 +4,14 @@
 // dropped the encoder delay, and frame N must be the same sample whichever way it is reached: a read
 // after a seek gives what a fresh open gives reading from the start. So every packet is given its
 // place in samples before the decoder sees it, and each decoded frame is placed by that:
-//  - containers whose timestamps count samples (MP4, Ogg Opus, FLAC, WAV, AIFF, CAF, W64) place a packet
-//    by its timestamp;
+//  - containers whose timestamps count samples (MP4, Ogg Opus, WAV, AIFF, CAF, W64) place a packet
+//    by its timestamp; Ogg Opus from time 0 on, what decodes before it (a stream copy cut) being pre-roll;
+//  - FLAC, in any container, by the number its frame header gives it, counted from the first frame's (a
+//    stream copy cut keeps its source's numbers, and an Ogg muxer's stamps need not match them);
 //  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
 //    changes, places packets by counting the decoded samples, as libvorbisfile does; after a seek the
 //    count is taken up at the first packet of a page, whose stamp is the granule position of the page before;
+//    where audio shares the setup header's page, what libvorbisfile does not decode is left out;
 //  - the others (raw MP3, AC-3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
 //    Matroska and WebM, rounded to the millisecond; a packet table whose durations are not those of the
 //    codec's packets) place a packet by adding up the exact durations of the packets before it, from the
@@ -51,6 +54,7 @@ extern "C" {
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/FfmpegFrame.h"
 #include "platform/audio/FfmpegText.h"
+#include "platform/audio/FlacFrameHeader.h"
 #include "platform/audio/MpegInfoFrame.h"
 #include "platform/audio/OggVorbisPages.h"
 
@@ -334,11 +338,22 @@ public:
         if (!packet_ || !frame_) return setAudioError(error, AudioError::Code::outOfMemory, path.string());
         if (!openInput(error)) return false;
         const AVStream* st = input_->streams[stream_];
+        flacInfo_ = flacStreamInfo(st->codecpar);
         timing_ = chooseTiming(st);
+        if (timing_ == Timing::pages) {
+            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, params_->extradata, params_->extradata_size);
+            if (const auto lead = vorbisPages_->lead()) {
+                lead_ = lead->frames;
+                firstDecodedPage_ = lead->firstPage;
+            }
+        }
         preroll_ = prerollFor(st->codecpar->codec_id, rate_);
         // Stamps coarser than a sample are rounded from whole frames' places; those frames give them back.
         if (!fineStamps()) grid_ = wmaFrameLength(st->codecpar->codec_id, rate_);
         stretched_ = keepsNoiseState(st->codecpar->codec_id) && givesFramesPacketByPacket(codecDef_);
+        // Ogg Opus times its frames from granule position 0 on: a stream copy cut starts a page or more before
+        // it, and what decodes before time 0 is only the decoder's pre-roll.
+        preRollBefore0_ = st->codecpar->codec_id == AV_CODEC_ID_OPUS && nameHas(input_->iformat, {"ogg"});
         stretchPreroll_ = preroll_;
         statedLength(st);
         boundByBytes();
@@ -352,14 +367,10 @@ public:
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
         if (timing_ == Timing::counted && fixedPacketFrames_ > 0 && !countFromStart(error)) return false;
+        if (flacInfo_ && flacInfo_->totalSamples > 0 && flacFirst_ && !checkFlacLength(error)) return false;
         if (estimate_ && measuredAtOpen(input_->iformat, params_->codec_id, media_->size()) && !measureLength(error))
             return false;
-        if (timing_ == Timing::pages) {
-            const AVStream* vorbis = input_->streams[stream_];
-            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, std::uint32_t(vorbis->id), params_->extradata,
-                                                            params_->extradata_size);
-            if (!learnPages(error)) return false;
-        }
+        if (timing_ == Timing::pages && !learnPages(error)) return false;
         if (length_ <= 0 && !measureLength(error)) return false;
         openedTo_ = decodedTo_;
         return true;
@@ -368,11 +379,14 @@ public:
     const AudioFormat& format() const override { return format_; }
     std::int64_t length() const override { return length_; }
     bool lengthIsEstimate() const override { return estimate_; }
-    std::optional<std::int64_t> knownEnd() const override { return end_ ? std::optional(*end_ - trim_) : std::nullopt; }
+    std::optional<std::int64_t> knownEnd() const override {
+        return end_ ? std::optional(*end_ - leftOut()) : std::nullopt;
+    }
     const char* backendName() const override { return "ffmpeg"; }
 
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
         if (start < 0) return 0;
+        start += lead_;
         if (trim_ == 0 || start >= trimAt_) return readDecoded(start + trim_, dest, frames, error);
         // Frames before the trimmed ones, then those after them.
         const std::int64_t before = std::min(frames, trimAt_ - start);
@@ -386,7 +400,11 @@ public:
     }
 
 private:
-    /// read() in the decoder's own count, which runs `trim_` frames ahead of the file's positions from `trimAt_` on.
+    /// Decoded frames the file's positions leave out: the lead-in, and the start trim.
+    std::int64_t leftOut() const { return lead_ + trim_; }
+
+    /// read() in the decoder's own count, which runs `lead_` frames ahead of the file's positions, and `trim_`
+    /// more from `trimAt_` on.
     std::int64_t readDecoded(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) {
         if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
         const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
@@ -579,8 +597,10 @@ private:
         const bool pcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
         const bool ogg = nameHas(input_->iformat, {"ogg"});
         const bool blockStamps = nameHas(input_->iformat, {"wav", "aiff", "w64"});
-        // Timestamps that count samples. Not after a seek: in Ogg FLAC (whole packets off), nor in WAV
-        // or AIFF holding a block codec (the demuxer rounds a byte position into a timestamp).
+        // FLAC numbers its frames in their headers, in any container.
+        if (flacInfo_) return Timing::stamps;
+        // Timestamps that count samples. Not after a seek in WAV or AIFF holding a block codec (the demuxer
+        // rounds a byte position into a timestamp).
         if (ogg && codec == AV_CODEC_ID_VORBIS) return Timing::pages;
         const bool exact = nameHas(input_->iformat, {"mov", "flac", "caf"}) || (ogg && codec != AV_CODEC_ID_FLAC) ||
                            (blockStamps && pcm);
@@ -626,14 +646,9 @@ private:
                     input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
         // FLAC outside its own container: its stream header counts the frames, where the container (Ogg
         // granule positions a muxer took from its source, Matroska's milliseconds) may not.
-        const int skip =
-            st->codecpar->extradata_size >= 8 && std::memcmp(st->codecpar->extradata, "fLaC", 4) == 0 ? 8 : 0;
-        if (st->codecpar->codec_id == AV_CODEC_ID_FLAC && st->codecpar->extradata_size >= skip + 18) {
-            const std::uint8_t* info = st->codecpar->extradata + skip;
-            const std::int64_t total = (std::int64_t(info[13] & 0x0f) << 32) | (std::int64_t(info[14]) << 24) |
-                                       (std::int64_t(info[15]) << 16) | (std::int64_t(info[16]) << 8) | info[17];
-            if (total > 0) {
-                length_ = total;
+        if (flacInfo_) {
+            if (flacInfo_->totalSamples > 0) {
+                length_ = flacInfo_->totalSamples;
                 estimate_ = false;
                 return;
             }
@@ -738,7 +753,7 @@ private:
             const auto before = vorbisPages_ ? vorbisPages_->framesBefore(pos) : std::nullopt;
             if (anchored_) {
                 if (before && *before != count_) distrustStamps(); // the packets do not count as they decode
-                if (!granuleStart_) learnGranuleStart(*pagePos_);
+                if (!granuleStart_ && *pagePos_ >= firstDecodedPage_) learnGranuleStart(*pagePos_);
             } else if (before) {
                 count_ = decodedTo_ = *before;
                 anchored_ = true;
@@ -768,10 +783,11 @@ private:
         const std::int64_t from = spills ? countBeforeLast_ : countBefore_, to = spills ? countBefore_ : count_;
         granuleStart_ = granule - to;
         // A page that says it ends before what its packets decode trims that many frames off the start of
-        // the stream. libvorbisfile drops them from the output of that packet, as far as it reaches.
-        if (*granuleStart_ < 0) {
-            trimAt_ = from;
-            trim_ = std::min(-*granuleStart_, to - from);
+        // the stream. libvorbisfile drops them from the output of that packet, as far as it reaches; it counts
+        // from the first packet it decodes, after the lead-in.
+        if (const std::int64_t extra = -*granuleStart_ - lead_; extra > 0) {
+            trimAt_ = std::max(from, lead_);
+            trim_ = std::max<std::int64_t>(std::min(extra, to - trimAt_), 0);
         }
     }
 
@@ -825,7 +841,7 @@ private:
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
             lastGranule_ =
                 av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
-            length_ = *lastGranule_ - trim_;
+            length_ = *lastGranule_ - leftOut();
             estimate_ = *granuleStart_ > 0;
         }
         if (!rewind(0, error)) return false;
@@ -846,7 +862,7 @@ private:
         if (rc != AVERROR_EOF || !haveBlock_)
             return setAudioError(error, AudioError::Code::decodeFailed,
                                  path_.string() + ": decoding failed: " + ffmpegErrorText(rc));
-        length_ = decodedTo_ - trim_;
+        length_ = decodedTo_ - leftOut();
         end_ = decodedTo_;
         estimate_ = false;
         return rewind(0, error);
@@ -894,6 +910,7 @@ private:
     /// The place of the packet in packet_ (which then carries it as its timestamp); nothing when it
     /// cannot be placed.
     std::optional<std::int64_t> place() {
+        if (flacInfo_) return placeFlac();
         std::int64_t duration = packetDuration();
         std::int64_t at = 0;
         if (timing_ != Timing::counted) {
@@ -924,6 +941,62 @@ private:
         packet_->pts = packet_->dts = at;
         packet_->duration = duration;
         return at;
+    }
+
+    /// A FLAC packet is placed by its frame header, counted from the file's first frame: the container's
+    /// stamps may be a muxer's, taken from its source (a stream copy cut starts them where the cut was asked
+    /// for, not at the frame it began on). A packet whose header is damaged follows the one before.
+    std::optional<std::int64_t> placeFlac() {
+        const auto header =
+            parseFlacFrameHeader(packet_->data, std::size_t(std::max(packet_->size, 0)), flacInfo_->fixedBlockSize());
+        std::int64_t at = nextAt_;
+        std::int64_t duration = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
+        if (header) {
+            if (!flacFirst_) flacFirst_ = header->firstSample;
+            at = header->firstSample - *flacFirst_;
+            duration = header->blockSize;
+            // Numbers that step back (streams joined end to end): a read from the start places what follows.
+            if (lastPlaced_ && at < nextAt_) distrustStamps();
+        } else if (!anchored_) {
+            return std::nullopt;
+        }
+        anchored_ = true;
+        nextAt_ = at + duration;
+        packet_->pts = packet_->dts = at;
+        packet_->duration = duration;
+        return at;
+    }
+
+    /// FLAC's STREAMINFO from the stream's parameters (FFmpeg keeps it with or without the "fLaC" marker).
+    static std::optional<FlacStreamInfo> flacStreamInfo(const AVCodecParameters* par) {
+        if (par->codec_id != AV_CODEC_ID_FLAC || !par->extradata) return std::nullopt;
+        const int skip = par->extradata_size >= 8 && std::memcmp(par->extradata, "fLaC", 4) == 0 ? 8 : 0;
+        return parseFlacStreamInfo(par->extradata + skip, std::size_t(std::max(par->extradata_size - skip, 0)));
+    }
+
+    /// FLAC's length from its STREAMINFO, less the frames a stream copy cut away before its first frame
+    /// (the cut keeps its source's STREAMINFO and frame numbers). A cut that also ends early states its
+    /// source's end: the last frame stated is read, and where it is missing the read finds the real end.
+    /// After the first block is decoded; the open's reading is started again after.
+    bool checkFlacLength(AudioError* error) {
+        length_ = flacInfo_->totalSamples - *flacFirst_;
+        estimate_ = length_ <= 0;
+        if (estimate_) {
+            length_ = statedFrames(input_->streams[stream_]);
+            return true;
+        }
+        std::vector<float> frame(std::size_t(format_.channelCount()));
+        std::vector<float*> planes;
+        for (float& sample : frame)
+            planes.push_back(&sample);
+        const std::int64_t got = readDecoded(length_ - 1, planes.data(), 1, error);
+        if (got < 0) return false;
+        if (got == 0) {
+            const auto end = knownEnd();
+            estimate_ = !end;
+            if (end) length_ = *end;
+        }
+        return rewind(0, error);
     }
 
     std::int64_t roundToGrid(std::int64_t frames) const { return (frames + grid_ / 2) / grid_ * grid_; }
@@ -999,7 +1072,8 @@ private:
                     count_ = decodedTo_;
                     return 0;
                 }
-                if (!origin_) origin_ = pts != AV_NOPTS_VALUE ? pts : 0;
+                if (!origin_)
+                    origin_ = pts == AV_NOPTS_VALUE ? 0 : preRollBefore0_ ? std::max<std::int64_t>(pts, 0) : pts;
                 std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ - shift_ : decodedTo_;
                 // Frames that overlap what came before follow it instead, as they do in a read from the start.
                 if (haveBlock_ && pos < decodedTo_) pos = decodedTo_;
@@ -1175,7 +1249,8 @@ private:
     bool estimate_ = false;
     std::optional<std::int64_t> end_; // the real end, once a read met it
 
-    std::optional<std::int64_t> origin_; // place of the first frame a read from the start delivers
+    std::optional<std::int64_t> origin_; // place of frame 0: the first frame a read from the start delivers...
+    bool preRollBefore0_ = false;        // ...or, where the stream starts before time 0, the frame at time 0
     std::vector<Placed> index_;          // counted packets, in file order
     bool anchored_ = true;               // the place of the next packet follows from the last one
     // Ogg Vorbis (pages): frames are counted as they decode; a page's granule position is where the output
@@ -1188,6 +1263,10 @@ private:
     std::optional<std::int64_t> granuleStart_; // granule position of frame 0
     std::unique_ptr<OggVorbisPages> vorbisPages_;
     std::optional<std::int64_t> lastGranule_; // the end of the stream, as a frame
+    std::optional<FlacStreamInfo> flacInfo_;  // FLAC: its STREAMINFO...
+    std::optional<std::int64_t> flacFirst_;   // ...and the number of its first frame, which placeFlac counts from
+    std::int64_t lead_ = 0;                   // decoded frames the file leaves out before its frame 0
+    std::int64_t firstDecodedPage_ = 0;       // the page libvorbisfile starts decoding at (OggVorbisPages::lead)
     std::int64_t trim_ = 0;                   // decoded frames the file leaves out (a start trim)...
     std::int64_t trimAt_ = 0;                 // ...from this decoded frame on
     std::int64_t nextAt_ = 0;
@@ -1226,8 +1305,14 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
     AVFormatContext* input = openDemuxer(file, &rc);
     if (!input) return std::nullopt;
     std::optional<double> seconds;
-    const int best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (best >= 0 && measuredAtOpen(input->iformat, input->streams[best]->codecpar->codec_id, media.size())) {
+    int best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // Some streams are typed only by a look at their packets (FLAC in Ogg).
+    if (best < 0 && avformat_find_stream_info(input, nullptr) >= 0)
+        best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodecID bestCodec = best >= 0 ? input->streams[best]->codecpar->codec_id : AV_CODEC_ID_NONE;
+    // FLAC's reader knows its length from STREAMINFO and its frame numbers, which the container's stamps
+    // need not match (a stream copy cut).
+    if (best >= 0 && (measuredAtOpen(input->iformat, bestCodec, media.size()) || bestCodec == AV_CODEC_ID_FLAC)) {
         // The length the file's reader measures at open, as it measures it.
         const auto decoder = openFfmpegDecoder(MediaFile::borrow(media.fd(), media.size(), media.path()), nullptr);
         if (decoder && !decoder->lengthIsEstimate()) {
@@ -1253,8 +1338,13 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
                 else if (const auto count = countMpegFrames(media); count && count->rate == rate)
                     seconds = double(count->frames) / rate;
             }
-            if (codec == AV_CODEC_ID_OPUS && std::string_view(input->iformat->name) == "ogg")
-                *seconds -= double(st->codecpar->initial_padding) / 48000;
+            const bool ogg = std::string_view(input->iformat->name) == "ogg";
+            if (codec == AV_CODEC_ID_OPUS && ogg) *seconds -= double(st->codecpar->initial_padding) / 48000;
+            if (codec == AV_CODEC_ID_VORBIS && ogg) {
+                OggVorbisPages pages(MediaFile::borrow(media.fd(), media.size(), media.path()), st->codecpar->extradata,
+                                     st->codecpar->extradata_size);
+                if (const auto lead = pages.lead()) *seconds -= double(lead->frames) / rate;
+            }
             if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;
         }
     }

@@ -177,10 +177,19 @@ std::optional<MpegInfoFrame> readMpegInfoFrame(const MediaFile& media) {
     if (flags & 4) p += 100;
     if (flags & 8) p += 4;
     if (!frames || p + 24 > head.size()) return info;
-    const int delay = (head[p + 21] << 4) | (head[p + 22] >> 4);
-    const int padding = ((head[p + 22] & 0x0f) << 8) | head[p + 23];
     const std::int64_t perFrame = version == 3 ? 1152 : 576;
-    const std::int64_t length = *frames * perFrame - delay - padding;
+    std::int64_t length = *frames * perFrame;
+    // FFmpeg takes the delay and padding only from the tags of LAME and of its own encoder. It then drops
+    // its decoder's own delay as well as the encoder's at the start, and at the end only the padding
+    // beyond that delay: a stream copy writes no padding, and loses the decoder's delay at the end.
+    constexpr int kDecoderDelay = 528 + 1;
+    const bool lame = std::memcmp(&head[p], "LAME", 4) == 0 || std::memcmp(&head[p], "Lavf", 4) == 0 ||
+                      std::memcmp(&head[p], "Lavc", 4) == 0;
+    if (lame) {
+        const int delay = (head[p + 21] << 4) | (head[p + 22] >> 4);
+        const int padding = ((head[p + 22] & 0x0f) << 8) | head[p + 23];
+        length -= delay + std::max(padding, kDecoderDelay);
+    }
     if (length > 0) info.gaplessFrames = length;
     return info;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The LAME/Xing info frame at the start of an MP3: the gapless length (frames × samples per frame less
-// the encoder delay and padding, which FFmpeg applies while decoding but does not report up front) and
+// what FFmpeg drops while decoding by the encoder delay and padding, which it does not report up front) and
 // the stream's size in bytes, which tells a file cut short from a whole one. Internal to this folder.
 #include <cstdint>
 #include <optional>

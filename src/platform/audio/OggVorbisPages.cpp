@@ -8,8 +8,8 @@ extern "C" {
 
 namespace qv::audio {
 
-OggVorbisPages::OggVorbisPages(MediaFilePtr media, std::uint32_t serial, const std::uint8_t* headers, int headersSize)
-    : media_(std::move(media)), serial_(serial) {
+OggVorbisPages::OggVorbisPages(MediaFilePtr media, const std::uint8_t* headers, int headersSize)
+    : media_(std::move(media)) {
     if (headers && headersSize > 0) parser_ = av_vorbis_parse_init(headers, headersSize);
     ended_ = !parser_;
 }
@@ -22,6 +22,12 @@ std::optional<std::int64_t> OggVorbisPages::framesBefore(std::int64_t page) {
     const auto it = pages_.find(page);
     if (it == pages_.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<OggVorbisPages::Lead> OggVorbisPages::lead() {
+    while (!ended_ && !lead_)
+        readPage();
+    return lead_;
 }
 
 void OggVorbisPages::countTo(std::int64_t frames) {
@@ -63,13 +69,28 @@ bool OggVorbisPages::readPage() {
         body += head[27 + i];
     const std::int64_t page = next_;
     next_ += 27 + segments + body;
-    if (serial != serial_) return true;
+    const bool firstOfStream = head[5] & 2;
+    if (!serial_ && !firstOfStream) {
+        ended_ = true; // past the first pages, and no Vorbis stream began on them
+        return false;
+    }
+    if (serial_ && serial != *serial_) return true;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(body));
     if (media_->readAt(data.data(), body, page + 27 + segments) != body) {
         ended_ = true;
         return false;
     }
+    if (!serial_) {
+        // The first stream whose first packet is a Vorbis identification header: the one FFmpeg decodes.
+        if (body < 7 || std::memcmp(data.data(), "\x01vorbis", 7) != 0) return true;
+        serial_ = serial;
+    }
     if (!(head[5] & 1)) pending_.clear(); // not a continuation: a packet left open was lost
+    if (headers_ >= 3 && !firstPage_) {
+        firstPage_ = page;
+        awaitingPrimer_ = audioOnSetupPage_;
+        if (!audioOnSetupPage_) lead_ = Lead{0, page};
+    }
     bool recorded = false;
     std::size_t at = 0;
     for (int i = 0; i < segments; ++i) {
@@ -79,6 +100,7 @@ bool OggVorbisPages::readPage() {
             pages_[page] = frames_;
             recorded = true;
         }
+        if (pending_.empty() && headers_ >= 3 && !firstPage_) audioOnSetupPage_ = true;
         pending_.insert(pending_.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + lace));
         at += std::size_t(lace);
         if (lace == 255) continue;
@@ -86,6 +108,13 @@ bool OggVorbisPages::readPage() {
             const int duration = av_vorbis_parse_frame(parser_, pending_.data(), int(pending_.size()));
             if (sawAudio_ && duration > 0) frames_ += duration;
             sawAudio_ = true;
+            // The first packet begun on the first page decoded: the frames up to its end are left out.
+            if (awaitingPrimer_ && recorded) {
+                awaitingPrimer_ = false;
+                lead_ = Lead{frames_, *firstPage_};
+            }
+        } else if (!pending_.empty()) {
+            ++headers_;
         }
         pending_.clear();
     }

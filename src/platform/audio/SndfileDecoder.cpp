@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/FlacFrameHeader.h"
 
 namespace qv::audio {
 
@@ -127,15 +128,29 @@ Handle openHandle(const MediaFilePtr& media, SF_INFO* info) {
     return h;
 }
 
+/// A FLAC file's STREAMINFO and first frame; nothing for other files.
+std::optional<FlacFileStart> flacStart(const MediaFile& media, const SF_INFO& info) {
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return std::nullopt;
+    return readFlacFileStart(media);
+}
+
+/// Where libsndfile's count of a file's frames starts: FLAC numbers its frames from its first, and a file cut
+/// by stream copy keeps its source's numbers and STREAMINFO, so its first frame is sample N of the source
+/// and the STREAMINFO length counts the N frames cut away. libFLAC seeks by those numbers.
+std::int64_t firstFrameNumber(const std::optional<FlacFileStart>& flac, const SF_INFO& info) {
+    return flac && flac->first.firstSample < info.frames ? flac->first.firstSample : 0;
+}
+
 class SndfileDecoder final : public AudioDecoder {
 public:
     SndfileDecoder(MediaFilePtr media, Handle handle, const SF_INFO& info, AudioFormat format)
         : media_(std::move(media)), path_(media_->path()), io_(std::move(handle.io)), file_(handle.file), info_(info),
-          format_(format) {}
+          format_(format), flac_(flacStart(*media_, info)), first_(firstFrameNumber(flac_, info)),
+          length_(info.frames - first_) {}
     ~SndfileDecoder() override { sf_close(file_); }
 
     const AudioFormat& format() const override { return format_; }
-    std::int64_t length() const override { return info_.frames; }
+    std::int64_t length() const override { return length_; }
     bool lengthIsEstimate() const override { return estimate_; }
     std::optional<std::int64_t> knownEnd() const override { return end_; }
     const char* backendName() const override { return "sndfile"; }
@@ -151,8 +166,17 @@ public:
             return setAudioError(error, AudioError::Code::empty, path_.string() + ": no audio frame could be decoded");
         if (lengthFromDataSize(info_.format)) return true;
         // A seek past the real end leaves some readers (FLAC) unable to seek again: a fresh handle follows.
-        const bool whole =
-            sf_seek(file_, info_.frames - 1, SEEK_SET) >= 0 && sf_readf_float(file_, frame.data(), 1) == 1;
+        auto holds = [&](std::int64_t at) {
+            return sf_seek(file_, first_ + at, SEEK_SET) >= 0 && sf_readf_float(file_, frame.data(), 1) == 1;
+        };
+        bool whole = holds(length_ - 1);
+        // FLAC that ends before its STREAMINFO says (a stream copy cut that ends early keeps its source's):
+        // its last frames' numbers tell where, or at least come closer (a file cut inside its last frame).
+        if (!whole && flac_)
+            if (const auto end = findFlacStreamEnd(*media_, flac_->info); end && *end - first_ < length_ && reopen()) {
+                length_ = *end - first_;
+                whole = holds(length_ - 1);
+            }
         estimate_ = !whole;
         end_.reset();
         return reopen() ||
@@ -189,7 +213,7 @@ private:
         const bool ogg = (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
         if (ogg && !reopen())
             return setAudioError(error, AudioError::Code::decodeFailed, "cannot reopen the file to seek");
-        if (sf_seek(file_, start, SEEK_SET) >= 0) {
+        if (sf_seek(file_, first_ + start, SEEK_SET) >= 0) {
             cursor_ = start;
             return true;
         }
@@ -216,6 +240,9 @@ private:
     SNDFILE* file_;
     SF_INFO info_;
     AudioFormat format_;
+    std::optional<FlacFileStart> flac_;
+    std::int64_t first_;  // libsndfile's number of frame 0 (firstFrameNumber)
+    std::int64_t length_; // frames from frame 0 to the end its header states
     bool estimate_ = false;
     std::optional<std::int64_t> end_;
     std::int64_t cursor_ = 0;
@@ -272,7 +299,12 @@ std::optional<double> sndfileHeaderDuration(const MediaFile& media, const unsign
     sf_close(handle.file);
     if (leftToFfmpeg(info.format) || info.frames <= 0 || info.frames >= SF_COUNT_MAX || info.samplerate <= 0)
         return std::nullopt;
-    return double(info.frames) / info.samplerate;
+    const auto flac = flacStart(media, info);
+    std::int64_t end = info.frames;
+    // As the reader finds it: a FLAC cut that ends early states its source's end.
+    if (flac)
+        if (const auto last = findFlacStreamEnd(media, flac->info); last && *last < end) end = *last;
+    return double(end - firstFrameNumber(flac, info)) / info.samplerate;
 }
 
 bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error) {
