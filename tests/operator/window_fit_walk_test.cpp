@@ -29,6 +29,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
+#include "support/ChildTests.h"
 
 namespace qv::test {
 namespace {
@@ -207,18 +208,10 @@ void runOnSmallScreens(const char* childTest) {
                        .arg(screen.height())
                        .toUtf8());
         file.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
         env.insert(kScreenVariable, QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=") + childTest, "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForFinished(90000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        EXPECT_TRUE(runDisabledTestsInChild(childTest, env, 1, 90000));
     }
 }
 
