@@ -1,12 +1,13 @@
 // The main window on the screens operators have, animations on: the MIDI learn banner takes its own room
-// above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole at
-// 1280 x 800 and a longer message whole at 1280 x 800 and 1024 x 768; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
-// every sheet and window the program opens fits such a screen, with its Done or Close (and the controls
-// a show needs of it) on it.
+// above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole
+// at 1280 x 800 and a longer message whole at 1280 x 800 and 1024 x 768; the first window opens inside a 1280 x 800 or
+// a 1024 x 768 screen with Stop on it; and every sheet and window the program opens fits such a screen, with its Done
+// or Close (and the controls a show needs of it) on it.
 #include <QAbstractButton>
 #include <QLayout>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include "OperatorRig.h"
@@ -16,6 +17,8 @@
 #include "editors/cue/AudioEffectManager.h"
 #include "help/views/HelpParts.h"
 #include "library/views/LibraryParts.h"
+#include "model/SettingsPane.h"
+#include "settings/SettingsHub.h"
 #include "shell/dock/TransportDock.h"
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/theme/LineLimitedLabel.h"
@@ -279,8 +282,8 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
     if (!window || !window->isVisible()) return ::testing::AssertionFailure() << "not open";
     const QRect frame = window->frameGeometry();
     if (!area.contains(frame))
-        return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
-                                             << "x" << frame.height() << " past the screen";
+        return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                             << frame.height() << " past the screen";
     if (QLayout* layout = window->layout()) {
         const QSize least = layout->totalMinimumSize();
         if (least.width() > window->width() || least.height() > window->height())
@@ -290,7 +293,8 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
         if (!control || !control->isVisible()) return ::testing::AssertionFailure() << "a control is missing";
         const QString name = control->metaObject()->className() + (" " + control->toolTip().left(24));
         const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
-        if (!window->rect().contains(inWindow) || !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+        if (!window->rect().contains(inWindow) ||
+            !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             return ::testing::AssertionFailure() << name.toStdString() << " lies off the window";
         // Cut by nothing it lies in (a scroll area's view, a panel narrower than it).
         QRect seen = inWindow;
@@ -330,7 +334,8 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
     const auto named = [](QStringList texts) -> Controls {
         return [texts](QWidget* w) {
             std::vector<QWidget*> out;
-            for (const QString& t : texts) out.push_back(buttonIn(w, t));
+            for (const QString& t : texts)
+                out.push_back(buttonIn(w, t));
             return out;
         };
     };
@@ -368,6 +373,18 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
             return rig.window().sheet(which);
         };
     };
+    const auto settingsPane = [&](SettingsPane pane) {
+        return [&, pane]() -> QWidget* {
+            QWidget* window = sheet(Sheet::showSetup)();
+            auto* hub = window ? window->findChild<SettingsHub*>() : nullptr;
+            auto* sidebar = window ? window->findChild<QScrollArea*>(QStringLiteral("settingsSidebar")) : nullptr;
+            if (!hub || !sidebar) return nullptr;
+            sidebar->ensureWidgetVisible(hub->sidebarRow(pane));
+            EXPECT_TRUE(rig.click(hub->sidebarRow(pane)));
+            rig.settle();
+            return window;
+        };
+    };
     const std::vector<Row> rows = {
         {"cue_editor", sheet(Sheet::showAEM),
          [](QWidget* w) {
@@ -378,11 +395,15 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
                  out.push_back(editor ? editor->control(c) : nullptr);
              return out;
          }},
-        {"eq_studio", newWindow([&] { EXPECT_TRUE(rig.click(buttonIn(rig.window().sheet(Sheet::showAEM), "Full EQ\u2026"))); }),
+        {"eq_studio",
+         newWindow([&] { EXPECT_TRUE(rig.click(buttonIn(rig.window().sheet(Sheet::showAEM), "Full EQ\u2026"))); }),
          named({"Done"})},
         {"waveform_studio", sheet(Sheet::showWaveformStudio), named({"Done"})},
         {"play_log", sheet(Sheet::showLog), named({"Done"})},
         {"settings", sheet(Sheet::showSetup), named({"Done"})},
+        // The panes of the wide frame, chosen in the open window as an operator does.
+        {"settings_devices", settingsPane(SettingsPane::audioDevices), named({"Done"})},
+        {"settings_patch", settingsPane(SettingsPane::audioPatch), named({"Done"})},
         {"view_layouts", sheet(Sheet::showLayoutManager), named({"Done"})},
         {"media_library", sheet(Sheet::showLibrary), named({"Done"})},
         {"audio_editor", sheet(Sheet::showMiniDaw),
@@ -414,10 +435,8 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
         ASSERT_TRUE(window);
         EXPECT_TRUE(fitsOn(window, area, row.controls(window)));
         QDir().mkpath(QV_VIEW_IMAGE_DIR);
-        window->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/fit_%1_%2x%3.png")
-                                .arg(row.name)
-                                .arg(area.width())
-                                .arg(area.height()));
+        window->grab().save(
+            QStringLiteral(QV_VIEW_IMAGE_DIR "/fit_%1_%2x%3.png").arg(row.name).arg(area.width()).arg(area.height()));
         // The EQ studio goes first, then the Cue Editor under it.
         if (std::string(row.name) != "cue_editor") {
             if (qobject_cast<QDialog*>(window))
