@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "OperatorRig.h"
 #include "audio_editor/views/AudioEditorParts.h"
@@ -187,6 +188,67 @@ TEST_F(WindowFit, ALongStatusReadsWholeAt1280x800And1024x768) {
         rig.png(QString("status_standing_%1").arg(size.width()));
         store().shell().setStandingWarning("folder", "");
     }
+}
+
+// A failed save said while a standing warning stands (autosave failing on a full disk): the failure reads
+// whole, the warning beside it is cut where it must be and whole in its tooltip, and gets its room back
+// once a short message follows; the dock stands still. Each cut text's tooltip shows on the pointer's rest
+// while another window (a sheet) has the keyboard, as it does after a save from the Save Project sheet.
+TEST_F(WindowFit, AFailedSaveBesideAStandingWarningReadsWholeWithEveryTooltipShown) {
+    store().document().setIsDirty(true);
+    const QString error = "Save failed: No space left on device (cannot write /home/op/Shows/Game Day.quorvale)";
+    const QString warning =
+        "Autosave failed: the disk holding the data folder is full \u2014 unsaved changes are only in memory";
+    for (const QSize size : {QSize(1280, 800), QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        rig.window().resize(size);
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        const int dockHeight = dock()->height();
+        store().shell().setStandingWarning("autosave", warning.toStdString());
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        ElidedLabel* status = dock()->statusLabel();
+        ElidedLabel* standing = dock()->standingLabel();
+        for (ElidedLabel* label : {status, standing}) {
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_TRUE(dock()->rect().contains(QRect(label->mapTo(dock(), QPoint(0, 0)), label->size())));
+        }
+        EXPECT_FALSE(status->isElided()) << "the failure reads " << status->text().toStdString();
+        EXPECT_EQ(status->toolTip(), error);
+        EXPECT_EQ(standing->toolTip(), QString(warning));
+        EXPECT_TRUE(dock()->stopButton()->isVisible());
+        EXPECT_EQ(dock()->height(), dockHeight) << "the dock stands still while messages change";
+        rig.png(QString("status_failed_save_%1").arg(size.width()));
+        const int squeezed = standing->width();
+        store().shell().setStatusMessage("Saved");
+        rig.settle();
+        EXPECT_GT(standing->width(), squeezed) << "the warning has its room back";
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        store().shell().setStandingWarning("autosave", "");
+        rig.settle();
+    }
+
+    // The tooltips show while a sheet holds the keyboard.
+    rig.window().resize(1280, 800);
+    store().shell().setStandingWarning("autosave", warning.toStdString());
+    store().shell().setStatusMessage(error.toStdString());
+    store().shell().setShown(ShellState::Sheet::showLog, true);
+    rig.settle();
+    QDialog* sheet = rig.window().sheet(ShellState::Sheet::showLog);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    for (ElidedLabel* label : {dock()->standingLabel(), dock()->statusLabel()}) {
+        SCOPED_TRACE(label->fullText().toStdString());
+        QToolTip::hideText();
+        QTest::mouseMove(rig.window().windowHandle(), label->mapTo(&rig.window(), label->rect().center()));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == label->fullText(); }, 3000))
+            << "no tooltip on the pointer's rest";
+    }
+    QToolTip::hideText();
+    rig.closeSheets();
 }
 
 // ---- The first window on small screens --------------------------------------------------------------------
