@@ -42,6 +42,9 @@ export QT_QPA_PLATFORM=offscreen
 # measures and the same pixels on any machine.
 export FONTCONFIG_FILE="$root/tests/fonts/program-fonts.conf"
 export QV_TEST_TMP="$build/test-tmp"
+# A test that needs a service of its own (a server it stops and starts, a desktop of a given size) starts it
+# with the same script.
+export QV_TEST_SERVICES_SCRIPT="$here/test-services.sh"
 # Read by sanitized builds only. GCC 12's sanitizer runtime takes a dynamic thread-local block that happens to
 # start 16 bytes into a page for one with an old glibc header and reads before it, and its leak check then dies
 # at exit ("Tracer caught signal 11") with nothing leaked; the interception is what misreads, so it is off.

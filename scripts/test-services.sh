@@ -307,9 +307,9 @@ EOF
   echo "unix:$socket" > "$dir/server.address"
 }
 
-# _qv_xvfb_start DIR [SECONDS]
+# _qv_xvfb_start DIR [SECONDS] [WIDTHxHEIGHT]
 _qv_xvfb_start() {
-  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}"
+  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}" size="${3:-1600x1000}"
   _qv_need Xvfb xdotool timeout || return 1
   local deadline=$(($(_qv_now) + seconds * 1000000))
   _qv_stop "$dir"
@@ -318,7 +318,7 @@ _qv_xvfb_start() {
   _qv_register "$dir"
 
   # With -displayfd the server takes the first free display number and writes it once it takes clients.
-  QV_TEST_SERVICE="$dir" Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp -noreset \
+  QV_TEST_SERVICE="$dir" Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp -noreset \
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   local pid=$!
   _qv_await "$deadline" "the private X server (Xvfb)" "$pid" grep -qx '[0-9][0-9]*' "$dir/display" ||
@@ -332,3 +332,38 @@ _qv_xvfb_start() {
   echo "$display" > "$dir/server.address"
   export QV_TEST_DISPLAY="$display"
 }
+
+# _qv_desktop_start DIR WIDTHxHEIGHT PANEL [SECONDS]: a desktop of a test's own, as an operator's laptop has
+# it: an X server with one screen of that size and a window manager that gives every window a title bar and
+# a frame (openbox, with its own configuration and home, never the user's) and keeps PANEL pixels along the
+# bottom edge for a panel, out of the work area it announces. DIR/server.address holds the display once the
+# window manager has announced that work area.
+_qv_desktop_start() {
+  local dir="$1" size="$2" panel="$3" seconds="${4:-$QV_TEST_SERVICES_TIMEOUT}"
+  _qv_need openbox xprop || return 1
+  local deadline=$(($(_qv_now) + seconds * 1000000))
+  _qv_xvfb_start "$dir" "$seconds" "$size" || return 1
+  local display
+  display="$(cat "$dir/server.address")"
+  rm -f "$dir/server.pid" # the desktop is up once the window manager is
+  mkdir -p "$dir/home"
+  cat > "$dir/rc.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <margins><top>0</top><bottom>$panel</bottom><left>0</left><right>0</right></margins>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+EOF
+  QV_TEST_SERVICE="$dir" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" DISPLAY="$display" \
+    DBUS_SESSION_BUS_ADDRESS="disabled:" openbox --config-file "$dir/rc.xml" >"$dir/openbox.log" 2>&1 &
+  echo $! > "$dir/openbox.pid"
+  local width="${size%x*}" height="${size#*x}"
+  _qv_await "$deadline" "the window manager (openbox) on $display" "$!" \
+    _qv_work_area_is "$display" "0, 0, $width, $((height - panel))" ||
+    { _qv_fail_start "$dir" "the window manager did not start"; return 1; }
+  cp "$dir/openbox.pid" "$dir/server.pid"
+}
+
+_qv_work_area_is() { _qv_client env DISPLAY="$1" xprop -root _NET_WORKAREA 2>/dev/null | grep -qE "= $2(,|$)"; }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/frame/WindowStacking.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/WindowQuestion.h"
 
@@ -123,8 +124,9 @@ std::optional<std::vector<std::string>> runTextPrompt(QWidget* parent, const Sto
 } // namespace
 
 QWidget* QtStorePrompter::parent() const {
-    // The window in front asked: the question waits over it alone, and the main window's dock stays live.
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // The window the operator works in asked (never a stage output, even one that took the keyboard when
+    // it was pushed): the question waits over it alone, and the main window's dock stays live.
+    if (QWidget* window = WindowStacking::operatorWindow()) return window;
     return parent_.data();
 }
 
@@ -212,7 +214,7 @@ void QtStorePrompter::reveal(const std::filesystem::path& path) {
         a.title = "Couldn’t open the file manager";
         a.message = "No file manager opened “" + url.toLocalFile().toStdString() + "”.";
         a.style = StoreAlert::Style::warning;
-        runAlert(window ? window.data() : QApplication::activeWindow(), a);
+        runAlert(window ? window.data() : WindowStacking::operatorWindow(), a);
     };
     // A folder is opened itself; a file is shown selected in its folder when the file manager can.
     if (std::filesystem::is_directory(path, ec)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The store's questions and file panels as Qt dialogs: message boxes for alerts, file dialogs for the
 // open and save panels, the desktop's file manager for reveal (the file selected where the file manager
-// offers it, else its folder opened). Each call waits over the window in front (the main window when none
-// of the program's is): that window alone takes no input until the answer, but the dock's Stop and Pause.
+// offers it, else its folder opened). Each call waits over the window the operator works in (the main
+// window when none of the program's is), never over a stage output: that window alone takes no input until
+// the answer, but the dock's Stop and Pause.
 #include <QPointer>
 #include <QWidget>
 

@@ -30,7 +30,6 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
-#include "store/recorder/RecorderService.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
@@ -46,6 +45,7 @@
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackServices.h"
+#include "store/recorder/RecorderService.h"
 #include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -97,7 +97,8 @@ void removeAbandonedTemporaries() {
     std::future<int> removed = done->get_future();
     offMainThread([done] { done->set_value(removeHeldTemporaries()); });
     if (removed.wait_for(std::chrono::milliseconds(500)) != std::future_status::ready)
-        std::fprintf(stderr, "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
+        std::fprintf(stderr,
+                     "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
 }
 } // namespace
 
@@ -308,6 +309,8 @@ bool QuorvaleApp::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::Show) {
             mainWindowShown();
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            guardAgainstNewDecorations();
         }
     }
     return QObject::eventFilter(watched, event);
@@ -336,6 +339,7 @@ void QuorvaleApp::mainWindowShown() {
     delegate_.store = store_.get();
     window_->activateWindow();
     guardWindowSize(*window_);
+    guardedDecorations_ = window_->frameGeometry().size() - window_->size();
     proof_->scheduleIfRequested(*store_);
     // The one automatic update check of the run, never over show audio.
     updates_->setShowIsActive([this] { return store_->live().voiceCount() > 0 || store_->stacks().stackRunning(); });
@@ -361,6 +365,15 @@ void QuorvaleApp::presentRelease(const FeedRelease& release) {
         else
             QDesktopServices::openUrl(notes);
     });
+}
+
+void QuorvaleApp::guardAgainstNewDecorations() {
+    if (!window_->isVisible() || window_->isMaximized() || window_->isFullScreen()) return;
+    const QSize decorations = window_->frameGeometry().size() - window_->size();
+    if (decorations == guardedDecorations_) return;
+    // Recorded first: the guard's own resize and move come back here.
+    guardedDecorations_ = decorations;
+    guardWindowSize(*window_);
 }
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {

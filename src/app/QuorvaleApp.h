@@ -154,6 +154,10 @@ private:
     void startRemoteControl();
     void buildWindows();
     void mainWindowShown();
+    /// guardWindowSize() again once the window manager's frame round the main window is known or changes:
+    /// before the window is first mapped its title bar and borders are not known, so the first guard
+    /// counts none.
+    void guardAgainstNewDecorations();
     void watchSoundServer();
     /// Tells the operator about a newer release the update feed announced.
     void presentRelease(const FeedRelease& release);
@@ -174,6 +178,8 @@ private:
     AppDelegate delegate_;
     bool quitting_ = false;
     bool announcedReady_ = false;
+    /// The frame round the main window when it was last guarded.
+    QSize guardedDecorations_;
     int exitStatus_ = 0;
 };
 

@@ -71,6 +71,9 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     WheelFocusRule::install();
     ShellStyle::applyTo(this);
     setMinimumSize(QVMetrics::minWindow);
+    // The board and the dock stay live behind every sheet and window: so do their tooltips, the whole of
+    // every text they cut.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     resize(QVMetrics::defaultWindow);
     // The windows beside this one open centred over it.
     AppWindowPlacement::rememberShowWindow(this);

@@ -1,13 +1,15 @@
 // The main window on the screens operators have, animations on: the MIDI learn banner takes its own room
-// above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole at
-// 1280 x 800 and a longer message whole at 1280 x 800 and 1024 x 768; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
-// every sheet and window the program opens fits such a screen, with its Done or Close (and the controls
-// a show needs of it) on it.
+// above the workspace, covering no pad, and names the pad it waits for; the dock's status line shows a sentence whole
+// at 1280 x 800 and a longer message whole at 1280 x 800 and 1024 x 768; the first window opens inside a 1280 x 800 or
+// a 1024 x 768 screen with Stop on it; and every sheet and window the program opens fits such a screen, with its Done
+// or Close (and the controls a show needs of it) on it.
 #include <QAbstractButton>
 #include <QLayout>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "OperatorRig.h"
 #include "audio_editor/views/AudioEditorParts.h"
@@ -16,6 +18,8 @@
 #include "editors/cue/AudioEffectManager.h"
 #include "help/views/HelpParts.h"
 #include "library/views/LibraryParts.h"
+#include "model/SettingsPane.h"
+#include "settings/SettingsHub.h"
 #include "shell/dock/TransportDock.h"
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/theme/LineLimitedLabel.h"
@@ -29,6 +33,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
+#include "support/ChildTests.h"
 
 namespace qv::test {
 namespace {
@@ -185,6 +190,67 @@ TEST_F(WindowFit, ALongStatusReadsWholeAt1280x800And1024x768) {
     }
 }
 
+// A failed save said while a standing warning stands (autosave failing on a full disk): the failure reads
+// whole, the warning beside it is cut where it must be and whole in its tooltip, and gets its room back
+// once a short message follows; the dock stands still. Each cut text's tooltip shows on the pointer's rest
+// while another window (a sheet) has the keyboard, as it does after a save from the Save Project sheet.
+TEST_F(WindowFit, AFailedSaveBesideAStandingWarningReadsWholeWithEveryTooltipShown) {
+    store().document().setIsDirty(true);
+    const QString error = "Save failed: No space left on device (cannot write /home/op/Shows/Game Day.quorvale)";
+    const QString warning =
+        "Autosave failed: the disk holding the data folder is full \u2014 unsaved changes are only in memory";
+    for (const QSize size : {QSize(1280, 800), QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        rig.window().resize(size);
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        const int dockHeight = dock()->height();
+        store().shell().setStandingWarning("autosave", warning.toStdString());
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        ElidedLabel* status = dock()->statusLabel();
+        ElidedLabel* standing = dock()->standingLabel();
+        for (ElidedLabel* label : {status, standing}) {
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_TRUE(dock()->rect().contains(QRect(label->mapTo(dock(), QPoint(0, 0)), label->size())));
+        }
+        EXPECT_FALSE(status->isElided()) << "the failure reads " << status->text().toStdString();
+        EXPECT_EQ(status->toolTip(), error);
+        EXPECT_EQ(standing->toolTip(), QString(warning));
+        EXPECT_TRUE(dock()->stopButton()->isVisible());
+        EXPECT_EQ(dock()->height(), dockHeight) << "the dock stands still while messages change";
+        rig.png(QString("status_failed_save_%1").arg(size.width()));
+        const int squeezed = standing->width();
+        store().shell().setStatusMessage("Saved");
+        rig.settle();
+        EXPECT_GT(standing->width(), squeezed) << "the warning has its room back";
+        store().shell().setStatusMessage(error.toStdString());
+        rig.settle();
+        store().shell().setStandingWarning("autosave", "");
+        rig.settle();
+    }
+
+    // The tooltips show while a sheet holds the keyboard.
+    rig.window().resize(1280, 800);
+    store().shell().setStandingWarning("autosave", warning.toStdString());
+    store().shell().setStatusMessage(error.toStdString());
+    store().shell().setShown(ShellState::Sheet::showLog, true);
+    rig.settle();
+    QDialog* sheet = rig.window().sheet(ShellState::Sheet::showLog);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    for (ElidedLabel* label : {dock()->standingLabel(), dock()->statusLabel()}) {
+        SCOPED_TRACE(label->fullText().toStdString());
+        QToolTip::hideText();
+        QTest::mouseMove(rig.window().windowHandle(), label->mapTo(&rig.window(), label->rect().center()));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == label->fullText(); }, 3000))
+            << "no tooltip on the pointer's rest";
+    }
+    QToolTip::hideText();
+    rig.closeSheets();
+}
+
 // ---- The first window on small screens --------------------------------------------------------------------
 
 /// Names the screen size a child run of this binary is given (one platform per process).
@@ -207,18 +273,10 @@ void runOnSmallScreens(const char* childTest) {
                        .arg(screen.height())
                        .toUtf8());
         file.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
         env.insert(kScreenVariable, QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=") + childTest, "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForFinished(90000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        EXPECT_TRUE(runDisabledTestsInChild(childTest, env, 1, 90000));
     }
 }
 
@@ -286,8 +344,8 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
     if (!window || !window->isVisible()) return ::testing::AssertionFailure() << "not open";
     const QRect frame = window->frameGeometry();
     if (!area.contains(frame))
-        return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
-                                             << "x" << frame.height() << " past the screen";
+        return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                             << frame.height() << " past the screen";
     if (QLayout* layout = window->layout()) {
         const QSize least = layout->totalMinimumSize();
         if (least.width() > window->width() || least.height() > window->height())
@@ -297,7 +355,8 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
         if (!control || !control->isVisible()) return ::testing::AssertionFailure() << "a control is missing";
         const QString name = control->metaObject()->className() + (" " + control->toolTip().left(24));
         const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
-        if (!window->rect().contains(inWindow) || !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+        if (!window->rect().contains(inWindow) ||
+            !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             return ::testing::AssertionFailure() << name.toStdString() << " lies off the window";
         // Cut by nothing it lies in (a scroll area's view, a panel narrower than it).
         QRect seen = inWindow;
@@ -337,7 +396,8 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
     const auto named = [](QStringList texts) -> Controls {
         return [texts](QWidget* w) {
             std::vector<QWidget*> out;
-            for (const QString& t : texts) out.push_back(buttonIn(w, t));
+            for (const QString& t : texts)
+                out.push_back(buttonIn(w, t));
             return out;
         };
     };
@@ -375,6 +435,18 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
             return rig.window().sheet(which);
         };
     };
+    const auto settingsPane = [&](SettingsPane pane) {
+        return [&, pane]() -> QWidget* {
+            QWidget* window = sheet(Sheet::showSetup)();
+            auto* hub = window ? window->findChild<SettingsHub*>() : nullptr;
+            auto* sidebar = window ? window->findChild<QScrollArea*>(QStringLiteral("settingsSidebar")) : nullptr;
+            if (!hub || !sidebar) return nullptr;
+            sidebar->ensureWidgetVisible(hub->sidebarRow(pane));
+            EXPECT_TRUE(rig.click(hub->sidebarRow(pane)));
+            rig.settle();
+            return window;
+        };
+    };
     const std::vector<Row> rows = {
         {"cue_editor", sheet(Sheet::showAEM),
          [](QWidget* w) {
@@ -385,11 +457,15 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
                  out.push_back(editor ? editor->control(c) : nullptr);
              return out;
          }},
-        {"eq_studio", newWindow([&] { EXPECT_TRUE(rig.click(buttonIn(rig.window().sheet(Sheet::showAEM), "Full EQ\u2026"))); }),
+        {"eq_studio",
+         newWindow([&] { EXPECT_TRUE(rig.click(buttonIn(rig.window().sheet(Sheet::showAEM), "Full EQ\u2026"))); }),
          named({"Done"})},
         {"waveform_studio", sheet(Sheet::showWaveformStudio), named({"Done"})},
         {"play_log", sheet(Sheet::showLog), named({"Done"})},
         {"settings", sheet(Sheet::showSetup), named({"Done"})},
+        // The panes of the wide frame, chosen in the open window as an operator does.
+        {"settings_devices", settingsPane(SettingsPane::audioDevices), named({"Done"})},
+        {"settings_patch", settingsPane(SettingsPane::audioPatch), named({"Done"})},
         {"view_layouts", sheet(Sheet::showLayoutManager), named({"Done"})},
         {"media_library", sheet(Sheet::showLibrary), named({"Done"})},
         {"audio_editor", sheet(Sheet::showMiniDaw),
@@ -421,10 +497,8 @@ TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
         ASSERT_TRUE(window);
         EXPECT_TRUE(fitsOn(window, area, row.controls(window)));
         QDir().mkpath(QV_VIEW_IMAGE_DIR);
-        window->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/fit_%1_%2x%3.png")
-                                .arg(row.name)
-                                .arg(area.width())
-                                .arg(area.height()));
+        window->grab().save(
+            QStringLiteral(QV_VIEW_IMAGE_DIR "/fit_%1_%2x%3.png").arg(row.name).arg(area.width()).arg(area.height()));
         // The EQ studio goes first, then the Cue Editor under it.
         if (std::string(row.name) != "cue_editor") {
             if (qobject_cast<QDialog*>(window))

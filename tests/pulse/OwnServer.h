@@ -7,14 +7,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/ServicesScript.h"
+
 namespace qv::audiohw::test {
 
 class OwnServer {
 public:
-    OwnServer() {
-        char pattern[] = "/tmp/qv-own-server.XXXXXX"; // short: the socket path must stay the same
-        if (mkdtemp(pattern)) dir_ = pattern;
-    }
+    OwnServer() : dir_(qv::test::serviceFolder("own-server")) {}
     ~OwnServer() {
         stop();
         std::error_code ignored;
@@ -42,10 +41,7 @@ private:
         const char* which = getenv("QV_TEST_SOUND_SERVER");
         return which && std::string(which) == "pipewire" ? "pipewire" : "pulse";
     }
-    static bool script(const std::string& call) {
-        const char* path = getenv("QV_TEST_SERVICES_SCRIPT");
-        return path && std::system(("bash -c \"source '" + std::string(path) + "' && " + call + "\"").c_str()) == 0;
-    }
+    static bool script(const std::string& call) { return qv::test::runServicesScript(call); }
     bool read() {
         std::ifstream(dir_ + "/server.pid") >> pid_;
         std::ifstream(dir_ + "/server.address") >> address_;

@@ -57,7 +57,9 @@ struct CompanionPaneTest : GuiFirst, PlaybackTest, PaneDriver {
         RemoteControlOptions o;
         o.secrets = secrets;
         o.advertiser = advertiser;
-        o.blePeripherals = [this]() -> std::unique_ptr<BlePeripheral> { return std::make_unique<FakeBlePeripheral>(ble); };
+        o.blePeripherals = [this]() -> std::unique_ptr<BlePeripheral> {
+            return std::make_unique<FakeBlePeripheral>(ble);
+        };
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [] { return std::optional<std::string>("127.0.0.1"); };
         host = std::make_unique<RemoteControlService>(settings, std::move(o));
@@ -74,7 +76,8 @@ struct CompanionPaneTest : GuiFirst, PlaybackTest, PaneDriver {
 };
 
 TEST_F(CompanionPaneTest, FirstRunShowsTheHostOffWithItsDefaults) {
-    EXPECT_EQ(cardTitles(*p), (QStringList{"Companion 0.0.1 \u00b7 pair phone", "How to connect", "Host contract 1.2.0"}));
+    EXPECT_EQ(cardTitles(*p),
+              (QStringList{"Companion 0.0.1 \u00b7 pair phone", "How to connect", "Host contract 1.2.0"}));
     EXPECT_FALSE(p->enableToggle()->isChecked());
     EXPECT_TRUE(p->bonjourToggle()->isChecked());
     EXPECT_EQ(p->portField()->text(), "7473");
@@ -87,7 +90,8 @@ TEST_F(CompanionPaneTest, FirstRunShowsTheHostOffWithItsDefaults) {
     EXPECT_TRUE(p->bonjourLabel()->isVisible());
     EXPECT_EQ(p->bonjourLabel()->text(), "Quorvales \u00b7 _quorvales._tcp");
     EXPECT_FALSE(p->errorLabel()->isVisible());
-    EXPECT_EQ(p->footerLabel()->text(), "Last client: \u2014 \u00b7 0 req \u00b7 contract 1.2.0 \u00b7 Companion 0.0.1");
+    EXPECT_EQ(p->footerLabel()->text(),
+              "Last client: \u2014 \u00b7 0 req \u00b7 contract 1.2.0 \u00b7 Companion 0.0.1");
     EXPECT_TRUE(labelTexts(*p, "companionTokenNote").value(0).contains("token is required"));
     const QStringList routes = CompanionPane::routeSheet().split('\n');
     ASSERT_EQ(routes.size(), 9);
@@ -163,7 +167,8 @@ TEST_F(CompanionPaneTest, ThePortStaysWithinItsBounds) {
         int shown;
     };
     for (const Case& c : {Case{1024, "", 1025}, Case{65535, "", 65535}, Case{8000, "80", 8000},
-                          Case{8000, "99999", 9999} /* the fifth digit is refused */, Case{8000, "abc", 8000}, Case{8000, "9000", 9000}}) {
+                          Case{8000, "99999", 9999} /* the fifth digit is refused */, Case{8000, "abc", 8000},
+                          Case{8000, "9000", 9000}}) {
         host->setPort(std::uint16_t(c.start));
         QApplication::processEvents();
         if (*c.typed) {
@@ -259,7 +264,8 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
     EXPECT_TRUE(p->errorLabel()->isVisible());
     EXPECT_FALSE(p->errorLabel()->text().isEmpty());
     EXPECT_EQ(p->errorLabel()->palette().color(QPalette::WindowText), toQColor(QVColor::btnStop));
-    renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); }, "companion_pane_error");
+    renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); },
+               "companion_pane_error");
 
     type(p->portField(), QString::number(freePort()));
     ASSERT_TRUE(settleUntil([&] { return host->isListening(); }, std::chrono::seconds(5)));
@@ -275,6 +281,25 @@ TEST_F(CompanionPaneTest, AKeptTokenIsReadWhenThePaneIsShownAndStaysMasked) {
     EXPECT_EQ(p->tokenField()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(p->copyTokenButton()->isEnabled());
     EXPECT_FALSE(host->enabled()) << "reading the token starts nothing";
+}
+
+// Where no keyring answers, the token switched on with the host is kept nowhere: the pane says it lasts
+// until the program quits, and says nothing of the kind where the keyring keeps it.
+TEST_F(CompanionPaneTest, ATokenNoKeyringKeepsIsSaidToLastUntilTheProgramQuits) {
+    for (const bool keyring : {false, true}) {
+        SCOPED_TRACE(keyring ? "a keyring" : "no keyring");
+        secrets->available = keyring;
+        makeHostAndPane();
+        ASSERT_TRUE(click(p->enableToggle()));
+        ASSERT_TRUE(settleUntil([&] { return !p->tokenField()->text().isEmpty(); }, std::chrono::seconds(5)));
+        fit();
+        EXPECT_EQ(p->tokenStorageLabel()->isVisible(), !keyring);
+        EXPECT_TRUE(p->tokenStorageLabel()->text().contains("it lasts until Quorvales quits"));
+        if (!keyring)
+            renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); },
+                       "companion_pane_no_keyring");
+        ASSERT_TRUE(click(p->enableToggle()));
+    }
 }
 
 TEST_F(CompanionPaneTest, TheHubOffersThePaneOnlyWithTheRunsHost) {

@@ -99,10 +99,8 @@ TEST_F(EditorFrameTest, IdentifyHandsOnTheStoredScreenIndexAsItIs) {
         const char* label;
         const char* status;
     } rows[] = {
-        {1, "DISPLAY 2", "Identify \u00b7 display 2"},
-        {0, "MAIN DISPLAY", "Identify \u00b7 display 1"},
-        {3, "DISPLAY 4", "Identify \u00b7 display 4"},
-        {-3, "MAIN DISPLAY", "Identify \u00b7 display 1"},
+        {1, "DISPLAY 2", "Identify \u00b7 display 2"}, {0, "MAIN DISPLAY", "Identify \u00b7 display 1"},
+        {3, "DISPLAY 4", "Identify \u00b7 display 4"}, {-3, "MAIN DISPLAY", "Identify \u00b7 display 1"},
         {7, "DISPLAY 4", "Identify \u00b7 display 4"},
     };
     for (const auto& row : rows) {
@@ -170,7 +168,7 @@ TEST_F(EditorFrameTest, AnEditorDroppedWhileTypingGoesQuietlyAndANewOneTakesTheS
 TEST_F(EditorFrameTest, ThePreviewIsTheStageAtSevenTenthsInAnyWindow) {
     DsmEditorView& view = openEditor();
     QWidget* window = controller.window(Surface::dsmEditor);
-    for (const QSize size : {QSize(1080, 720), QSize(1500, 960)}) {
+    for (const QSize size : {QSize(1080, 720), QSize(1200, 960)}) {
         window->resize(size);
         settle();
         DsmSurfaceView* preview = view.preview();
@@ -189,8 +187,8 @@ TEST_F(EditorFrameTest, ThePreviewIsTheStageAtSevenTenthsInAnyWindow) {
 TEST_F(EditorFrameTest, EveryControlTakesTwoPressesWithAnimationsOn) {
     QVMotion::setAnimationsEnabled(true);
     DsmEditorView& view = openEditor();
-    const char* buttons[] = {"pushStageButton", "identifyButton", "blackoutButton", "sendMessageButton",
-                             "clearMessageButton", "flashPill", "flashRedPill"};
+    const char* buttons[] = {"pushStageButton",    "identifyButton", "blackoutButton", "sendMessageButton",
+                             "clearMessageButton", "flashPill",      "flashRedPill"};
     for (const char* name : buttons) {
         QAbstractButton* button = control(view, name);
         click(button);

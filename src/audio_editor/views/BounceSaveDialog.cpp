@@ -1,9 +1,9 @@
 #include "audio_editor/views/BounceSaveDialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 
+#include "shell/frame/WindowStacking.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/WindowQuestion.h"
 
@@ -22,7 +22,7 @@ QString typeName(const std::string& extension) {
 BounceFileChooser bounceSaveDialog(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     return [owner](const BounceSaveRequest& request) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(owner ? owner.data() : QApplication::activeWindow());
+        QFileDialog dialog(owner ? owner.data() : WindowStacking::operatorWindow());
         shell::prepareFileDialog(dialog);
         // The message goes where this desktop's dialogs have room for it: the title.
         dialog.setWindowTitle(QString::fromStdString(request.message));
@@ -34,7 +34,9 @@ BounceFileChooser bounceSaveDialog(QWidget* parent) {
         dialog.setDefaultSuffix(ext);
         // Name filters match case-sensitively here, so both spellings are listed.
         dialog.setNameFilter(typeName(request.extension) + " (*." + ext + " *." + ext.toUpper() + ")");
-        if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (shell::WindowQuestion::ask(dialog, dialog.parentWidget()) != QDialog::Accepted ||
+            dialog.selectedFiles().isEmpty())
+            return std::nullopt;
         return std::filesystem::path(dialog.selectedFiles().front().toStdString());
     };
 }

@@ -123,9 +123,15 @@ CompanionPane::CompanionPane(RemoteControlService& remote, ShellState& shell, QW
     // The host refuses every request while it has no token, so the note says so rather than invite an
     // open host.
     host->add(companionText(QStringLiteral("Phone sends header %1. A token is required: without one every request "
-                                       "is refused.")
-                            .arg(utf8(remote::kAuthHeader)),
-                        11, QStringLiteral("companionTokenNote")));
+                                           "is refused.")
+                                .arg(utf8(remote::kAuthHeader)),
+                            11, QStringLiteral("companionTokenNote")));
+    // Without a keyring the token is kept nowhere: the phone must be given the new one after a restart.
+    tokenStorage_ = host->add(companionText(QStringLiteral("No keyring keeps the token on this computer: it lasts "
+                                                           "until Quorvales quits. After a restart, enter the "
+                                                           "new token on the phone."),
+                                            11, QStringLiteral("companionTokenStorage")));
+    paintStatus(tokenStorage_, QVChrome::warn);
 
     host->add(settingsDivider());
 
@@ -151,7 +157,8 @@ CompanionPane::CompanionPane(RemoteControlService& remote, ShellState& shell, QW
 
     bonjourRow_ = new QWidget;
     bonjourRow_->setObjectName(QStringLiteral("companionBonjourRow"));
-    bonjourName_ = selectable(plainLabel({}, QVFonts::mono(12), QVChrome::text, QStringLiteral("companionBonjourName")));
+    bonjourName_ =
+        selectable(plainLabel({}, QVFonts::mono(12), QVChrome::text, QStringLiteral("companionBonjourName")));
     auto* bonjourLayout = settingsRow(QStringLiteral("Bonjour"), bonjourName_, bonjourRow_);
     bonjourRow_->setLayout(bonjourLayout);
     host->add(bonjourRow_);
@@ -167,25 +174,26 @@ CompanionPane::CompanionPane(RemoteControlService& remote, ShellState& shell, QW
     auto* guide = column->add(new SettingsCard(QStringLiteral("How to connect"),
                                                QStringLiteral("Board Fire is the first phone page \u00b7 Simple Call "
                                                               "is one switch away")));
-    guide->add(companionText(QStringList{
-                             QStringLiteral("1. Enable Companion host on this computer. Same Wi\u2011Fi, or "
-                                            "Bluetooth nearby."),
-                             QStringLiteral("2. Open the companion app on the phone or tablet and choose Nearby, "
-                                            "Bluetooth, or paste the URL"),
-                             QStringLiteral("3. Enter the token"),
-                             QStringLiteral("4. Board fires pads. Call is GO, Fade, Stop, and standby"),
-                         }
-                             .join(QLatin1Char('\n')),
-                         12, QStringLiteral("companionGuide")));
+    guide->add(companionText(
+        QStringList{
+            QStringLiteral("1. Enable Companion host on this computer. Same Wi\u2011Fi, or "
+                           "Bluetooth nearby."),
+            QStringLiteral("2. Open the companion app on the phone or tablet and choose Nearby, "
+                           "Bluetooth, or paste the URL"),
+            QStringLiteral("3. Enter the token"),
+            QStringLiteral("4. Board fires pads. Call is GO, Fade, Stop, and standby"),
+        }
+            .join(QLatin1Char('\n')),
+        12, QStringLiteral("companionGuide")));
     guide->add(companionText(QStringLiteral("This host drives only this computer's show; it is not the separate "
-                                        "stand-alone phone show."),
-                         11, QStringLiteral("companionGuideNote")));
+                                            "stand-alone phone show."),
+                             11, QStringLiteral("companionGuideNote")));
 
     // ---- Routes
-    auto* routes = column->add(new SettingsCard(
-        QStringLiteral("Host contract %1").arg(utf8(remote::kApiVersion)),
-        QStringLiteral("HTTP paths use /v1/\u2026 for stability \u2014 product is Companion %1")
-            .arg(utf8(remote::kCompanionVersion))));
+    auto* routes = column->add(
+        new SettingsCard(QStringLiteral("Host contract %1").arg(utf8(remote::kApiVersion)),
+                         QStringLiteral("HTTP paths use /v1/\u2026 for stability \u2014 product is Companion %1")
+                             .arg(utf8(remote::kCompanionVersion))));
     auto* sheet = selectable(plainLabel(routeSheet(), QVFonts::mono(11), muted, QStringLiteral("companionRoutes")));
     routes->add(sheet);
 
@@ -193,7 +201,7 @@ CompanionPane::CompanionPane(RemoteControlService& remote, ShellState& shell, QW
                         &RemoteControlService::tokenChanged, &RemoteControlService::advertiseBonjourChanged,
                         &RemoteControlService::listeningChanged, &RemoteControlService::lastErrorChanged,
                         &RemoteControlService::lastClientChanged, &RemoteControlService::requestCountChanged,
-                        &RemoteControlService::bonjourNameChanged})
+                        &RemoteControlService::bonjourNameChanged, &RemoteControlService::tokenStorageChanged})
         connect(&remote_, signal, this, &CompanionPane::refresh);
     refresh();
 }
@@ -232,6 +240,7 @@ void CompanionPane::refresh() {
         token_->setText(token);
     }
     copyToken_->setEnabled(!token.isEmpty());
+    tokenStorage_->setVisible(!remote_.tokenPersistent());
 
     const bool listening = remote_.isListening();
     showText(status_, statusText(listening, remote_.enabled()));

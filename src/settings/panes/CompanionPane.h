@@ -45,6 +45,8 @@ public:
     QLabel* bonjourLabel() const { return bonjourName_; }
     QLabel* errorLabel() const { return error_; }
     QLabel* footerLabel() const { return footer_; }
+    /// Shown while no keyring keeps the token: it lasts until the program quits.
+    QLabel* tokenStorageLabel() const { return tokenStorage_; }
 
 protected:
     /// The token is read from the keyring only when someone looks at it.
@@ -73,6 +75,7 @@ private:
     QLabel* bonjourName_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* footer_ = nullptr;
+    QLabel* tokenStorage_ = nullptr;
 };
 
 } // namespace qv

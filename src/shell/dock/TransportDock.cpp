@@ -354,21 +354,19 @@ void TransportDock::showEvent(QShowEvent* e) {
 
 std::vector<int> TransportDock::fitReading() const {
     const ViewChrome& vc = view_.viewChrome();
-    // The messages' own lengths are not read: their labels take the room the fitting gives them.
-    std::vector<int> r{width(),
-                       vc.showDockStatus,
-                       vc.showDockSoundCount,
-                       devices_->isHidden(),
-                       services_.live().devicesBusy(),
-                       standing_->isVisibleTo(this),
-                       unsaved_->isHidden(),
-                       status_->minimumSizeHint().width(),
-                       standing_->minimumSizeHint().width()};
+    // The messages' own lengths are not read, but for a message beside a standing warning: their labels
+    // take the room the fitting gives them.
+    std::vector<int> r{width(), vc.showDockStatus, vc.showDockSoundCount, devices_->isHidden(),
+                       services_.live().devicesBusy(), standing_->isVisibleTo(this), unsaved_->isHidden(),
+                       status_->minimumSizeHint().width(), standing_->minimumSizeHint().width(),
+                       status_->fullText().isEmpty(),
+                       // Beside a standing warning the message is given the room it needs to read whole.
+                       standing_->isVisibleTo(this) ? int(qHash(status_->fullText())) : 0};
     const auto add = [&](const QWidget* w) {
         r.insert(r.end(), {w->isHidden(), w->sizeHint().width(), w->minimumSizeHint().width()});
     };
-    for (const QWidget* w : std::initializer_list<const QWidget*>{stop_, pause_, visibility_, summary_, broadcastPick_,
-                                                                  monitorPick_})
+    for (const QWidget* w :
+         std::initializer_list<const QWidget*>{stop_, pause_, visibility_, summary_, broadcastPick_, monitorPick_})
         add(w);
     for (const QWidget* c : chips_)
         add(c);
@@ -421,9 +419,9 @@ void TransportDock::fitPieces() {
     const int sentence = QFontMetrics(status_->font()).averageCharWidth() * kSentenceCharacters;
     const QMargins margins = layout()->contentsMargins();
     // The controls row's least width with what is shown now, the status line beside them holding
-    // `statusRoom`. A standing warning is the sentence while it stands; the passing messages take what
-    // is left.
-    ElidedLabel* sentenceLabel = standing_->isVisibleTo(this) ? standing_ : status_;
+    // `statusRoom`. The passing message is the sentence; a standing warning beside it takes what is left,
+    // and is the sentence itself while nothing passes.
+    ElidedLabel* sentenceLabel = standing_->isVisibleTo(this) && status_->fullText().isEmpty() ? standing_ : status_;
     const auto needed = [&](int statusRoom) {
         const bool beside = status && !statusOwnRow_;
         status_->setMinimumWidth(beside && sentenceLabel == status_ ? statusRoom : 0);
@@ -472,14 +470,36 @@ void TransportDock::fitPieces() {
         setShown(summary_, false);
         return needed(statusRoom) <= width();
     };
-    placeStatus(false);
-    if (giveWay(sentence)) return;
-    if (status) {
-        placeStatus(true);
-        if (giveWay(0)) return;
-    }
-    if (const int over = needed(0) - width(); over > 0 && devices)
-        setPickers(broadcastPick_->width() - (over + 1) / 2, kPickerLeast);
+    const auto place = [&] {
+        placeStatus(false);
+        if (giveWay(sentence)) return;
+        if (status) {
+            placeStatus(true);
+            if (giveWay(0)) return;
+        }
+        if (const int over = needed(0) - width(); over > 0 && devices)
+            setPickers(broadcastPick_->width() - (over + 1) / 2, kPickerLeast);
+    };
+    status_->setMaximumWidth(QWIDGETSIZE_MAX);
+    place();
+    // A message beside a standing warning (a failed save while autosave fails) is what the operator must
+    // read now: it is given the room to read whole on its lines where its row has that room, and no more;
+    // the warning keeps what is left (cut with "…", whole in its tooltip).
+    if (!status || !standing_->isVisibleTo(this) || status_->fullText().isEmpty()) return;
+    // What the row has beyond the least of every piece in it, the message holding `room`.
+    const auto spare = [&](int room) {
+        if (!statusOwnRow_) return width() - needed(room);
+        status_->setMinimumWidth(room);
+        statusRow_->invalidate();
+        return width() - margins.left() - margins.right() - statusRow_->minimumSize().width();
+    };
+    const int given = status_->minimumWidth();
+    // Beside the controls on the lines their row holds; on a line of its own, on that one line.
+    const int whole = status_->widthForLines(statusOwnRow_ ? 1 : kStatusLines);
+    const int room = std::max(std::min(whole, given + std::max(spare(given), 0)), status_->minimumSizeHint().width());
+    const int left = spare(room);
+    status_->setMaximumWidth(room);
+    standing_->setMinimumWidth(standing_->minimumSizeHint().width() + std::max(left, 0));
 }
 
 // While a MIDI learn waits, Stop, Pause, Multi and Instant are chosen to learn (ViewServices::press).

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "shell/frame/WindowStacking.h"
+
 namespace qv {
 
 namespace placement {
@@ -29,8 +31,8 @@ QRect centredWithin(const QRect& frame, const QRect& anchor, const QRect& area, 
     const QSize size = frame.size().boundedTo(inset.size()).expandedTo(minimum);
     const int x = anchor.x() + (anchor.width() - size.width()) / 2;
     const int y = anchor.y() + (anchor.height() - size.height()) / 2;
-    return {clampInto(x, size.width(), inset.x(), inset.width()), clampInto(y, size.height(), inset.y(), inset.height()),
-            size.width(), size.height()};
+    return {clampInto(x, size.width(), inset.x(), inset.width()),
+            clampInto(y, size.height(), inset.y(), inset.height()), size.width(), size.height()};
 }
 
 MainWindowFit fitMainWindow(const QRect& frame, const QSize& floor, const QRect& area) {
@@ -137,13 +139,32 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
             if (counts(w)) {
                 add(w);
                 // Before the window reaches the screen, where a dialog has just been put over its parent.
                 AppWindowPlacement::fitToScreen(w);
+                WindowStacking::windowShowing(w);
             }
+            break;
+        case QEvent::Resize:
+            // A window the program makes larger on the screen (its content asks for more room) stays on it
+            // too. Not one the operator sizes through the window manager, nor one the window manager has not
+            // shown yet: its frame is not known until then.
+            if (!event->spontaneous() && w->isVisible() && counts(w) && w->windowHandle() &&
+                w->windowHandle()->isExposed())
+                AppWindowPlacement::fitToScreen(w);
+            break;
+        case QEvent::Hide:
+            if (counts(w)) WindowStacking::windowHidden(w);
+            break;
+        case QEvent::WindowActivate:
+            if (counts(w)) WindowStacking::windowActivated(w);
+            break;
+        default: break;
         }
         return false;
     }
@@ -163,7 +184,8 @@ std::optional<QRect> mainShowWindow(const QWidget* except) {
     std::vector<placement::WindowFacts> facts;
     for (QWidget* w : registry.windows())
         if (w != except)
-            facts.push_back({w->frameGeometry(), w->windowTitle(), w->isVisible(), isSheet(w), w == registry.remembered});
+            facts.push_back(
+                {w->frameGeometry(), w->windowTitle(), w->isVisible(), isSheet(w), w == registry.remembered});
     if (const auto found = placement::showWindow(facts)) return facts[*found].frame;
     return std::nullopt;
 }
@@ -231,6 +253,8 @@ void AppWindowPlacement::rememberShowWindow(QWidget* window) {
 
 std::vector<QWidget*> AppWindowPlacement::registeredWindows() { return WindowRegistry::instance().windows(); }
 
+QWidget* AppWindowPlacement::showWindow() { return WindowRegistry::instance().remembered; }
+
 void AppWindowPlacement::centerOnMainApp(QWidget* window) {
     if (!window) return;
     // The decorations count as part of the window; the widget's own geometry is without them (and is
@@ -257,7 +281,9 @@ void AppWindowPlacement::fitToScreen(QWidget* window) {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
     const QMargins decorations = expectedDecorations(window);
     const QSize extra = extentOf(decorations);
-    const bool placed = window->testAttribute(Qt::WA_Moved);
+    // A window on the screen has the place the window manager gave it, moved by us or not.
+    const bool placed =
+        window->testAttribute(Qt::WA_Moved) || (window->windowHandle() && window->windowHandle()->isVisible());
     QRect frame = expectedFrame(window, decorations);
     const QRect area = openingArea(window, frame, placed);
     if (area.isEmpty()) return;
@@ -280,6 +306,8 @@ void AppWindowPlacement::present(QWidget* window, bool key, bool pinToShow) {
     if (pinToShow || centreOffScreen(window)) centerOnMainApp(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !key);
     window->show();
+    // Brought in front of the stage outputs too, where one stays on top on its screen.
+    WindowStacking::keepAboveStageOutputs(window);
     window->raise();
     if (key) window->activateWindow();
     const QPointer<QWidget> placed(window);

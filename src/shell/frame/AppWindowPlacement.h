@@ -3,12 +3,14 @@
 // when there is none), never larger than its screen's available area less a 12 px margin, and kept
 // inside that margin; a window whose centre is on no screen (8 px in from the edges) is brought back.
 // Every window the application shows (sheets, dialogs, the windows beside the main one) is fitted to
-// the screen it opens on as it shows: one that does not lie inside that screen's available area is cut
-// to it less the margin, its own minimum lowered as far as its content allows, and moved inside.
+// the screen it opens on as it shows, and again as it grows: one that does not lie inside that screen's
+// available area is cut to it less the margin, its own minimum lowered as far as its content allows, and
+// moved inside.
 // The rules are pure functions over rectangles (frames, screen areas), so the audio patch window and the
 // stage outputs share them and tests check them as a table; AppWindowPlacement applies them to a live
 // top-level widget, finding the main show window in its own ordered registry of the application's
-// windows (the desktop's stacking order is not ours to read), which also fits each window as it shows.
+// windows (the desktop's stacking order is not ours to read), which also fits each window as it shows
+// and tells WindowStacking of each window shown, hidden or activated.
 //
 // Threads: main thread.
 #include <QRect>
@@ -103,11 +105,13 @@ public:
     static void centerOnMainApp(QWidget* window);
 
     /// Fits `window` to the screen it opens on with minimumOn() and fittedOn(): the screen under its
-    /// frame's centre once it has a place of its own, else its parent's (a dialog is centred over it) or
-    /// its own. A window without a place of its own is only sized; whoever places it (the dialog over its
-    /// parent, the window manager) keeps it inside then. Full-screen, maximized and frameless windows (the
-    /// stage surfaces) are left alone. Before a window first shows its decorations are not known yet:
-    /// the main show window's stand in for them. Every window the registry sees shown passes here.
+    /// frame's centre once it has a place of its own (moved there, or shown where the window manager put
+    /// it), else its parent's (a dialog is centred over it) or its own. A window without a place of its
+    /// own is only sized; whoever places it (the dialog over its parent, the window manager) keeps it
+    /// inside then. Full-screen, maximized and frameless windows (the stage surfaces) are left alone.
+    /// Before a window first shows its decorations are not known yet: the main show window's stand in
+    /// for them. Every window the registry sees shown passes here, and again whenever the program resizes
+    /// it while it shows (a pane that asks for a wider window).
     static void fitToScreen(QWidget* window);
 
     /// Shows `window` in front (and active when `key`; otherwise it does not take the focus). With
@@ -119,6 +123,8 @@ public:
 
     /// Records the main show window (weakly); a sheet or an auxiliary title leaves the record as it was.
     static void rememberShowWindow(QWidget* window);
+    /// The main show window recorded, while it lives; else null.
+    static QWidget* showWindow();
 
     /// The application's top-level windows in the order they were first shown (those shown before the
     /// registry started follow in Qt's order).

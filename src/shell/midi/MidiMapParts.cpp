@@ -3,7 +3,7 @@
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/midi/MidiMapSheet.h"
 #include "store/AppStore.h"
-#include "store/shell/Sheet.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 

@@ -85,38 +85,57 @@ void ElidedLabel::changeEvent(QEvent* e) {
     }
 }
 
-void ElidedLabel::elide() {
-    const int room = contentsRect().width() - 2 * margin();
+QString ElidedLabel::fitted(int room, int lines, bool& cut) const {
     const QFontMetricsF metrics(font());
-    const int lines = linesHeld();
-    QString shown;
-    bool cut = false;
-    if (textWidth(full_) <= room) {
-        shown = full_;
-    } else if (lines == 1) {
-        shown = metrics.elidedText(full_, Qt::ElideRight, room);
+    cut = false;
+    if (textWidth(full_) <= room) return full_;
+    if (lines == 1) {
+        const QString shown = metrics.elidedText(full_, Qt::ElideRight, room);
         cut = shown != full_;
-    } else {
-        QTextLayout layout(full_, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QStringList wrapped;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(room, 1));
-            if (int(wrapped.size()) == lines - 1) {
-                // The last line the height holds takes the rest of the text, cut to fit.
-                const QString rest = full_.mid(line.textStart()).trimmed();
-                wrapped << metrics.elidedText(rest, Qt::ElideRight, room);
-                cut = wrapped.back() != rest;
-                break;
-            }
-            wrapped << full_.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        shown = wrapped.join(QLatin1Char('\n'));
+        return shown;
     }
+    QTextLayout layout(full_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList wrapped;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(room, 1));
+        if (int(wrapped.size()) == lines - 1) {
+            // The last line the height holds takes the rest of the text, cut to fit.
+            const QString rest = full_.mid(line.textStart()).trimmed();
+            wrapped << metrics.elidedText(rest, Qt::ElideRight, room);
+            cut = wrapped.back() != rest;
+            break;
+        }
+        wrapped << full_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return wrapped.join(QLatin1Char('\n'));
+}
+
+int ElidedLabel::widthForLines(int lines) const {
+    const int frame = sizeHint().width() - textWidth(full_);
+    lines = std::max(lines, 1);
+    // The narrowest room that holds the whole text on `lines` lines, found by halving: the text's own width
+    // always does, a `lines`-th of it never does better.
+    int low = textWidth(full_) / lines, high = textWidth(full_);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        bool cut = false;
+        fitted(mid, lines, cut);
+        if (cut)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return high + frame;
+}
+
+void ElidedLabel::elide() {
+    bool cut = false;
+    const QString shown = fitted(contentsRect().width() - 2 * margin(), linesHeld(), cut);
     elided_ = cut;
     if (shown != text()) QLabel::setText(shown);
     setCursor(elided_ ? Qt::PointingHandCursor : Qt::ArrowCursor);

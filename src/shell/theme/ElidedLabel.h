@@ -22,6 +22,8 @@ public:
     void setMaxLines(int lines);
     /// The lines the label's height holds now, at most the maximum.
     int linesHeld() const;
+    /// The least width (frame included) at which the whole text shows uncut on `lines` lines.
+    int widthForLines(int lines) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -34,6 +36,8 @@ protected:
 
 private:
     void elide();
+    /// What of the text shows in `room` pixels on at most `lines` lines; `cut` says whether any is left out.
+    QString fitted(int room, int lines, bool& cut) const;
     int textWidth(const QString& text) const;
 
     QString full_;

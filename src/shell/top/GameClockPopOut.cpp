@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/frame/AppWindowPlacement.h"
+#include "shell/frame/WindowStacking.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
@@ -27,6 +28,7 @@ public:
         : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), onHidden_(std::move(onHidden)) {
         setWindowTitle(QStringLiteral("Quorvales · Game Clock"));
         setAttribute(Qt::WA_QuitOnClose, false); // closing the main window still ends the program
+        WindowStacking::markStageOutput(this);
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor::fromRgbF(0.06f, 0.08f, 0.11f));
         setPalette(p);

@@ -12,6 +12,7 @@
 #include "model/ShowOptions.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/frame/AppWindowPlacement.h"
+#include "shell/frame/WindowStacking.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/top/GameClockPopOut.h"
@@ -155,6 +156,7 @@ QWidget* SurfacePushController::build(Surface surface) {
     const WindowLook row = windowLook(surface);
     auto* window = new StageWindow;
     window->setObjectName(QStringLiteral("StageWindow ") + surfaceName(surface));
+    if (isOutput(surface)) WindowStacking::markStageOutput(window);
     window->setWindowTitle(row.title);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window,
@@ -322,8 +324,8 @@ void SurfacePushController::identifyDisplay(int screenIndex) {
     const auto screens = screens_->screens();
     if (screens.empty()) return;
     const int index = std::clamp(screenIndex, 0, int(screens.size()) - 1);
-    auto* panel = new IdentifyPanel(index == 0 ? QStringLiteral("MAIN DISPLAY")
-                                               : QStringLiteral("DISPLAY %1").arg(index + 1));
+    auto* panel =
+        new IdentifyPanel(index == 0 ? QStringLiteral("MAIN DISPLAY") : QStringLiteral("DISPLAY %1").arg(index + 1));
     panel->setObjectName(QStringLiteral("IdentifyPanel"));
     // The whole screen, panels and docks included.
     AppWindowPlacement::moveToScreen(panel, index);
@@ -357,9 +359,7 @@ void SurfacePushController::stopAll() {
     if (engine_) engine_->stopAll();
 }
 
-std::vector<VideoSurface> SurfacePushController::surfaces() const {
-    return surfaceList().surfaces();
-}
+std::vector<VideoSurface> SurfacePushController::surfaces() const { return surfaceList().surfaces(); }
 
 void SurfacePushController::ensureNamedSurface(const std::string& name, bool preferSecondary) {
     surfaceList().ensureNamedSurface(name, preferSecondary);

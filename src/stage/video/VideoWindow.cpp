@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/frame/WindowStacking.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "stage/video/MediaPlayer.h"
@@ -22,10 +23,11 @@ constexpr int kBarBottom = 16;
 } // namespace
 
 VideoWindow::VideoWindow(MediaPlayer* player, DsmVideoFit fit)
-    : QWidget(nullptr, Qt::Window), player_(player), fit_(fit), bar_(new QWidget(this)),
-      play_(new QToolButton(bar_)), fullScreen_(new QToolButton(bar_)) {
+    : QWidget(nullptr, Qt::Window), player_(player), fit_(fit), bar_(new QWidget(this)), play_(new QToolButton(bar_)),
+      fullScreen_(new QToolButton(bar_)) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    WindowStacking::markStageOutput(this);
     // The operator's main window keeps the keyboard.
     setAttribute(Qt::WA_ShowWithoutActivating);
     bar_->setObjectName(QStringLiteral("VideoControls"));
@@ -50,7 +52,8 @@ VideoWindow::VideoWindow(MediaPlayer* player, DsmVideoFit fit)
         isFullScreen() ? showNormal() : showFullScreen();
         syncButtons();
     });
-    if (player_) connect(player_, &MediaPlayer::frameShown, this, [this] {
+    if (player_)
+        connect(player_, &MediaPlayer::frameShown, this, [this] {
             update();
             syncButtons();
         });
