@@ -25,12 +25,12 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
+#include "platform/core/AbandonedWork.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
-#include "store/recorder/RecorderService.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
@@ -46,6 +46,7 @@
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackServices.h"
+#include "store/recorder/RecorderService.h"
 #include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -97,7 +98,8 @@ void removeAbandonedTemporaries() {
     std::future<int> removed = done->get_future();
     offMainThread([done] { done->set_value(removeHeldTemporaries()); });
     if (removed.wait_for(std::chrono::milliseconds(500)) != std::future_status::ready)
-        std::fprintf(stderr, "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
+        std::fprintf(stderr,
+                     "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
 }
 } // namespace
 
@@ -113,6 +115,9 @@ QuorvaleApp::~QuorvaleApp() {
     store_.reset();
     midi_.reset();
     updates_.reset();
+    // Everything the quit waits for has been waited for: the copies and writes still running stop instead of
+    // running on into the process's end. The program's own process only: a test's scene shares its process.
+    if (options_.catchTerminationSignals) abandonUnfinishedWork();
     removeAbandonedTemporaries();
 }
 

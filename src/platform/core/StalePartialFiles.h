@@ -60,7 +60,8 @@ struct NewTemporary {
 };
 
 /// Makes a new temporary file in `folder` for a write to `targetName`, exclusively, with `mode` (less the
-/// user's file-creation mask), and holds it.
+/// user's file-creation mask), and holds it. Refused (errno ECANCELED) once the process's unfinished work
+/// was abandoned (platform/core/AbandonedWork.h).
 NewTemporary createTemporary(const std::filesystem::path& folder, std::string_view targetName, mode_t mode = 0644);
 
 /// Removes every temporary file this process still holds: at quit, the files of work it abandons.
