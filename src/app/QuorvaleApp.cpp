@@ -27,6 +27,7 @@
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/AbandonedWork.h"
 #include "platform/core/OffMainThread.h"
+#include "platform/core/PartialFileLedger.h"
 #include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
@@ -101,6 +102,15 @@ void removeAbandonedTemporaries() {
         std::fprintf(stderr,
                      "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
 }
+
+void keepPartialFileLedger() {
+    // From the start of the run on: wherever it makes a temporary file, the next start sweeps what a kill
+    // leaves there. Then what the runs before left. Off the main thread, as the data folder may be a share.
+    offMainThread([ledgers = QuorvalePaths::appSupportPath({"PartialFiles"})] {
+        PartialFileLedger::keepProcessLedgerIn(ledgers);
+        PartialFileLedger::sweepEnded(ledgers);
+    });
+}
 } // namespace
 
 QuorvaleApp::~QuorvaleApp() {
@@ -155,6 +165,7 @@ bool QuorvaleApp::start() {
         QuorvalePaths::setBaseFolders(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        keepPartialFileLedger();
         const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         fileSettings =
             std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json");

@@ -1,8 +1,9 @@
-// The program quitting while it copies and writes: a Contained save copying the show's media into the
-// project, a collection, a workspace import copying into the data folder, a bounce. Each run is the program
-// in a process of its own (this test executable, started again as the program and driven from inside), on a
-// disk that answers slowly, so the work is still going when the quit comes and while the process ends. A
-// quit (Ctrl+Q, SIGTERM) ends that process cleanly, status 0, every time.
+// The program quitting, or killed, while it copies and writes: a Contained save copying the show's media into
+// the project, a collection, a workspace import copying into the data folder, a bounce. Each run is the
+// program in a process of its own (this test executable, started again as the program and driven from
+// inside), on a disk that answers slowly, so the work is still going when the quit comes and while the
+// process ends. A quit (Ctrl+Q, SIGTERM) ends that process cleanly, status 0, every time; what a kill leaves
+// half-written is gone once the program starts again, whichever way its show comes back.
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "audio_editor/MiniDawExport.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/PartialFileLedger.h"
 #include "platform/core/StalePartialFiles.h"
 #include "store/files/ProjectSave.h"
 #include "store/files/ShowFileQueue.h"
@@ -42,7 +44,7 @@ namespace fs = std::filesystem;
 /// What the driven program does, and where.
 struct Drive {
     std::string work;           // "save", "collect", "import" or "bounce"
-    std::string ending;         // "ctrlq" or "signal"
+    std::string ending;         // "ctrlq", "signal" or "kill"
     fs::path document;          // the show opened at launch (none for the import and the bounce)
     fs::path media;             // the folder of the media the work reads
     std::vector<fs::path> slow; // the folders that answer slowly
@@ -79,11 +81,11 @@ Drive driveFromEnvironment() {
     return d;
 }
 
-/// Whether `folder` holds a file.
-bool holdsFile(const fs::path& folder) {
+/// Whether `folder` holds a file, or with `partial` a temporary one.
+bool holdsFile(const fs::path& folder, bool partial) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) return true;
+        if (it->is_regular_file(ec) && (!partial || isTemporaryName(it->path().filename().string()))) return true;
     return false;
 }
 
@@ -121,6 +123,14 @@ void diskAnswersAgainAsTheProcessEnds() {
     AppStore& store = scene->store();
     if (!d.document.empty() && !QTest::qWaitFor([&] { return store.document().setURL() == d.document; }, 60000))
         std::exit(11);
+    if (d.ending == "kill") {
+        // The draft the next start brings back holds unsaved changes.
+        store.document().registerUndo("Rename show");
+        store.document().editShow([](ShowSet& s) { s.name = "Recital, edited"; });
+        store.document().markShowChanged();
+        store.files().flushDraftNow();
+        store.files().waitForDraftWrites();
+    }
 
     SlowFiles slow(d.slow, std::chrono::milliseconds(d.paceMs)); // until the process ends
     gSlowDisk = &slow;
@@ -149,8 +159,17 @@ void diskAnswersAgainAsTheProcessEnds() {
     } else {
         std::exit(12);
     }
-    const auto underWay = [&] { return d.work == "bounce" ? slow.slowedFlushes() > 0 : holdsFile(d.watched); };
+    const bool killing = d.ending == "kill";
+    const auto underWay = [&] {
+        if (d.work == "bounce" && !killing) return slow.slowedFlushes() > 0;
+        return holdsFile(d.watched, killing);
+    };
     if (!QTest::qWaitFor(underWay, 60000)) std::exit(13);
+    if (killing) {
+        // As a kill in the middle of a long write finds it: the ledger has long been written by then.
+        if (auto* ledger = PartialFileLedger::processLedger()) ledger->waitUntilWritten();
+        ::kill(::getpid(), SIGKILL);
+    }
     say("in flight: " + d.work);
     QTimer::singleShot(0, [&] {
         if (d.ending == "signal") {
@@ -310,6 +329,52 @@ TEST_P(QuitDuringWrites, EndsTheProcessCleanlyEveryTime) {
 INSTANTIATE_TEST_SUITE_P(Works, QuitDuringWrites,
                          ::testing::Combine(::testing::ValuesIn(kWorks), ::testing::Values("ctrlq", "signal")),
                          [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param); });
+
+/// The temporary files below `folder`.
+std::vector<fs::path> partialFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isTemporaryName(it->path().filename().string())) out.push_back(it->path());
+    return out;
+}
+
+// A process killed in the middle of a write leaves its partial file: in the operator's default bounce folder
+// (not the program's own), in a project's Media folder whose show comes back from its working draft. The
+// next start sweeps it, and says the show came back as it does.
+TEST(KilledMidWrite, TheNextStartSweepsWhatTheWriteLeft) {
+    struct Case {
+        std::string work;
+        std::string restored; // how the next start's status begins
+    };
+    const std::vector<Case> cases{{"bounce", "Quorvales ready"},
+                                  {"save", "Quorvales ready: Restored unsaved work for \u201cRecital, edited"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.work);
+        ProgramHome home;
+        home.withStockPack();
+        Drive d = laidOut(home, c.work, 3);
+        d.ending = "kill";
+        d.paceMs = 60000; // the partial file lies there until the kill
+        const auto run = drive(home, d);
+        ASSERT_TRUE(run->ended);
+        ASSERT_EQ(run->process.exitStatus(), QProcess::CrashExit) << run->out.toStdString() << run->err.toStdString();
+        const auto left = partialFiles(d.watched);
+        ASSERT_FALSE(left.empty()) << "the kill came before the write began";
+
+        Program next(home);
+        next.start({});
+        ASSERT_TRUE(next.waitForOutput(QString::fromStdString(c.restored)))
+            << next.out.toStdString() << next.err.toStdString();
+        QDeadlineTimer deadline(30000); // a hang guard, not a timing check
+        while (!partialFiles(d.watched).empty() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(partialFiles(d.watched).empty()) << left.front();
+        ASSERT_TRUE(next.terminate());
+        ASSERT_TRUE(next.waitForExit());
+        EXPECT_EQ(next.process.exitCode(), 0) << next.err.toStdString();
+    }
+}
 
 } // namespace
 } // namespace qv::test

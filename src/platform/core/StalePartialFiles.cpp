@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/AbandonedWork.h"
+#include "platform/core/PartialFileLedger.h"
 
 namespace qv {
 
@@ -33,13 +34,6 @@ std::set<std::string>& held() {
     return *s;
 }
 
-bool sameFile(int fd, const fs::path& path) {
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
 bool unchangedFor(const fs::path& path, std::chrono::minutes age) {
     std::error_code ec;
     const auto changed = fs::last_write_time(path, ec);
@@ -56,7 +50,7 @@ bool sweepOne(const fs::path& path) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Ours now: a writer that made it a moment ago sees it gone and makes another.
-            removed = sameFile(fd, path) && ::unlink(path.c_str()) == 0;
+            removed = openFileIsAt(fd, path) && ::unlink(path.c_str()) == 0;
         } else if (errno != EWOULDBLOCK) {
             removed = unchangedFor(path, kStalePartialAge) && ::unlink(path.c_str()) == 0;
         }
@@ -91,6 +85,13 @@ std::string temporaryNameFor(std::string_view targetName) {
     return "." + std::string(targetName) + "." + tag + std::string(kSuffix);
 }
 
+bool openFileIsAt(int fd, const fs::path& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 TemporaryHold::TemporaryHold(TemporaryHold&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
@@ -123,14 +124,18 @@ TemporaryHold TemporaryHold::of(const fs::path& path, int fd) {
     if (hold < 0) return h;
     const bool locked = ::flock(hold, LOCK_EX | LOCK_NB) == 0;
     const bool unlockable = !locked && errno != EWOULDBLOCK;
-    if ((!locked && !unlockable) || !sameFile(fd, path)) {
+    if ((!locked && !unlockable) || !openFileIsAt(fd, path)) {
         ::close(hold); // a sweep took it between its making and its hold
         return h;
     }
     h.fd_ = hold;
     h.path_ = path;
-    std::lock_guard lock(heldLock());
-    held().insert(path.string());
+    {
+        std::lock_guard lock(heldLock());
+        held().insert(path.string());
+    }
+    if (const auto target = temporaryTarget(path.filename().string()))
+        PartialFileLedger::noteTemporary(path.parent_path(), *target);
     return h;
 }
 
@@ -139,6 +144,8 @@ NewTemporary createTemporary(const fs::path& folder, std::string_view targetName
         errno = ECANCELED; // the process is ending: nothing new is begun
         return {};
     }
+    // Noted before the file is made: the ledger is on its way to the disk as the file appears.
+    PartialFileLedger::noteTemporary(folder, targetName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         NewTemporary made;
         made.path = folder / temporaryNameFor(targetName);
