@@ -25,7 +25,9 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
+#include "platform/core/AbandonedWork.h"
 #include "platform/core/OffMainThread.h"
+#include "platform/core/PartialFileLedger.h"
 #include "platform/core/StalePartialFiles.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
@@ -100,6 +102,15 @@ void removeAbandonedTemporaries() {
         std::fprintf(stderr,
                      "Quorvales: a disk did not answer; half-written files on it are removed at the next start\n");
 }
+
+void keepPartialFileLedger() {
+    // From the start of the run on: wherever it makes a temporary file, the next start sweeps what a kill
+    // leaves there. Then what the runs before left. Off the main thread, as the data folder may be a share.
+    offMainThread([ledgers = QuorvalePaths::appSupportPath({"PartialFiles"})] {
+        PartialFileLedger::keepProcessLedgerIn(ledgers);
+        PartialFileLedger::sweepEnded(ledgers);
+    });
+}
 } // namespace
 
 QuorvaleApp::~QuorvaleApp() {
@@ -114,6 +125,9 @@ QuorvaleApp::~QuorvaleApp() {
     store_.reset();
     midi_.reset();
     updates_.reset();
+    // Everything the quit waits for has been waited for: the copies and writes still running stop instead of
+    // running on into the process's end. The program's own process only: a test's scene shares its process.
+    if (options_.catchTerminationSignals) abandonUnfinishedWork();
     removeAbandonedTemporaries();
 }
 
@@ -151,6 +165,7 @@ bool QuorvaleApp::start() {
         QuorvalePaths::setBaseFolders(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        keepPartialFileLedger();
         const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         fileSettings =
             std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json");

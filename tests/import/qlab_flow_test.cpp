@@ -33,13 +33,13 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     q.wav(q.workspaceDir / "audio" / "walk-in.wav", 2.0, 0.25f);
     q.wav(q.workspaceDir / "audio" / "anthem.wav", 1.5, 0.25f);
     W w;
-    const auto workspace = q.write(
-        "Gala.qlab5",
-        w.write(w.workspace("Gala", {w.group("Pre-show", {w.audioCue("Walk-in", "audio/walk-in.wav"),
-                                                          w.audioCue("Anthem", "audio/anthem.wav")}),
-                                     w.group("Act 1", {w.audioCue("Gone", "audio/gone.wav"),
-                                                       w.cue("MIDICue", {{"name", w.str("Lights GO")}})})}),
-                PlistForm::binary));
+    const auto workspace =
+        q.write("Gala.qlab5",
+                w.write(w.workspace("Gala", {w.group("Pre-show", {w.audioCue("Walk-in", "audio/walk-in.wav"),
+                                                                  w.audioCue("Anthem", "audio/anthem.wav")}),
+                                             w.group("Act 1", {w.audioCue("Gone", "audio/gone.wav"),
+                                                               w.cue("MIDICue", {{"name", w.str("Lights GO")}})})}),
+                        PlistForm::binary));
 
     test::StoreRig rig;
     rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const TaskControl& control) {
@@ -140,7 +140,7 @@ TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns
     EXPECT_EQ(padIds(), pads);
     EXPECT_EQ(ProjectDraft::previousSessionName(), previous);
     EXPECT_EQ(store.shell().statusMessage(), "QLab import cancelled · the show is as it was");
-    EXPECT_TRUE(std::filesystem::is_empty(q.cacheRoot / "Gala")) << "stopped before its first copy";
+    EXPECT_FALSE(std::filesystem::exists(q.cacheRoot / "Gala")) << "stopped before its first copy, its folder gone";
 }
 
 // Every cue becomes a pad on whole pages: a workspace whose show would hold more pads than a show may is
@@ -154,7 +154,8 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     for (int i = 0; i < 9841; ++i)
         cues.push_back(w.audioCue("Cue " + std::to_string(i), "audio/cue.wav"));
     q.wav(q.workspaceDir / "audio" / "cue.wav", 0.1);
-    const auto workspace = q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
+    const auto workspace =
+        q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
 
     test::StoreRig rig;
     rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const TaskControl&) {
@@ -165,8 +166,7 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     store.files().qlab().importQLabShow(workspace);
     store.files().qlab().waitForQLabImport();
 
-    const std::string why =
-        "The workspace has 9,841 cues, more than the 9,840 a show may hold: nothing was imported.";
+    const std::string why = "The workspace has 9,841 cues, more than the 9,840 a show may hold: nothing was imported.";
     EXPECT_EQ(store.shell().statusMessage(), "QLab import failed: " + why);
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].message, why);

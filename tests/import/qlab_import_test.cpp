@@ -666,7 +666,7 @@ TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
     const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->error, QLabImporter::ImportError::cancelled);
-    EXPECT_EQ(cacheEntries(rig.cacheRoot / "Show").size(), 1u) << "the first copy only, no partial file";
+    EXPECT_TRUE(cacheEntries(rig.cacheRoot / "Show").empty()) << "the first copy taken back, no partial file";
     EXPECT_EQ(cacheEntries(rig.cacheRoot / "Other"), std::vector<std::string>{"song.wav"});
 
     // A copy under way stops at the cancel and leaves nothing.
@@ -676,6 +676,46 @@ TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
               persistence::PlaceResult::failed);
     EXPECT_NE(error.find("take2.wav"), std::string::npos) << error;
     EXPECT_EQ(cacheEntries(rig.tmp.path()), (std::vector<std::string>{"Workspace", "cache"}));
+}
+
+// A cancelled import takes back what it copied into the data folder, and the folder it made for them; the
+// copies an earlier import of the workspace made stay, as does their folder. Cancelled as it looks at the
+// third cue's file, when the copies of the first two (or the one not cached yet) are in place.
+TEST(QLabImport, ACancelledImportTakesBackWhatItCopiedAndLeavesEarlierCopies) {
+    struct Case {
+        const char* what;
+        bool importedBefore;           // take1 alone, by an earlier import of a workspace of the same name
+        std::vector<std::string> left; // in the workspace's cache folder after the cancel; none: no folder
+    };
+    const std::vector<Case> cases{{"a first import", false, {}}, {"after an earlier import", true, {"take1"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::QLabRig rig;
+        const auto workspace = rig.threeTakes("Show");
+        if (c.importedBefore) {
+            W w;
+            rig.imported(rig.write(
+                "Earlier.qlab5", w.write(w.workspace("Show", {w.group("Main", {w.audioCue("One", "audio/take1.wav")})}),
+                                         PlistForm::binary)));
+        }
+        std::atomic<bool> cancel{false};
+        auto options = rig.options();
+        options.cancel = &cancel;
+        int looked = 0;
+        options.mediaDuration = [&](const std::string&, int, std::int64_t) {
+            cancel = ++looked == 3;
+            return 0.1;
+        };
+        const auto outcome = QLabImporter::importShow(workspace, options);
+        const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->error, QLabImporter::ImportError::cancelled);
+        EXPECT_EQ(fs::exists(rig.cacheRoot / "Show"), !c.left.empty() || c.importedBefore);
+        std::vector<std::string> stems;
+        for (const auto& name : cacheEntries(rig.cacheRoot / "Show"))
+            stems.push_back(name.substr(0, name.find('-')));
+        EXPECT_EQ(stems, c.left);
+    }
 }
 
 /// Bytes this process has read so far, by any read call (from the page cache or not).

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -22,6 +24,9 @@ struct Stall {
     std::condition_variable changed;
     std::vector<std::string> folders;
     bool opensOnly = false;
+    // A disk slow to write: only flushes wait, each this long (or until lifted), instead of every call until
+    // lifted.
+    std::chrono::milliseconds pace{0};
     bool stalled = false;
     bool guardLifted = false;
     std::thread::id mainThread;
@@ -56,16 +61,21 @@ bool inside(const Stall& s, const char* path) {
 }
 
 // Waits while the path lies in a stalled folder (other threads), or records it (the main thread).
-void gateLive(const char* path, bool opening) {
+void gateLive(const char* path, bool opening, bool flushing = false) {
     if (!path || path[0] != '/') return;
     Stall& s = stall();
     std::unique_lock lock(s.mutex);
-    if (!s.stalled || (s.opensOnly && !opening) || !inside(s, path)) return;
+    const bool slowed = s.pace.count() > 0;
+    if (!s.stalled || flushing != slowed || (s.opensOnly && !opening) || !inside(s, path)) return;
     if (std::this_thread::get_id() == s.mainThread) {
         s.mainPaths.emplace_back(path);
         return;
     }
     ++s.stalledCalls;
+    if (slowed) {
+        s.changed.wait_for(lock, s.pace, [&] { return !s.stalled; });
+        return;
+    }
     ++s.waiting;
     s.changed.notify_all();
     s.changed.wait(lock, [&] { return !s.stalled; });
@@ -84,6 +94,19 @@ QV_UNCHECKED inline void gateAt(int dirfd, const char* path, bool opening = fals
 template <class F> QV_UNCHECKED F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
 #define QV_REAL(name) static const auto real = next<decltype(&::name)>(#name)
+
+// A flush of an open file, gated by the path the descriptor names.
+QV_UNCHECKED inline void gateFlush(int fd) {
+    if (!active()) return;
+    static const auto realReadlink = next<decltype(&::readlink)>("readlink");
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = realReadlink(link, path, sizeof path - 1);
+    if (n <= 0) return;
+    path[n] = '\0';
+    gateLive(path, false, true);
+}
 
 QV_UNCHECKED mode_t modeOf(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
@@ -246,6 +269,16 @@ QV_UNCHECKED int unlink(const char* path) noexcept {
     gate(path);
     return real(path);
 }
+QV_UNCHECKED int fsync(int fd) {
+    QV_REAL(fsync);
+    gateFlush(fd);
+    return real(fd);
+}
+QV_UNCHECKED int fdatasync(int fd) {
+    QV_REAL(fdatasync);
+    gateFlush(fd);
+    return real(fd);
+}
 
 } // extern "C"
 
@@ -254,11 +287,14 @@ QV_UNCHECKED int unlink(const char* path) noexcept {
 
 namespace qv::test {
 
-StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls calls) {
+namespace {
+// The folders held up from now on, as `opensOnly` and `pace` say; the main thread's calls are only recorded.
+Stall& arm(const std::vector<std::filesystem::path>& folders, bool opensOnly, std::chrono::milliseconds pace) {
     Stall& s = stall();
     {
         std::lock_guard lock(s.mutex);
-        s.opensOnly = calls == Calls::opens;
+        s.opensOnly = opensOnly;
+        s.pace = pace;
         s.folders.clear();
         for (const auto& f : folders)
             s.folders.push_back(f.lexically_normal().string());
@@ -269,6 +305,25 @@ StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls cal
         s.stalledCalls = 0;
     }
     setActive(true);
+    return s;
+}
+
+// The waiting calls go on, and none waits from now on.
+void liftStall() {
+    Stall& s = stall();
+    std::lock_guard lock(s.mutex);
+    s.stalled = false;
+    s.changed.notify_all();
+}
+
+int stalledCount() {
+    std::lock_guard lock(stall().mutex);
+    return stall().stalledCalls;
+}
+} // namespace
+
+StalledFiles::StalledFiles(std::vector<std::filesystem::path> folders, Calls calls) {
+    Stall& s = arm(folders, calls == Calls::opens, {});
     s.guard = std::thread([&s] {
         std::unique_lock lock(s.mutex);
         if (s.changed.wait_for(lock, kHangGuard, [&] { return !s.stalled; })) return;
@@ -289,22 +344,14 @@ StalledFiles::~StalledFiles() {
     setActive(false);
 }
 
-void StalledFiles::lift() {
-    Stall& s = stall();
-    std::lock_guard lock(s.mutex);
-    s.stalled = false;
-    s.changed.notify_all();
-}
+void StalledFiles::lift() { liftStall(); }
 
 std::vector<std::string> StalledFiles::mainThreadPaths() const {
     std::lock_guard lock(stall().mutex);
     return stall().mainPaths;
 }
 
-int StalledFiles::stalledCalls() const {
-    std::lock_guard lock(stall().mutex);
-    return stall().stalledCalls;
-}
+int StalledFiles::stalledCalls() const { return stalledCount(); }
 
 bool StalledFiles::waitForStalledCalls(int n, std::chrono::milliseconds within) const {
     Stall& s = stall();
@@ -316,5 +363,18 @@ bool StalledFiles::guardLifted() const {
     std::lock_guard lock(stall().mutex);
     return stall().guardLifted;
 }
+
+SlowFiles::SlowFiles(std::vector<std::filesystem::path> folders, std::chrono::milliseconds pace) {
+    arm(folders, false, std::max(pace, std::chrono::milliseconds(1)));
+}
+
+SlowFiles::~SlowFiles() {
+    lift();
+    setActive(false);
+}
+
+void SlowFiles::lift() { liftStall(); }
+
+int SlowFiles::slowedFlushes() const { return stalledCount(); }
 
 } // namespace qv::test

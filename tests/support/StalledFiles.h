@@ -41,4 +41,20 @@ public:
     bool guardLifted() const;
 };
 
+/// A disk slow to write, played the same way: while a SlowFiles lives, every flush (fsync, fdatasync) of a
+/// file inside its folders by a thread other than the main one waits `pace`, or until the disk is lifted,
+/// then goes on. A copy of many files, or a long write, is then still under way for as long as a test needs,
+/// whatever the machine, holding its partial file. One StalledFiles or SlowFiles at a time.
+class SlowFiles {
+public:
+    SlowFiles(std::vector<std::filesystem::path> folders, std::chrono::milliseconds pace);
+    ~SlowFiles();
+    SlowFiles(const SlowFiles&) = delete;
+    SlowFiles& operator=(const SlowFiles&) = delete;
+    /// The flushes that were slowed so far.
+    int slowedFlushes() const;
+    /// The disk writes at full speed again: the flushes waiting go on at once.
+    void lift();
+};
+
 } // namespace qv::test

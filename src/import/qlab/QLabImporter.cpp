@@ -89,7 +89,7 @@ std::string cacheNameFor(const fs::path& source) {
 
 // The cached copy when it holds the source's bytes, else the source itself. `copying` hears of a copy first.
 std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel,
-                       const std::function<void(const std::string&)>& copying) {
+                       const std::function<void(const std::string&)>& copying, std::vector<fs::path>* placed) {
     const auto target = cacheDir / cacheNameFor(source.path());
     const TaskControl control{cancel};
     const auto tell = [&] {
@@ -105,7 +105,9 @@ std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, cons
     }
     tell();
     switch (persistence::copyIntoPlace(source, target, nullptr, control)) {
-    case persistence::PlaceResult::placed: return target.string();
+    case persistence::PlaceResult::placed:
+        if (placed) placed->push_back(target);
+        return target.string();
     case persistence::PlaceResult::taken:
         return persistence::sameContent(source, target, control) ? target.string() : source.path().string();
     case persistence::PlaceResult::failed: return source.path().string();
@@ -345,7 +347,7 @@ bool FolderListings::namesNothing(std::string_view whole) {
 
 MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
                              FolderListings& listings, const ImportOptions& options,
-                             const std::function<void(const std::string&)>& copying) {
+                             const std::function<void(const std::string&)>& copying, std::vector<fs::path>* placed) {
     // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
     const auto& folder = workspaceDir.native();
     const auto in = [&](std::string_view sub, std::string_view name) {
@@ -384,7 +386,7 @@ MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDi
                                                                              std::int64_t(file->size()))
                                                      : 0;
         if (!(seconds > 0 && std::isfinite(seconds))) continue;
-        found.path = cachedCopy(*file, cacheDir, options.cancel, copying);
+        found.path = cachedCopy(*file, cacheDir, options.cancel, copying, placed);
         found.duration = seconds;
         break;
     }
@@ -525,8 +527,23 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
 
     const auto cacheRoot = options.cacheRoot.empty() ? defaultCacheRoot() : options.cacheRoot;
     const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);
+    // What this import adds to the cache goes again unless its show comes in: a cancelled import leaves the
+    // data folder as it found it. Copies an earlier import made, and those it refreshed, stay.
+    struct CopiesMade {
+        fs::path folder;
+        bool folderMade = false;
+        std::vector<fs::path> files;
+        bool kept = false;
+        ~CopiesMade() {
+            if (kept) return;
+            std::error_code ignored;
+            for (const auto& file : files)
+                fs::remove(file, ignored);
+            if (folderMade) fs::remove(folder, ignored); // only when nothing else is in it
+        }
+    } made{cacheDir};
     std::error_code ec;
-    fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
+    made.folderMade = fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
     clearPartialCopies(cacheRoot);
 
     Result result;
@@ -545,7 +562,8 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
             ResolvedEntry entry{&list, &cue, std::nullopt, 0};
             double duration = 0;
             if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
-                const auto found = resolveMediaPath(cue, workspaceDir, cacheDir, listings, options, copying);
+                const auto found =
+                    resolveMediaPath(cue, workspaceDir, cacheDir, listings, options, copying, &made.files);
                 entry.mediaPath = found.path;
                 duration = found.duration;
                 if (found.outside) result.outsideCues.push_back(cue.name);
@@ -568,6 +586,9 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
             resolved.push_back(std::move(entry));
         }
 
+    // A cancel that came during the last cue's copy is a cancel too.
+    if (cancelled()) return Failure::of(ImportError::cancelled);
+    made.kept = true;
     auto built = buildShow(workspaceName, lists, resolved, file);
     result.show = std::move(built.show);
     result.missingButtonIds = std::move(built.missingButtonIds);

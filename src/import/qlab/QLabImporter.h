@@ -35,7 +35,8 @@ struct ImportOptions {
     std::function<void(std::int64_t cue, std::int64_t cues, const std::string& copying)> progress;
 };
 
-/// Imports the workspace file, folder or package at `picked`.
+/// Imports the workspace file, folder or package at `picked`. An import that does not come in (cancelled, or
+/// failed once it copied) takes back the copies it placed in the cache, and the cache folder it made.
 Outcome importShow(const std::filesystem::path& picked, const ImportOptions& options);
 
 /// "QLabImport" in the application-support folder: the cache root when ImportOptions names none.
@@ -89,11 +90,13 @@ struct MediaLookup {
 
 /// Looks for `cue`'s media beside the workspace and caches it in `cacheDir`, with `options`' duration
 /// reader as the test of media. A raised cancel stops a copy, or a comparison with a cached copy, under way
-/// (the found file is then given). `copying`, when given, is told the file's name before it is copied.
+/// (the found file is then given). `copying`, when given, is told the file's name before it is copied; a copy
+/// placed where the cache held nothing is added to `placed`, when given.
 MediaLookup resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
                              const std::filesystem::path& cacheDir, FolderListings& listings,
                              const ImportOptions& options,
-                             const std::function<void(const std::string& name)>& copying = {});
+                             const std::function<void(const std::string& name)>& copying = {},
+                             std::vector<std::filesystem::path>* placed = nullptr);
 
 /// One per imported cue; points into the cue lists, which outlive it.
 struct ResolvedEntry {

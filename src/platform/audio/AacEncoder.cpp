@@ -3,6 +3,7 @@
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/FfmpegText.h"
+#include "platform/core/AbandonedWork.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,8 +28,10 @@ struct EncodeStop {
     bool cancelled = false;
 
     bool now() {
-        if (cancel && cancel->load(std::memory_order_relaxed)) cancelled = true;
-        else if (std::chrono::steady_clock::now() >= deadline) timedOut = true;
+        if ((cancel && cancel->load(std::memory_order_relaxed)) || unfinishedWorkAbandoned())
+            cancelled = true;
+        else if (std::chrono::steady_clock::now() >= deadline)
+            timedOut = true;
         return timedOut || cancelled;
     }
     static int callback(void* self) { return static_cast<EncodeStop*>(self)->now() ? 1 : 0; }
@@ -89,7 +92,8 @@ private:
         in_->interrupt_callback = {&EncodeStop::callback, &stop_};
         int rc = avformat_open_input(&in_, source.c_str(), nullptr, nullptr);
         if (rc < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
-        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
+        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0)
+            return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(in_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream_ == AVERROR_STREAM_NOT_FOUND) return EncodeResult{EncodeOutcome::noAudio, "no audio stream"};
@@ -99,7 +103,8 @@ private:
             return fail("decoder setup");
         dec_->pkt_timebase = in_->streams[stream_]->time_base;
         if ((rc = avcodec_open2(dec_, decoder, nullptr)) < 0) return fail(ffmpegErrorText(rc));
-        if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0) return fail("audio stream without rate or channels");
+        if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0)
+            return fail("audio stream without rate or channels");
         return std::nullopt;
     }
 
@@ -116,8 +121,10 @@ private:
         // A mono stream is resampled as mono and written to both sides, so it keeps its level.
         mono_ = dec_->ch_layout.nb_channels == 1;
         AVChannelLayout inLayout{};
-        if (dec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&inLayout, dec_->ch_layout.nb_channels);
-        else av_channel_layout_copy(&inLayout, &dec_->ch_layout);
+        if (dec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, dec_->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&inLayout, &dec_->ch_layout);
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, mono_ ? 1 : 2);
         const int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLTP, rate, &inLayout, dec_->sample_fmt,
@@ -209,8 +216,10 @@ std::optional<MediaStreams> probeMediaStreams(const std::filesystem::path& path)
     MediaStreams s;
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVStream* st = in->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++s.audio;
-        else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) ++s.video;
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            ++s.audio;
+        else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            ++s.video;
     }
     avformat_close_input(&in);
     return s;

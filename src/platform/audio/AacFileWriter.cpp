@@ -16,6 +16,7 @@ extern "C" {
 
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/FfmpegText.h"
+#include "platform/core/AbandonedWork.h"
 
 namespace qv::audio {
 
@@ -68,6 +69,8 @@ struct AacFileWriter::Impl {
 
     static int writeBytes(void* self, IoBytes buf, int size) {
         const int fd = static_cast<Impl*>(self)->fd;
+        // A temporary file is given up with the process's unfinished work; a recording keeps what reached it.
+        if (static_cast<Impl*>(self)->hold.holding() && unfinishedWorkAbandoned()) return AVERROR(ECANCELED);
         for (int done = 0; done < size;) {
             const ssize_t n = ::write(fd, buf + done, std::size_t(size - done));
             if (n < 0 && errno == EINTR) continue;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/core/AbandonedWork.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/IoFailure.h"
 
@@ -24,7 +25,9 @@ constexpr std::int64_t kWriteChunkFrames = 32768;
 int sndfileFormat(AudioFileKind kind) {
     switch (kind) {
     case AudioFileKind::wav16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16; // RIFF: little-endian
-    case AudioFileKind::aiff16: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16; // the file's own order is big-endian; a stated order would make it AIFC
+    case AudioFileKind::aiff16:
+        return SF_FORMAT_AIFF |
+               SF_FORMAT_PCM_16; // the file's own order is big-endian; a stated order would make it AIFC
     case AudioFileKind::cafFloat: return SF_FORMAT_CAF | SF_FORMAT_FLOAT;
     case AudioFileKind::wav24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     case AudioFileKind::aiff24: return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
@@ -72,6 +75,12 @@ NewFile createNewFile(const std::filesystem::path& wanted, AudioError* error) {
     constexpr int kMaxSerial = 9999;
     const auto stem = wanted.stem().string();
     const auto ext = wanted.extension().string();
+    // A temporary file is begun by no worker of a process that is ending.
+    if (isTemporaryName(wanted.filename().string()) && unfinishedWorkAbandoned()) {
+        setAudioError(error, AudioError::Code::unreadable,
+                      ioFailure(ECANCELED, "cannot write in " + folderOf(wanted).string()));
+        return {};
+    }
     for (int serial = 1; serial <= kMaxSerial; ++serial) {
         const auto path = serial == 1 ? wanted : wanted.parent_path() / (stem + "-" + std::to_string(serial) + ext);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -125,8 +134,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::filesystem::
     w->temp_ = made.path;
     w->hold_ = std::move(made.hold);
     if (fd < 0) {
-        setAudioError(error, AudioError::Code::unreadable,
-                      ioFailure(errno, "cannot write in " + folder.string()));
+        setAudioError(error, AudioError::Code::unreadable, ioFailure(errno, "cannot write in " + folder.string()));
         w->temp_.clear();
         return nullptr;
     }
@@ -174,7 +182,8 @@ bool AudioFileWriter::write(const float* const* planes, std::int64_t frames, Aud
     for (std::int64_t done = 0; done < frames;) {
         const std::int64_t n = std::min(frames - done, kWriteChunkFrames);
         for (std::int64_t i = 0; i < n; ++i)
-            for (int c = 0; c < channels_; ++c) interleaved[static_cast<std::size_t>(i * channels_ + c)] = planes[c][done + i];
+            for (int c = 0; c < channels_; ++c)
+                interleaved[static_cast<std::size_t>(i * channels_ + c)] = planes[c][done + i];
         if (!writeInterleaved(interleaved.data(), n, error)) return false;
         done += n;
     }
@@ -183,6 +192,10 @@ bool AudioFileWriter::write(const float* const* planes, std::int64_t frames, Aud
 
 bool AudioFileWriter::writeInterleaved(const float* frames, std::int64_t count, AudioError* error) {
     if (!file_) return setAudioError(error, AudioError::Code::badArgument, target_.string() + ": writer closed");
+    // A recording keeps what reached it; a temporary file is given up with the process's unfinished work.
+    if (!direct_ && unfinishedWorkAbandoned())
+        return setAudioError(error, AudioError::Code::conversionFailed,
+                             ioFailure(ECANCELED, "cannot write " + target_.string()));
     errno = 0;
     const sf_count_t got = sf_writef_float(file_, frames, count);
     if (got > 0) written_ += got;
@@ -200,6 +213,12 @@ CommitResult AudioFileWriter::commit(Placement placement, AudioError* error) {
         setAudioError(error, AudioError::Code::badArgument, target_.string() + ": writer closed");
         return CommitResult::failed;
     }
+    if (!direct_ && unfinishedWorkAbandoned()) {
+        discard();
+        setAudioError(error, AudioError::Code::conversionFailed,
+                      ioFailure(ECANCELED, "cannot place " + target_.string()));
+        return CommitResult::failed;
+    }
     sf_write_sync(file_);
     const int rc = sf_close(file_);
     file_ = nullptr;
@@ -208,7 +227,7 @@ CommitResult AudioFileWriter::commit(Placement placement, AudioError* error) {
         if (!direct_) discard(); // a direct file keeps what reached it
         return CommitResult::failed;
     }
-    placed_ = true; // from here the temporary file is placeFinishedFile's
+    placed_ = true;                           // from here the temporary file is placeFinishedFile's
     if (direct_) return CommitResult::placed; // already where it belongs
     return placeFinishedFile(temp_, target_, placement, error);
 }

@@ -1,9 +1,11 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/AbandonedWork.h"
 #include "platform/core/IoFailure.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StalePartialFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +19,8 @@ namespace qv {
 namespace {
 // mkstemp's replacement for "XXXXXX" in the names earlier versions gave their temporary files.
 constexpr std::size_t kRandomPart = 6;
+// Handed to the disk per call, so that a write the process's end abandons stops within one.
+constexpr std::size_t kWriteChunk = std::size_t(1) << 20;
 
 bool fail(std::string* error, const std::string& what) {
     if (error) *error = ioFailure(errno, what);
@@ -33,8 +37,13 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (fd < 0) return fail(error, "cannot create a temporary file beside " + path.string());
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+    // Checked once more after the last chunk: an abandoned write is not flushed or placed.
+    while (left > 0 || unfinishedWorkAbandoned()) {
+        ssize_t n = -1;
+        if (unfinishedWorkAbandoned())
+            errno = ECANCELED; // the process is ending: the old file stays
+        else
+            n = ::write(fd, p, std::min(left, kWriteChunk));
         if (n < 0) {
             if (errno == EINTR) continue;
             const bool r = fail(error, "cannot write " + path.string());

@@ -11,6 +11,9 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/core/AbandonedWork.h"
+#include "platform/core/PartialFileLedger.h"
+
 namespace qv {
 
 namespace fs = std::filesystem;
@@ -20,19 +23,15 @@ namespace {
 constexpr std::string_view kSuffix = ".part";
 constexpr std::size_t kTagDigits = 16;
 
+// Never destroyed: a worker the quit did not wait for still takes and lets go of its holds while the
+// process ends.
 std::mutex& heldLock() {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
 }
 std::set<std::string>& held() {
-    static std::set<std::string> s;
-    return s;
-}
-
-bool sameFile(int fd, const fs::path& path) {
-    struct stat open{}, named{};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    static std::set<std::string>* const s = new std::set<std::string>;
+    return *s;
 }
 
 bool unchangedFor(const fs::path& path, std::chrono::minutes age) {
@@ -47,11 +46,11 @@ bool sweepOne(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     bool removed = false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Ours now: a writer that made it a moment ago sees it gone and makes another.
-            removed = sameFile(fd, path) && ::unlink(path.c_str()) == 0;
+            removed = openFileIsAt(fd, path) && ::unlink(path.c_str()) == 0;
         } else if (errno != EWOULDBLOCK) {
             removed = unchangedFor(path, kStalePartialAge) && ::unlink(path.c_str()) == 0;
         }
@@ -67,7 +66,7 @@ bool isTemporaryName(std::string_view name) {
         return false;
     std::string_view tag = name.substr(0, name.size() - kSuffix.size());
     if (const auto dash = tag.rfind('-'); dash != std::string_view::npos && dash + 1 < tag.size() &&
-                                           tag.find_first_not_of("0123456789", dash + 1) == std::string_view::npos)
+                                          tag.find_first_not_of("0123456789", dash + 1) == std::string_view::npos)
         tag = tag.substr(0, dash);
     if (tag.size() < 1 + 1 + 1 + kTagDigits || tag[tag.size() - kTagDigits - 1] != '.') return false;
     return tag.substr(tag.size() - kTagDigits).find_first_not_of("0123456789abcdef") == std::string_view::npos;
@@ -84,6 +83,13 @@ std::string temporaryNameFor(std::string_view targetName) {
     char tag[kTagDigits + 1];
     std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(gen()));
     return "." + std::string(targetName) + "." + tag + std::string(kSuffix);
+}
+
+bool openFileIsAt(int fd, const fs::path& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 TemporaryHold::TemporaryHold(TemporaryHold&& other) noexcept
@@ -118,18 +124,28 @@ TemporaryHold TemporaryHold::of(const fs::path& path, int fd) {
     if (hold < 0) return h;
     const bool locked = ::flock(hold, LOCK_EX | LOCK_NB) == 0;
     const bool unlockable = !locked && errno != EWOULDBLOCK;
-    if ((!locked && !unlockable) || !sameFile(fd, path)) {
+    if ((!locked && !unlockable) || !openFileIsAt(fd, path)) {
         ::close(hold); // a sweep took it between its making and its hold
         return h;
     }
     h.fd_ = hold;
     h.path_ = path;
-    std::lock_guard lock(heldLock());
-    held().insert(path.string());
+    {
+        std::lock_guard lock(heldLock());
+        held().insert(path.string());
+    }
+    if (const auto target = temporaryTarget(path.filename().string()))
+        PartialFileLedger::noteTemporary(path.parent_path(), *target);
     return h;
 }
 
 NewTemporary createTemporary(const fs::path& folder, std::string_view targetName, mode_t mode) {
+    if (unfinishedWorkAbandoned()) {
+        errno = ECANCELED; // the process is ending: nothing new is begun
+        return {};
+    }
+    // Noted before the file is made: the ledger is on its way to the disk as the file appears.
+    PartialFileLedger::noteTemporary(folder, targetName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         NewTemporary made;
         made.path = folder / temporaryNameFor(targetName);

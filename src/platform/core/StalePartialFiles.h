@@ -28,8 +28,12 @@ bool isTemporaryName(std::string_view name);
 std::optional<std::string> temporaryTarget(std::string_view name);
 /// A fresh temporary name for a write to `targetName` (not yet made).
 std::string temporaryNameFor(std::string_view targetName);
+/// Whether the file open as `fd` is the one `path` names now (a link is not followed): a lock taken on the
+/// descriptor then holds the file at the path.
+bool openFileIsAt(int fd, const std::filesystem::path& path);
 
-/// The hold on one temporary file: while it lives no sweep removes the file. Move-only.
+/// The hold on one temporary file: while it lives no sweep removes the file. Move-only. Each hold is noted
+/// in the process's ledger (platform/core/PartialFileLedger.h), so a start after a kill sweeps its folder.
 class TemporaryHold {
 public:
     TemporaryHold() = default;
@@ -60,7 +64,8 @@ struct NewTemporary {
 };
 
 /// Makes a new temporary file in `folder` for a write to `targetName`, exclusively, with `mode` (less the
-/// user's file-creation mask), and holds it.
+/// user's file-creation mask), and holds it. Refused (errno ECANCELED) once the process's unfinished work
+/// was abandoned (platform/core/AbandonedWork.h).
 NewTemporary createTemporary(const std::filesystem::path& folder, std::string_view targetName, mode_t mode = 0644);
 
 /// Removes every temporary file this process still holds: at quit, the files of work it abandons.

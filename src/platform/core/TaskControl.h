@@ -6,15 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/AbandonedWork.h"
+
 namespace qv {
 
-/// Handed to long work. Both parts may be absent; the work calls them on its own thread only.
+/// Handed to long work. Both parts may be absent; the work calls them on its own thread only. Work the
+/// program's end abandoned counts as cancelled.
 struct TaskControl {
     const std::atomic<bool>* cancel = nullptr;
     /// `done` of `total` (0 when not known yet) units, and the item the work is at.
     std::function<void(std::int64_t done, std::int64_t total, const std::string& what)> progress;
 
-    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    bool cancelled() const { return (cancel && cancel->load(std::memory_order_relaxed)) || unfinishedWorkAbandoned(); }
     void report(std::int64_t done, std::int64_t total, const std::string& what = {}) const {
         if (progress) progress(done, total, what);
     }

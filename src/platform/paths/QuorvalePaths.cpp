@@ -14,8 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 std::mutex gMutex;
-fs::path gAppSupportBase;
-fs::path gDocumentsBase;
+// Never destroyed: a worker the quit did not wait for still names its folders while the process ends.
+struct Bases {
+    fs::path appSupport;
+    fs::path documents;
+};
+Bases& bases() {
+    static Bases* const b = new Bases;
+    return *b;
+}
 std::mutex gMigrationMutex; // held across the migration, so no thread sees a half-migrated root
 bool gDidMigrate = false;
 
@@ -118,19 +125,19 @@ fs::path created(fs::path p) {
 
 void QuorvalePaths::setBaseFolders(fs::path appSupportBase, fs::path documentsBase) {
     std::lock_guard lock(gMutex);
-    gAppSupportBase = std::move(appSupportBase);
-    gDocumentsBase = std::move(documentsBase);
+    bases().appSupport = std::move(appSupportBase);
+    bases().documents = std::move(documentsBase);
 }
 
 fs::path QuorvalePaths::appSupportBase() {
     std::lock_guard lock(gMutex);
-    if (!gAppSupportBase.empty()) return gAppSupportBase;
+    if (!bases().appSupport.empty()) return bases().appSupport;
     return envOr("QV_APP_SUPPORT_BASE", envOr("XDG_DATA_HOME", home() / ".local" / "share"));
 }
 
 fs::path QuorvalePaths::documentsBase() {
     std::lock_guard lock(gMutex);
-    if (!gDocumentsBase.empty()) return gDocumentsBase;
+    if (!bases().documents.empty()) return bases().documents;
     return envOr("QV_DOCUMENTS_BASE", home() / "Documents");
 }
 

@@ -90,6 +90,9 @@ public:
     static constexpr std::chrono::milliseconds kSaveAnswerBound{10000};
     /// Stops the media copies of the saves on their way: each writes its file with the copies made so far.
     void cancelMediaCopies();
+    /// Quitting gave up waiting for the saves on their way: their copies stop (each partial copy removed)
+    /// and none writes its file.
+    void abandonSaves();
     /// True while a save asked for has not come back.
     bool saveRunning() const { return !saves_.empty(); }
     /// Blocks until every save asked for so far is written and its outcome applied (tests, benchmarks).

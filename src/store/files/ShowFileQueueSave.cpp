@@ -86,6 +86,8 @@ struct SaveWork {
     // names the copies and a quit that waits for the save waits for them too.
     bool copyMedia = false;
     std::atomic<bool> stopCopies{false};
+    // The quit gave up on the save: its copies stop and its file is not written.
+    std::atomic<bool> abandoned{false};
     TaskControl copyControl;
     std::atomic<std::int64_t> copyReports{0}; // how often the copies said how far they are
     std::optional<ProjectPackage::CollectResult> media;
@@ -112,7 +114,8 @@ void writeProject(SaveWork& work, json::TextBuffer& text) {
         ~MadeFolders() {
             std::error_code ignored;
             if (!work.error.empty())
-                for (const auto& folder : made) fs::remove_all(folder, ignored);
+                for (const auto& folder : made)
+                    fs::remove_all(folder, ignored);
         }
     } madeFolders{work, {}};
     for (const fs::path& folder : {ProjectPackage::mediaFolder(target), ProjectPackage::backupsFolder(target),
@@ -140,6 +143,10 @@ void writeProject(SaveWork& work, json::TextBuffer& text) {
         work.media = ProjectPackage::collectMedia(target, *withMedia, MediaIntegrity::resolvedPath, work.copyControl);
         work.mediaChanges = MediaIntegrity::pathChanges(*show, *withMedia);
         show = &*withMedia;
+    }
+    if (work.abandoned) {
+        work.error = "the program ended before the project was written";
+        return;
     }
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
@@ -210,7 +217,8 @@ void ShowFileQueue::watchAnswer(const std::shared_ptr<SaveJob>& job) {
         if (const auto reports = j->work->copyReports.load(); reports != j->copyReportsSeen) {
             j->copyReportsSeen = reports;
             QMetaObject::invokeMethod(
-                this, [this, watched] {
+                this,
+                [this, watched] {
                     if (const auto again = watched.lock(); again && !again->work->finished) watchAnswer(again);
                 },
                 Qt::QueuedConnection);
@@ -322,6 +330,13 @@ void ShowFileQueue::startMediaCopies(SaveJob& job) {
 void ShowFileQueue::cancelMediaCopies() {
     for (const auto& job : saves_)
         job->work->stopCopies = true;
+}
+
+void ShowFileQueue::abandonSaves() {
+    for (const auto& job : saves_) {
+        job->work->abandoned = true;
+        job->work->stopCopies = true;
+    }
 }
 
 void ShowFileQueue::finishSave(SaveJob& job) {

@@ -119,6 +119,8 @@ bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
     };
     const bool saved = queue_->saveWriter().finishWithin(bound / 2);
     if (!saved) {
+        // Nothing more of them is waited for: their copies stop rather than run on into the process's end.
+        queue_->abandonSaves();
         std::printf("Quitting before the project was saved: the disk did not answer within %.1f s\n",
                     double((bound / 2).count()) / 1000.0);
         std::fflush(stdout);
@@ -169,29 +171,28 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
     snapshotWritten_ = WrittenContent{show, meta};
     const int keep = ProjectDraft::recoveryKeepCount(settings().store());
     QPointer<ShowFiles> self(this);
-    draftWriter_->post(
-        [self, show, meta = std::move(meta), reason, now, keep, extraKept] {
-            std::string why;
-            auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, reason, now, keep, file, why] {
-                    if (!self) return;
-                    if (!file) {
-                        self->snapshotWritten_.reset();
-                        // Only the operator's own request is answered on the status line; the timer's
-                        // failures are in the log.
-                        if (reason == "manual")
-                            self->status_.set("Recovery snapshot failed" + (why.empty() ? "" : " · " + why));
-                        return;
-                    }
-                    self->lastRecoveryFile_ = *file;
-                    self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &ShowFiles::lastRecoveryAtChanged);
+    draftWriter_->post([self, show, meta = std::move(meta), reason, now, keep, extraKept] {
+        std::string why;
+        auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, reason, now, keep, file, why] {
+                if (!self) return;
+                if (!file) {
+                    self->snapshotWritten_.reset();
+                    // Only the operator's own request is answered on the status line; the timer's
+                    // failures are in the log.
                     if (reason == "manual")
-                        self->status_.set("Recovery snapshot saved · keeping last " + std::to_string(keep));
-                },
-                Qt::QueuedConnection);
-        });
+                        self->status_.set("Recovery snapshot failed" + (why.empty() ? "" : " · " + why));
+                    return;
+                }
+                self->lastRecoveryFile_ = *file;
+                self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &ShowFiles::lastRecoveryAtChanged);
+                if (reason == "manual")
+                    self->status_.set("Recovery snapshot saved · keeping last " + std::to_string(keep));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShowFiles::keepWorkingDraftAside(const std::string& reason) {

@@ -19,8 +19,9 @@ namespace qv::persistence {
 namespace fs = std::filesystem;
 
 std::recursive_mutex& folderLock() {
-    static std::recursive_mutex m;
-    return m;
+    // Never destroyed: a draft write the quit did not wait for still holds it while the process ends.
+    static std::recursive_mutex* const m = new std::recursive_mutex;
+    return *m;
 }
 
 std::optional<std::int64_t> modifiedNanos(const fs::path& path) {

@@ -133,9 +133,10 @@ bool ProjectDraft::flushWorkingDraft(const Meta& meta, const ShowSet& show, std:
     const auto bundle = encodeBundle(meta, show, &why);
     std::optional<std::string> metaBytes;
     if (bundle) metaBytes = encodeMeta(meta, &why);
-    // Said once per failure, not at every autosave while the folder stays unwritable.
-    static std::mutex printed;
-    static std::string lastFailure;
+    // Said once per failure, not at every autosave while the folder stays unwritable. Never destroyed: a
+    // flush the quit did not wait for still ends here while the process ends.
+    static std::mutex& printed = *new std::mutex;
+    static std::string& lastFailure = *new std::string;
     const bool written = metaBytes && writeWorkingDraft(*bundle, *metaBytes, &why);
     std::lock_guard lock(printed);
     if (written) {

@@ -104,8 +104,8 @@ std::optional<DraftFileKey> identityOf(const std::string& path) {
 // The recent list has a lock of its own: the main thread reads and writes it, and must not wait for a draft
 // write holding the folder's.
 std::recursive_mutex& recentLock() {
-    static std::recursive_mutex m;
-    return m;
+    static std::recursive_mutex* const m = new std::recursive_mutex; // never destroyed, as folderLock()
+    return *m;
 }
 } // namespace
 

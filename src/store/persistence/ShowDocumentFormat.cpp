@@ -29,7 +29,8 @@ std::string ShowDocumentFormat::filename(std::string_view showName) {
 }
 
 const std::string& ShowDocumentFormat::privateImportExtension() {
-    static const std::string ext = decodeLegacy(kLegacyProduct) + decodeLegacy(kLegacySetWord);
+    // Never destroyed: the sweeps of a save the quit did not wait for still ask for it while the process ends.
+    static const std::string& ext = *new std::string(decodeLegacy(kLegacyProduct) + decodeLegacy(kLegacySetWord));
     return ext;
 }
 
