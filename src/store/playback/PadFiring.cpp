@@ -79,6 +79,14 @@ void Playback::fire(const SoundButton& button, bool fromStack, std::function<voi
         fireSound(button, fromStack, std::move(onComplete));
 }
 
+std::optional<std::string> Playback::fireRefusal(const SoundButton& button, const std::string& title) const {
+    // Nothing can sound until the server is back: refused, never shown as playing in silence.
+    const bool startsVoice =
+        button.kind != ButtonKind::placeholder && hasFile(button) && cueKind(button.kind).media != CueMedia::video;
+    if (!startsVoice || routing_.soundServerUp()) return std::nullopt;
+    return couldNotPlay(title, kServerLost);
+}
+
 bool Playback::sendPadNote(const SoundButton& button, bool noteOffLater) {
     const auto binding = noteToSend(button);
     if (!binding) return false;
@@ -185,9 +193,7 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
         this, [this] { nowPlaying_->refreshBroadcastWaveform(); }, Qt::QueuedConnection);
 }
 
-void Playback::hardStopPad(const std::optional<Uuid>& padId) {
-    firing_.hardStopPad(padId);
-}
+void Playback::hardStopPad(const std::optional<Uuid>& padId) { firing_.hardStopPad(padId); }
 
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
@@ -199,9 +205,8 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         return;
     }
 
-    // Nothing can sound until the server is back: refused, never shown as playing in silence.
-    if (!routing_.soundServerUp()) {
-        status_.set(couldNotPlay(titleOr(button, "pad"), kServerLost));
+    if (const auto refused = fireRefusal(button, titleOr(button, "pad"))) {
+        status_.set(*refused);
         if (!fromStack) setSelectedButtonId(button.id);
         return;
     }
