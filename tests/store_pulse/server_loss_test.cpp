@@ -141,9 +141,12 @@ TEST_F(SoundServerLoss, IsSaidPadsAreRefusedTheTakeIsKeptAndHouseReturnsToItsSin
     ASSERT_EQ(recorder.phase().kind, TakeKind::recording) << recorder.phase().message;
     ASSERT_TRUE(settleUntil([&] { return recorder.elapsed() >= 1.0; }, kGuard));
     const double recordedBeforeLoss = recorder.elapsed();
+    EXPECT_GT(engine.levelL(), 0.5f) << "the meters do not show the pad";
 
     server.stop();
     ASSERT_TRUE(settleUntil([&] { return !engine.soundServerUp(); }, kGuard)) << "the loss went unnoticed";
+    EXPECT_TRUE(settleUntil([&] { return engine.levelL() == 0 && engine.levelR() == 0; }, kGuard))
+        << "the meters stayed lit at " << engine.levelL();
     EXPECT_EQ(store->shell().statusMessage(), "Sound server lost \u2014 reconnecting");
     EXPECT_FALSE(engine.isButtonPlaying(pad.id)) << "a pad was left playing in silence";
     fire();

@@ -57,6 +57,7 @@ void Playback::soundServerChanged() {
         patch_.refreshIoHealthWarnings();
     } else {
         status_.setStandingWarning(kServerWarning, kServerLost);
+        patch_.refreshIoHealthWarnings(); // what the patch's health said of the devices stands for nothing now
     }
 }
 
