@@ -297,7 +297,8 @@ TEST(IoPatch, DevicesThatComeAndGo) {
 // House or Monitor on a second device, the other output on the first: the second device goes while a pad
 // plays there and comes back under another number. Meanwhile the output plays on the first device with a
 // standing warning naming both; a device that is not the saved one changes nothing; once the saved one is
-// listed again (by its UID) the output is back on it, and the next pad plays there and only there.
+// listed again (by its UID) the output is back on it, and the next pad plays there and only there. Also
+// when it is back before the list is read again.
 TEST(IoPatch, AnOutputGoesBackToItsSavedDeviceWhenThatComesBack) {
     struct Case {
         const char* what;
@@ -354,6 +355,14 @@ TEST(IoPatch, AnOutputGoesBackToItsSavedDeviceWhenThatComesBack) {
         EXPECT_EQ(c.monitor ? store.engine().broadcastDeviceID() : store.engine().monitorDeviceID(), rig.device)
             << "the other output moved";
         playsOn(again, rig.device);
+
+        // Gone and back before the list is read again: the output plays on it once that is read.
+        rig.hardware->removeDevice(again);
+        const auto third = *rig.hardware->addDevice(deviceConfig("second", c.name, 2));
+        rig.listDevices(3);
+        EXPECT_EQ(engineOn(), third) << "the output stayed on its fallback";
+        EXPECT_EQ(store.shell().standingWarning(), "");
+        playsOn(third, rig.device);
     }
 }
 
