@@ -81,7 +81,8 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
                 followGraphRate(onMonitor);
                 return;
             }
-            QMetaObject::invokeMethod(this, [this, onMonitor] { followGraphRate(onMonitor); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, onMonitor] { followGraphRate(onMonitor); }, Qt::QueuedConnection);
         });
 
     startQuiet(*broadcast_);
@@ -239,7 +240,8 @@ void AudioEngine::housekeep() {
     const Date now = clock_->now();
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
-            if (!slot->busy || slot->fading || transport_.paused || slot->player->isPlaying()) continue;
+            if (!slot->busy || slot->fading || transport_.paused || slot->player->isPlaying() || slot->carriedFrom)
+                continue;
             const double elapsed = now.secondsSince1970 - slot->startedAt.secondsSince1970;
             if (elapsed > (slot->markOut - slot->markIn) + 0.15) hardStop(*slot, slot->onMonitor);
         }

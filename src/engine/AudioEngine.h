@@ -10,7 +10,8 @@
 // cache starts its voice when that is done), the graphs' stream readers (which also shift the voices that
 // play rate and pitch as they go), device enumeration on a worker after a debounce, the meter tap on the
 // graph's notifier thread (meeting the main thread in the meter mailbox), player completions on the
-// notifier thread, and the render thread inside the two graphs, which never runs the time-stretcher.
+// notifier thread, the conversion of sounding voices' decoded audio to their output's new rate (on the
+// detached pool), and the render thread inside the two graphs, which never runs the time-stretcher.
 // Each hands its result to the main thread with a queued call before state changes.
 //
 // Time: every deferred piece of main-thread work (start and end work, fade steps, the 1/30 s meter and
@@ -33,7 +34,6 @@
 //                           follows a rate change), buffer size
 //   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
 #include <QObject>
-
 
 #include <array>
 #include <chrono>
@@ -225,8 +225,9 @@ public:
     void hardStopPool(bool monitorPool);
     void hardStopPad(const std::optional<Uuid>& padId) override;
     /// A graph's stream now runs at another rate (called before it renders at it): the formats and the
-    /// cache follow, and each sounding voice of that graph stops now and starts again where it was, in
-    /// audio made for the new rate (AudioEngineDevices.cpp).
+    /// cache follow, and each sounding voice of that graph falls silent now and goes on where it was, in
+    /// audio made for the new rate: a loop from its place in the loop, a fade to its end, an end fade
+    /// still to come (AudioEngineDevices.cpp).
     void followGraphRate(bool monitor);
     void stopAllVoices() override;
     void fadeAllBusy(double seconds) override;
@@ -446,6 +447,14 @@ private:
     const SlotPtr* firstBusyFor(const Uuid& buttonId) const;
     void prepareSlot(Slot& slot);
 
+    /// A voice of a graph whose rate went from `before` to `rate`: silenced, and its audio made again
+    /// for the new rate (decoded audio converted on a worker, a streamed file read on at it).
+    void carryAcrossRate(const SlotPtr& slot, double before, double rate);
+    /// The carried voice goes on from its place in `made` (its decoded range at the new rate; null for a
+    /// streamed file), unless it was stopped or carried again meanwhile (`voice` no longer its own).
+    void resumeCarried(const std::weak_ptr<Slot>& slot, std::uint64_t voice,
+                       std::shared_ptr<const audio::PcmBuffer> made);
+
     // Device and routing internals (AudioEngineDevices.cpp, AudioEngineRouting.cpp).
     void ingestDevices(const std::vector<AudioDeviceInfo>& devices, bool allowRetry);
     bool applyDevice(std::optional<std::uint32_t> device, audio::AudioGraphEngine& engine);
@@ -546,13 +555,13 @@ private:
     // and the counts of streams and devices that fell behind.
     std::unique_ptr<DecodedAudioCache> bufferCache_;
     StreamFileOpener openStreamFile_;
-    bool stretcherWarmed_ = false;              // a prefetch has queued TimePitch::warmUp
+    bool stretcherWarmed_ = false; // a prefetch has queued TimePitch::warmUp
     void warmStretcher();
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::unique_ptr<FireLookupMemo> fileMemo_;
     std::unordered_set<std::string> lookingUp_; // stored paths a look-up job holds
     std::chrono::milliseconds fireReadBound_ = kFireReadBound;
-    std::uint64_t fireEpoch_ = 0;               // raised by dropPendingFires
+    std::uint64_t fireEpoch_ = 0; // raised by dropPendingFires
     std::uint64_t deviceUnderruns_[2] = {0, 0};
     std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};
     audiohw::Status lastStartFailure_[2] = {audiohw::kOk, audiohw::kOk}; // house, monitor

@@ -14,12 +14,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "engine/core/VoiceShift.h"
+#include "engine/decode/AudioFileDecoder.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/OutputNode.h"
+#include "platform/audio/PlayerNode.h"
+#include "platform/audio/TimePitchStream.h"
+#include "platform/core/OffMainThread.h"
 
 namespace qv {
 
@@ -29,8 +35,8 @@ constexpr double kCachedListFresh = 0.35;   // s: a list younger than this is re
 constexpr double kFirstRefreshDelay = 0.05; // s
 constexpr double kEmptyRetryDelay = 1.0;    // s
 constexpr int kEmptyRetries = 3;
-// A voice that starts again after its output changed rate: what is left of it shorter than this ends it
-// instead, and it comes in over this fade (s).
+// A voice that goes on after its output changed rate: what is left of it shorter than this ends it
+// instead, and it comes in again over this fade (s).
 constexpr double kRefireShortest = 0.02;
 constexpr double kRefireFadeIn = 0.005;
 // s after a sound server is back during which the devices House and Monitor played on are still looked
@@ -208,8 +214,10 @@ void AudioEngine::deviceListChanged() {
 bool AudioEngine::followSoundServer() {
     const bool reachable = hardware_->serverReachable();
     if (soundServerReturning_) {
-        if (!reachable) soundServerReturning_ = false; // lost again before its list was in
-        else scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
+        if (!reachable)
+            soundServerReturning_ = false; // lost again before its list was in
+        else
+            scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
         return true;
     }
     if (reachable == soundServerUp_) return false;
@@ -366,43 +374,126 @@ void AudioEngine::followGraphRate(bool monitor) {
         }
         if (const auto house = audio::AudioFormat::make(rate, houseChannelCount_)) houseFormat_ = house;
     }
-    // Every voice of the graph is stopped before a block renders at the new rate (its audio was made for
-    // the old one and would play at the wrong speed), and starts again where it was once the stream runs:
-    // not from in here, where the stream is still being started.
-    struct Again {
-        SoundButton button;
-        double from = 0, to = 0; // seconds of the file
-        EndedAction ended;
-    };
-    std::vector<Again> again;
-    for (const auto& slot : monitor ? mSlots_ : bSlots_) {
-        if (!slot->busy) continue;
-        if (slot->button && !slot->fading && before > 0) {
-            const double input = engine::inputFrameAt(slot->timeline, playerFrameNow(*slot));
-            const double into = slot->isLooping ? 0.0 : std::max(input, 0.0) / before;
-            again.push_back({*slot->button, slot->markIn + into, slot->markOut, slot->onEnded});
-        }
-        hardStop(*slot, monitor);
+    // Every voice of the graph falls silent before a block renders at the new rate (its audio was made for
+    // the old one and would play at the wrong speed), and goes on where it was once its audio is made for
+    // the new one.
+    const PublishOnce publication(*this);
+    for (const auto& slot : monitor ? mSlots_ : bSlots_)
+        if (slot->busy) carryAcrossRate(slot, before, rate);
+}
+
+void AudioEngine::carryAcrossRate(const SlotPtr& slotPtr, double before, double rate) {
+    Slot& slot = *slotPtr;
+    const Slot::Source& source = slot.source;
+    if (!slot.button || !(before > 0) || !(source.rate > 0) || (!source.buffer && !source.make && !source.file)) {
+        hardStop(slot, slot.onMonitor); // a test tone, or a voice with nothing to go on from
+        return;
     }
-    if (again.empty()) return;
-    QMetaObject::invokeMethod(
+    // Where it is, in seconds of its range: where the last block rendered at the old rate left it (or, carried
+    // already, where it was to go on).
+    const double at = slot.carriedFrom
+                          ? *slot.carriedFrom
+                          : std::max(engine::inputFrameAt(slot.timeline, playerFrameNow(slot)), 0.0) / before;
+    const double length = double(source.count) / source.rate;
+    // What is left is too short to be heard again: the voice has got to its end.
+    if (!slot.isLooping && length - at < kRefireShortest) {
+        reachEnd(slot, 0);
+        return;
+    }
+    // The player drops what it had; its level, the fade that moves it and the voice's end stay with the
+    // slot. A new number makes every completion of the old audio pass it by.
+    slot.player->stop();
+    for (engine::WorkItemPtr* work : {&slot.endWork, &slot.shiftWork}) {
+        if (*work) (*work)->cancel();
+        work->reset();
+    }
+    ++slot.voice;
+    slot.carriedFrom = at;
+    const std::uint64_t voice = slot.voice;
+    const std::weak_ptr<Slot> weak = slotPtr;
+    if (source.file) {
+        // Read on at the new rate by the stream reader: nothing to make first. Not from in here, where the
+        // stream is still being started.
+        QMetaObject::invokeMethod(
+            this, [this, weak, voice] { resumeCarried(weak, voice, nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    offMainThread(
         this,
-        [this, again = std::move(again), epoch = fireEpoch_] {
-            if (epoch != fireEpoch_) return; // everything was stopped meanwhile
-            for (const Again& a : again) {
-                // What is left is too short to be heard again: the voice has got to its end.
-                if (!a.button.loop && a.to - a.from < kRefireShortest) {
-                    if (a.ended) a.ended(a.button.id);
-                    continue;
-                }
-                SoundButton b = a.button;
-                b.markIn = a.from;
-                b.markOut = a.to;
-                b.effects.fadeIn = 0;
-                play(b, true, kRefireFadeIn, std::nullopt, a.ended);
+        [source = source, rate]() -> std::shared_ptr<const audio::PcmBuffer> {
+            auto buffer = source.buffer;
+            std::int64_t first = source.first, count = source.count;
+            if (!buffer && source.make) {
+                buffer = source.make();
+                first = 0;
+                count = buffer ? buffer->frameLength() : 0;
             }
+            if (!buffer || count <= 0) return nullptr;
+            return AudioFileDecoder::resampleRange(*buffer, first, std::uint32_t(count), rate);
         },
-        Qt::QueuedConnection);
+        [this, weak, voice](std::shared_ptr<const audio::PcmBuffer> made) {
+            resumeCarried(weak, voice, std::move(made));
+        });
+}
+
+void AudioEngine::resumeCarried(const std::weak_ptr<Slot>& weak, std::uint64_t voice,
+                                std::shared_ptr<const audio::PcmBuffer> made) {
+    const SlotPtr slotPtr = weak.lock();
+    if (!slotPtr || !slotPtr->busy || slotPtr->voice != voice || !slotPtr->carriedFrom) return;
+    Slot& slot = *slotPtr;
+    const PublishOnce publication(*this);
+    const double rate = (slot.onMonitor ? *monitor_ : *broadcast_).sampleRate();
+    const double at = *slot.carriedFrom;
+    const engine::VoiceShift shift = slot.wantedShift;
+    Slot::Source& source = slot.source;
+    if (made) {
+        source = Slot::Source{made, true, nullptr, 0, made->frameLength(), rate, {}};
+        slot.sampleRate = rate;
+    }
+    const double length = source.count > 0 ? double(source.count) / source.rate : 0;
+    const double into = slot.isLooping && length > 0 ? std::fmod(at, length) : at;
+    const auto offset =
+        std::clamp<std::int64_t>(std::llround(into * source.rate), 0, std::max<std::int64_t>(source.count - 1, 0));
+    const audio::PlayerNode::CompletionHandler completion = slot.isLooping ? nullptr : endWhenPlayed(slotPtr);
+    bool scheduled = false;
+    if (!made && !source.file) {
+        scheduled = false; // its decoded audio could not be made for the new rate
+    } else if (made && shift.identity()) {
+        scheduled = slot.player->scheduleBuffer(
+            made, std::nullopt,
+            audio::ScheduleOptions{slot.isLooping, 0, std::uint32_t(source.count), std::uint32_t(offset)}, completion);
+    } else if (auto stream = audio::TimePitchStream::make({source.buffer, source.buffer ? nullptr : source.file,
+                                                           source.first, source.count, slot.isLooping, offset},
+                                                          shift.rate, shift.cents, rate)) {
+        scheduled = slot.player->scheduleStream(std::move(stream), std::nullopt, completion);
+    }
+    if (!scheduled) {
+        std::cout << "Quorvales: \"" << slot.title << "\" could not go on at its output's new rate" << std::endl;
+        hardStop(slot, slot.onMonitor);
+        return;
+    }
+    slot.carriedFrom.reset();
+    slot.playingShift = shift;
+    slot.timeline = {engine::ShiftPoint{0, at * rate, double(shift.rate)}};
+    slot.rendered = false;
+    slot.renderedFrom = -1;
+    if (!transport_.paused) slot.player->play();
+    // The end comes where it was to come: an end fade that is due by then begins at once, over what is left.
+    if (!slot.isLooping && !slot.fading) {
+        const double left = (length - at) / double(shift.rate);
+        if (slot.endFade > 0.001 && left <= slot.endFade)
+            reachEnd(slot, std::max(left, 0.01));
+        else
+            armVoiceEnd(slotPtr, left, slot.endFade, 0, std::move(slot.onEnded));
+    }
+    // In at its level over a moment, unless a fade moves it already.
+    if (slot.busy && !slot.fadeTimer) {
+        const float level = slot.player->volume();
+        slot.fadingIn = true;
+        slot.player->setVolume(0);
+        fadeInSlot(slotPtr, level, kRefireFadeIn);
+    }
+    publishVoices();
 }
 
 } // namespace qv

@@ -95,6 +95,7 @@ void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
     slot.timeline.clear();
     slot.busy = false;
     ++slot.voice;
+    slot.carriedFrom.reset();
     slot.onEnded = nullptr;
     slot.underruns = 0;
     slot.buttonId.reset();

@@ -117,41 +117,40 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             return;
         }
     }
-    readyFire(
-        stored, button, useMonitor,
-        [this, slot, button, stored, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
-         wasKnown = known != nullptr, epoch = fireEpoch_](ReadiedFire ready) {
-            const PublishOnce publication(*this);
-            if (!ready.log.empty()) std::cout << ready.log << std::endl;
-            learnFromRead(stored, ready);
-            const std::string resolved = ready.lookup && ready.lookup->path ? *ready.lookup->path : stored;
-            if (ready.decoded) storeInCache(resolved, *ready.decoded);
-            if (epoch != fireEpoch_) return; // stopped while the file was read
-            if (ready.lookup && failForLookup(*ready.lookup, onFailed)) return;
-            // The output changed rate while the file was read: it is read again for the rate it has now. A
-            // read that failed or was given up is not tried again.
-            if ((ready.decoded || ready.stream) && ready.rate != outputRate(useMonitor)) {
-                play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
-                return;
-            }
-            if (!ready.decoded && !ready.stream) {
-                if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
-                if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
-                if (onFailed) onFailed(ready.failure.reason);
-                return;
-            }
-            if (!wasKnown) takeOutput(button, multiPlay);
-            // The beat grid is read when the voice can start, not when it was asked for.
-            const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
-            const SlotPtr voice = reacquireSlot(slot, useMonitor);
-            if (!voice) return;
-            if (ready.decoded)
-                completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
-                                   *ready.decoded);
-            else
-                completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
-                                           std::move(*ready.stream));
-        });
+    readyFire(stored, button, useMonitor,
+              [this, slot, button, stored, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed,
+               wasKnown = known != nullptr, epoch = fireEpoch_](ReadiedFire ready) {
+                  const PublishOnce publication(*this);
+                  if (!ready.log.empty()) std::cout << ready.log << std::endl;
+                  learnFromRead(stored, ready);
+                  const std::string resolved = ready.lookup && ready.lookup->path ? *ready.lookup->path : stored;
+                  if (ready.decoded) storeInCache(resolved, *ready.decoded);
+                  if (epoch != fireEpoch_) return; // stopped while the file was read
+                  if (ready.lookup && failForLookup(*ready.lookup, onFailed)) return;
+                  // The output changed rate while the file was read: it is read again for the rate it has now. A
+                  // read that failed or was given up is not tried again.
+                  if ((ready.decoded || ready.stream) && ready.rate != outputRate(useMonitor)) {
+                      play(button, multiPlay, fadeIn, fadeOutDuration, onEnded, onFailed);
+                      return;
+                  }
+                  if (!ready.decoded && !ready.stream) {
+                      if (!ready.failure.log.empty()) std::cout << ready.failure.log << std::endl;
+                      if (!ready.failure.note.empty()) setLastFireNote(ready.failure.note);
+                      if (onFailed) onFailed(ready.failure.reason);
+                      return;
+                  }
+                  if (!wasKnown) takeOutput(button, multiPlay);
+                  // The beat grid is read when the voice can start, not when it was asked for.
+                  const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
+                  const SlotPtr voice = reacquireSlot(slot, useMonitor);
+                  if (!voice) return;
+                  if (ready.decoded)
+                      completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                                         *ready.decoded);
+                  else
+                      completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay,
+                                                 onEnded, std::move(*ready.stream));
+              });
 }
 
 bool AudioEngine::failForLookup(const AudioFileResolver::FireLookup& found, const FailedAction& onFailed) {
@@ -272,7 +271,8 @@ float AudioEngine::setUpVoice(Slot& slot, const SoundButton& button, const std::
     slot.playingShift = {};
     slot.endFade = 0;
     slot.busy = true;
-    ++slot.voice;
+    slot.listedVoice = ++slot.voice;
+    slot.carriedFrom.reset();
     slot.onEnded = nullptr;
     slot.underruns = 0;
     slot.buttonId = button.id;
@@ -457,8 +457,8 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
         firstFrame = 0;
         frames = audio->frameLength();
     }
-    slot->source = Slot::Source{ownCopy && shiftedAhead ? nullptr : audio, ownCopy, nullptr, firstFrame, frames,
-                                sampleRate, {}};
+    slot->source =
+        Slot::Source{ownCopy && shiftedAhead ? nullptr : audio, ownCopy, nullptr, firstFrame, frames, sampleRate, {}};
     if (ownCopy && shiftedAhead)
         slot->source.make = [fx = fx, offline, enveloped, processed, range, cachedBuffer, first, frames, sampleRate] {
             const ProcessedCopy later{fx, offline, enveloped, processed, range, sampleRate};
@@ -477,9 +477,8 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     const audio::PlayerNode::CompletionHandler completion = slot->isLooping ? nullptr : endWhenPlayed(slot);
     bool scheduled = false;
     if (shift.identity()) {
-        scheduled = slot->player->scheduleBuffer(std::move(audio), std::nullopt,
-                                                 audio::ScheduleOptions{slot->isLooping, firstFrame, frames},
-                                                 completion);
+        scheduled = slot->player->scheduleBuffer(
+            std::move(audio), std::nullopt, audio::ScheduleOptions{slot->isLooping, firstFrame, frames}, completion);
     } else if (shiftedLoop) {
         scheduled = scheduleLoopRendering(*slot->player, shiftedLoop->buffer, shiftedLoop->lead, shiftedLoop->pass);
     } else if (shiftedAhead) {
@@ -493,8 +492,9 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
             count = play ? play->frameLength() : 0;
         }
         frames = count;
-        scheduled = play && slot->player->scheduleBuffer(std::move(play), std::nullopt,
-                                                         audio::ScheduleOptions{slot->isLooping, at, count}, completion);
+        scheduled =
+            play && slot->player->scheduleBuffer(std::move(play), std::nullopt,
+                                                 audio::ScheduleOptions{slot->isLooping, at, count}, completion);
     } else {
         // Not rendered yet (it is queued now; the voice moves over to it where that cannot be heard), or a
         // loop of processed audio: the stream reader shifts it as it plays, and the voice starts as soon as

@@ -186,8 +186,8 @@ void AudioEngine::reconfigureHouseChannels(int wanted) {
     // The graph is stopped: nothing renders while the old pool goes and the new one is wired.
     for (const auto& slot : bSlots_) {
         broadcast_->disconnectNodeOutput(slot->player);
-        const std::vector<std::shared_ptr<audio::AudioNode>> nodes{
-            slot->player, slot->dynamics, slot->eq, slot->reverbTone, slot->reverb, slot->placement};
+        const std::vector<std::shared_ptr<audio::AudioNode>> nodes{slot->player,     slot->dynamics, slot->eq,
+                                                                   slot->reverbTone, slot->reverb,   slot->placement};
         for (const auto& node : nodes)
             if (node) broadcast_->detach(node);
     }
@@ -269,7 +269,8 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
     if (auto* placement = slot->placementStage()) placement->clearPlacement();
     const Uuid toneId = Uuid::random();
     slot->busy = true;
-    ++slot->voice;
+    slot->listedVoice = ++slot->voice;
+    slot->carriedFrom.reset();
     slot->buttonId = toneId;
     slot->button.reset();
     slot->title = "Test \u00b7 " + std::string(title(bus));

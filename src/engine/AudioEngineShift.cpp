@@ -47,7 +47,8 @@ constexpr double kSilentSideSeconds = 0.1;
 constexpr double kMoveHorizonSeconds = 30;
 
 bool silentAround(const audio::PcmBuffer& b, std::int64_t at, std::int64_t side) {
-    const std::int64_t from = std::max<std::int64_t>(at - side, 0), to = std::min<std::int64_t>(at + side, b.frameLength());
+    const std::int64_t from = std::max<std::int64_t>(at - side, 0),
+                       to = std::min<std::int64_t>(at + side, b.frameLength());
     for (int c = 0; c < b.channelCount(); ++c) {
         const float* d = b.floatChannelData()[c];
         for (std::int64_t i = from; i < to; ++i)
@@ -70,23 +71,25 @@ void AudioEngine::moveToRendering(const std::string& path) {
             Slot& slot = *slotPtr;
             const engine::VoiceShift shift = slot.playingShift;
             const Slot::Source& source = slot.source;
-            if (!slot.busy || slot.path != path || slot.rendered || shift.identity() || !(shift == slot.wantedShift) ||
-                !source.buffer || source.processed || source.count <= 0)
+            if (!slot.busy || slot.carriedFrom || slot.path != path || slot.rendered || shift.identity() ||
+                !(shift == slot.wantedShift) || !source.buffer || source.processed || source.count <= 0)
                 continue;
             const auto decoded = bufferCache_->lastDecoded(path);
             if (!decoded || decoded->buffer != source.buffer) continue;
             std::shared_ptr<const audio::PcmBuffer> ready;
             std::uint32_t lead = 0, pass = 0, first = 0, frames = 0;
             if (slot.isLooping) {
-                const auto loop = bufferCache_->shiftedLoop(path, shift, std::uint32_t(source.first), std::uint32_t(source.count));
+                const auto loop =
+                    bufferCache_->shiftedLoop(path, shift, std::uint32_t(source.first), std::uint32_t(source.count));
                 if (!loop) continue;
                 ready = loop->buffer;
                 lead = loop->lead;
                 pass = loop->pass;
             } else {
                 if (!(ready = bufferCache_->shifted(path, shift))) continue;
-                std::tie(first, frames) = engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
-                                                               source.buffer->frameLength(), shift, ready->frameLength());
+                std::tie(first, frames) =
+                    engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
+                                         source.buffer->frameLength(), shift, ready->frameLength());
             }
             const audio::AudioGraphEngine& graph = slot.onMonitor ? *monitor_ : *broadcast_;
             const double rate = graph.sampleRate();
@@ -114,10 +117,13 @@ void AudioEngine::moveToRendering(const std::string& path) {
                 if (x - quietSince < 2 * side) continue;
                 const std::int64_t candidate = quietSince + side; // in range frames, not wrapped
                 const double out = double(candidate % count) / double(shift.rate);
-                const std::int64_t in = slot.isLooping ? std::llround(out) % std::max<std::uint32_t>(pass, 1) : std::llround(out);
+                const std::int64_t in =
+                    slot.isLooping ? std::llround(out) % std::max<std::uint32_t>(pass, 1) : std::llround(out);
                 const std::int64_t frame = slot.isLooping ? (in >= lead ? in : in + pass) : std::int64_t(first) + in;
-                if (silentAround(*ready, frame, kShiftFadeFrames + std::int64_t(side / shift.rate / 2))) found = candidate;
-                else quietSince = -1;
+                if (silentAround(*ready, frame, kShiftFadeFrames + std::int64_t(side / shift.rate / 2)))
+                    found = candidate;
+                else
+                    quietSince = -1;
             }
             if (found < 0) continue;
             const engine::ShiftPoint& p = slot.timeline.back();
@@ -140,6 +146,7 @@ void AudioEngine::moveToRendering(const std::string& path) {
 void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     Slot& slot = *slotPtr;
     Slot::Source& source = slot.source;
+    if (slot.carriedFrom) return; // its audio is being made for its output's new rate, at the wanted shift
     if (!source.buffer && source.make) {
         source.buffer = source.make();
         source.make = nullptr;
@@ -186,9 +193,10 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     bool switched = false;
     std::shared_ptr<const audio::PcmBuffer> ready = shift.identity() ? source.buffer : nullptr;
     double scale = 1; // ready's frames per range frame
-    const auto loop = !ready && source.buffer && !source.processed && slot.isLooping
-                          ? bufferCache_->shiftedLoop(slot.path, shift, std::uint32_t(source.first), std::uint32_t(source.count))
-                          : std::nullopt;
+    const auto loop =
+        !ready && source.buffer && !source.processed && slot.isLooping
+            ? bufferCache_->shiftedLoop(slot.path, shift, std::uint32_t(source.first), std::uint32_t(source.count))
+            : std::nullopt;
     if (!ready && source.buffer && !source.processed && !slot.isLooping)
         if ((ready = bufferCache_->shifted(slot.path, shift))) scale = 1.0 / shift.rate;
     if (loop) {
@@ -202,16 +210,16 @@ void AudioEngine::shiftLive(const SlotPtr& slotPtr) {
     } else if (ready) {
         // Audio there already, unshifted or rendered at this shift: the voice goes on in it.
         const auto [first, frames] =
-            ready == source.buffer
-                ? std::pair{std::uint32_t(source.first), std::uint32_t(source.count)}
-                : engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
-                                       source.buffer->frameLength(), shift, ready->frameLength());
+            ready == source.buffer ? std::pair{std::uint32_t(source.first), std::uint32_t(source.count)}
+                                   : engine::shiftedRange(std::uint32_t(source.first), std::uint32_t(source.count),
+                                                          source.buffer->frameLength(), shift, ready->frameLength());
         switched = slot.player->switchToBuffer(
             ready, audio::ScheduleOptions{slot.isLooping, first, frames, std::uint32_t(inRange * scale)}, at,
             kShiftFadeFrames, completion);
     } else {
-        audio::TimePitchStream::Source from{source.buffer, source.buffer ? nullptr : source.file, source.first,
-                                            source.count, slot.isLooping, std::int64_t(inRange / toEngine)};
+        audio::TimePitchStream::Source from{source.buffer,  source.buffer ? nullptr : source.file,
+                                            source.first,   source.count,
+                                            slot.isLooping, std::int64_t(inRange / toEngine)};
         if (auto stream = audio::TimePitchStream::make(std::move(from), shift.rate, shift.cents, rate))
             switched = slot.player->switchToStream(std::move(stream), at, kShiftFadeFrames, completion);
     }

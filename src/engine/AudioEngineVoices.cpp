@@ -34,7 +34,7 @@ void AudioEngine::publishVoices() {
             if (count == list.size()) list.emplace_back();
             VoiceInfo& v = list[count++];
             v.id = slot->id;
-            v.voice = slot->voice;
+            v.voice = slot->listedVoice;
             v.buttonId = slot->buttonId ? *slot->buttonId : Uuid::random();
             v.title = slot->title;
             v.path = slot->path;

@@ -52,5 +52,31 @@ TEST(EngineMeters, AHousePadShowsItsLevelAndItsBandAndTheMonitorNeverReachesTheM
     EXPECT_LT(rig.engine->peakHoldL(), held); // the hold falls slowly, but it falls
 }
 
+// The house stops rendering while a pad sounds (its device went, as all do with the sound server): the
+// meters do not stand at the last block's level, they fall to nothing.
+TEST(EngineMeters, TheMetersFallWhenTheHouseStopsRendering) {
+    EngineRig rig;
+    unity(*rig.engine);
+    TempFolder dir;
+    const auto path = fixture(dir, "tone.wav");
+    writeWav(path, sineWave(1000, 4 * kRate, kRate, 0.5f), kRate);
+    auto cue = pad(path);
+    cue.loop = true;
+    rig.engine->play(cue, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(cue.id); }));
+    rig.advance(0.5);
+    ASSERT_GT(rig.engine->levelL(), 0.8f);
+    ASSERT_GT(rig.engine->peakHoldR(), 0.8f);
+
+    ASSERT_EQ(rig.hardware->removeDevice(rig.device), audiohw::kOk);
+    ASSERT_FALSE(rig.engine->broadcast().isRunning());
+    rig.advance(0.4); // between tap buffers the last levels stand
+    EXPECT_GT(rig.engine->levelL(), 0.8f);
+    rig.advance(2.0);
+    EXPECT_EQ(rig.engine->levelL(), 0.0f);
+    EXPECT_EQ(rig.engine->levelR(), 0.0f);
+    EXPECT_LT(rig.engine->peakHoldL(), 0.8f); // the hold falls slowly, but it falls
+}
+
 } // namespace
 } // namespace qv::test

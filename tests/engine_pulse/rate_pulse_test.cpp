@@ -163,7 +163,8 @@ protected:
     /// Records the sink's monitor at the sink's rate while `start` fires and until its pad has ended.
     std::vector<float> record(int rate, const Uuid& pad, const std::function<void()>& start,
                               const std::function<void(MonitorRecorder&)>& meanwhile = {}) {
-        return record(rate, [&] { return engine->isButtonPlaying(pad); }, start, meanwhile);
+        return record(
+            rate, [&] { return engine->isButtonPlaying(pad); }, start, meanwhile);
     }
     /// The same until `playing` says what `start` began has ended.
     std::vector<float> record(int rate, const std::function<bool()>& playing, const std::function<void()>& start,
@@ -198,8 +199,6 @@ protected:
 
 enum class Kind { cached, streamed, timePitch };
 
-
-
 struct RateCase {
     int sinkRate;
     int fileRate;
@@ -211,9 +210,8 @@ struct RateCase {
 // (a 48 kHz show on a 44.1 kHz server) among them.
 TEST_F(EngineRates, EveryPadPlaysAtItsFilesPitchAndLengthOnASinkAtAnyRate) {
     const RateCase cases[] = {
-        {22050, 48000, 0, Kind::cached},    {32000, 96000, 0, Kind::streamed},
-        {44100, 48000, 48000, Kind::cached}, {48000, 44100, 0, Kind::timePitch},
-        {88200, 44100, 48000, Kind::streamed}, {96000, 96000, 0, Kind::cached},
+        {22050, 48000, 0, Kind::cached},    {32000, 96000, 0, Kind::streamed},     {44100, 48000, 48000, Kind::cached},
+        {48000, 44100, 0, Kind::timePitch}, {88200, 44100, 48000, Kind::streamed}, {96000, 96000, 0, Kind::cached},
     };
     constexpr double kHz = 1000;
     for (const RateCase& c : cases) {
@@ -228,9 +226,10 @@ TEST_F(EngineRates, EveryPadPlaysAtItsFilesPitchAndLengthOnASinkAtAnyRate) {
         }
         // A stream the server had not started yet takes the rate when housekeeping starts it.
         const double streamRate = c.patchRate ? c.patchRate : c.sinkRate;
-        ASSERT_TRUE(settleUntil(
-            [&] { return engine->broadcast().isRunning() && engine->broadcast().sampleRate() == streamRate; }))
-            << "the house runs at " << engine->broadcast().sampleRate() << " Hz";
+        ASSERT_TRUE(settleUntil([&] {
+            return engine->broadcast().isRunning() && engine->broadcast().sampleRate() == streamRate;
+        })) << "the house runs at "
+            << engine->broadcast().sampleRate() << " Hz";
 
         // A streamed pad plays a second of a file over the streaming threshold; the others a file of
         // their own length (a time-pitch pad, an octave up, four seconds: its stretcher's rise at the start
@@ -325,6 +324,94 @@ TEST_F(EngineRates, WhatSoundsWhileItsOutputChangesRateGoesOnWhereItWasAtItsPitc
             EXPECT_TRUE(settleUntil(playing, std::chrono::seconds(15))) << "it did not go on";
         });
         expectGoesOn(ch, kSinkRate, kHz, kSeconds);
+    }
+}
+
+// A looping bed, a pad fading out and a pad fired with an end fade, each on a 44.1 kHz sink whose stream
+// is opened at 96 kHz while it sounds: the bed goes on in step with its loop (not from the top of it), the
+// fade goes on to its end, and the end fade still comes before the pad's end.
+TEST_F(EngineRates, ALoopAFadeAndAnEndFadeGoOnAcrossARateChange) {
+    constexpr int kSinkRate = 44100;
+    constexpr double kHz = 500;
+    const auto loud = [](float v) { return std::fabs(v) > kLevel / 4; };
+    /// The peak of [at, at + 0.05 s) seconds from the first sound.
+    const auto peakAt = [](const std::vector<float>& ch, std::size_t first, double at) {
+        const auto from = first + std::size_t(at * kSinkRate);
+        return audiohw::test::peakOf(ch, from, from + std::size_t(0.05 * kSinkRate));
+    };
+    enum class Kind { loop, fade, endFade };
+    for (const Kind kind : {Kind::loop, Kind::fade, Kind::endFade}) {
+        const char* kinds[] = {"a looping bed", "a fading pad", "a pad with an end fade"};
+        SCOPED_TRACE(kinds[int(kind)]);
+        TearDown();
+        open(kSinkRate);
+        if (HasFatalFailure()) return;
+        // The bed: a fifth of a second of the tone in every second, so its onsets show where the loop is.
+        const double seconds = kind == Kind::loop ? 1 : kind == Kind::fade ? 4 : 3;
+        auto tone = audio::test::sine(kHz, 48000, std::size_t(seconds * 48000), kLevel);
+        if (kind == Kind::loop) std::fill(tone.begin() + 48000 / 5, tone.end(), 0.0f);
+        const std::string path = fixture(dir, "carry" + std::to_string(int(kind)) + ".wav");
+        writeWav(path, {tone}, 48000, 16);
+        SoundButton b = pad(path);
+        b.loop = kind == Kind::loop;
+        bool stopped = false;
+        const auto playing = [&] { return !stopped && engine->isButtonPlaying(b.id); };
+        const auto start = [&] {
+            engine->play(b, false, std::nullopt, kind == Kind::endFade ? std::optional(1.0) : std::nullopt);
+        };
+        const auto ch = record(kSinkRate, playing, start, [&](MonitorRecorder& recorder) {
+            // Timed by what the monitor has since the voice started: the switch comes half-way between two
+            // of the bed's onsets, a second into the pads (half a second into the fade).
+            const std::size_t began = recorder.frames();
+            const auto after = [&](double wait) {
+                const std::size_t frames = began + std::size_t(wait * kSinkRate);
+                return settleUntil([&] { return recorder.frames() >= frames; }, std::chrono::seconds(20));
+            };
+            if (kind == Kind::fade) {
+                ASSERT_TRUE(after(0.5));
+                engine->fadeOut(engine->voices().front().id, 2.0);
+            }
+            ASSERT_TRUE(after(kind == Kind::loop ? 2.5 : 1.0));
+            ASSERT_TRUE(engine->setDeviceSampleRate(96000, *sinkId));
+            EXPECT_TRUE(playing()) << "it stopped at the switch";
+            if (kind == Kind::loop) {
+                ASSERT_TRUE(after(6.5)); // four more passes
+                engine->hardStopPool(false);
+                stopped = true;
+            }
+        });
+        const auto first = std::find_if(ch.begin(), ch.end(), loud);
+        ASSERT_NE(first, ch.end()) << "nothing was heard";
+        const auto onset = std::size_t(first - ch.begin());
+        if (kind == Kind::loop) {
+            // Each onset a whole number of seconds after the first: what the server lost or kept of the old
+            // stream when it closed moves them by a little at most, a restart at the top of the loop by half.
+            std::vector<double> onsets;
+            std::size_t quiet = 0;
+            for (std::size_t i = onset; i < ch.size(); ++i) {
+                if (!loud(ch[i])) {
+                    ++quiet;
+                    continue;
+                }
+                if (onsets.empty() || quiet > std::size_t(0.3 * kSinkRate))
+                    onsets.push_back(double(i - onset) / kSinkRate);
+                quiet = 0;
+            }
+            EXPECT_GE(onsets.size(), 6u);
+            for (const double t : onsets)
+                EXPECT_LT(std::fabs(t - std::round(t)), 0.15) << "an onset at " << t << " s: the loop started again";
+        } else if (kind == Kind::fade) {
+            // Half a second into the fade at the switch: 1.45 s into it, 14 of its 20 steps, and the pad ends
+            // with the fade, two seconds after it began.
+            EXPECT_NEAR(peakAt(ch, onset, 1.95), kLevel * 0.3f, 0.08f) << "the fade did not go on";
+            const auto last = std::find_if(ch.rbegin(), ch.rend(), [](float v) { return std::fabs(v) > 0.01f; });
+            EXPECT_NEAR(double(ch.size() - std::size_t(last - ch.rbegin()) - onset) / kSinkRate, 2.5, 0.25);
+        } else {
+            // Full until a second before its end, half-way down half a second before it, and over at its end.
+            EXPECT_NEAR(peakAt(ch, onset, 1.7), kLevel, 0.03f);
+            EXPECT_NEAR(peakAt(ch, onset, 2.475), kLevel * 0.5f, 0.1f) << "the end fade was dropped";
+            EXPECT_LT(peakAt(ch, onset, 3.2), 0.01f);
+        }
     }
 }
 

@@ -294,6 +294,78 @@ TEST(IoPatch, DevicesThatComeAndGo) {
     EXPECT_EQ(store.shell().statusMessage(), "Output device is unavailable");
 }
 
+// House or Monitor on a second device, the other output on the first: the second device goes while a pad
+// plays there and comes back under another number. Meanwhile the output plays on the first device with a
+// standing warning naming both; a device that is not the saved one changes nothing; once the saved one is
+// listed again (by its UID) the output is back on it, and the next pad plays there and only there. Also
+// when it is back before the list is read again.
+TEST(IoPatch, AnOutputGoesBackToItsSavedDeviceWhenThatComesBack) {
+    struct Case {
+        const char* what;
+        bool monitor; // which output is on the second device
+        const char* name;
+        const char* fallbackWarning;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"House", false, "Stage PA", "House on “Main” — “Stage PA” is not connected", "House back on “Stage PA”"},
+        {"Monitor", true, "Phones", "Monitor on “Main” — “Phones” is not connected", "Monitor back on “Phones”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatchRig rig;
+        auto& store = rig.startBlank();
+        const auto second = rig.addDevice("second", c.name, 2);
+        store.patch().selectBroadcastOutputDevice(c.monitor ? rig.device : second);
+        store.patch().selectMonitorOutputDevice(c.monitor ? second : rig.device);
+        SoundButton probe;
+        probe.title = "Probe";
+        probe.filePath = rig.wav("probe.wav", 4.0, {0.5f, 0.2f}).string();
+        probe.effects.outputBus = c.monitor ? CueOutputBus::monitor : CueOutputBus::broadcast;
+        const auto playsOn = [&](audiohw::DeviceId device, audiohw::DeviceId silent) {
+            store.engine().hardStopPool(false);
+            store.engine().hardStopPool(true);
+            store.engine().play(probe, true);
+            ASSERT_TRUE(rig.until([&] { return store.engine().isButtonPlaying(probe.id); }));
+            rig.hardware->clearCapture();
+            rig.advance(0.2);
+            EXPECT_GT(rig.level(device, 0), 0.3f);
+            EXPECT_EQ(rig.level(silent, 0), 0.0f);
+        };
+        playsOn(second, rig.device);
+        EXPECT_EQ(store.shell().standingWarning(), "");
+
+        rig.hardware->removeDevice(second);
+        rig.listDevices(1);
+        const auto engineOn = [&] {
+            return c.monitor ? store.engine().monitorDeviceID() : store.engine().broadcastDeviceID();
+        };
+        EXPECT_EQ(engineOn(), rig.device);
+        EXPECT_EQ(store.shell().standingWarning(), c.fallbackWarning);
+
+        rig.addDevice("other", "Other", 2);
+        EXPECT_EQ(engineOn(), rig.device) << "a device that is not the saved one took the output";
+        EXPECT_EQ(store.shell().standingWarning(), c.fallbackWarning);
+
+        const auto again = rig.addDevice("second", c.name, 2);
+        ASSERT_NE(again, second) << "the device came back under its old number: the UID is not what is tested";
+        EXPECT_EQ(engineOn(), again) << "the output stayed on its fallback";
+        EXPECT_EQ(store.shell().standingWarning(), "");
+        EXPECT_EQ(store.shell().statusMessage(), c.back);
+        EXPECT_EQ(c.monitor ? store.engine().broadcastDeviceID() : store.engine().monitorDeviceID(), rig.device)
+            << "the other output moved";
+        playsOn(again, rig.device);
+
+        // Gone and back before the list is read again: the output plays on it once that is read.
+        rig.hardware->removeDevice(again);
+        const auto third = *rig.hardware->addDevice(deviceConfig("second", c.name, 2));
+        rig.listDevices(3);
+        EXPECT_EQ(engineOn(), third) << "the output stayed on its fallback";
+        EXPECT_EQ(store.shell().standingWarning(), "");
+        playsOn(third, rig.device);
+    }
+}
+
 TEST(IoPatch, PresetsBufferSizesSpreadAndTheFactoryPatch) {
     PatchRig rig;
     auto& store = rig.startBlank();

@@ -60,12 +60,12 @@ public:
                 drivenEngine().monitor().primeStreams();
             }
             render(n);
-            drivenClock().advance(double(n) / kRate);
+            drivenClock().advance(double(n) / deviceRate);
             settle();
             frames -= n;
         }
     }
-    void advance(double seconds) { pumpFrames(std::int64_t(std::llround(seconds * kRate))); }
+    void advance(double seconds) { pumpFrames(std::int64_t(std::llround(seconds * deviceRate))); }
 
     /// Delivers queued results (decodes on the cache queue) until `done` holds; false when it never does.
     /// Blocks in the event loop until the next event arrives; the guard timer only breaks a hang (under
@@ -98,6 +98,9 @@ public:
     /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces
     /// the blocks itself.
     bool primeStreams = true;
+    /// The rate (Hz) the device renders at, which the engine clock follows frame by frame: a test that
+    /// changes the device's rate sets it too.
+    double deviceRate = kRate;
 
 protected:
     virtual AudioEngine& drivenEngine() = 0;

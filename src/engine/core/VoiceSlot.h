@@ -63,6 +63,12 @@ struct VoiceSlot {
     /// Counts the voices the slot has held: completions and timers of an earlier voice find another
     /// number and do nothing.
     std::uint64_t voice = 0;
+    /// The voice's number in the published voice list. A voice whose audio is made again for its
+    /// output's new rate keeps it, while `voice` moves on so that nothing of its old audio acts again.
+    std::uint64_t listedVoice = 0;
+    /// While its audio is made again for its output's new rate: the seconds of its range (counted on
+    /// round a loop) where it goes on.
+    std::optional<double> carriedFrom;
     std::optional<Uuid> buttonId;
     /// The pad as fired, for a voice that starts again where it was when its output changes rate.
     std::optional<SoundButton> button;
@@ -106,10 +112,10 @@ struct VoiceSlot {
     bool rendered = false;
     /// The player frame at which a voice fired before its rendering was there moves over to it; -1 for none.
     std::int64_t renderedFrom = -1;
-    double endFade = 0; // seconds of the end fade armed, 0 for none
+    double endFade = 0;                // seconds of the end fade armed, 0 for none
     EngineFiring::EndedAction onEnded; // until the voice reaches its end
-    std::uint64_t underruns = 0;     // this voice's, as published
-    std::uint64_t underrunsSeen = 0; // the player's count when last looked at
+    std::uint64_t underruns = 0;       // this voice's, as published
+    std::uint64_t underrunsSeen = 0;   // the player's count when last looked at
 
     audio::ParametricEQ& eqUnit() const;
     audio::ParametricEQ& reverbToneUnit() const;

@@ -195,6 +195,16 @@ std::shared_ptr<PcmBuffer> AudioFileDecoder::sliceBuffer(const PcmBuffer& source
     return source.copyFrames(first, std::min(count, length - first));
 }
 
+std::shared_ptr<PcmBuffer> AudioFileDecoder::resampleRange(const PcmBuffer& source, std::int64_t first,
+                                                           std::uint32_t count, double sampleRate) {
+    const auto slice = sliceBuffer(source, first, count);
+    const auto target = AudioFormat::make(sampleRate, source.channelCount());
+    if (!slice || !target) return nullptr;
+    if (slice->format() == *target) return slice;
+    const auto converter = audio::AudioConverter::make(slice->format(), *target);
+    return converter ? converter->convert(*slice) : nullptr;
+}
+
 std::optional<float> AudioFileDecoder::spotPeak(AudioFile& file, std::int64_t startFrame, std::uint32_t maxFrames) {
     if (startFrame < 0) return std::nullopt;
     const std::int64_t frames = std::min<std::int64_t>(maxFrames, file.length() - startFrame);

@@ -40,6 +40,12 @@ public:
     static std::shared_ptr<audio::PcmBuffer> sliceBuffer(const audio::PcmBuffer& source, std::int64_t start,
                                                          std::uint32_t count);
 
+    /// Any non-audio thread (allocates). Frames [first, first + count) of `source` (as sliceBuffer takes
+    /// them) in a new buffer at `sampleRate` Hz, its channels kept: a voice's audio for an output that
+    /// changed rate. Nothing when the conversion cannot be made.
+    static std::shared_ptr<audio::PcmBuffer> resampleRange(const audio::PcmBuffer& source, std::int64_t first,
+                                                           std::uint32_t count, double sampleRate);
+
     /// Main thread (any non-audio thread; reads the file). The largest absolute sample value over
     /// every channel of up to `maxFrames` frames from `startFrame` (at most to the file's end),
     /// looking at every frame below 4000 frames, else at every (frames / 4000)-th. Nothing when no

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -43,6 +44,7 @@ void CueMeterMail::tap(const audio::PcmBuffer& buffer) {
     peakL_ = l.peak;
     peakR_ = r.peak;
     rate_ = buffer.format().sampleRate();
+    fresh_ = true;
     if (n >= std::uint32_t(kSpectrumFrames) && capture_) {
         std::copy_n(left, kSpectrumFrames, spec_.begin());
         specReady_ = true;
@@ -58,6 +60,7 @@ CueMeterMail::Snap CueMeterMail::take() {
     s.peakL = peakL_;
     s.peakR = peakR_;
     s.rate = rate_;
+    s.fresh = std::exchange(fresh_, false);
     if (specReady_) {
         s.samples.assign(spec_.begin(), spec_.end());
         specReady_ = false;

@@ -26,6 +26,7 @@ public:
         float peakL = 0, peakR = 0;
         std::vector<float> samples; // a new analyser block, or empty
         double rate = 48000;
+        bool fresh = false; // a buffer was measured since the last take
     };
 
     /// Tap thread. Measures one tap buffer (channel 0 left, channel 1 right or channel 0 again) and
@@ -33,7 +34,8 @@ public:
     /// first 1024 left samples. A buffer that is not float or holds no frames is ignored.
     void tap(const audio::PcmBuffer& buffer);
 
-    /// Main thread. The last levels and rate; the analyser block when one arrived since the last take.
+    /// Main thread. The last levels and rate, and whether they are new since the last take; the analyser
+    /// block when one arrived since the last take.
     Snap take();
     /// Main thread. Whether the analyser wants blocks; switching it off discards a block not yet taken.
     void setCapture(bool capture);
@@ -44,6 +46,7 @@ private:
     double rate_ = 48000;
     std::array<float, kSpectrumFrames> spec_{};
     bool specReady_ = false;
+    bool fresh_ = false;
     bool capture_ = false;
 };
 

@@ -144,7 +144,10 @@ void MasterMeters::setRtaEnabled(bool enabled) {
 
 void MasterMeters::flushMeters() {
     if (suppressUIPublish_) return;
-    const CueMeterMail::Snap s = meterMail_->take();
+    CueMeterMail::Snap s = meterMail_->take();
+    // The last block's levels stand between tap buffers, never once the mix has stopped rendering.
+    flushesWithoutTap_ = s.fresh ? 0 : std::min(flushesWithoutTap_ + 1, kSilentAfterFlushes);
+    if (flushesWithoutTap_ >= kSilentAfterFlushes) s.rmsL = s.rmsR = s.peakL = s.peakR = 0;
 
     const Fall levelL = ballistics(levelL_, norm(s.rmsL), 0.82f);
     const Fall levelR = ballistics(levelR_, norm(s.rmsR), 0.82f);

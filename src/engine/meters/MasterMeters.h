@@ -36,6 +36,9 @@ public:
     static constexpr double kFlushInterval = 1.0 / 30.0;
     /// Tap buffer size in frames.
     static constexpr std::uint32_t kTapFrames = 1024;
+    /// Flushes in a row without a tap buffer after which the house counts as silent (the mix no longer
+    /// renders: its device or the sound server is gone), half a second.
+    static constexpr int kSilentAfterFlushes = 15;
 
     explicit MasterMeters(QObject* parent = nullptr);
     ~MasterMeters() override;
@@ -44,7 +47,8 @@ public:
     /// format). Call again after the house engine's channel layout is rebuilt.
     void installMeter(audio::MixerNode& houseMixer);
     /// Drains the mailbox and publishes levels, peak holds and the spectrum (see the .cpp for the
-    /// ballistics). Nothing is read or published while suppressUIPublish is set.
+    /// ballistics); levels no tap buffer has brought for kSilentAfterFlushes flushes fall as silence
+    /// does. Nothing is read or published while suppressUIPublish is set.
     void flushMeters();
 
     // ---- published properties (display values 0 ... 1) ----
@@ -84,6 +88,7 @@ private:
     std::vector<float> spectrum_ = std::vector<float>(kBandCount, 0.0f);
     bool rtaEnabled_ = false;
     bool suppressUIPublish_ = false;
+    int flushesWithoutTap_ = 0;
 };
 
 } // namespace qv

@@ -154,6 +154,21 @@ private:
     /// One apply of the draft. An operator's apply saves the options and marks the show; an apply made
     /// while options are loaded or adopted does neither (it only keeps the show's copy in step).
     void applyIo(bool operatorApply);
+    /// What one routing of a patch into the engine made of it.
+    struct IoRouting {
+        bool routed = false;
+        std::optional<std::string> note; // a saved house device was missing (resolvePersistedOutputDevices)
+        ShowOptions fitted;              // the patch as the engine plays it
+    };
+    /// The engine onto `options`' patch as the listed `devices` have it: the house device's rate and
+    /// buffer size, House and Monitor where they change, the house channels, the buses' maps and gains.
+    IoRouting routeIntoEngine(const ShowOptions& options, const std::vector<AudioDeviceInfo>& devices);
+    /// After a device-list change: House and Monitor back on the devices the applied patch saved for them
+    /// where the list holds them again (by UID, else numeric id) and the engine plays elsewhere. What the
+    /// status line says of it, or nothing when neither moved.
+    std::optional<std::string> returnToSavedDevices();
+    /// The standing warning while an output plays on a fallback for its missing saved device.
+    void refreshOutputFallbackWarning();
     std::optional<double> engineHouseRate() const;
     bool ioPatchDirty_ = false;
     std::vector<std::string> ioHealthWarnings_;
@@ -162,6 +177,8 @@ private:
     std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> ioReplacedHouse_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
+    /// The names of the output devices seen, by UID: a saved device that is gone is named by the last.
+    std::map<std::string, std::string> deviceNames_;
 };
 
 } // namespace qv

@@ -31,32 +31,11 @@ void AudioPatch::applyIo(bool operatorApply) {
     options.io.bufferSamples = rules::snapBufferSize(options.io.bufferSamples);
     routing_.refreshDevices();
     const auto devices = routing_.detailedOutputDevices();
-    // What this computer's devices make of the patch (a present device for a missing one, channels kept
-    // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
-    // venue's until the operator edits it.
-    ShowOptions fitted = options;
-    const auto note = rules::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AudioPatch> self(this);
     routing_.installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
-    const auto request =
-        rules::prepareRouting(fitted, devices, routing_.primaryOutputChannelCount(), routing_.monitorDeviceID());
-    const auto buffer = std::uint32_t(options.io.bufferSamples);
-    if (request.houseDevice) {
-        routing_.setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
-        routing_.setDeviceBufferFrames(buffer, *request.houseDevice);
-    }
-    if (request.monitorDevice && request.monitorDevice != request.houseDevice)
-        routing_.setDeviceBufferFrames(buffer, *request.monitorDevice);
-    // A device the engine already plays on is not chosen again: choosing it restarts its graph and stops
-    // every voice, and taking a show's options in or a live edit of a gain must not cut the sound.
-    const auto changed = [](std::optional<std::uint32_t> wanted, std::optional<std::uint32_t> current) {
-        return wanted == current ? std::nullopt : wanted;
-    };
-    const bool routed = routing_.applyFullRouting(
-        changed(request.houseDevice, routing_.broadcastDeviceID()), request.houseChannelCount,
-        changed(request.monitorDevice, routing_.monitorDeviceID()), request.busMaps, request.busGains);
+    const auto [routed, note, fitted] = routeIntoEngine(options, devices);
     document_.setShowOptions(std::move(options));
     if (routed) {
         // A missing saved house device this apply played around is said by its note; it leaves nothing
@@ -87,6 +66,33 @@ void AudioPatch::applyIo(bool operatorApply) {
     else
         document_.syncOptionsIntoShowForSave();
     isApplyingIo_ = false;
+}
+
+AudioPatch::IoRouting AudioPatch::routeIntoEngine(const ShowOptions& options,
+                                                  const std::vector<AudioDeviceInfo>& devices) {
+    // What this computer's devices make of the patch (a present device for a missing one, channels kept
+    // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
+    // venue's until the operator edits it.
+    IoRouting r{false, std::nullopt, options};
+    r.note = rules::resolvePersistedOutputDevices(r.fitted.io, devices);
+    const auto request =
+        rules::prepareRouting(r.fitted, devices, routing_.primaryOutputChannelCount(), routing_.monitorDeviceID());
+    const auto buffer = std::uint32_t(r.fitted.io.bufferSamples);
+    if (request.houseDevice) {
+        routing_.setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
+        routing_.setDeviceBufferFrames(buffer, *request.houseDevice);
+    }
+    if (request.monitorDevice && request.monitorDevice != request.houseDevice)
+        routing_.setDeviceBufferFrames(buffer, *request.monitorDevice);
+    // A device the engine already plays on is not chosen again: choosing it restarts its graph and stops
+    // every voice, and taking a show's options in or a live edit of a gain must not cut the sound.
+    const auto changed = [](std::optional<std::uint32_t> wanted, std::optional<std::uint32_t> current) {
+        return wanted == current ? std::nullopt : wanted;
+    };
+    r.routed = routing_.applyFullRouting(
+        changed(request.houseDevice, routing_.broadcastDeviceID()), request.houseChannelCount,
+        changed(request.monitorDevice, routing_.monitorDeviceID()), request.busMaps, request.busGains);
+    return r;
 }
 
 void AudioPatch::applyIoForLoadedOptions() {
@@ -243,17 +249,53 @@ void AudioPatch::ioDeviceListChanged() {
     routing_.scheduleHotplugRefresh(
         [self] {
             if (!self) return;
+            // The engine moves off a device that went; the show's patch still names its own, and House and
+            // Monitor go back to it once it is listed again.
+            const auto back = self->returnToSavedDevices();
             self->refreshIoHealthWarnings();
-            // The engine may have moved to another device; the show's patch still names its own, which an
-            // Apply finds again once it is back.
             if (self->routing_.devicesBusy())
                 self->status_.set("Audio devices settling", [self] { return self && self->routing_.devicesBusy(); });
+            else if (back)
+                self->status_.set(*back);
             else if (self->ioPatchDirty())
                 self->status_.set("Playback device disappeared — pick an output");
             else
                 self->status_.set("Audio devices updated");
         },
         1.0);
+}
+
+std::optional<std::string> AudioPatch::returnToSavedDevices() {
+    if (!ioAppliedSnapshot_ || isApplyingIo_ || routing_.devicesBusy() || !routing_.soundServerUp())
+        return std::nullopt;
+    const auto devices = routing_.detailedOutputDevices();
+    const auto house = rules::savedHouseDevice(*ioAppliedSnapshot_, devices);
+    const auto monitor = rules::savedMonitorDevice(*ioAppliedSnapshot_, devices);
+    const auto back = [](const rules::SavedDevice& saved, std::optional<std::uint32_t> playsOn) {
+        return saved.listed && saved.listed->deviceID() != playsOn;
+    };
+    const bool houseBack = back(house, routing_.broadcastDeviceID());
+    const bool monitorBack = back(monitor, routing_.monitorDeviceID());
+    if (!houseBack && !monitorBack) return std::nullopt;
+    // The patch as it was applied, not a draft waiting for its Apply.
+    ShowOptions applied = document_.showOptions();
+    applied.io = *ioAppliedSnapshot_;
+    if (busesAppliedSnapshot_) applied.buses = *busesAppliedSnapshot_;
+    isApplyingIo_ = true;
+    const auto routing = routeIntoEngine(applied, devices);
+    isApplyingIo_ = false;
+    if (!routing.routed) return routing_.lastRoutingError().value_or("Audio routing could not be applied");
+    applyBusGainsToEngine();
+    if (houseBack) ioReplacedHouse_.reset();
+    // A patch marked unapplied only because its device was gone is applied again now.
+    if (document_.showOptions().io == *ioAppliedSnapshot_ &&
+        (!busesAppliedSnapshot_ || document_.showOptions().buses == *busesAppliedSnapshot_))
+        setIoPatchDirty(false);
+    const auto on = [](const rules::SavedDevice& saved) { return "“" + saved.listed->name + "”"; };
+    if (houseBack && monitorBack)
+        return house.listed == monitor.listed ? "House and Monitor back on " + on(house)
+                                              : "House back on " + on(house) + " · Monitor back on " + on(monitor);
+    return houseBack ? "House back on " + on(house) : "Monitor back on " + on(monitor);
 }
 
 // ---- the patch window ------------------------------------------------------------------------------------

@@ -14,6 +14,12 @@
 
 namespace qv {
 
+namespace {
+
+constexpr const char* kFallbackWarning = "output fallback";
+
+} // namespace
+
 void AudioPatch::togglePatchCell(AudioBusId bus, std::int64_t channel) {
     auto options = document_.showOptions();
     rules::togglePatchCell(options.io, bus, channel);
@@ -143,6 +149,19 @@ void AudioPatch::refreshIoHealthWarnings() {
         rules::checkIoHealth(io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
     if (health.savedDeviceMissing && !appliedAround) setIoPatchDirty(true);
     assign(ioHealthWarnings_, health.warnings, &AudioPatch::ioHealthWarningsChanged);
+    refreshOutputFallbackWarning();
+}
+
+void AudioPatch::refreshOutputFallbackWarning() {
+    const auto& devices = routing_.detailedOutputDevices();
+    for (const auto& d : devices)
+        deviceNames_[d.uid] = d.name;
+    // While the server is gone its lost standing warning says what there is to say.
+    std::string text;
+    if (ioAppliedSnapshot_ && routing_.soundServerUp())
+        text = rules::fallbackWarning(*ioAppliedSnapshot_, devices, routing_.broadcastDeviceID(),
+                                      routing_.monitorDeviceID(), deviceNames_);
+    status_.setStandingWarning(kFallbackWarning, std::move(text));
 }
 
 double AudioPatch::engineReportedRate() const { return engineHouseRate().value_or(48000); }

@@ -57,6 +57,7 @@ void Playback::soundServerChanged() {
         patch_.refreshIoHealthWarnings();
     } else {
         status_.setStandingWarning(kServerWarning, kServerLost);
+        patch_.refreshIoHealthWarnings(); // what the patch's health said of the devices stands for nothing now
     }
 }
 
@@ -77,6 +78,14 @@ void Playback::fire(const SoundButton& button, bool fromStack, std::function<voi
         fireVideo(button, fromStack, std::move(onComplete));
     else
         fireSound(button, fromStack, std::move(onComplete));
+}
+
+std::optional<std::string> Playback::fireRefusal(const SoundButton& button, const std::string& title) const {
+    // Nothing can sound until the server is back: refused, never shown as playing in silence.
+    const bool startsVoice =
+        button.kind != ButtonKind::placeholder && hasFile(button) && cueKind(button.kind).media != CueMedia::video;
+    if (!startsVoice || routing_.soundServerUp()) return std::nullopt;
+    return couldNotPlay(title, kServerLost);
 }
 
 bool Playback::sendPadNote(const SoundButton& button, bool noteOffLater) {
@@ -185,9 +194,7 @@ void Playback::startVideo(const SoundButton& button, bool fromStack, std::functi
         this, [this] { nowPlaying_->refreshBroadcastWaveform(); }, Qt::QueuedConnection);
 }
 
-void Playback::hardStopPad(const std::optional<Uuid>& padId) {
-    firing_.hardStopPad(padId);
-}
+void Playback::hardStopPad(const std::optional<Uuid>& padId) { firing_.hardStopPad(padId); }
 
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
@@ -199,9 +206,8 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         return;
     }
 
-    // Nothing can sound until the server is back: refused, never shown as playing in silence.
-    if (!routing_.soundServerUp()) {
-        status_.set(couldNotPlay(titleOr(button, "pad"), kServerLost));
+    if (const auto refused = fireRefusal(button, titleOr(button, "pad"))) {
+        status_.set(*refused);
         if (!fromStack) setSelectedButtonId(button.id);
         return;
     }

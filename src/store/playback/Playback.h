@@ -116,6 +116,9 @@ public:
     /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
     /// sound voice reaches its end; never for a voice stopped earlier.
     void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    /// What a fire of `button` says instead of playing when it cannot sound now (the sound server is
+    /// lost), naming it `title`; nothing when it can. Pads whose fire starts no voice are never refused.
+    std::optional<std::string> fireRefusal(const SoundButton& button, const std::string& title) const;
     /// A pad editor's Play (the Cue Editor, the Waveform Studio): the pad is written into the show with
     /// its coalesced "Edit pad" undo step, every voice stops at once first with `solo`, then `pad` fires.
     void previewPad(const SoundButton& pad, bool solo, const PadPreviewWrite& write = {});

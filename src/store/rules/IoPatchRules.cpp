@@ -89,6 +89,62 @@ const AudioDeviceInfo* houseDevice(const AudioIoConfig& io, const std::vector<Au
     return namedDevice(devices, io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
 }
 
+namespace {
+
+SavedDevice savedDevice(const std::vector<AudioDeviceInfo>& devices, const std::optional<std::string>& id,
+                        const std::optional<std::string>& uid) {
+    if (!id && !uid) return {};
+    return {true, namedDevice(devices, id, uid)};
+}
+
+const AudioDeviceInfo* listedDevice(const std::vector<AudioDeviceInfo>& devices, std::optional<std::uint32_t> id) {
+    for (const auto& d : devices)
+        if (id && d.deviceID() == id) return &d;
+    return nullptr;
+}
+
+} // namespace
+
+SavedDevice savedHouseDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices) {
+    return savedDevice(devices, io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
+}
+
+SavedDevice savedMonitorDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices) {
+    const BusChannelMap m = io.mapFor(AudioBusId::monitor);
+    return savedDevice(devices, m.deviceId, m.deviceUID);
+}
+
+std::string fallbackWarning(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices,
+                            std::optional<std::uint32_t> houseOn, std::optional<std::uint32_t> monitorOn,
+                            const std::map<std::string, std::string>& names) {
+    struct Fallback {
+        std::string output;
+        const AudioDeviceInfo* on;
+        std::optional<std::string> uid; // of the saved device
+    };
+    const auto fallback = [&](const char* output, const SavedDevice& saved, const std::optional<std::string>& uid,
+                              std::optional<std::uint32_t> playsOn) -> std::optional<Fallback> {
+        const AudioDeviceInfo* on = listedDevice(devices, playsOn);
+        if (!saved.named || saved.listed || !on) return std::nullopt;
+        return Fallback{output, on, uid};
+    };
+    auto house = fallback("House", savedHouseDevice(io, devices), io.primaryOutputDeviceUID, houseOn);
+    const auto monitor =
+        fallback("Monitor", savedMonitorDevice(io, devices), io.mapFor(AudioBusId::monitor).deviceUID, monitorOn);
+    const bool together = house && monitor && house->on == monitor->on && house->uid == monitor->uid;
+    if (together) house->output = "House and Monitor";
+    std::string text;
+    const Fallback* said[] = {house ? &*house : nullptr, monitor && !together ? &*monitor : nullptr};
+    for (const Fallback* f : said) {
+        if (!f) continue;
+        const auto name = f->uid ? names.find(*f->uid) : names.end();
+        const std::string saved = name != names.end() ? "“" + name->second + "”" : "its saved device";
+        text +=
+            (text.empty() ? "" : " \u00b7 ") + f->output + " on “" + f->on->name + "” — " + saved + " is not connected";
+    }
+    return text;
+}
+
 void pointHouseAt(AudioIoConfig& io, const std::string& id, const std::string& uid) {
     const std::optional<std::string> oldHouse = io.primaryOutputDeviceId;
     io.ensureMaps();

@@ -31,6 +31,23 @@ std::vector<RoutingDeviceDescriptor> routingDescriptors(const std::vector<AudioD
 /// it names is not listed.
 const AudioDeviceInfo* houseDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices);
 
+/// The device a patch saved for House or for Monitor, as the devices listed now hold it.
+struct SavedDevice {
+    bool named = false;                      // the patch names one (an id or a UID)
+    const AudioDeviceInfo* listed = nullptr; // that device, by its UID, else its numeric id; null when missing
+};
+SavedDevice savedHouseDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices);
+SavedDevice savedMonitorDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices);
+
+/// The standing warning while House or Monitor plays on another device than the one the patch saved for
+/// it, because that one is not listed: "House on “Desk” — “Stage PA” is not connected" (both outputs in
+/// one sentence when they share the two devices, else a sentence each, joined by " · "). `names` gives
+/// the names of devices seen before (by UID): a saved device never seen is "its saved device". Empty
+/// when each plays where it should (or has nowhere to play).
+std::string fallbackWarning(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices,
+                            std::optional<std::uint32_t> houseOn, std::optional<std::uint32_t> monitorOn,
+                            const std::map<std::string, std::string>& names);
+
 /// Points the saved house device, the maps that followed it and the monitor map at present devices.
 /// Returns the note the status line starts with: "No output devices found" (nothing changed) or
 /// "Saved output was unavailable — using the system default" when a saved house device was missing;

@@ -46,9 +46,10 @@ class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-              CommandPath& commands, ShowDocument& document, ShowFiles& files, StatusLine& status, ViewPrefs& view,
-              Playback& playback, ShowEditing& editing, MediaOps& media, Clocks& clocks);
+    CueStacks(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock,
+              StorePrompter& prompter, CommandPath& commands, ShowDocument& document, ShowFiles& files,
+              StatusLine& status, ViewPrefs& view, Playback& playback, ShowEditing& editing, MediaOps& media,
+              Clocks& clocks);
     ~CueStacks() override;
 
     // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)
@@ -232,6 +233,9 @@ private:
     void goAt(double intendedAt);
     void scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
     void fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
+    /// A step whose pad cannot sound now (Playback::fireRefusal) is not fired: the refusal is said and the
+    /// stack stops; true then.
+    bool refuseSilentStep(const StackStep& step);
     void handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt);
     /// Writes the edited stack list into the show and marks the show changed.
     void commitStacks(std::vector<Quorvale> stacks);

@@ -88,6 +88,8 @@ void CueStacks::goAt(double intendedAt) {
     }
     const StackStep step = stack->steps[std::size_t(i)];
     const Uuid stackId = stack->id;
+    // The stack's place stays where it was: the next GO plays the step this one could not.
+    if (refuseSilentStep(step)) return;
     setStackFlashStepId(step.id);
     scheduleFlashClear();
     setStackPlayhead(i + 1);
@@ -114,6 +116,16 @@ void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId
     });
 }
 
+bool CueStacks::refuseSilentStep(const StackStep& step) {
+    const auto pad = step.buttonId ? document_.show().button(*step.buttonId) : std::nullopt;
+    if (!pad) return false;
+    const auto refused = playback_.fireRefusal(*pad, step.title.empty() ? titleOr(*pad, "pad") : step.title);
+    if (!refused) return false;
+    setStackRunning(false);
+    status_.set(*refused);
+    return true;
+}
+
 void CueStacks::fadeOutOthersForStep() {
     // The stacks' own default fade; pending fires are left to start.
     const double d = playback_.modes().fadeOutDefault();
@@ -138,6 +150,17 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
         handleStackContinue(step, stackId, true, dueAt);
         // Standing by after a skip, the operator still reads why nothing played.
         if (step.continueMode == StackContinueMode::stop) status_.set(note);
+        return;
+    }
+    // Refused at its fire (the server went during its pre-wait): standby goes back to it, unless the
+    // operator has moved the playhead meanwhile.
+    if (refuseSilentStep(step)) {
+        const auto held = document_.sharedShow();
+        if (const Quorvale* stack = stackInShow(stackId); stack && activeStackInShow() == stack)
+            if (const auto at = stepIndex(*stack, step.id); at && stackPlayhead_ == std::int64_t(*at) + 1) {
+                setStackPlayheadToStep(std::int64_t(*at), step.id);
+                files_.flushDraftNow();
+            }
         return;
     }
     if (step.fadeStopOthers) fadeOutOthersForStep();
