@@ -149,12 +149,14 @@ TEST_F(RecorderWalk, TheBoardPlaysAndStopsWhileTheRecorderRecordsBesideIt) {
         ASSERT_TRUE(r.recordingURL());
         EXPECT_TRUE(std::filesystem::exists(*r.recordingURL()));
 
-        // Escape there, while the pad sounds, is the recorder's Close: the recorder goes, the show plays on.
+        // Escape there, while the pad sounds, is the recorder's Close: the recorder goes, the show plays on
+        // and the keyboard is the board's again.
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !recorderWindow(); }, 2000));
         EXPECT_FALSE(store().shell().isShown(Sheet::showSystemAudioRecorder));
         rig.settle();
         EXPECT_TRUE(store().engine().isButtonPlaying(pad.id)) << "Escape in the recorder stopped the show";
+        EXPECT_EQ(QApplication::activeWindow(), &rig.window());
         stopWithTheDock();
         ASSERT_TRUE(rig.alive());
     }
