@@ -25,6 +25,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   # the real program in a real window for the tests: a virtual X server and its scripted operator
   xvfb xdotool
+  # a window manager with title bars, for the tests of the real program as a desktop focuses its windows
+  openbox
   # desktop integration: the launcher entry and the show document type (install-desktop.sh)
   desktop-file-utils shared-mime-info
   # the program's own faces (loaded by file: src/shell/theme/QVFonts.cpp)

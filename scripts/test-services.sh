@@ -20,7 +20,9 @@
 #
 # A test that needs a server of its own (to stop and restart it) runs `_qv_pulse_start DIR [SECONDS]` (or
 # `_qv_pipewire_start DIR [SECONDS]`), finds its address and process id in DIR/server.address and
-# DIR/server.pid, and stops it with `_qv_stop DIR`.
+# DIR/server.pid, and stops it with `_qv_stop DIR`. A test of windows as a desktop's window manager frames
+# and focuses them runs `_qv_xvfb_wm_start DIR [SECONDS]` the same way: an X server of its own with openbox
+# on it (the shared one never has a window manager).
 #
 # Every process a start launches carries QV_TEST_SERVICE=DIR in its environment, and every DIR is listed
 # in the registry file QV_TEST_SERVICES_REGISTRY: stopping a DIR ends exactly the processes that carry
@@ -331,4 +333,22 @@ _qv_xvfb_start() {
   echo "$pid" > "$dir/server.pid"
   echo "$display" > "$dir/server.address"
   export QV_TEST_DISPLAY="$display"
+}
+
+# _qv_xvfb_wm_start DIR [SECONDS]: an X server as _qv_xvfb_start starts one, with a window manager that
+# draws title bars and frames and gives the keyboard to the windows it maps (openbox in its stock
+# configuration, none of the user's), ready once openbox has run its start-up command.
+_qv_xvfb_wm_start() {
+  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}"
+  _qv_need openbox || return 1
+  _qv_xvfb_start "$dir" "$seconds" || return 1
+  local deadline=$(($(_qv_now) + seconds * 1000000)) display pid
+  display="$(cat "$dir/server.address")"
+  mkdir -p "$dir/wm-config"
+  QV_TEST_SERVICE="$dir" DISPLAY="$display" XDG_CONFIG_HOME="$dir/wm-config" \
+    openbox --sm-disable --startup "touch $dir/wm.ready" >"$dir/wm.log" 2>&1 &
+  pid=$!
+  _qv_await "$deadline" "the window manager (openbox) on $display" "$pid" test -f "$dir/wm.ready" ||
+    { _qv_fail_start "$dir" "the window manager did not start"; return 1; }
+  echo "$pid" > "$dir/wm.pid"
 }
