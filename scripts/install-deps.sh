@@ -25,8 +25,9 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   # the real program in a real window for the tests: a virtual X server and its scripted operator
   xvfb xdotool
-  # a window manager with title bars and a panel's margin, for the tests of windows on a real desktop
-  openbox
+  # a window manager with title bars and a panel's margin, for the tests of windows on a real desktop, and
+  # the reader of the properties it announces
+  openbox x11-utils
   # desktop integration: the launcher entry and the show document type (install-desktop.sh)
   desktop-file-utils shared-mime-info
   # the program's own faces (loaded by file: src/shell/theme/QVFonts.cpp)

@@ -20,7 +20,9 @@
 #
 # A test that needs a server of its own (to stop and restart it) runs `_qv_pulse_start DIR [SECONDS]` (or
 # `_qv_pipewire_start DIR [SECONDS]`), finds its address and process id in DIR/server.address and
-# DIR/server.pid, and stops it with `_qv_stop DIR`.
+# DIR/server.pid, and stops it with `_qv_stop DIR`. A test of windows as a desktop's window manager frames
+# and focuses them runs `_qv_xvfb_wm_start DIR [SECONDS]` the same way: an X server of its own with openbox
+# on it (the shared one never has a window manager).
 #
 # Every process a start launches carries QV_TEST_SERVICE=DIR in its environment, and every DIR is listed
 # in the registry file QV_TEST_SERVICES_REGISTRY: stopping a DIR ends exactly the processes that carry

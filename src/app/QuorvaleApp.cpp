@@ -36,7 +36,6 @@
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuBar.h"
-#include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
@@ -283,11 +282,11 @@ void QuorvaleApp::buildWindows() {
     services.quit = [this] { requestQuit(); };
     services.checkForUpdates = [this] { updates_->checkNow(); };
     shell::fillMenuBar(window_->menuBar(), services);
-    // Quit answers its keys in front of every sheet too.
+    // Quit answers its keys in front of every sheet and progress dialog too.
     for (QAction* menu : window_->menuBar()->actions())
         if (menu->menu())
             if (QAction* quit = shell::findCommand(menu->menu(), QObject::tr("Quit")))
-                window_->sheets()->setCommandsOfEverySheet({quit});
+                window_->setCommandsOfEveryWindow({quit});
 
     const auto hub = parts.sheets.count(ShellState::Sheet::showSetup) ? parts.sheets.at(ShellState::Sheet::showSetup)
                                                                       : ShellParts::Factory{};

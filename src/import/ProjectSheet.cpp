@@ -29,7 +29,6 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/files/ProjectSave.h"
@@ -451,6 +450,7 @@ void ProjectSheet::refresh() {
     content_->setVisible(model.has_value());
     if (!model) return;
     shown_ = model;
+    markEscape();
     const SaveProjectModel& m = *shown_;
     const SaveProjectOptions& o = m.options;
     const bool newShow = m.purpose == SaveProjectPurpose::newShow;
@@ -508,12 +508,16 @@ void ProjectSheet::refreshPreview() {
 }
 
 void ProjectSheet::handleKey(int key) {
-    if (key == Qt::Key_Escape) {
-        // A new show has no way back: Escape does nothing rather than skip the setup by accident.
-        if (shown_ && shown_->purpose != SaveProjectPurpose::newShow) pressSecondary();
-        return;
-    }
-    pressPrimary();
+    if (key == Qt::Key_Escape)
+        pressSecondary();
+    else
+        pressPrimary();
+}
+
+bool ProjectSheet::escapeCancels() const { return !shown_ || shown_->purpose != SaveProjectPurpose::newShow; }
+
+void ProjectSheet::markEscape() {
+    if (window() != this) window()->setProperty(ShowKeymap::kAnswersEscapeProperty, escapeCancels());
 }
 
 bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -528,15 +532,9 @@ bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
         // Once, where the stroke first arrives, not again while it travels up to the parents.
         QWidget* focus = QApplication::focusWidget();
         if (focus ? watched != focus : watched != window()) return false;
-        // While the show sounds Escape is its stop, from this sheet too: the show keyboard takes it. Asked at
-        // the stroke's override, which comes first: by its press the stop may have silenced the show.
-        if (key->key() == Qt::Key_Escape) {
-            if (type == QEvent::ShortcutOverride) escapeToShow_ = services_.live().voiceCount() > 0;
-            if (escapeToShow_) {
-                if (type == QEvent::KeyPress) escapeToShow_ = false;
-                return false;
-            }
-        }
+        // Escape that no Cancel of the sheet answers (with Shift, or a new show's) is the show's stop: the
+        // show keyboard takes it.
+        if (key->key() == Qt::Key_Escape && ((key->modifiers() & Qt::ShiftModifier) || !escapeCancels())) return false;
         // The override is taken so that no shortcut claims the key; the press itself acts.
         event->accept();
         if (type == QEvent::ShortcutOverride) return true;
@@ -564,6 +562,7 @@ void ProjectSheet::showEvent(QShowEvent* event) {
     // Typing a name is the sheet's: in the stacks workspace the show's keymap would take Space and the
     // arrows as GO and standby even in a text field.
     window()->setProperty(ShowKeymap::kOwnsKeysProperty, true);
+    markEscape();
 }
 
 void ProjectSheet::paintEvent(QPaintEvent*) {

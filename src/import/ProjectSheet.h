@@ -2,8 +2,9 @@
 // The project sheet: the project's name, its folder (or, for a plain save, the file it updates), contained
 // or linked media, the folder-of-its-own and new-show options, and Save, Cancel or Skip. It shows the
 // store's open sheet model and changes it only through the store; it never closes itself: the store lowers
-// it when it takes the answer. Return presses the primary button; Escape cancels a save, and does nothing
-// for a new show (its only ways out are Skip and Save & Start).
+// it when it takes the answer. Return presses the primary button; Escape cancels a save. A new show's sheet
+// has no way back (its only ways out are Skip and Save & Start): there Escape is the show's stop, as
+// Shift+Escape is in every purpose.
 #include <QWidget>
 
 #include <map>
@@ -79,13 +80,15 @@ private:
     void refresh();
     void refreshPreview();
     void handleKey(int key);
+    /// Escape is the sheet's: a save's Cancel, an empty sheet's close, never a new show's.
+    bool escapeCancels() const;
+    /// Tells the show's keymap whether Escape in the sheet's window is the sheet's.
+    void markEscape();
 
     ProjectSave& project_;
     ViewServices& services_;
     std::optional<SaveProjectModel> shown_;
     bool answered_ = false;
-    /// The Escape being pressed is the show's stop (it sounded at the stroke's override).
-    bool escapeToShow_ = false;
 
     QLabel* headerIcon_ = nullptr;
     QString headerSymbol_;

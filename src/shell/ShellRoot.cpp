@@ -1,5 +1,6 @@
 #include "shell/ShellRoot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "shell/BoardShellBody.h"
+#include "shell/FocusReturn.h"
 #include "shell/KeyboardShellHooks.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
@@ -126,6 +128,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     importProgress_ = new ImportProgressDialog(store_.files().qlab(), this);
     copyProgress_ = new CopyProgressDialog(store_.media(), store_.files().project(), store_.shell(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
+    FocusReturn::install(*this);
     new KeyboardShellHooks(store_.view(), this);
 }
 
@@ -138,6 +141,12 @@ QDialog* ShellRoot::sheet(ShellState::Sheet sheet) const { return sheets_->dialo
 QDialog* ShellRoot::importProgress() const { return importProgress_; }
 
 CopyProgressDialog* ShellRoot::copyProgress() const { return copyProgress_; }
+
+void ShellRoot::setCommandsOfEveryWindow(const QList<QAction*>& commands) {
+    sheets_->setCommandsOfEverySheet(commands);
+    for (QDialog* progress : {static_cast<QDialog*>(importProgress_), static_cast<QDialog*>(copyProgress_)})
+        progress->addActions(commands);
+}
 
 ShellRoot::~ShellRoot() = default;
 

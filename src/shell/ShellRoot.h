@@ -13,6 +13,7 @@
 #include "shell/ShellParts.h"
 #include "store/shell/Sheet.h"
 
+class QAction;
 class QStackedWidget;
 class QDialog;
 class QMenu;
@@ -52,6 +53,10 @@ public:
     QDialog* importProgress() const;
     /// The media copies' progress dialog (a file copied for a pad, a save's media collected).
     class CopyProgressDialog* copyProgress() const;
+    /// Commands of this window whose shortcuts work in each of its sheets and progress dialogs as well
+    /// (Quit): one of those in front holds the keyboard, and this window's own shortcuts do not reach past
+    /// it.
+    void setCommandsOfEveryWindow(const QList<QAction*>& commands);
 
 private:
     void refreshChrome();

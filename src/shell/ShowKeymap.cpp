@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -113,10 +114,13 @@ private:
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const bool escape = e->key() == Qt::Key_Escape;
-        // A window that owns its keys closes on Escape like any window in front (Shift+Escape still stops
-        // the show); it leaves the pad and step hotkeys to the show unless a field there is being typed in.
+        // Escape is the Cancel, Close or Done of the window it is pressed in where it has one: the show
+        // plays on. Shift+Escape, and Escape where no window's own cancel answers, go on to stop the show.
+        if (escape && mods == Qt::NoModifier && window && ShowKeymap::answersEscape(window, target)) return false;
+        // A window that owns its keys leaves the pad and step hotkeys to the show unless a field there is
+        // being typed in.
         if (window && window->property(ShowKeymap::kOwnsKeysProperty).toBool()) {
-            if (escape ? mods == Qt::NoModifier : !isHotkeyStroke(*e, mods)) return false;
+            if (!escape && !isHotkeyStroke(*e, mods)) return false;
         }
         if (window && window->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool()) {
             const int key = e->key();
@@ -130,8 +134,8 @@ private:
         // its focused control): the stacks' GO answers it only in the main window.
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && inFront) return false;
         // A text field in a window in front keeps what is typed: the stacks workspace's GO and standby keys
-        // end editing only in the main window, never a name being typed in front of it. Escape still
-        // reaches the show while something sounds.
+        // end editing only in the main window, never a name being typed in front of it. An Escape left
+        // over here stops the show.
         if (inFront && !escape && ShowKeymap::isTypingInTextField()) return false;
         // The press that follows the override of the same stroke was decided already.
         if (asked_ && asked_->key == e->key() && asked_->modifiers == mods) {
@@ -140,7 +144,7 @@ private:
             if (used) e->accept();
             return used;
         }
-        const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e), inFront};
+        const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
         const bool used = playback_->handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
         if (used) {
@@ -148,8 +152,7 @@ private:
             return true;
         }
         // A key the show left to the text field being typed in is the field's: accepting the override
-        // delivers it there, so a menu shortcut without Ctrl or Alt (GO's Return) cannot take it away. An
-        // Escape left over is the window's (its Cancel asks before a sheet's edits go).
+        // delivers it there, so a menu shortcut without Ctrl or Alt (GO's Return) cannot take it away.
         const bool commandHeld = (mods & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier;
         if (override && !commandHeld && !escape && ShowKeymap::isTypingInTextField()) {
             e->accept();
@@ -198,6 +201,25 @@ void ShowKeymap::uninstallForTesting() {
 }
 
 bool ShowKeymap::isInstalled() { return gFilter != nullptr; }
+
+bool ShowKeymap::answersEscape(const QWidget* window, const QObject* target) {
+    if (!window || qobject_cast<const QMainWindow*>(window)) return false;
+    // From the widget the key reaches first up to the window: the nearest that says decides.
+    const QObject* o =
+        target && target->isWidgetType() && static_cast<const QWidget*>(target)->window() == window ? target : window;
+    for (; o; o = o == window ? nullptr : o->parent())
+        if (const QVariant said = o->property(kAnswersEscapeProperty); said.isValid()) return said.toBool();
+    return qobject_cast<const QDialog*>(window) || window->property(kOwnsKeysProperty).toBool();
+}
+
+void ShowKeymap::closeOnEscape(QWidget& window) {
+    window.setProperty(kAnswersEscapeProperty, true);
+    auto* close = new QAction(&window);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))});
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, &window, [&window] { window.close(); });
+    window.addAction(close);
+}
 
 bool ShowKeymap::isModifierKey(int key) {
     switch (key) {

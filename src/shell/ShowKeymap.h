@@ -3,9 +3,12 @@
 // filter in place, once per process: every key press goes to the store's show keyboard before the
 // focused control and the menu shortcuts see it, and what the store used goes no further; a key it left
 // to a text field being typed in (without Ctrl or Alt) reaches that field, never a menu shortcut; Return
-// typed in a sheet or a window beside the main one stays there (it is never the stacks' GO), and Escape
-// there is the show's only while something sounds (else the window's). A modal question keeps every
-// key. Spin boxes and combo boxes with an editor count as text fields: digits typed there fire no pad. A left click outside every text-editing control takes the focus away from the board search field.
+// typed in a sheet or a window beside the main one stays there (it is never the stacks' GO). Escape is
+// the window's own Cancel, Close or Done wherever the window it is pressed in has one (the sound plays
+// on); only where none answers it, and with Shift from every window, does it stop the show. A modal
+// question keeps every key. Spin boxes and combo boxes with an editor count as text fields: digits typed
+// there fire no pad. A left click outside every text-editing control takes the focus away from the board
+// search field.
 // The focus tests tell the store and the editors whether keyboard input belongs to a text field.
 #include <QPointer>
 
@@ -32,6 +35,10 @@ public:
     /// pad and step hotkeys typed outside its fields, which the show keyboard still sees: the show can be
     /// stopped and fired from it.
     static constexpr const char* kOwnsKeysProperty = "quorvales.ownsKeys";
+    /// Whether the window's own Cancel, Close or Done answers a bare Escape typed in it, set on the window
+    /// or on a widget between the keyboard focus and the window (the nearest one set decides). Where it is
+    /// not set, a dialog's does (its reject) and so does a window that owns its keys; no other window's.
+    static constexpr const char* kAnswersEscapeProperty = "quorvales.answersEscape";
     /// A window with this property true takes a bare Space for itself while it is active (the game clock
     /// pop-out's start and pause); every other key still reaches the show keyboard.
     static constexpr const char* kTakesSpaceProperty = "quorvales.takesSpace";
@@ -40,6 +47,12 @@ public:
     /// board's Space action, the board selection or the standby playhead; every other key still reaches
     /// the show keyboard.
     static constexpr const char* kKeepsReturnAndSpaceProperty = "quorvales.keepsReturnAndSpace";
+
+    /// A bare Escape pressed in `window`, reaching `target` first, is the window's own cancel.
+    static bool answersEscape(const QWidget* window, const QObject* target);
+    /// Escape and Ctrl+W close `window` as its title bar's close does (a window beside the main one whose
+    /// only way out is its close): the close it allows is the window's own to decide.
+    static void closeOnEscape(QWidget& window);
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
     static void install(Playback& playback, ShellState& shell);

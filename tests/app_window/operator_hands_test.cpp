@@ -4,33 +4,26 @@
 // is checked on the sink. Stop reaches the show from every sheet; Return confirms a field of the step
 // inspector and never fires; a click while MIDI learn waits chooses what to learn and runs nothing, and
 // the learn banner's Cancel pressed twice never reaches the fader under it; replacing the show while it
-// sounds asks first, also when the sound started while an open was on its way; a double click on a pad opens no editor over the firing board, and Escape in the Cue
-// Editor asks before typed changes go.
+// sounds asks first, also when the sound started while an open was on its way; a double click on a pad opens no editor
+// over the firing board, and Escape in the Cue Editor asks before typed changes go.
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPushButton>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <pulse/channelmap.h>
 
 #include <future>
 
-#include "HeardOnSink.h"
-#include "audio_editor/views/AudioEditorParts.h"
+#include "OperatorOnSink.h"
 #include "board/modes/ModeStrip.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/eq/EQStudioView.h"
 #include "editors/eq/EQTab.h"
-#include "help/views/HelpParts.h"
-#include "library/views/LibraryParts.h"
-#include "operator/OperatorRig.h"
-#include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
-#include "pulse/MonitorRecorder.h"
-#include "pulse/PulseTestSupport.h"
 #include "shell/dock/TransportDock.h"
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/sheets/ShellSheets.h"
@@ -44,9 +37,8 @@
 #include "store/edits/ShowEditing.h"
 #include "store/files/ProjectSave.h"
 #include "store/files/RecentProjects.h"
-#include "store/files/WorkspaceImport.h"
-#include "support/FakeQLabImporter.h"
 #include "store/files/ShowFileQueue.h"
+#include "store/files/WorkspaceImport.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
@@ -57,103 +49,7 @@
 namespace qv::test::hands {
 namespace {
 
-using audiohw::test::MonitorRecorder;
-using audiohw::test::PrivateSink;
-using Sheet = ShellState::Sheet;
-
-using listen::kRate;
-
-struct OperatorOnSink : ::testing::Test {
-    PrivateSink sink{"qv_hands", 2, "Hands"};
-    bool realQuestions = false; // the program's own dialogs instead of the scripted prompter
-    FakeImporter importer;
-    std::unique_ptr<OperatorRig> rig;
-    MonitorRecorder recorder;
-    SoundButton loud; // a pad of the first page, looping, that the digit 1 fires
-
-    void SetUp() override {
-        guiApp();
-        std::string why;
-        ASSERT_TRUE(sink.load(&why)) << "no private PulseAudio server: " << why;
-        auto hardware = audiohw::PulseAudioHardware::create(&why);
-        ASSERT_TRUE(hardware) << why;
-        rig = std::make_unique<OperatorRig>(
-            [](ShellParts& parts) {
-                addLibraryParts(parts);
-                addHelpParts(parts);
-                addAudioEditorParts(parts);
-            },
-            OperatorRig::WindowSize::operators,
-            OperatorRig::Sound{
-                hardware, sink.uid(), [](ShowSet& show) {
-                    // The first pad loops, so it sounds until it is stopped.
-                    auto& board = show.groups[std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0))];
-                    board.pages[std::size_t(std::max<std::int64_t>(board.selectedPageIndex, 0))].buttons.front().loop =
-                        true;
-                },
-                realQuestions, importer.function()});
-        ASSERT_TRUE(rig->started());
-        pa_channel_map stereo;
-        pa_channel_map_init_stereo(&stereo);
-        ASSERT_TRUE(recorder.start(sink.monitor(), stereo, kRate, &why)) << why;
-        loud = store().document().currentPage().buttons.front();
-        ASSERT_TRUE(loud.filePath) << "the demo page starts with a sound";
-        ASSERT_TRUE(loud.loop);
-        // The house is on the sink once the pad is heard there.
-        const std::size_t mark = recorder.frames();
-        store().perform(ShowCommand::fire(loud.id));
-        // A file not read yet starts once the event loop hands its audio over; the recorder's wait runs none.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store().engine().isButtonPlaying(loud.id); }, 10000))
-            << store().shell().statusMessage();
-        ASSERT_TRUE(heardFrom(mark)) << "the show does not play on the sink";
-        store().perform(ShowCommand::of(ShowCommand::Kind::hardStop));
-        ASSERT_TRUE(silentFrom(recorder.frames()));
-        rig->settle();
-    }
-    void TearDown() override {
-        if (rig && rig->started()) {
-            store().engine().hardStopPool(false);
-            store().engine().hardStopPool(true);
-        }
-        rig.reset();
-    }
-    AppStore& store() { return rig->store(); }
-
-    bool heardFrom(std::size_t from) { return listen::heardFrom(recorder, from); }
-    std::optional<double> silenceAfter(std::size_t from) { return listen::silenceAfter(recorder, from); }
-    bool silentFrom(std::size_t from) { return listen::silentFrom(recorder, from); }
-    /// Nothing sounds on the sink for 0.3 s from frame `from` on.
-    bool nothingSoundsFrom(std::size_t from) { return silenceAfter(from).value_or(1.0) == 0.0; }
-
-    /// A key stroke as the window system delivers it to `window` (its focus widget takes it).
-    void keyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(window->windowHandle(), key, mods);
-        QCoreApplication::processEvents();
-    }
-    void typeIn(QWidget* window, const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window->windowHandle(), c.toLatin1());
-    }
-    /// Brings `window` in front with the keyboard, as a click on it does.
-    ::testing::AssertionResult activate(QWidget* window) {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) return ::testing::AssertionFailure() << "the window is not active";
-        return ::testing::AssertionSuccess();
-    }
-    TransportDock* dock() { return rig->find<TransportDock>(); }
-};
-
 // ---- Stop from every window --------------------------------------------------------------------------------
-
-/// Opens `sheet` as the operator's commands do.
-void openSheet(AppStore& store, Sheet sheet, const Uuid& pad) {
-    switch (sheet) {
-    case Sheet::showAEM: store.shell().openCueEditor(pad); break;
-    case Sheet::showWaveformStudio: store.media().openWaveformStudio(pad); break;
-    case Sheet::showSaveProject: store.files().project().openSaveProjectSheet(SaveProjectPurpose::saveAs); break;
-    default: store.shell().setShown(sheet, true); break;
-    }
-}
 
 // With each sheet and window open in front of the board, a pad key pressed there fires, the dock's Stop
 // (in sight beside every sheet but the Audio Editor, which covers the window) silences it within 100 ms
@@ -673,11 +569,6 @@ struct QuestionsOnSink : OperatorOnSink {
         if (!rig->click(dock()->stopButton())) return std::nullopt;
         return silenceAfter(mark);
     }
-    void fireLoud() {
-        const std::size_t mark = recorder.frames();
-        store().perform(ShowCommand::fire(loud.id));
-        ASSERT_TRUE(heardFrom(mark));
-    }
 };
 
 // With each kind of question the store asks up over the main window, the pad sounding: the dock's Pause
@@ -779,7 +670,6 @@ TEST_F(QuestionsOnSink, StopAndPauseStayLiveWhileAQuestionWaits) {
     rig->settle();
     EXPECT_FALSE(store().files().qlab().qlabImportRunning());
     EXPECT_FALSE(progress->isVisible());
-
 
     // The show the rename asked about is replaced while the question waits: the question goes, and the
     // pad of the show now open is not renamed.

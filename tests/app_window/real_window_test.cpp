@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/AppTestSupport.h"
+#include "XDisplay.h"
 #include "app/QuorvaleApp.h"
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
@@ -47,71 +48,6 @@ using audiohw::test::PrivateSink;
 // Longer than the longest animation a press starts (the rails' spring, 0.3 s).
 constexpr int kSettleMs = 500;
 constexpr int kRate = 48000;
-
-/// The private X server's display and the tools that act on it.
-class XDisplay {
-public:
-    explicit XDisplay(QString display) : display_(std::move(display)) {}
-    const QString& name() const { return display_; }
-
-    /// Runs `program` on this display; its standard output, or nothing (with `why`) when it failed.
-    std::optional<QString> run(const QString& program, const QStringList& args, QString* why = nullptr) const {
-        QProcess p;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        const bool done = p.waitForFinished(15000);
-        if (done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return QString::fromUtf8(p.readAllStandardOutput());
-        if (why)
-            *why = program + " " + args.join(' ') + ": " +
-                   (done ? QString::fromUtf8(p.readAllStandardError()) : QStringLiteral("no answer"));
-        if (!done) {
-            p.kill();
-            p.waitForFinished(1000);
-        }
-        return std::nullopt;
-    }
-    std::optional<QString> xdotool(const QStringList& args, QString* why = nullptr) const {
-        return run("xdotool", args, why);
-    }
-
-    /// The visible top-level window of process `pid` at least `smallest` large, within `ms`.
-    std::optional<QRect> windowOf(qint64 pid, QSize smallest, int ms, QString* why) const {
-        QDeadlineTimer deadline(ms);
-        do {
-            const auto ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
-            for (const QString& id : ids ? ids->split('\n', Qt::SkipEmptyParts) : QStringList()) {
-                const auto shell = xdotool({"getwindowgeometry", "--shell", id});
-                if (!shell) continue;
-                QMap<QString, int> g;
-                for (const QString& line : shell->split('\n', Qt::SkipEmptyParts))
-                    g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-                const QRect r(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
-                if (r.width() >= smallest.width() && r.height() >= smallest.height()) return r;
-            }
-            QTest::qWait(100);
-        } while (!deadline.hasExpired());
-        if (why) *why = "no window of the program on " + display_;
-        return std::nullopt;
-    }
-
-    /// The screen's pixels in `area`, taken with ffmpeg's X11 grabber.
-    QImage grab(const QRect& area, const std::filesystem::path& to, QString* why) const {
-        const auto file = QString::fromStdString(to.string());
-        if (!run("ffmpeg",
-                 {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                  QStringLiteral("%1x%2").arg(area.width()).arg(area.height()), "-i",
-                  QStringLiteral("%1+%2,%3").arg(display_).arg(area.x()).arg(area.y()), "-frames:v", "1", file},
-                 why))
-            return {};
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
-
-private:
-    QString display_;
-};
 
 /// The main window built in this process from the program's own parts on the same show; the test gives
 /// it the real window's size.

@@ -1,9 +1,9 @@
 // The Audio Recorder beside the board, animations on: it is made to record the show as it plays, so the
 // board stays live while it is open and recording. A pad clicked fires, a pad key fires with the board
 // in front and with the recorder in front, the dock's Stop stops, Space in the recorder is the recorder's
-// own (it stops the take, not the show), and Escape there fades the show out while it sounds and closes
-// the recorder once nothing does. With no room beside the main window it is the strip over the top bar,
-// covering no pad. The screen as the operator sees it is drawn at 1280 × 800, 1440 × 900 and 1024 × 768.
+// own (it stops the take, not the show), and Escape there is its Close (the show plays on). With no room
+// beside the main window it is the strip over the top bar, covering no pad. The screen as the operator sees
+// it is drawn at 1280 × 800, 1440 × 900 and 1024 × 768.
 #include <QPainter>
 #include <QPushButton>
 
@@ -149,15 +149,15 @@ TEST_F(RecorderWalk, TheBoardPlaysAndStopsWhileTheRecorderRecordsBesideIt) {
         ASSERT_TRUE(r.recordingURL());
         EXPECT_TRUE(std::filesystem::exists(*r.recordingURL()));
 
-        // Escape there, while the pad sounds, fades the show out and leaves the recorder open; once nothing
-        // sounds, Escape closes the recorder.
-        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-        EXPECT_TRUE(rig.waitPlaying(pad.id, false, 4000)) << "Escape from the recorder fades the show out";
-        EXPECT_TRUE(recorderWindow());
+        // Escape there, while the pad sounds, is the recorder's Close: the recorder goes, the show plays on
+        // and the keyboard is the board's again.
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !recorderWindow(); }, 2000));
         EXPECT_FALSE(store().shell().isShown(Sheet::showSystemAudioRecorder));
-        activate(&rig.window());
+        rig.settle();
+        EXPECT_TRUE(store().engine().isButtonPlaying(pad.id)) << "Escape in the recorder stopped the show";
+        EXPECT_EQ(QApplication::activeWindow(), &rig.window());
+        stopWithTheDock();
         ASSERT_TRUE(rig.alive());
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/ShowKeymap.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -15,11 +16,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 #include "ShellTestSupport.h"
 #include "engine/AudioEngine.h"
 #include "shell/KeyboardShellHooks.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -242,6 +245,103 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     EXPECT_EQ(store().shell().statusMessage(), "Ready");
 }
 
+// Each kind of window, the first pad sounding and a text field of the window typed in: a bare Escape is
+// the window's own cancel where it has one (it closes, the pad sounds on, the show is not stopped), and
+// the show's fade stop where it has none (the window stays); Shift+Escape cuts the show from every one.
+TEST_F(KeymapTest, EscapeIsTheWindowsOwnCancelWhereItHasOneAndElseStopsTheShow) {
+    const SoundButton first = store().document().currentPage().buttons.front();
+    struct Kind {
+        const char* what;
+        std::function<QWidget*()> make;
+        bool answers;
+    };
+    const std::vector<Kind> kinds{
+        {"dialog", [&] { return new QDialog(&window); }, true},
+        {"window that owns its keys",
+         [] {
+             auto* w = new QWidget(nullptr, Qt::Window);
+             w->setProperty(ShowKeymap::kOwnsKeysProperty, true);
+             // Its own handling closes it, as the settings hub's does.
+             auto* close = new QAction(w);
+             close->setShortcut(Qt::Key_Escape);
+             QObject::connect(close, &QAction::triggered, w, &QWidget::close);
+             w->addAction(close);
+             return w;
+         },
+         true},
+        {"window closed by Escape",
+         [] {
+             auto* w = new QWidget(nullptr, Qt::Window);
+             ShowKeymap::closeOnEscape(*w);
+             return w;
+         },
+         true},
+        {"dialog without a way back",
+         [&] {
+             auto* d = new QDialog(&window);
+             d->setProperty(ShowKeymap::kAnswersEscapeProperty, false);
+             return d;
+         },
+         false},
+        {"stage output (a window with no close of its own)", [] { return new QWidget(nullptr, Qt::Window); }, false},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::unique_ptr<QWidget> owner(kind.make());
+        auto* name = new QLineEdit;
+        (new QVBoxLayout(owner.get()))->addWidget(name);
+        for (const bool shift : {false, true}) {
+            owner->show();
+            QApplication::setActiveWindow(owner.get());
+            name->setFocus();
+            if (!store().engine().isButtonPlaying(first.id)) store().perform(ShowCommand::fire(first.id));
+            ASSERT_TRUE(rig.waitFor([&] {
+                rig.advance(0.02);
+                return store().engine().isButtonPlaying(first.id);
+            }));
+            store().shell().setStatusMessage("Ready");
+            QTest::keyClick(name, Qt::Key_Escape, shift ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            rig.advance(0.05);
+            if (shift) {
+                EXPECT_EQ(store().shell().statusMessage(), "Hard Stop") << "Shift+Escape did not cut the show";
+                EXPECT_TRUE(owner->isVisible()) << "Shift+Escape closed the window";
+            } else if (kind.answers) {
+                EXPECT_FALSE(owner->isVisible()) << "Escape was not the window's";
+                EXPECT_EQ(store().shell().statusMessage(), "Ready") << "Escape stopped the show";
+                EXPECT_TRUE(store().engine().isButtonPlaying(first.id));
+            } else {
+                EXPECT_TRUE(owner->isVisible()) << "a window with no cancel went";
+                EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
+            }
+            store().engine().hardStopPool(false);
+        }
+    }
+}
+
+// Ctrl+W closes a window beside the main one that Escape closes, as its own close does: a close it
+// refuses keeps it.
+TEST_F(KeymapTest, CtrlWClosesAWindowClosedByEscapeAsItsOwnCloseDoes) {
+    struct Refusing : QWidget {
+        Refusing() : QWidget(nullptr, Qt::Window) {}
+        bool refuse = true;
+        int asked = 0;
+        void closeEvent(QCloseEvent* e) override {
+            ++asked;
+            if (refuse) e->ignore();
+        }
+    } desk;
+    ShowKeymap::closeOnEscape(desk);
+    for (const bool refuse : {true, false}) {
+        desk.refuse = refuse;
+        desk.show();
+        QApplication::setActiveWindow(&desk);
+        QTest::keyClick(&desk, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(desk.isVisible(), refuse);
+    }
+    EXPECT_EQ(desk.asked, 2);
+}
+
 // Typing a name in a sheet over the stacks workspace, where Space, Return and the arrows are GO and
 // standby: the field gets them all and the show behind does nothing.
 TEST_F(KeymapTest, ATextFieldInADialogKeepsTheStacksGoKeys) {
@@ -310,8 +410,8 @@ TEST_F(KeymapTest, AWindowThatOwnsItsKeysLeavesShiftEscapeAndThePadKeysToTheShow
 }
 
 // A window beside the board (the Audio Recorder) over the stacks workspace, where Return and Space are
-// GO: they stay with its buttons; a pad key still fires the pad; Escape fades the show out while it
-// sounds (the window stays) and closes the window once nothing sounds.
+// GO: they stay with its buttons; a pad key still fires the pad; Escape closes the window while the pad
+// sounds on.
 TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysAndStopsThrough) {
     store().view().setWorkspaceMode(WorkspaceMode::stacks);
     QDialog beside(&window);
@@ -339,14 +439,10 @@ TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysAndStop
     })) << "digit 1 fires the first pad from the window beside the board";
     EXPECT_EQ(presses, 3);
     QTest::keyClick(record, Qt::Key_Escape);
-    EXPECT_TRUE(beside.isVisible()) << "while the pad sounds, Escape is the show's";
-    EXPECT_TRUE(store().shell().statusMessage().rfind("Fade Stop", 0) == 0) << store().shell().statusMessage();
-    EXPECT_TRUE(rig.waitFor([&] {
-        rig.advance(0.05);
-        return !store().engine().isPlaying();
-    })) << "the fade ends the pad";
-    QTest::keyClick(record, Qt::Key_Escape);
-    EXPECT_FALSE(beside.isVisible()) << "with nothing sounding, Escape closes the window";
+    EXPECT_FALSE(beside.isVisible()) << "Escape is the window's close";
+    rig.advance(0.5);
+    EXPECT_TRUE(store().engine().isButtonPlaying(first.id)) << "and the pad sounds on";
+    EXPECT_NE(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << "no stop";
 }
 
 // In that window a list with the focus keeps the arrows for its rows; from its other controls the arrows

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "audio_setup/window/AudioPatchView.h"
+#include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/patch/AudioPatch.h"
@@ -94,6 +95,8 @@ void AudioPatchWindowController::build(const PatchViewContext& groups) {
     // Three floors: the window's (880 × 560 with its frame), its content's (980 × 640) and the view's own
     // (1000 × 660). The largest binds, so no region is ever cut off or scrolled away.
     window->setMinimumSize(kMinimumWindow.expandedTo(kMinimumContent).expandedTo(AudioPatchView::kMinimumSize));
+    // Escape is its Close: asked about unapplied changes as the close button asks.
+    ShowKeymap::closeOnEscape(*window);
     window->shouldClose = [this] { return windowShouldClose(); };
     window->willClose = [this] { windowWillClose(); };
     window_ = window;

@@ -43,9 +43,10 @@ HelpArticle playbackModesArticle() {
          h2("View layouts"),
          para("The chips shown follow the window layout chosen in View → Layout; a hidden chip keeps its state."),
          h2("Transport safety"),
-         safety("Esc fades every cue out from any window, settings and editors included (with nothing sounding, Esc "
-                "there closes the window). Shift+Esc and the dock’s Stop cut at once. "
-                "Nothing else — no mode chip, no dialog — stops the whole show."),
+         safety(
+             "Esc fades every cue out from the main window, also while typing. In a window or sheet with a Cancel, "
+             "Close or Done, Esc is that button and the show plays on. Shift+Esc and the dock’s Stop cut at once from "
+             "every window. Nothing else — no mode chip, no dialog — stops the whole show."),
          related({"keyboard-cheatsheet", "aem-fades", "stacks-go", "devices-routing", "broadcast-panel",
                   "shell-stage"})});
 }

@@ -25,7 +25,8 @@ HelpArticle homeArticle() {
          para("This build is " + buildVersion() + ". What it brings is in “Release Notes” below."),
          h2("Good to know"),
          bullets({"Stacks fire on GO only; ↑ and ↓ move standby without firing.",
-                  "Esc fades everything out from any window, also while a text field is focused.",
+                  "Esc fades everything out from the main window, also while a text field is focused; in a window "
+                  "with Cancel, Close or Done it is that button.",
                   "The working draft saves itself; the project file changes only when you save.",
                   "Media Sync lists every file as In Project, External or Missing.",
                   "Hold a pad about a second to move it; Swap or Replace when the slot is taken."}),

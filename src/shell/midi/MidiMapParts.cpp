@@ -8,7 +8,7 @@
 namespace qv {
 
 void addMidiMapParts(ShellParts& parts) {
-    parts.sheets[ShellState::Sheet::showMidiMap] = [](AppStore& store, QWidget* parent) -> QWidget* {
+    parts.sheets[Sheet::showMidiMap] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new MidiMapSheet(store.playback(), store.document(), store.editing(), store.stacks(), store.shell(),
                                 parent);
     };

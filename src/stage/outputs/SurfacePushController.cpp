@@ -11,6 +11,7 @@
 
 #include "model/ShowOptions.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/frame/WindowStacking.h"
 #include "shell/theme/QVChrome.h"
@@ -177,7 +178,12 @@ QWidget* SurfacePushController::build(Surface surface) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    if (isOperatorWindow(surface)) content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (isOperatorWindow(surface)) {
+        content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        // The desks' only way out is their close: Escape and Ctrl+W close them too. A stage output has none,
+        // so Escape there stays the show's stop.
+        ShowKeymap::closeOnEscape(*window);
+    }
 
     window->resize(row.size);
     if (!row.minimum.isEmpty()) window->setMinimumSize(row.minimum);

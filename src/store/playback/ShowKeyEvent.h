@@ -15,9 +15,6 @@ struct ShowKeyEvent {
     Qt::KeyboardModifiers modifiers;
     /// The text the key types without modifiers ("a" for A, with or without Shift); may be empty.
     std::string characters;
-    /// Typed in a window in front of the main one (a sheet, a window beside it): there Escape is the
-    /// show's only while something sounds, and otherwise closes that window.
-    bool inFront = false;
 
     Qt::KeyboardModifiers countedModifiers() const {
         return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

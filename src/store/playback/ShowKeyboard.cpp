@@ -1,7 +1,7 @@
 // The show keyboard: the one place that maps a key press to a show action. The shell's key monitor
 // hands over every key press of the application before the focused control and the menus see it; a
 // press this returns true for goes no further. The rules are tried in order, the first that applies
-// decides; Esc comes first, so it stops the show while typing, in a move mode or in the Audio Editor.
+// decides; Esc comes first, so it stops the show while typing or in a move mode.
 // In the stacks workspace GO and the standby arrows work without a click into the step list, but what is
 // typed in a text field stays the field's.
 #include <QChar>
@@ -48,10 +48,8 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     };
 
     if (key == Qt::Key_Escape) {
-        // While anything sounds (or waits, paused) or a stack runs, Escape fades the show out from every
-        // window; with nothing to stop, Escape in a window in front of the main one is that window's (it
-        // closes).
-        if (event.inFront && firing_.voices().empty() && !stacks_.stackRunning()) return false;
+        // An Escape that a window's own Cancel, Close or Done answers never comes here (the shell's key
+        // monitor leaves it to that window): every Escape that does stops the show.
         const bool hard = mods.testFlag(Qt::ShiftModifier);
         emit stopKeyPressed();
         if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
