@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -18,6 +19,12 @@ using Planes = std::vector<std::vector<float>>;
 
 /// A decaying pluck per channel: the block size of Vorbis changes at every attack.
 const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.5))'";
+
+/// The pluck with an attack every `seconds`.
+std::string pluckEvery(const std::string& seconds) {
+    return "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\," + seconds + "))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\," +
+           seconds + "))'";
+}
 
 /// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails. With
 /// `fromTimeZero`, only the frames at or after time 0 of the file's own timestamps.
@@ -140,7 +147,26 @@ void expectPositionedReads(const fs::path& path, AudioFile& file, const Planes& 
     }
 }
 
-void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
+/// Reads of 700 frames every `step` frames, each from a fresh open (so that each seeks, wherever it lands), give
+/// the reference's frames there.
+void expectSweptReads(const fs::path& path, const Planes& reference, std::int64_t step) {
+    const auto n = std::int64_t(reference[0].size());
+    Planes read(reference.size(), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& p : read)
+        dest.push_back(p.data());
+    for (std::int64_t at = step; at < n; at += step) {
+        auto file = AudioFile::openForReading(path);
+        ASSERT_TRUE(file);
+        const std::int64_t got = file->readFrames(at, dest.data(), 700);
+        ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+        EXPECT_LT(worstDifference(reference, read, at, got), 1e-3) << "read at " << at;
+    }
+}
+
+/// Makes the fixture and checks it reads as its reference decoder plays it; the reference in `kept`, for more
+/// checks.
+void checkAgainstReference(const TempFolder& dir, const FaultFixture& c, Planes* kept = nullptr) {
     std::string recipe = c.recipe;
     for (std::size_t at; (at = recipe.find("{dir}")) != std::string::npos;)
         recipe.replace(at, 5, dir.path().string());
@@ -155,6 +181,7 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
                 plane.resize(std::size_t(file->length()));
     const auto n = std::int64_t(reference[0].size());
     ASSERT_GT(n, 20000);
+    if (kept) *kept = reference;
 
     AudioError error;
     auto file = AudioFile::openForReading(path, &error);
@@ -218,6 +245,83 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
     for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);
         checkAgainstReference(dir, c);
+    }
+}
+
+/// Frames (at 48 kHz) an Opus packet holds, from its table of contents.
+std::int64_t opusFrames(const std::string& packet) {
+    // The frame size of each of the 32 configurations: SILK, hybrid, then CELT.
+    static constexpr int kFrame[32] = {480,  960, 1920, 2880, 480, 960, 1920, 2880, 480, 960, 1920,
+                                       2880, 480, 960,  480,  960, 120, 240,  480,  960, 120, 240,
+                                       480,  960, 120,  240,  480, 960, 120,  240,  480, 960};
+    const int code = packet[0] & 3;
+    const int count = code == 0 ? 1 : code < 3 ? 2 : packet.size() > 1 ? std::uint8_t(packet[1]) & 0x3f : 0;
+    return std::int64_t(kFrame[std::uint8_t(packet[0]) >> 3]) * count;
+}
+
+/// For each page of the Ogg Opus file's bytes on which a packet ends, how far its granule position runs ahead
+/// of the frames of the packets up to the last one ending on it.
+std::vector<std::int64_t> opusGranuleLeads(const std::string& bytes) {
+    std::vector<std::int64_t> leads;
+    std::int64_t frames = 0;
+    int packets = 0;
+    std::string packet;
+    for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = std::uint8_t(bytes[at + 26]);
+        std::size_t body = at + 27 + segments;
+        bool ended = false;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const std::size_t lace = std::uint8_t(bytes[at + 27 + i]);
+            packet += bytes.substr(body, lace);
+            body += lace;
+            if (lace == 255) continue;
+            if (++packets > 2 && !packet.empty()) { // after the two header packets
+                frames += opusFrames(packet);
+                ended = true;
+            }
+            packet.clear();
+        }
+        std::int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = (granule << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
+        if (ended) leads.push_back(granule - frames);
+        at = body;
+    }
+    return leads;
+}
+
+TEST(CodecReference, AnOpusFileWhosePagesRunOffTheirPacketsCountReadsAsLibopusDecodesItAfterAnySeek) {
+    // FFmpeg's Vorbis stamps jump by 448 frames where the block size changes; FFmpeg's Opus encode of such a
+    // stream, from 44.1 kHz, takes a page's granule position from a packet they put 488 frames late. FFmpeg
+    // places the page a seek lands on by its granule position, so every read whose seek landed on such a
+    // page (a second after it) came 488 frames late, by up to half of full scale; a read from the start
+    // follows the packets on, as libopus decodes them.
+    // The pages lie past the reach of a read from the start, so reads after them seek.
+    TempFolder dir;
+    struct Source {
+        const char* every;   // seconds between attacks
+        const char* seconds; // of the pluck
+        const char* filter;  // on the way into Vorbis
+    };
+    for (const Source& source : {Source{"0.47", "20", "anull"},               // one page off, the tenth
+                                 Source{"0.99", "14", "adelay=5000|5000"}}) { // the ninth and tenth
+        SCOPED_TRACE(source.every);
+        const std::string recipe = "ffmpeg -y -f lavfi -i \"" + pluckEvery(source.every) +
+                                   ":s=44100:d=" + source.seconds + "\" -af \"" + source.filter +
+                                   "\" -c:a libvorbis -q:a 3 {dir}/src.ogg && "
+                                   "ffmpeg -y -i {dir}/src.ogg -c:a libopus {dir}/from44k.opus";
+        const FaultFixture c{"from44k.opus", recipe.c_str(), 2, 48000, "libopus"};
+        Planes reference;
+        checkAgainstReference(dir, c, &reference);
+        ASSERT_FALSE(reference.empty());
+
+        // The fixture holds such a page (the last may end short of its packets: it is left out).
+        std::ifstream in(dir / c.name, std::ios::binary);
+        const auto leads = opusGranuleLeads(std::string((std::istreambuf_iterator<char>(in)), {}));
+        ASSERT_GE(leads.size(), 3u);
+        EXPECT_TRUE(std::any_of(leads.begin(), leads.end() - 1, [&](std::int64_t lead) { return lead != leads[0]; }));
+
+        expectSweptReads(dir / c.name, reference, 12000);
     }
 }
 
