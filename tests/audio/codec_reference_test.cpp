@@ -43,6 +43,20 @@ Planes referenceDecode(const fs::path& path, int channels, const std::string& de
     return planes;
 }
 
+/// Every frame of the file as libvorbisfile decodes it.
+Planes vorbisfileDecode(const fs::path& path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return {};
+    Planes planes(std::size_t(ov_info(&vf, -1)->channels));
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (std::size_t c = 0; c < planes.size(); ++c)
+            planes[c].insert(planes[c].end(), pcm[c], pcm[c] + got);
+    ov_clear(&vf);
+    return planes;
+}
+
 /// The largest difference of `got` frames read at `at` from the reference's frames there.
 double worstDifference(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got) {
     double worst = 0;
@@ -74,6 +88,7 @@ struct FaultFixture {
     const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
     bool estimated = false;       // a raw stream whose length at open is a flagged estimate
     bool fromTimeZero = false;    // compared with the frames from time 0 of its timestamps on
+    bool vorbisfile = false;      // compared with libvorbisfile's decode instead of FFmpeg's
 };
 
 /// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
@@ -172,7 +187,8 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c, Planes*
         recipe.replace(at, 5, dir.path().string());
     runTool("(" + recipe + ")");
     const fs::path path = dir / c.name;
-    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
+    Planes reference =
+        c.vorbisfile ? vorbisfileDecode(path) : referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
     // MP4's edit list cuts the encoder's padding off the last packet, which FFmpeg's decode keeps.
     if (fs::path(c.name).extension() == ".m4a")
         if (auto file = AudioFile::openForReading(path); file && file->length() < std::int64_t(reference[0].size()) &&
@@ -221,9 +237,17 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
     // seeks landed that difference late. Ogg Opus starts a page before time 0, with pre-roll its timeline
     // leaves out (libopusfile refuses such a stream): every frame was that pre-roll late. An MP3 cut's LAME
     // tag states no padding, and FFmpeg's decoder then loses its own delay at the end: the length at open
-    // was that much long. The cuts are long enough that reads far into them seek rather than decode on.
+    // was that much long. An Ogg Vorbis cut takes its granule positions from FFmpeg's stamps, which jump by
+    // 448 frames where the block size changes (as do those of the FFmpeg encode it is cut from): libvorbisfile
+    // cuts the last packet by the last page's position counted from the page before, and ended the cut 448
+    // frames earlier (or later) than the program, which counted from the first page. The cuts are long enough
+    // that reads far into them seek rather than decode on.
     TempFolder dir;
     const std::string flac = "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=8:seed=7:a=0.5 -ac 2 -c:a flac {dir}/full.flac";
+    // An FFmpeg encode from Vorbis, whose stamps jump on the source's short pages.
+    const std::string vorbis = "ffmpeg -y -f lavfi -i \"" + pluckEvery("0.37") +
+                               ":s=44100:d=10\" -c:a libvorbis -q:a 3 -page_duration 100000 {dir}/src.ogg && "
+                               "ffmpeg -y -i {dir}/src.ogg -c:a libvorbis -q:a 3 {dir}/full.ogg";
     static const std::vector<std::string> recipes = {
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.flac",
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.oga",
@@ -233,6 +257,8 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
         "ffmpeg -y -ss 10.7 -i {dir}/full.opus -t 5 -c copy {dir}/cut.opus",
         "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=12:seed=7:a=0.3 -ac 2 -c:a libmp3lame -q:a 4 {dir}/full.mp3 && "
         "ffmpeg -y -ss 2.5 -i {dir}/full.mp3 -t 6 -c copy {dir}/cut.mp3",
+        vorbis + " && ffmpeg -y -ss 1.1 -i {dir}/full.ogg -t 3 -c copy {dir}/cut-drift.ogg",
+        vorbis + " && ffmpeg -y -ss 3.3 -i {dir}/full.ogg -t 3 -c copy {dir}/cut-drift-early.ogg",
     };
     const FaultFixture cuts[] = {
         {"cut.flac", recipes[0].c_str(), 2, 44100, ""},
@@ -241,6 +267,8 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
         {"cut-both-ends.oga", recipes[3].c_str(), 2, 44100, ""},
         {"cut.opus", recipes[4].c_str(), 2, 48000, "libopus", false, true},
         {"cut.mp3", recipes[5].c_str(), 2, 44100, ""},
+        {"cut-drift.ogg", recipes[6].c_str(), 2, 44100, "", false, false, true}, // the page before the last 448 on
+        {"cut-drift-early.ogg", recipes[7].c_str(), 2, 44100, "", false, false, true}, // the first page 448 back
     };
     for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);
@@ -417,20 +445,6 @@ std::string trimmedGranules(const std::string& bytes, std::int64_t trim, std::in
         at += size;
     }
     return out;
-}
-
-/// Every frame of the file as libvorbisfile decodes it.
-Planes vorbisfileDecode(const fs::path& path) {
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return {};
-    Planes planes(std::size_t(ov_info(&vf, -1)->channels));
-    float** pcm = nullptr;
-    int section = 0;
-    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
-        for (std::size_t c = 0; c < planes.size(); ++c)
-            planes[c].insert(planes[c].end(), pcm[c], pcm[c] + got);
-    ov_clear(&vf);
-    return planes;
 }
 
 /// The stereo 44.1 kHz Ogg Vorbis file at `path` reads as libvorbisfile decodes it: its length at open, its

@@ -838,11 +838,20 @@ private:
         }
         if (!granuleStart_ && rc == AVERROR_EOF) granuleStart_ = 0; // one page of audio, from granule 0
         const AVStream* st = input_->streams[stream_];
-        if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-            // The last granule position cuts the last packet, as libvorbisfile cuts it, counted from the
-            // first page's, which a start trim puts ahead of the decoded frames. A stream whose pages count from
-            // later than its first frame (a muxer that kept its source's start) ends where its frames end:
-            // its length is then only an estimate until a read meets the end.
+        const auto end = granuleStart_ ? oggPages_->end() : std::nullopt;
+        if (end) {
+            // libvorbisfile cuts the last packet by the last page's granule position, counted from the granule
+            // position of the page before and the frames since, not from the first page's: the count of the
+            // pages' packets finds where, in granule positions a muxer let drift from the count (a stream copy
+            // cut) as in those that count from later than the first frame.
+            lastGranule_ = *end;
+            length_ = *end - leftOut();
+            estimate_ = false;
+        } else if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            // Pages not counted: the last granule position cuts the last packet counted from the first page's,
+            // which a start trim puts ahead of the decoded frames. A stream whose pages count from later than
+            // its first frame ends where its frames end: its length is then only an estimate until a read
+            // meets the end.
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
             lastGranule_ =
                 av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
@@ -1345,9 +1354,20 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
     if (best < 0 && avformat_find_stream_info(input, nullptr) >= 0)
         best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecID bestCodec = best >= 0 ? input->streams[best]->codecpar->codec_id : AV_CODEC_ID_NONE;
+    const bool ogg = std::string_view(input->iformat->name) == "ogg";
+    std::optional<OggPages> vorbisPages;
+    if (bestCodec == AV_CODEC_ID_VORBIS && ogg) {
+        const AVCodecParameters* par = input->streams[best]->codecpar;
+        vorbisPages.emplace(MediaFile::borrow(media.fd(), media.size(), media.path()), OggPages::Codec::vorbis,
+                            par->extradata, par->extradata_size);
+    }
     // FLAC's reader knows its length from STREAMINFO and its frame numbers, which the container's stamps
-    // need not match (a stream copy cut).
-    if (best >= 0 && (measuredAtOpen(input->iformat, bestCodec, media.size()) || bestCodec == AV_CODEC_ID_FLAC)) {
+    // need not match (a stream copy cut). So does Ogg Vorbis's from the count of its pages' packets, where
+    // the first page's granule position is not its count (a stream copy cut starts before its time 0, with
+    // positions a muxer may have let drift since); the others are answered from their first and last pages.
+    const bool counted =
+        bestCodec == AV_CODEC_ID_FLAC || (vorbisPages && vorbisPages->firstGranuleOffset().value_or(0) != 0);
+    if (best >= 0 && (measuredAtOpen(input->iformat, bestCodec, media.size()) || counted)) {
         // The length the file's reader measures at open, as it measures it.
         const auto decoder = openFfmpegDecoder(MediaFile::borrow(media.fd(), media.size(), media.path()), nullptr);
         if (decoder && !decoder->lengthIsEstimate()) {
@@ -1373,13 +1393,9 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
                 else if (const auto count = countMpegFrames(media); count && count->rate == rate)
                     seconds = double(count->frames) / rate;
             }
-            const bool ogg = std::string_view(input->iformat->name) == "ogg";
             if (codec == AV_CODEC_ID_OPUS && ogg) *seconds -= double(st->codecpar->initial_padding) / 48000;
-            if (codec == AV_CODEC_ID_VORBIS && ogg) {
-                OggPages pages(MediaFile::borrow(media.fd(), media.size(), media.path()), OggPages::Codec::vorbis,
-                               st->codecpar->extradata, st->codecpar->extradata_size);
-                if (const auto lead = pages.lead()) *seconds -= double(lead->frames) / rate;
-            }
+            if (vorbisPages)
+                if (const auto lead = vorbisPages->lead()) *seconds -= double(lead->frames) / rate;
             if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;
         }
     }

@@ -60,9 +60,24 @@ std::optional<std::int64_t> OggPages::granuleDrift(std::int64_t page) {
     return *p->offset - *firstOffset_;
 }
 
+std::optional<std::int64_t> OggPages::firstGranuleOffset() {
+    readWhile([&] { return !firstOffset_; });
+    return firstOffset_;
+}
+
 std::optional<OggPages::Lead> OggPages::lead() {
     readWhile([&] { return !lead_; });
     return lead_;
+}
+
+std::optional<std::int64_t> OggPages::end() {
+    readWhile([] { return true; });
+    if (!last_) return std::nullopt;
+    if (!last_->endOfStream) return last_->frames;
+    // With no page before, the count and the granule positions both start at 0.
+    const std::int64_t from = beforeLast_ ? beforeLast_->frames : 0;
+    const std::int64_t granuleFrom = beforeLast_ ? beforeLast_->granule : 0;
+    return std::clamp(from + (last_->granule - granuleFrom), last_->lastFrom, last_->frames);
 }
 
 const std::uint8_t* OggPages::bytesAt(std::int64_t at, std::int64_t bytes) {
@@ -172,6 +187,8 @@ bool OggPages::readPage() {
         const std::int64_t offset = granule - frames_;
         if (!firstOffset_) firstOffset_ = offset;
         if (pages_.size() > recordedPages) pages_.back().offset = offset;
+        beforeLast_ = last_;
+        last_ = Granule{granule, frames_, lastFrom_, bool(flags & kEndOfStream)};
     }
     if (flags & kEndOfStream) ended_ = true;
     return true;
@@ -184,6 +201,7 @@ bool OggPages::packetEnded(const std::uint8_t* head, int headBytes, std::int64_t
             ++headers_;
             return false;
         }
+        lastFrom_ = frames_;
         frames_ += opusPacketFrames(head, headBytes);
         return true;
     }
@@ -191,6 +209,7 @@ bool OggPages::packetEnded(const std::uint8_t* head, int headBytes, std::int64_t
         ++headers_;
         return false;
     }
+    lastFrom_ = frames_;
     const int duration = av_vorbis_parse_frame(parser_, head, headBytes);
     if (sawAudio_ && duration > 0) frames_ += duration;
     sawAudio_ = true;

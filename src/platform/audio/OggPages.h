@@ -40,6 +40,11 @@ public:
     /// the stream's first page with one runs: what a place taken from that page's granule position is off
     /// by. Nothing for a page framesBefore does not know or one that ends no packet.
     std::optional<std::int64_t> granuleDrift(std::int64_t page);
+    /// How far the granule position of the stream's first page that ends a packet runs ahead of the frames its
+    /// packets end at: not 0 where the positions start before or after the first frame (a stream copy cut, a
+    /// stream taken up while it ran). The pages are read as far as that one; nothing when none ends a packet.
+    std::optional<std::int64_t> firstGranuleOffset();
+
     /// Vorbis: libvorbisfile starts decoding at the page after the one the setup header ends on, where the
     /// first packet only primes the decoder: where audio packets share the setup header's page (old encoders
     /// put them there), the frames they decode to and the first packet's are left out of the stream. The
@@ -50,11 +55,24 @@ public:
     };
     std::optional<Lead> lead();
 
+    /// Where the codec's library ends the stream, in framesBefore's count: the last page's granule position
+    /// cuts its packets as far as it falls short of the granule position of the page before plus their
+    /// frames (not from the first page's: a muxer's positions may have drifted), never into a packet before
+    /// the last; a stream without its end page is not cut. Reads every page; nothing when none ends a packet.
+    std::optional<std::int64_t> end();
+
 private:
     struct Page {
         std::int64_t byte;                  // where it starts in the file
         std::int64_t framesBefore;          // frames before the first packet that begins on it
         std::optional<std::int64_t> offset; // its granule position less the frames its last packet ends at
+    };
+    /// A page's granule position and the frames its packets end at.
+    struct Granule {
+        std::int64_t granule = 0;
+        std::int64_t frames = 0;   // after its last packet
+        std::int64_t lastFrom = 0; // before its last packet
+        bool endOfStream = false;
     };
 
     /// Reads pages while `more()` says so and the stream goes on; the read buffer is let go after, as a
@@ -90,15 +108,17 @@ private:
     std::uint8_t head_[2] = {}; // the open packet's first bytes
     int headBytes_ = 0;
     std::int64_t packetBytes_ = 0;
-    int headers_ = 0;                         // header packets read
-    bool audioOnSetupPage_ = false;           // a packet begins after the setup header, on its page
-    std::optional<std::int64_t> firstPage_;   // the page after the setup header's...
-    bool awaitingPrimer_ = false;             // ...whose first new packet has not ended yet
-    std::optional<Lead> lead_;                // once it is known
-    bool sawAudio_ = false;                   // the first audio packet was counted (Vorbis: it gives no frames)
-    std::int64_t frames_ = 0;                 // frames of every complete packet so far
-    std::vector<Page> pages_;                 // in file order
-    std::optional<std::int64_t> firstOffset_; // Page::offset of the first page that has one
+    int headers_ = 0;                          // header packets read
+    bool audioOnSetupPage_ = false;            // a packet begins after the setup header, on its page
+    std::optional<std::int64_t> firstPage_;    // the page after the setup header's...
+    bool awaitingPrimer_ = false;              // ...whose first new packet has not ended yet
+    std::optional<Lead> lead_;                 // once it is known
+    bool sawAudio_ = false;                    // the first audio packet was counted (Vorbis: it gives no frames)
+    std::int64_t frames_ = 0;                  // frames of every complete packet so far
+    std::int64_t lastFrom_ = 0;                // frames before the last complete packet
+    std::vector<Page> pages_;                  // in file order
+    std::optional<std::int64_t> firstOffset_;  // Page::offset of the first page that has one
+    std::optional<Granule> last_, beforeLast_; // the last two pages that end a packet
 };
 
 } // namespace qv::audio
