@@ -1236,9 +1236,12 @@ private:
             if (error) error->code = AudioError::Code::decodeFailed;
             return false;
         }
-        const bool sought = timing_ == Timing::stamps  ? seekByStamp(*from)
-                            : timing_ == Timing::pages ? seekByStamp(*from + *granuleStart_)
-                                                       : seekToPlaced(*from);
+        // Ogg Vorbis takes up the count at the page after the one the seek lands on: a page earlier, so that
+        // it comes before the preroll's start however long the pages are.
+        const bool sought = timing_ == Timing::stamps ? seekByStamp(*from)
+                            : timing_ == Timing::pages
+                                ? seekByStamp(oggPages_->pageStartBefore(*from).value_or(*from) + *granuleStart_)
+                                : seekToPlaced(*from);
         if (!sought) return rewind(target, error);
         anchored_ = false;
         unplaced_ = 0;

@@ -54,6 +54,14 @@ std::optional<std::int64_t> OggPages::framesBefore(std::int64_t page) {
     return p ? std::optional(p->framesBefore) : std::nullopt;
 }
 
+std::optional<std::int64_t> OggPages::pageStartBefore(std::int64_t frames) {
+    readWhile([&] { return pages_.empty() || pages_.back().framesBefore <= frames; });
+    const auto it = std::upper_bound(pages_.begin(), pages_.end(), frames,
+                                     [](std::int64_t f, const Page& p) { return f < p.framesBefore; });
+    if (it - pages_.begin() < 2) return std::nullopt;
+    return (it - 2)->framesBefore;
+}
+
 std::optional<std::int64_t> OggPages::granuleDrift(std::int64_t page) {
     const Page* p = findPage(page);
     if (!p || !p->offset || !firstOffset_) return std::nullopt;

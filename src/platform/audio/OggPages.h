@@ -36,6 +36,10 @@ public:
     /// Frames decoded before the first packet that begins on the page at byte `page`: the pages are read
     /// as far as that one. Nothing for a byte that starts no page of the stream, or headers not understood.
     std::optional<std::int64_t> framesBefore(std::int64_t page);
+    /// framesBefore of the page before the last one on which a packet begins at or before `frames`: a seek that
+    /// lands there takes up the count, at the page after it, no later than `frames`. The pages are read as far
+    /// as that one; nothing when it is the first, or not found.
+    std::optional<std::int64_t> pageStartBefore(std::int64_t frames);
     /// How much further the granule position of the page at byte `page` runs than the count, beyond what
     /// the stream's first page with one runs: what a place taken from that page's granule position is off
     /// by. Nothing for a page framesBefore does not know or one that ends no packet.
