@@ -166,17 +166,17 @@ fi
 # Files trimmed by stream copy (`ffmpeg -ss X -i F -c copy`, the usual cut without re-encoding), which keep
 # what the codec stated of their source: FLAC its STREAMINFO and frame numbers, Ogg Opus a start before time 0,
 # MP3 a LAME tag without padding. Their sources are kept apart, out of the list.
+cutsource() { # cutsource NAME FFMPEG-ARGS... : a file to cut, made once
+  [ -s "$cuts/$1" ] && return 0
+  local name="$1"
+  shift
+  if ! ffmpeg -v error -nostdin -y "$@" "$cuts/$name" 2>/dev/null; then
+    echo "media-corpus: could not make $name" >&2
+    rm -f "$cuts/$name"
+  fi
+}
 if [ ! -e "$made/.done-cuts-1" ]; then
   echo "media-corpus: making stream copy cuts"
-  cutsource() { # cutsource NAME FFMPEG-ARGS... : a file to cut, made once
-    [ -s "$cuts/$1" ] && return 0
-    local name="$1"
-    shift
-    if ! ffmpeg -v error -nostdin -y "$@" "$cuts/$name" 2>/dev/null; then
-      echo "media-corpus: could not make $name" >&2
-      rm -f "$cuts/$name"
-    fi
-  }
   cutsource noise-8s.flac -f lavfi -i "anoisesrc=r=44100:d=8:seed=7:a=0.5" -ac 2 -c:a flac
   cutsource noise-8s.oga -i "$cuts/noise-8s.flac" -c copy
   cutsource noise-20s.opus -f lavfi -i "anoisesrc=r=48000:d=20:seed=7:a=0.5" -ac 2 -c:a libopus
@@ -189,6 +189,26 @@ if [ ! -e "$made/.done-cuts-1" ]; then
   transcode "cut-noise.opus" -ss 10.7 -i "$cuts/noise-20s.opus" -t 5 -c copy
   transcode "cut-noise.mp3" -ss 20.5 -i "$cuts/noise-60s.mp3" -t 30 -c copy
   touch "$made/.done-cuts-1"
+fi
+
+# Ogg Vorbis cut by stream copy takes its granule positions from FFmpeg's stamps, which jump where the block
+# size changes (and so do those of an FFmpeg encode from Vorbis, which the cut may come from): they drift from
+# the packets, and libvorbisfile ends the cut by the last two pages. A cut from later than a page start keeps
+# its source's end, which counts from before the cut's first frame.
+if [ ! -e "$made/.done-cuts-2" ]; then
+  echo "media-corpus: making Ogg Vorbis stream copy cuts"
+  pluck="aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.37))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.37))':s=44100:d=10"
+  cutsource pluck-short-pages.ogg -f lavfi -i "$pluck" -c:a libvorbis -q:a 3 -page_duration 100000
+  cutsource pluck-from-vorbis.ogg -i "$cuts/pluck-short-pages.ogg" -c:a libvorbis -q:a 3
+  transcode "cut-pluck-drift.ogg" -ss 1.1 -i "$cuts/pluck-from-vorbis.ogg" -t 3 -c copy
+  transcode "cut-pluck-drift-early.ogg" -ss 3.3 -i "$cuts/pluck-from-vorbis.ogg" -t 3 -c copy
+  for alarm in "$made"/t*"-Alarm clock.ogg"; do # an FFmpeg encode of a real Vorbis file
+    [ -s "$alarm" ] && transcode "cut-alarm-clock.ogg" -ss 0.4 -i "$alarm" -t 2.9 -c copy
+    break
+  done
+  track12="$unpacked/drascula-music/usr/share/scummvm/drascula/audio/track12.ogg"
+  if [ -s "$track12" ]; then transcode "cut-track12-to-end.ogg" -ss 1.3 -i "$track12" -c copy; fi
+  touch "$made/.done-cuts-2"
 fi
 
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -19,6 +20,12 @@ using Planes = std::vector<std::vector<float>>;
 /// A decaying pluck per channel: the block size of Vorbis changes at every attack.
 const char* kPluck = "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\,0.5))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\,0.5))'";
 
+/// The pluck with an attack every `seconds`.
+std::string pluckEvery(const std::string& seconds) {
+    return "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t\\," + seconds + "))|0.5*sin(2*PI*660*t)*exp(-8*mod(t\\," +
+           seconds + "))'";
+}
+
 /// The file as FFmpeg's command decodes it (with `decoder` when given), planar; nothing when it fails. With
 /// `fromTimeZero`, only the frames at or after time 0 of the file's own timestamps.
 Planes referenceDecode(const fs::path& path, int channels, const std::string& decoder = "", bool fromTimeZero = false) {
@@ -33,6 +40,20 @@ Planes referenceDecode(const fs::path& path, int channels, const std::string& de
         for (int c = 0; c < channels; ++c)
             planes[std::size_t(c)].push_back(frame[std::size_t(c)]);
     ::pclose(pipe);
+    return planes;
+}
+
+/// Every frame of the file as libvorbisfile decodes it.
+Planes vorbisfileDecode(const fs::path& path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return {};
+    Planes planes(std::size_t(ov_info(&vf, -1)->channels));
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (std::size_t c = 0; c < planes.size(); ++c)
+            planes[c].insert(planes[c].end(), pcm[c], pcm[c] + got);
+    ov_clear(&vf);
     return planes;
 }
 
@@ -67,6 +88,7 @@ struct FaultFixture {
     const char* referenceDecoder; // FFmpeg's decoder to compare with ("" for its default)
     bool estimated = false;       // a raw stream whose length at open is a flagged estimate
     bool fromTimeZero = false;    // compared with the frames from time 0 of its timestamps on
+    bool vorbisfile = false;      // compared with libvorbisfile's decode instead of FFmpeg's
 };
 
 /// Each fixture shows one fault real files had: Vorbis placed by its demuxer's stamps (holes where the
@@ -140,13 +162,33 @@ void expectPositionedReads(const fs::path& path, AudioFile& file, const Planes& 
     }
 }
 
-void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
+/// Reads of 700 frames every `step` frames, each from a fresh open (so that each seeks, wherever it lands), give
+/// the reference's frames there.
+void expectSweptReads(const fs::path& path, const Planes& reference, std::int64_t step) {
+    const auto n = std::int64_t(reference[0].size());
+    Planes read(reference.size(), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& p : read)
+        dest.push_back(p.data());
+    for (std::int64_t at = step; at < n; at += step) {
+        auto file = AudioFile::openForReading(path);
+        ASSERT_TRUE(file);
+        const std::int64_t got = file->readFrames(at, dest.data(), 700);
+        ASSERT_EQ(got, std::min<std::int64_t>(700, n - at)) << "read at " << at;
+        EXPECT_LT(worstDifference(reference, read, at, got), 1e-3) << "read at " << at;
+    }
+}
+
+/// Makes the fixture and checks it reads as its reference decoder plays it; the reference in `kept`, for more
+/// checks.
+void checkAgainstReference(const TempFolder& dir, const FaultFixture& c, Planes* kept = nullptr) {
     std::string recipe = c.recipe;
     for (std::size_t at; (at = recipe.find("{dir}")) != std::string::npos;)
         recipe.replace(at, 5, dir.path().string());
     runTool("(" + recipe + ")");
     const fs::path path = dir / c.name;
-    Planes reference = referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
+    Planes reference =
+        c.vorbisfile ? vorbisfileDecode(path) : referenceDecode(path, c.channels, c.referenceDecoder, c.fromTimeZero);
     // MP4's edit list cuts the encoder's padding off the last packet, which FFmpeg's decode keeps.
     if (fs::path(c.name).extension() == ".m4a")
         if (auto file = AudioFile::openForReading(path); file && file->length() < std::int64_t(reference[0].size()) &&
@@ -155,6 +197,7 @@ void checkAgainstReference(const TempFolder& dir, const FaultFixture& c) {
                 plane.resize(std::size_t(file->length()));
     const auto n = std::int64_t(reference[0].size());
     ASSERT_GT(n, 20000);
+    if (kept) *kept = reference;
 
     AudioError error;
     auto file = AudioFile::openForReading(path, &error);
@@ -194,9 +237,17 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
     // seeks landed that difference late. Ogg Opus starts a page before time 0, with pre-roll its timeline
     // leaves out (libopusfile refuses such a stream): every frame was that pre-roll late. An MP3 cut's LAME
     // tag states no padding, and FFmpeg's decoder then loses its own delay at the end: the length at open
-    // was that much long. The cuts are long enough that reads far into them seek rather than decode on.
+    // was that much long. An Ogg Vorbis cut takes its granule positions from FFmpeg's stamps, which jump by
+    // 448 frames where the block size changes (as do those of the FFmpeg encode it is cut from): libvorbisfile
+    // cuts the last packet by the last page's position counted from the page before, and ended the cut 448
+    // frames earlier (or later) than the program, which counted from the first page. The cuts are long enough
+    // that reads far into them seek rather than decode on.
     TempFolder dir;
     const std::string flac = "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=8:seed=7:a=0.5 -ac 2 -c:a flac {dir}/full.flac";
+    // An FFmpeg encode from Vorbis, whose stamps jump on the source's short pages.
+    const std::string vorbis = "ffmpeg -y -f lavfi -i \"" + pluckEvery("0.37") +
+                               ":s=44100:d=10\" -c:a libvorbis -q:a 3 -page_duration 100000 {dir}/src.ogg && "
+                               "ffmpeg -y -i {dir}/src.ogg -c:a libvorbis -q:a 3 {dir}/full.ogg";
     static const std::vector<std::string> recipes = {
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.flac",
         flac + " && ffmpeg -y -ss 2.2 -i {dir}/full.flac -c copy {dir}/cut.oga",
@@ -206,6 +257,8 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
         "ffmpeg -y -ss 10.7 -i {dir}/full.opus -t 5 -c copy {dir}/cut.opus",
         "ffmpeg -y -f lavfi -i anoisesrc=r=44100:d=12:seed=7:a=0.3 -ac 2 -c:a libmp3lame -q:a 4 {dir}/full.mp3 && "
         "ffmpeg -y -ss 2.5 -i {dir}/full.mp3 -t 6 -c copy {dir}/cut.mp3",
+        vorbis + " && ffmpeg -y -ss 1.1 -i {dir}/full.ogg -t 3 -c copy {dir}/cut-drift.ogg",
+        vorbis + " && ffmpeg -y -ss 3.3 -i {dir}/full.ogg -t 3 -c copy {dir}/cut-drift-early.ogg",
     };
     const FaultFixture cuts[] = {
         {"cut.flac", recipes[0].c_str(), 2, 44100, ""},
@@ -214,10 +267,89 @@ TEST(CodecReference, AFileCutByStreamCopyReadsAsTheCodecsOwnDecoderPlaysIt) {
         {"cut-both-ends.oga", recipes[3].c_str(), 2, 44100, ""},
         {"cut.opus", recipes[4].c_str(), 2, 48000, "libopus", false, true},
         {"cut.mp3", recipes[5].c_str(), 2, 44100, ""},
+        {"cut-drift.ogg", recipes[6].c_str(), 2, 44100, "", false, false, true}, // the page before the last 448 on
+        {"cut-drift-early.ogg", recipes[7].c_str(), 2, 44100, "", false, false, true}, // the first page 448 back
     };
     for (const FaultFixture& c : cuts) {
         SCOPED_TRACE(c.name);
         checkAgainstReference(dir, c);
+    }
+}
+
+/// Frames (at 48 kHz) an Opus packet holds, from its table of contents.
+std::int64_t opusFrames(const std::string& packet) {
+    // The frame size of each of the 32 configurations: SILK, hybrid, then CELT.
+    static constexpr int kFrame[32] = {480,  960, 1920, 2880, 480, 960, 1920, 2880, 480, 960, 1920,
+                                       2880, 480, 960,  480,  960, 120, 240,  480,  960, 120, 240,
+                                       480,  960, 120,  240,  480, 960, 120,  240,  480, 960};
+    const int code = packet[0] & 3;
+    const int count = code == 0 ? 1 : code < 3 ? 2 : packet.size() > 1 ? std::uint8_t(packet[1]) & 0x3f : 0;
+    return std::int64_t(kFrame[std::uint8_t(packet[0]) >> 3]) * count;
+}
+
+/// For each page of the Ogg Opus file's bytes on which a packet ends, how far its granule position runs ahead
+/// of the frames of the packets up to the last one ending on it.
+std::vector<std::int64_t> opusGranuleLeads(const std::string& bytes) {
+    std::vector<std::int64_t> leads;
+    std::int64_t frames = 0;
+    int packets = 0;
+    std::string packet;
+    for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = std::uint8_t(bytes[at + 26]);
+        std::size_t body = at + 27 + segments;
+        bool ended = false;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const std::size_t lace = std::uint8_t(bytes[at + 27 + i]);
+            packet += bytes.substr(body, lace);
+            body += lace;
+            if (lace == 255) continue;
+            if (++packets > 2 && !packet.empty()) { // after the two header packets
+                frames += opusFrames(packet);
+                ended = true;
+            }
+            packet.clear();
+        }
+        std::int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = (granule << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
+        if (ended) leads.push_back(granule - frames);
+        at = body;
+    }
+    return leads;
+}
+
+TEST(CodecReference, AnOpusFileWhosePagesRunOffTheirPacketsCountReadsAsLibopusDecodesItAfterAnySeek) {
+    // FFmpeg's Vorbis stamps jump by 448 frames where the block size changes; FFmpeg's Opus encode of such a
+    // stream, from 44.1 kHz, takes a page's granule position from a packet they put 488 frames late. FFmpeg
+    // places the page a seek lands on by its granule position, so every read whose seek landed on such a
+    // page (a second after it) came 488 frames late, by up to half of full scale; a read from the start
+    // follows the packets on, as libopus decodes them.
+    // The pages lie past the reach of a read from the start, so reads after them seek.
+    TempFolder dir;
+    struct Source {
+        const char* every;   // seconds between attacks
+        const char* seconds; // of the pluck
+        const char* filter;  // on the way into Vorbis
+    };
+    for (const Source& source : {Source{"0.47", "20", "anull"},               // one page off, the tenth
+                                 Source{"0.99", "14", "adelay=5000|5000"}}) { // the ninth and tenth
+        SCOPED_TRACE(source.every);
+        const std::string recipe = "ffmpeg -y -f lavfi -i \"" + pluckEvery(source.every) +
+                                   ":s=44100:d=" + source.seconds + "\" -af \"" + source.filter +
+                                   "\" -c:a libvorbis -q:a 3 {dir}/src.ogg && "
+                                   "ffmpeg -y -i {dir}/src.ogg -c:a libopus {dir}/from44k.opus";
+        const FaultFixture c{"from44k.opus", recipe.c_str(), 2, 48000, "libopus"};
+        Planes reference;
+        checkAgainstReference(dir, c, &reference);
+        ASSERT_FALSE(reference.empty());
+
+        // The fixture holds such a page (the last may end short of its packets: it is left out).
+        std::ifstream in(dir / c.name, std::ios::binary);
+        const auto leads = opusGranuleLeads(std::string((std::istreambuf_iterator<char>(in)), {}));
+        ASSERT_GE(leads.size(), 3u);
+        EXPECT_TRUE(std::any_of(leads.begin(), leads.end() - 1, [&](std::int64_t lead) { return lead != leads[0]; }));
+
+        expectSweptReads(dir / c.name, reference, 12000);
     }
 }
 
@@ -313,20 +445,6 @@ std::string trimmedGranules(const std::string& bytes, std::int64_t trim, std::in
         at += size;
     }
     return out;
-}
-
-/// Every frame of the file as libvorbisfile decodes it.
-Planes vorbisfileDecode(const fs::path& path) {
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return {};
-    Planes planes(std::size_t(ov_info(&vf, -1)->channels));
-    float** pcm = nullptr;
-    int section = 0;
-    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
-        for (std::size_t c = 0; c < planes.size(); ++c)
-            planes[c].insert(planes[c].end(), pcm[c], pcm[c] + got);
-    ov_clear(&vf);
-    return planes;
 }
 
 /// The stereo 44.1 kHz Ogg Vorbis file at `path` reads as libvorbisfile decodes it: its length at open, its

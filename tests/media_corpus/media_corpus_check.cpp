@@ -4,12 +4,14 @@
 // Vorbis, libopusfile for Opus (FFmpeg's decode from time 0 where libopusfile refuses a stream that starts
 // before it), FFmpeg's command for everything else. The whole decode, and positioned reads at ten places
 // (near the start, the middle, the last 1 %, the last 300 frames) from a fresh open and after a read to the
-// end, must agree within 1e-3. Decoders whose noise generators run on through the stream (AAC's noise
-// substitution, AC-3's dither, WMA's noise coding) give other samples from a fresh decoder by design: where
-// their whole decode differs, their positioned reads are compared with the program's own sequential read
-// instead, and the table says how many. A length at open that is flagged as an
-// estimate is right within 3 % or 10 ms, a duration probe within 3 % or 30 ms (an MP3 without an info frame
-// states its encoder delay).
+// end, must agree within 1e-3; so must reads from a fresh open every quarter second around the places where
+// the Vorbis or Opus library's own position, which it takes from the pages' granule positions, stops
+// following the frames it gives (a page whose position a muxer wrote off its packets), wherever the seek
+// lands. Decoders whose noise generators run on through the stream (AAC's noise substitution, AC-3's dither,
+// WMA's noise coding) give other samples from a fresh decoder by design: where their whole decode differs,
+// their positioned reads are compared with the program's own sequential read instead, and the table says how
+// many. A length at open that is flagged as an estimate is right within 3 % or 10 ms, a duration probe within
+// 3 % or 30 ms (an MP3 without an info frame states its encoder delay).
 //
 //   qv_media_corpus_check LIST     one path a line; prints a table per format, exits 1 on any wrong file
 extern "C" {
@@ -23,6 +25,7 @@ extern "C" {
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@ struct Decoded {
     bool ok = false;
     double rate = 0;
     Planes planes;
+    std::vector<std::int64_t> granuleSteps; // frames where the library's own position jumps against its frames
     std::int64_t frames() const { return planes.empty() ? 0 : std::int64_t(planes[0].size()); }
 };
 
@@ -57,6 +61,23 @@ void toFfmpegOrder(Planes& planes) {
         planes[c] = std::move(in[std::size_t(kFromVorbis[n - 1][c])]);
 }
 
+/// Notes where a library's own position, told before each read of a sequential decode, stops running with
+/// the frames the decode has given.
+class GranuleSteps {
+public:
+    explicit GranuleSteps(Decoded& d) : d_(d) {}
+    void note(std::int64_t told) {
+        if (told < 0) return;
+        const std::int64_t lead = told - d_.frames();
+        if (lead_ && lead != *lead_) d_.granuleSteps.push_back(d_.frames());
+        lead_ = lead;
+    }
+
+private:
+    Decoded& d_;
+    std::optional<std::int64_t> lead_;
+};
+
 Decoded vorbisfileDecode(const std::string& path) {
     Decoded d;
     OggVorbis_File vf;
@@ -64,7 +85,9 @@ Decoded vorbisfileDecode(const std::string& path) {
     const vorbis_info* info = ov_info(&vf, -1);
     d.rate = info->rate;
     d.planes.resize(std::size_t(info->channels));
+    GranuleSteps steps(d);
     for (;;) {
+        steps.note(ov_pcm_tell(&vf));
         float** pcm = nullptr;
         int link = 0;
         const long got = ov_read_float(&vf, &pcm, 4096, &link);
@@ -91,7 +114,9 @@ Decoded opusfileDecode(const std::string& path) {
     d.rate = 48000;
     d.planes.resize(std::size_t(channels));
     std::vector<float> buffer(std::size_t(channels) * 5760);
+    GranuleSteps steps(d);
     for (;;) {
+        steps.note(op_pcm_tell(of));
         int link = 0;
         const int got = op_read_float(of, buffer.data(), int(buffer.size()), &link);
         if (got == OP_HOLE) continue;
@@ -206,29 +231,55 @@ double worst(const Planes& reference, const Planes& read, std::int64_t at, std::
     return w;
 }
 
-/// The first of the positioned reads that does not give `reference`'s frames; "" when all do.
-std::string positionedReads(AudioFile& file, const Planes& reference) {
+/// What is wrong with a read of 700 frames at `at` (clamped into the file); "" when it gives `reference`'s.
+std::string readAt(AudioFile& file, const Planes& reference, std::int64_t at) {
     const auto n = std::int64_t(reference[0].size());
-    const std::int64_t places[] = {n - 300, 0, n / 2, n - n / 100, 1, n / 3, n - 1000, n / 10, 3 * n / 4, n - 2048};
     Planes read(reference.size(), std::vector<float>(700));
     std::vector<float*> dest;
     for (auto& c : read)
         dest.push_back(c.data());
-    for (std::int64_t at : places) {
-        at = std::clamp<std::int64_t>(at, 0, n - 1);
-        const std::int64_t want = std::min<std::int64_t>(700, n - at);
-        const std::int64_t got = file.readFrames(at, dest.data(), 700);
-        char text[160];
-        if (got != want) {
-            std::snprintf(text, sizeof text, "read at %lld gave %lld frames of %lld", (long long)at, (long long)got,
-                          (long long)want);
-            return text;
-        }
-        if (const double w = worst(reference, read, at, got); w > 1e-3) {
-            std::snprintf(text, sizeof text, "read at %lld differs by %.4f", (long long)at, w);
-            return text;
-        }
+    at = std::clamp<std::int64_t>(at, 0, n - 1);
+    const std::int64_t want = std::min<std::int64_t>(700, n - at);
+    const std::int64_t got = file.readFrames(at, dest.data(), 700);
+    char text[160];
+    if (got != want) {
+        std::snprintf(text, sizeof text, "read at %lld gave %lld frames of %lld", (long long)at, (long long)got,
+                      (long long)want);
+        return text;
     }
+    if (const double w = worst(reference, read, at, got); w > 1e-3) {
+        std::snprintf(text, sizeof text, "read at %lld differs by %.4f", (long long)at, w);
+        return text;
+    }
+    return "";
+}
+
+/// The first of the positioned reads that does not give `reference`'s frames; "" when all do.
+std::string positionedReads(AudioFile& file, const Planes& reference) {
+    const auto n = std::int64_t(reference[0].size());
+    const std::int64_t places[] = {n - 300, 0, n / 2, n - n / 100, 1, n / 3, n - 1000, n / 10, 3 * n / 4, n - 2048};
+    for (const std::int64_t at : places)
+        if (std::string problem = readAt(file, reference, at); !problem.empty()) return problem;
+    return "";
+}
+
+/// Around the first places where the reference library's position jumps (a page whose granule position runs
+/// off its packets), from half a second before to two and a half after, a read every quarter second from a
+/// fresh open, so that each seeks and lands on the pages about it: the first that does not give
+/// `reference`'s frames; "" when all do.
+std::string sweptReads(const std::string& path, const Planes& reference, double rate,
+                       const std::vector<std::int64_t>& steps) {
+    constexpr std::size_t kMostSteps = 8;
+    const auto quarter = std::int64_t(rate / 4);
+    const auto n = std::int64_t(reference[0].size());
+    for (std::size_t i = 0; i < steps.size() && i < kMostSteps; ++i)
+        for (std::int64_t at = steps[i] - 2 * quarter; at <= steps[i] + 10 * quarter && at < n; at += quarter) {
+            if (at < 0) continue;
+            auto fresh = AudioFile::openForReading(path);
+            if (!fresh) return "refused at a read after a jump of the granule positions";
+            if (std::string problem = readAt(*fresh, reference, at); !problem.empty())
+                return problem + " (after a jump of the granule positions at " + std::to_string(steps[i]) + ")";
+        }
     return "";
 }
 
@@ -353,6 +404,7 @@ int main(int argc, char** argv) {
         auto fresh = AudioFile::openForReading(path);
         std::string readProblem = fresh ? positionedReads(*fresh, positionsReference) : "refused a second time";
         if (readProblem.empty()) readProblem = positionedReads(*file, positionsReference);
+        if (readProblem.empty()) readProblem = sweptReads(path, positionsReference, whole.rate, reference.granuleSteps);
         if (!readProblem.empty()) {
             ++row.wrongSamples;
             problems.push_back(path + ": " + readProblem);

@@ -4,8 +4,11 @@
 // dropped the encoder delay, and frame N must be the same sample whichever way it is reached: a read
 // after a seek gives what a fresh open gives reading from the start. So every packet is given its
 // place in samples before the decoder sees it, and each decoded frame is placed by that:
-//  - containers whose timestamps count samples (MP4, Ogg Opus, WAV, AIFF, CAF, W64) place a packet
-//    by its timestamp; Ogg Opus from time 0 on, what decodes before it (a stream copy cut) being pre-roll;
+//  - containers whose timestamps count samples (MP4, WAV, AIFF, CAF, W64) place a packet by its timestamp;
+//  - Ogg Opus by the frames of the packets before it, counted from the first packet's timestamp; after a
+//    seek the count is taken up at the page it lands on from a count of the pages' packets (FFmpeg places
+//    that page by its granule position, which a muxer may have written off the count); from time 0 on,
+//    what decodes before it (a stream copy cut) being pre-roll;
 //  - FLAC, in any container, by the number its frame header gives it, counted from the first frame's (a
 //    stream copy cut keeps its source's numbers, and an Ogg muxer's stamps need not match them);
 //  - Ogg Vorbis, whose demuxer works its stamps out from durations it gets wrong where the block size
@@ -56,7 +59,7 @@ extern "C" {
 #include "platform/audio/FfmpegText.h"
 #include "platform/audio/FlacFrameHeader.h"
 #include "platform/audio/MpegInfoFrame.h"
-#include "platform/audio/OggVorbisPages.h"
+#include "platform/audio/OggPages.h"
 
 namespace qv::audio {
 
@@ -341,8 +344,9 @@ public:
         flacInfo_ = flacStreamInfo(st->codecpar);
         timing_ = chooseTiming(st);
         if (timing_ == Timing::pages) {
-            vorbisPages_ = std::make_unique<OggVorbisPages>(media_, params_->extradata, params_->extradata_size);
-            if (const auto lead = vorbisPages_->lead()) {
+            oggPages_ = std::make_unique<OggPages>(media_, OggPages::Codec::vorbis, params_->extradata,
+                                                   params_->extradata_size);
+            if (const auto lead = oggPages_->lead()) {
                 lead_ = lead->frames;
                 firstDecodedPage_ = lead->firstPage;
             }
@@ -354,6 +358,7 @@ public:
         // Ogg Opus times its frames from granule position 0 on: a stream copy cut starts a page or more before
         // it, and what decodes before time 0 is only the decoder's pre-roll.
         preRollBefore0_ = st->codecpar->codec_id == AV_CODEC_ID_OPUS && nameHas(input_->iformat, {"ogg"});
+        if (preRollBefore0_) oggPages_ = std::make_unique<OggPages>(media_, OggPages::Codec::opus, nullptr, 0);
         stretchPreroll_ = preroll_;
         statedLength(st);
         boundByBytes();
@@ -750,7 +755,7 @@ private:
     void notePage() {
         const std::int64_t pos = packet_->pos;
         if (pagePos_ && pos != *pagePos_ && pos >= 0) {
-            const auto before = vorbisPages_ ? vorbisPages_->framesBefore(pos) : std::nullopt;
+            const auto before = oggPages_ ? oggPages_->framesBefore(pos) : std::nullopt;
             if (anchored_) {
                 if (before && *before != count_) distrustStamps(); // the packets do not count as they decode
                 if (!granuleStart_ && *pagePos_ >= firstDecodedPage_) learnGranuleStart(*pagePos_);
@@ -833,11 +838,20 @@ private:
         }
         if (!granuleStart_ && rc == AVERROR_EOF) granuleStart_ = 0; // one page of audio, from granule 0
         const AVStream* st = input_->streams[stream_];
-        if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-            // The last granule position cuts the last packet, as libvorbisfile cuts it, counted from the
-            // first page's, which a start trim puts ahead of the decoded frames. A stream whose pages count from
-            // later than its first frame (a muxer that kept its source's start) ends where its frames end:
-            // its length is then only an estimate until a read meets the end.
+        const auto end = granuleStart_ ? oggPages_->end() : std::nullopt;
+        if (end) {
+            // libvorbisfile cuts the last packet by the last page's granule position, counted from the granule
+            // position of the page before and the frames since, not from the first page's: the count of the
+            // pages' packets finds where, in granule positions a muxer let drift from the count (a stream copy
+            // cut) as in those that count from later than the first frame.
+            lastGranule_ = *end;
+            length_ = *end - leftOut();
+            estimate_ = false;
+        } else if (granuleStart_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            // Pages not counted: the last granule position cuts the last packet counted from the first page's,
+            // which a start trim puts ahead of the decoded frames. A stream whose pages count from later than
+            // its first frame ends where its frames end: its length is then only an estimate until a read
+            // meets the end.
             const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
             lastGranule_ =
                 av_rescale_q(start + st->duration, timeBase_, perSample()) - std::min<std::int64_t>(*granuleStart_, 0);
@@ -911,6 +925,7 @@ private:
     /// cannot be placed.
     std::optional<std::int64_t> place() {
         if (flacInfo_) return placeFlac();
+        if (timing_ == Timing::stamps && oggPages_) return placeOpus();
         std::int64_t duration = packetDuration();
         std::int64_t at = 0;
         if (timing_ != Timing::counted) {
@@ -959,6 +974,34 @@ private:
             if (lastPlaced_ && at < nextAt_) distrustStamps();
         } else if (!anchored_) {
             return std::nullopt;
+        }
+        anchored_ = true;
+        nextAt_ = at + duration;
+        packet_->pts = packet_->dts = at;
+        packet_->duration = duration;
+        return at;
+    }
+
+    /// An Ogg Opus packet follows the one before it by that one's frames, from the first packet's timestamp on.
+    /// After a seek FFmpeg places the first packet of the page it lands on by the page's granule position,
+    /// which may drift from the count (an encode from a source whose stamps jump, as FFmpeg's Vorbis stamps do
+    /// where the block size changes, has pages 488 frames off): the count of the pages' packets places it,
+    /// once its stamp shows it is that packet. One that does not is left out, as a seek leaves out what comes
+    /// before its landing.
+    std::optional<std::int64_t> placeOpus() {
+        const std::int64_t duration = opusPacketFrames(packet_->data, packet_->size);
+        const std::int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+        const auto stampAt = [&] { return av_rescale_q(stamp, timeBase_, perSample()); };
+        std::int64_t at = nextAt_;
+        if (!anchored_) {
+            const auto before = oggPages_->framesBefore(packet_->pos);
+            const auto drift = oggPages_->granuleDrift(packet_->pos);
+            if (!before || !drift || !opusFirst_ || stamp == AV_NOPTS_VALUE) return std::nullopt;
+            at = *opusFirst_ + *before;
+            if (stampAt() != at + *drift) return std::nullopt;
+        } else if (!lastPlaced_ && stamp != AV_NOPTS_VALUE) {
+            at = stampAt();
+            if (!opusFirst_) opusFirst_ = at;
         }
         anchored_ = true;
         nextAt_ = at + duration;
@@ -1193,9 +1236,12 @@ private:
             if (error) error->code = AudioError::Code::decodeFailed;
             return false;
         }
-        const bool sought = timing_ == Timing::stamps  ? seekByStamp(*from)
-                            : timing_ == Timing::pages ? seekByStamp(*from + *granuleStart_)
-                                                       : seekToPlaced(*from);
+        // Ogg Vorbis takes up the count at the page after the one the seek lands on: a page earlier, so that
+        // it comes before the preroll's start however long the pages are.
+        const bool sought = timing_ == Timing::stamps ? seekByStamp(*from)
+                            : timing_ == Timing::pages
+                                ? seekByStamp(oggPages_->pageStartBefore(*from).value_or(*from) + *granuleStart_)
+                                : seekToPlaced(*from);
         if (!sought) return rewind(target, error);
         anchored_ = false;
         unplaced_ = 0;
@@ -1261,12 +1307,13 @@ private:
     std::int64_t countBefore_ = 0;             // count_ when the last packet was read (where its output starts)
     std::int64_t countBeforeLast_ = 0;         // countBefore_ of the packet before it
     std::optional<std::int64_t> granuleStart_; // granule position of frame 0
-    std::unique_ptr<OggVorbisPages> vorbisPages_;
+    std::unique_ptr<OggPages> oggPages_;
     std::optional<std::int64_t> lastGranule_; // the end of the stream, as a frame
     std::optional<FlacStreamInfo> flacInfo_;  // FLAC: its STREAMINFO...
     std::optional<std::int64_t> flacFirst_;   // ...and the number of its first frame, which placeFlac counts from
+    std::optional<std::int64_t> opusFirst_;   // Ogg Opus: the place of its first packet, which placeOpus counts from
     std::int64_t lead_ = 0;                   // decoded frames the file leaves out before its frame 0
-    std::int64_t firstDecodedPage_ = 0;       // the page libvorbisfile starts decoding at (OggVorbisPages::lead)
+    std::int64_t firstDecodedPage_ = 0;       // the page libvorbisfile starts decoding at (OggPages::lead)
     std::int64_t trim_ = 0;                   // decoded frames the file leaves out (a start trim)...
     std::int64_t trimAt_ = 0;                 // ...from this decoded frame on
     std::int64_t nextAt_ = 0;
@@ -1310,9 +1357,20 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
     if (best < 0 && avformat_find_stream_info(input, nullptr) >= 0)
         best = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecID bestCodec = best >= 0 ? input->streams[best]->codecpar->codec_id : AV_CODEC_ID_NONE;
+    const bool ogg = std::string_view(input->iformat->name) == "ogg";
+    std::optional<OggPages> vorbisPages;
+    if (bestCodec == AV_CODEC_ID_VORBIS && ogg) {
+        const AVCodecParameters* par = input->streams[best]->codecpar;
+        vorbisPages.emplace(MediaFile::borrow(media.fd(), media.size(), media.path()), OggPages::Codec::vorbis,
+                            par->extradata, par->extradata_size);
+    }
     // FLAC's reader knows its length from STREAMINFO and its frame numbers, which the container's stamps
-    // need not match (a stream copy cut).
-    if (best >= 0 && (measuredAtOpen(input->iformat, bestCodec, media.size()) || bestCodec == AV_CODEC_ID_FLAC)) {
+    // need not match (a stream copy cut). So does Ogg Vorbis's from the count of its pages' packets, where
+    // the first page's granule position is not its count (a stream copy cut starts before its time 0, with
+    // positions a muxer may have let drift since); the others are answered from their first and last pages.
+    const bool counted =
+        bestCodec == AV_CODEC_ID_FLAC || (vorbisPages && vorbisPages->firstGranuleOffset().value_or(0) != 0);
+    if (best >= 0 && (measuredAtOpen(input->iformat, bestCodec, media.size()) || counted)) {
         // The length the file's reader measures at open, as it measures it.
         const auto decoder = openFfmpegDecoder(MediaFile::borrow(media.fd(), media.size(), media.path()), nullptr);
         if (decoder && !decoder->lengthIsEstimate()) {
@@ -1338,13 +1396,9 @@ std::optional<double> ffmpegContainerDuration(const MediaFile& media) {
                 else if (const auto count = countMpegFrames(media); count && count->rate == rate)
                     seconds = double(count->frames) / rate;
             }
-            const bool ogg = std::string_view(input->iformat->name) == "ogg";
             if (codec == AV_CODEC_ID_OPUS && ogg) *seconds -= double(st->codecpar->initial_padding) / 48000;
-            if (codec == AV_CODEC_ID_VORBIS && ogg) {
-                OggVorbisPages pages(MediaFile::borrow(media.fd(), media.size(), media.path()), st->codecpar->extradata,
-                                     st->codecpar->extradata_size);
-                if (const auto lead = pages.lead()) *seconds -= double(lead->frames) / rate;
-            }
+            if (vorbisPages)
+                if (const auto lead = vorbisPages->lead()) *seconds -= double(lead->frames) / rate;
             if (codec == AV_CODEC_ID_ALAC) *seconds -= double(alacShortfall(media, input, st)) / rate;
         }
     }
