@@ -246,13 +246,15 @@ TEST_F(EveryWindowOnSink, EscapeIsTheWindowsOwnCancelAndOnlyWhereThereIsNoneStop
                             // Started silent and saved, as an import over a sounding or changed show asks
                             // first.
                             store().perform(ShowCommand::of(ShowCommand::Kind::hardStop));
-                            QTest::qWaitFor([&] { return !store().engine().isPlaying(); }, 2000);
+                            if (!QTest::qWaitFor([&] { return !store().engine().isPlaying(); }, 2000))
+                                ADD_FAILURE() << "the show did not fall silent before the import";
                             store().document().setIsDirty(false);
                             importer.hold();
                             store().files().qlab().importQLabShow(share / "Gala.qlab5");
                             importer.waitUntilHeld();
                             QDialog* progress = rig->window().importProgress();
-                            QTest::qWaitFor([&] { return progress->isVisible(); }, 5000);
+                            if (!QTest::qWaitFor([&] { return progress->isVisible(); }, 5000))
+                                ADD_FAILURE() << "the import's progress window did not come up";
                             return progress;
                         },
                         [&] { store().files().qlab().cancelQLabImport(); }, true),
