@@ -17,11 +17,11 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
+#include "support/RemoteFaces.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -79,7 +79,7 @@ protected:
         stepA = rig.addStep(alpha);
         stepB = rig.addStep(bravo);
         host = std::make_shared<FakeHost>();
-        handler = std::make_unique<RemoteHandler>(*s, host);
+        handler = std::make_unique<RemoteHandler>(remoteFaces(*s), host);
         QObject::connect(s, &AppStore::commandPerformed, s,
                          [this](const ShowCommand& c) { performed.push_back(std::string(name(c.kind))); });
     }
@@ -134,7 +134,7 @@ TEST_F(RemoteHandlerTest, HealthAndInfoDescribeTheInterfaceAndTheHost) {
     EXPECT_EQ(route("GET", "/v1/info").body["authRequired"], false);
 
     // Without a host the replies describe one that is not running.
-    const RemoteHandler bare(*s);
+    const RemoteHandler bare(remoteFaces(*s));
     EXPECT_EQ(bare.handle({C::Health{}}).body["listening"], false);
     EXPECT_EQ(bare.handle({C::Info{}}).body["remoteURL"], "http://127.0.0.1:7473");
 }
@@ -620,7 +620,7 @@ TEST_F(RemoteHandlerTest, MasterVolumeIsClampedAndReadBackWidened) {
 }
 
 TEST_F(RemoteHandlerTest, AGuardedHandlerOutlivesItsStore) {
-    const auto handle = RemoteHandler::guarded(*s, host);
+    const auto handle = guardedRemote(*s, host);
     EXPECT_EQ(handle({C::Health{}}).status, 200);
     rig.store->files().waitForDraftWrites();
     rig.store.reset();
