@@ -26,13 +26,6 @@ void AppStore::linkGroups() {
         &play, &Playback::stoppedAll, &cues, [&cues] { cues.setStackRunning(false); }, Qt::DirectConnection);
     connect(&play, &Playback::stackPadFired, &cues, &CueStacks::applyStacksToBoardSpill, Qt::DirectConnection);
     connect(
-        &play, &Playback::stopKeyPressed, &cues,
-        [&cues] {
-            cues.setStackCueNumberEditStepId(std::nullopt);
-            if (cues.stackMoveSourceId()) cues.cancelStackMoveMode(true);
-        },
-        Qt::DirectConnection);
-    connect(
         &play, &Playback::cueNumberEditAsked, &cues,
         [&cues] { cues.setStackCueNumberEditStepId(cues.selectedStackStepId()); }, Qt::DirectConnection);
     connect(&play, &Playback::stepHotkeyFadesOthers, &cues, &CueStacks::fadeOutOthersForStep, Qt::DirectConnection);
