@@ -1,12 +1,14 @@
 # Fails when a source outside src/platform/core/ starts background work of its own instead of going
 # through one of the three shapes kept there: a SerialQueue (serial, with a bounded finish), offMainThread
-# (the detached pool, the result to an owner while it lives) and BackgroundTask (progress and Cancel for
-# work the operator waits on), with fanOut for work split across threads inside one job. Whether work can
-# hold up quitting then never depends on which way a file happened to choose.
+# (the detached pool, the result to an owner while it lives; its …For and …OnShare forms on a file's
+# share) and BackgroundTask (progress and Cancel for work the operator waits on), with fanOut for work
+# split across threads inside one job. Whether work can hold up quitting then never depends on which way a
+# file happened to choose.
 #
 # Refused: std::thread (but its ::id and ::hardware_concurrency), std::jthread, std::async, QThreadPool,
 # QtConcurrent::, QFutureWatcher (whenReady and whenEnded take a future to its owner), the detached pool
-# itself, a QThread's own object, moveToThread and .detach().
+# itself, a post to ShareWork's threads past the front, a QThread's own object, moveToThread and
+# .detach().
 #
 # Named exceptions, each a thread that lives as long as its device or its graph and is no job:
 #   platform/audio_hw/        the device backends: the notifier of device changes, the dummy's clocks;
@@ -26,6 +28,7 @@ set(patterns
   "QtConcurrent::"
   "QFutureWatcher"
   "detachedPool[ \t]*\\("
+  "ShareWork::post"
   "QThread[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(<semi>|[{(])"
   "moveToThread[ \t]*\\("
   "[.>]detach[ \t]*\\([ \t]*\\)")
@@ -44,7 +47,7 @@ foreach(source IN LISTS sources)
   endif()
   file(READ ${source} text)
   # Most files name none of it: only those that do are read line by line.
-  if(NOT text MATCHES "std::j?thread|std::async|QThread|QtConcurrent|QFutureWatcher|detachedPool|detach[ \t]*\\(")
+  if(NOT text MATCHES "std::j?thread|std::async|QThread|QtConcurrent|QFutureWatcher|detachedPool|ShareWork::post|detach[ \t]*\\(")
     continue()
   endif()
   string(REPLACE ";" "<semi>" text "${text}")

@@ -27,9 +27,9 @@
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/settings/Settings.h"
 #include "store/document/ShowDocument.h"
-#include "store/remote/RemoteHandler.h"
 #include "support/LoopbackClient.h"
 #include "support/RecordingAdvertiser.h"
+#include "support/RemoteFaces.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -189,7 +189,7 @@ int main() {
     RemoteControlService host(settings, options);
     host.setPort(0);
     host.setToken(kToken);
-    host.setHandler(RemoteHandler::guarded(store, host.hostFacts()));
+    host.setHandler(guardedRemote(store, host.hostFacts()));
     host.setEnabled(true);
     if (!host.isListening()) {
         std::printf("the host did not listen: %s\n", host.lastError().value_or("").c_str());

@@ -260,7 +260,10 @@ void QuorvaleApp::startRemoteControl() {
     // come before the handler below are answered 503. Installing the handler and starting again routes
     // the Bluetooth side to it as well.
     remote_ = std::make_unique<RemoteControlService>(store_->settings(), options_.remote);
-    remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
+    AppStore& s = *store_;
+    const RemoteHandler::Faces faces{
+        s.document(), s.editing(), s.files(), s.playback(), s.stacks(), s.view(), EngineFiring::of(s.engine()), s};
+    remote_->setHandler(RemoteHandler::guarded(faces, s, remote_->hostFacts()));
     if (remote_->enabled()) remote_->start();
 }
 

@@ -1,5 +1,5 @@
 // The store's links. Between the groups, made as soon as they are built: what the stacks do in answer to
-// playback. Once at the end of construction: the engine's voice list and master level, playback's direct
+// playback. Once at the end of construction: the engine's voice list, master level and pause, playback's direct
 // links to the engine (its voices, its fire note, the sound server), the 0.25 s tick, the recovery timer
 // (restarted by a new interval), the deferred start, and the application's quit and deactivation. Each link
 // dies with the store (Qt connections to `this` or to a group, work items the store holds).
@@ -26,13 +26,6 @@ void AppStore::linkGroups() {
         &play, &Playback::stoppedAll, &cues, [&cues] { cues.setStackRunning(false); }, Qt::DirectConnection);
     connect(&play, &Playback::stackPadFired, &cues, &CueStacks::applyStacksToBoardSpill, Qt::DirectConnection);
     connect(
-        &play, &Playback::stopKeyPressed, &cues,
-        [&cues] {
-            cues.setStackCueNumberEditStepId(std::nullopt);
-            if (cues.stackMoveSourceId()) cues.cancelStackMoveMode(true);
-        },
-        Qt::DirectConnection);
-    connect(
         &play, &Playback::cueNumberEditAsked, &cues,
         [&cues] { cues.setStackCueNumberEditStepId(cues.selectedStackStepId()); }, Qt::DirectConnection);
     connect(&play, &Playback::stepHotkeyFadesOthers, &cues, &CueStacks::fadeOutOthersForStep, Qt::DirectConnection);
@@ -44,6 +37,9 @@ void AppStore::installLinks() {
     connect(engine_.get(), &AudioEngine::voicesChanged, &playback(), &Playback::voicesPublished, Qt::QueuedConnection);
     connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback().modes(), &TransportModes::masterPublished,
             Qt::QueuedConnection);
+    // Direct: what the stop that ended the pause does next reads the transport unpaused.
+    connect(engine_.get(), &AudioEngine::isPausedChanged, &playback().modes(), &TransportModes::pausePublished,
+            Qt::DirectConnection);
     // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
     Playback& play = playback();
     connect(

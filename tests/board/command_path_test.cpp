@@ -249,19 +249,22 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
 }
 
 // The input table: an input runs the same command from every route, but for the one rule a route adds
-// (MIDI's GO and a remote's stack commands bring the stacks workspace forward first; the show keyboard
-// reaches them only with the stacks in front). Measured from the board.
+// (MIDI's GO and a remote's stack commands bring the stacks workspace forward first, as part of the
+// command; the show keyboard reaches them only with the stacks in front). Measured from the board.
 TEST(CommandPath, AnInputRunsOneCommandFromEveryRouteWithTheRoutesOwnRuleOnly) {
-    const ShowCommand toStacks = ShowCommand::workspaceMode(WorkspaceMode::stacks);
+    const auto stacksFirst = [](ShowCommand c) {
+        c.stacksFirst = true;
+        return c;
+    };
     struct Case {
         ShowInput input;
         std::vector<ShowCommand> midi, remote, keyboard;
     };
     const std::vector<Case> cases{
-        {ShowInput::go, {toStacks, of(K::stackGo)}, {toStacks, of(K::stackGo)}, {of(K::stackGo)}},
+        {ShowInput::go, {stacksFirst(of(K::stackGo))}, {stacksFirst(of(K::stackGo))}, {of(K::stackGo)}},
         {ShowInput::resetPlayhead,
          {of(K::stackResetPlayhead)},
-         {toStacks, of(K::stackResetPlayhead)},
+         {stacksFirst(of(K::stackResetPlayhead))},
          {of(K::stackResetPlayhead)}},
         {ShowInput::fadeStop, {ShowCommand::stopAll(true)}, {ShowCommand::stopAll(true)}, {ShowCommand::stopAll(true)}},
         {ShowInput::standbyNext, {of(K::playlistSkip)}, {of(K::playlistSkip)}, {of(K::playlistSkip)}},
@@ -283,8 +286,8 @@ TEST(CommandPath, AnInputRunsOneCommandFromEveryRouteWithTheRoutesOwnRuleOnly) {
 }
 
 // A route's rule rides in the one command the route performs: performing that command once leaves the
-// store, and reports the commands, exactly as the stacks' own command followed by the GO (or the standby
-// move) performed by hand.
+// store exactly as the stacks' own command followed by the GO (or the standby move) performed by hand, and
+// is reported once, as the command it is.
 TEST(CommandPath, ARoutesRuleRidesInTheOneCommandItPerforms) {
     const ShowCommand toStacks = ShowCommand::workspaceMode(WorkspaceMode::stacks);
     struct Case {
@@ -307,10 +310,9 @@ TEST(CommandPath, ARoutesRuleRidesInTheOneCommandItPerforms) {
         byHand.s->perform(toStacks);
         byHand.s->perform(c.command);
 
-        const std::vector<ShowCommand> expected{toStacks, c.command};
-        EXPECT_EQ(byHand.performed, expected);
-        EXPECT_EQ(routed.performed, expected);
-        EXPECT_EQ(carried.performed, expected);
+        EXPECT_EQ(byHand.performed, (std::vector<ShowCommand>{toStacks, c.command}));
+        EXPECT_EQ(routed.performed, std::vector<ShowCommand>{once});
+        EXPECT_EQ(carried.performed, std::vector<ShowCommand>{once});
         const std::string state = byHand.state();
         EXPECT_EQ(routed.state(), state);
         EXPECT_EQ(carried.state(), state);

@@ -22,10 +22,10 @@
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
-#include "store/remote/RemoteHandler.h"
 #include "support/LoopbackClient.h"
 #include "support/PlaybackRig.h"
 #include "support/RecordingAdvertiser.h"
+#include "support/RemoteFaces.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -101,7 +101,7 @@ protected:
         auto& h = make();
         h.setPort(0);
         h.setToken(kToken);
-        if (withHandler) h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+        if (withHandler) h.setHandler(guardedRemote(*s, h.hostFacts()));
         h.setEnabled(true);
         EXPECT_TRUE(h.isListening()) << h.lastError().value_or("");
         return h;
@@ -211,7 +211,7 @@ TEST_F(LanHostTest, AnEnabledHostWaitsForTheKeyringAndKeepsTheTokenItFinds) {
     store->setBool("qv.remote.enabled", true);
     store->setInt("qv.remote.port", 1); // never reached: the port moves to a free one before the answer
     auto& h = make();
-    h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+    h.setHandler(guardedRemote(*s, h.hostFacts()));
     EXPECT_FALSE(h.tokenKnown());
     EXPECT_FALSE(h.isListening()) << "no listener before the token is known";
     h.setPort(0);
@@ -250,7 +250,7 @@ TEST_F(LanHostTest, WithoutAKeyringTheTokenLastsForTheRunAndStillGuardsTheHost) 
     secrets->available = false;
     auto& h = make();
     h.setPort(0);
-    h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+    h.setHandler(guardedRemote(*s, h.hostFacts()));
     h.setEnabled(true);
     ASSERT_TRUE(h.isListening());
     EXPECT_FALSE(h.tokenPersistent());
@@ -277,7 +277,7 @@ TEST_F(LanHostTest, RepliesAreFramedByteForByte) {
     EXPECT_EQ(r.body, R"({"error":"no handler"})");
     EXPECT_TRUE(r.closed);
 
-    h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+    h.setHandler(guardedRemote(*s, h.hostFacts()));
     r = send(withToken("GET", "/v1/health"));
     EXPECT_EQ(r.head.substr(0, 17), "HTTP/1.1 200 OK\r\n");
     EXPECT_NE(r.head.find("\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n"), std::string::npos);
@@ -845,7 +845,7 @@ TEST_F(LanHostTest, ACompanionWriteTakesTheSameRoadToTheStore) {
     rig.advance(0.2);
     EXPECT_LT(rig.firstAbove(0.001f), 0);
 
-    h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+    h.setHandler(guardedRemote(*s, h.hostFacts()));
     peripheral->write({R"({"op":"fire","index":2})"});
     rig.settle();
     rig.advance(0.3);

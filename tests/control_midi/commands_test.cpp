@@ -12,6 +12,9 @@ using K = ShowCommand::Kind;
 
 TEST_F(MidiCommandTest, EachCommandRunsThroughPerform) {
     const auto board = WorkspaceMode::board, stacks = WorkspaceMode::stacks;
+    // GO brings the stacks forward as part of the one command it is.
+    ShowCommand goWithStacksFirst = ShowCommand::of(K::stackGo);
+    goWithStacksFirst.stacksFirst = true;
     struct Case {
         MidiCommand command;
         WorkspaceMode from;
@@ -21,11 +24,7 @@ TEST_F(MidiCommandTest, EachCommandRunsThroughPerform) {
     };
     const std::vector<Case> cases = {
         {MidiCommand::fireSelected, board, {ShowCommand::of(K::fireSelectedPad)}, std::nullopt, board},
-        {MidiCommand::stackGo,
-         board,
-         {ShowCommand::workspaceMode(stacks), ShowCommand::of(K::stackGo)},
-         std::nullopt,
-         stacks},
+        {MidiCommand::stackGo, board, {goWithStacksFirst}, std::nullopt, stacks},
         {MidiCommand::release, stacks, {ShowCommand::of(K::release)}, "Release", stacks},
         {MidiCommand::hardStop, board, {ShowCommand::of(K::hardStop)}, "Hard Stop", board},
         {MidiCommand::pause, board, {ShowCommand::of(K::togglePause)}, std::nullopt, board},

@@ -5,8 +5,8 @@
 #include "platform/remote/RemoteCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/TransportModes.h"
-#include "store/remote/RemoteHandler.h"
 #include "support/LoadAndWait.h"
+#include "support/RemoteFaces.h"
 #include "support/SaveAndWait.h"
 
 namespace qv::test {
@@ -16,7 +16,7 @@ using MidiValueCommandTest = StoreMidiTest;
 
 TEST_F(MidiValueCommandTest, AControllerSetsTheMasterVolumeAsTheLanRequestDoes) {
     setCommands({commandOn(MidiCommand::masterVolume, 0, std::nullopt, 7)});
-    const RemoteHandler lan(*s);
+    const RemoteHandler lan(remoteFaces(*s));
     // Below the middle too: a level is no button.
     for (const int value : {0, 1, 40, 63, 64, 100, 127}) {
         SCOPED_TRACE(value);

@@ -17,11 +17,11 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
+#include "support/RemoteFaces.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -79,7 +79,7 @@ protected:
         stepA = rig.addStep(alpha);
         stepB = rig.addStep(bravo);
         host = std::make_shared<FakeHost>();
-        handler = std::make_unique<RemoteHandler>(*s, host);
+        handler = std::make_unique<RemoteHandler>(remoteFaces(*s), host);
         QObject::connect(s, &AppStore::commandPerformed, s,
                          [this](const ShowCommand& c) { performed.push_back(std::string(name(c.kind))); });
     }
@@ -134,7 +134,7 @@ TEST_F(RemoteHandlerTest, HealthAndInfoDescribeTheInterfaceAndTheHost) {
     EXPECT_EQ(route("GET", "/v1/info").body["authRequired"], false);
 
     // Without a host the replies describe one that is not running.
-    const RemoteHandler bare(*s);
+    const RemoteHandler bare(remoteFaces(*s));
     EXPECT_EQ(bare.handle({C::Health{}}).body["listening"], false);
     EXPECT_EQ(bare.handle({C::Info{}}).body["remoteURL"], "http://127.0.0.1:7473");
 }
@@ -344,8 +344,8 @@ TEST_F(RemoteHandlerTest, StacksListStepsWithTheirTitlesAndStandby) {
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
-// Every command that acts is one ShowCommand (or two: the stacks workspace first) through perform; the
-// listings and selections perform nothing.
+// Every command that acts is one ShowCommand through perform, reported once (the stacks workspace first is
+// part of it); the listings and selections perform nothing.
 struct PathCase {
     const char* name;
     std::string method, path, body;
@@ -368,12 +368,12 @@ INSTANTIATE_TEST_SUITE_P(
     Routes, RemoteCommandPath,
     ::testing::Values(PathCase{"Stop", "POST", "/v1/stop", "", 200, {"hardStop"}},
                       PathCase{"Fade", "POST", "/v1/fade", "", 200, {"stopAllSounds"}},
-                      PathCase{"Go", "POST", "/v1/go", "", 200, {"setWorkspaceMode", "stackGo"}},
+                      PathCase{"Go", "POST", "/v1/go", "", 200, {"stackGo"}},
                       PathCase{"Pause", "POST", "/v1/pause", "", 200, {"togglePause"}},
                       PathCase{"Fire", "POST", "/v1/fire", R"({"index":2})", 200, {"firePad"}},
                       PathCase{"FireSelected", "POST", "/v1/fire-selected", "", 200, {"fireSelectedPad"}},
-                      PathCase{"Standby", "POST", "/v1/standby", R"({"delta":-1})", 200, {"setWorkspaceMode", "moveStandby"}},
-                      PathCase{"Reset", "POST", "/v1/reset-playhead", "", 200, {"setWorkspaceMode", "stackResetPlayhead"}},
+                      PathCase{"Standby", "POST", "/v1/standby", R"({"delta":-1})", 200, {"moveStandby"}},
+                      PathCase{"Reset", "POST", "/v1/reset-playhead", "", 200, {"stackResetPlayhead"}},
                       PathCase{"Volume", "POST", "/v1/master-volume", R"({"value":0.5})", 200, {"setMasterVolume"}},
                       PathCase{"Workspace", "POST", "/v1/workspace", R"({"mode":"stacks"})", 200, {"setWorkspaceMode"}},
                       PathCase{"SelectBoard", "POST", "/v1/select-board", R"({"index":1})", 200, {}},
@@ -620,7 +620,7 @@ TEST_F(RemoteHandlerTest, MasterVolumeIsClampedAndReadBackWidened) {
 }
 
 TEST_F(RemoteHandlerTest, AGuardedHandlerOutlivesItsStore) {
-    const auto handle = RemoteHandler::guarded(*s, host);
+    const auto handle = guardedRemote(*s, host);
     EXPECT_EQ(handle({C::Health{}}).status, 200);
     rig.store->files().waitForDraftWrites();
     rig.store.reset();

@@ -1,4 +1,5 @@
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BoundedMap.h"
 #include "platform/core/Date.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StalePartialFiles.h"
@@ -9,10 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
-#include <set>
 
 using namespace qv;
 
@@ -238,4 +241,44 @@ TEST(TemporaryFiles, ASweepTakesOnlyWhatItIsToldIsOurs) {
     EXPECT_TRUE(fs::exists(dir / "Sound FX" / ".horn.wav.0123456789abcdef.part"));
     EXPECT_EQ(sweepTemporaries(dir, {.below = true}), 2); // the photo's, and the one in Sound FX
     EXPECT_TRUE(fs::exists(dir / ".hidden" / ".x.wav.0123456789abcdef.part"));
+}
+
+namespace {
+
+std::optional<int> found(BoundedMap<std::string, int>& map, const std::string& key) {
+    const int* value = map.find(key);
+    return value ? std::optional<int>(*value) : std::nullopt;
+}
+
+} // namespace
+
+TEST(BoundedMap, EvictsTheLeastRecentlyUsed) {
+    BoundedMap<std::string, int> cache(3);
+    cache.put("a", 1);
+    cache.put("b", 2);
+    cache.put("c", 3);
+    EXPECT_EQ(found(cache, "a"), 1); // protects "a"
+    cache.put("d", 4);               // evicts "b"
+    EXPECT_FALSE(cache.contains("b"));
+    cache.put("c", 30); // replacing refreshes "c"
+    cache.put("e", 5);  // evicts "a"
+    EXPECT_FALSE(cache.contains("a"));
+    EXPECT_EQ(found(cache, "c"), 30);
+    EXPECT_EQ(found(cache, "d"), 4);
+    EXPECT_EQ(found(cache, "e"), 5);
+    EXPECT_EQ(cache.size(), 3u);
+    // A peek leaves the order of use alone: "c", found longest ago, goes all the same.
+    ASSERT_NE(cache.peek("c"), nullptr);
+    EXPECT_EQ(*cache.peek("c"), 30);
+    cache.put("f", 6);
+    EXPECT_FALSE(cache.contains("c"));
+    EXPECT_TRUE(cache.contains("d") && cache.contains("e") && cache.contains("f"));
+
+    // Emptied, its recency order starts afresh: the first three new entries all fit.
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_FALSE(cache.contains("e"));
+    for (const char* key : {"x", "y", "z"})
+        cache.put(key, 9);
+    EXPECT_TRUE(cache.contains("x") && cache.contains("y") && cache.contains("z"));
 }

@@ -19,11 +19,11 @@
 #include "settings/PaneTestSupport.h"
 #include "settings/panes/CompanionPane.h"
 #include "store/core/SettingKeys.h"
-#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "support/LoopbackClient.h"
 #include "support/PlaybackRig.h"
 #include "support/RecordingAdvertiser.h"
+#include "support/RemoteFaces.h"
 
 namespace qv::test {
 namespace {
@@ -63,7 +63,7 @@ struct CompanionPaneTest : GuiFirst, PlaybackTest, PaneDriver {
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [] { return std::optional<std::string>("127.0.0.1"); };
         host = std::make_unique<RemoteControlService>(settings, std::move(o));
-        host->setHandler(RemoteHandler::guarded(*s, host->hostFacts()));
+        host->setHandler(guardedRemote(*s, host->hostFacts()));
         p = &show(new CompanionPane(*host, s->shell()));
     }
     void TearDown() override {

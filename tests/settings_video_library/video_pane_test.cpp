@@ -1,11 +1,12 @@
 // The Video pane over a real store with the stage controller and a fake video engine: its cards and
 // defaults, each show option written, persisted and marking the show changed, the soundtrack mute reaching
-// the picture playing now, the stage display button following its window, and the buttons that mark
-// nothing.
+// the picture playing now and the overlay redrawing it, the stage display button following its window,
+// and the buttons that mark nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "PaneServicesRig.h"
 #include "model/UIPrefs.h"
@@ -124,6 +125,17 @@ TEST_F(VideoPaneTest, TheMuteReachesThePicturePlayingNow) {
     click("videoMuteSoundtrack");
     EXPECT_TRUE(options().dsmMuteVideoAudio);
     EXPECT_TRUE(engine.muted);
+}
+
+TEST_F(VideoPaneTest, TheOverlayRedrawsTheStageWindowsAtOnce) {
+    open();
+    QSignalSpy redraws(&store().clocks(), &Clocks::surfacesRefreshRequested);
+    for (const bool on : {false, true}) {
+        redraws.clear();
+        click("videoOverlayOnDsm");
+        EXPECT_EQ(options().dsmOverlayOnVideo, on);
+        EXPECT_GE(redraws.count(), 1) << "the picture playing now is drawn with the overlay " << (on ? "on" : "off");
+    }
 }
 
 TEST_F(VideoPaneTest, TheOptionsFollowTheStoreWithoutWritingBack) {

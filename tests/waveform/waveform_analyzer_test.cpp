@@ -1,4 +1,3 @@
-#include "engine/waveform/LruCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 
 #include "support/Fifo.h"
@@ -305,30 +304,6 @@ TEST(WaveformAnalyzer, CachesHitUntilTheFileChanges) {
         EXPECT_EQ(WaveformAnalyzer::duration(path), change.samples.size() / 48000.0);
         EXPECT_EQ(WaveformAnalyzer::quickDuration(path), change.samples.size() / 48000.0);
     }
-}
-
-TEST(LruCache, EvictsTheLeastRecentlyUsed) {
-    LruCache<int> cache(3);
-    cache.put("a", 1);
-    cache.put("b", 2);
-    cache.put("c", 3);
-    EXPECT_EQ(cache.get("a"), 1); // protects "a"
-    cache.put("d", 4);            // evicts "b"
-    EXPECT_FALSE(cache.contains("b"));
-    cache.put("c", 30); // replacing refreshes "c"
-    cache.put("e", 5);  // evicts "a"
-    EXPECT_FALSE(cache.contains("a"));
-    EXPECT_EQ(cache.get("c"), 30);
-    EXPECT_EQ(cache.get("d"), 4);
-    EXPECT_EQ(cache.get("e"), 5);
-    EXPECT_EQ(cache.size(), 3u);
-
-    // Emptied, its recency order starts afresh: the first three new entries all fit.
-    cache.clear();
-    EXPECT_EQ(cache.size(), 0u);
-    EXPECT_FALSE(cache.contains("e"));
-    for (const char* key : {"x", "y", "z"}) cache.put(key, 9);
-    EXPECT_TRUE(cache.contains("x") && cache.contains("y") && cache.contains("z"));
 }
 
 TEST(WaveformAnalyzer, ClearingThePeaksKeepsTheOverviews) {

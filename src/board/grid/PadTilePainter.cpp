@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
+#include "platform/core/BoundedMap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/InkContrast.h"
 #include "shell/theme/PadTileTheme.h"
@@ -80,15 +80,12 @@ WrappedText wrap(const QString& text, const QFont& font, double width, int maxLi
             return qHashMulti(0, k.text, k.font, k.width, k.maxLines);
         }
     };
-    // Some pages' cards in each of their wrappings, before starting again.
+    // Some pages' cards in each of their wrappings.
     constexpr std::size_t kMostWraps = 2048;
-    thread_local std::unordered_map<Key, WrappedText, KeyHash> known;
+    thread_local BoundedMap<Key, WrappedText, KeyHash> known{kMostWraps};
     Key key{text, font, width, maxLines};
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-    if (known.size() >= kMostWraps) known.clear();
-    WrappedText out = wrapNow(text, font, width, maxLines);
-    known.emplace(std::move(key), out);
-    return out;
+    if (const WrappedText* kept = known.find(key)) return *kept;
+    return known.put(std::move(key), wrapNow(text, font, width, maxLines));
 }
 
 void drawLines(QPainter& p, const WrappedText& t, QPointF at, const QFont& font, const QColor& color) {

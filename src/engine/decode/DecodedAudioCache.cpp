@@ -253,7 +253,8 @@ void DecodedAudioCache::list(const std::shared_ptr<ReadAhead>& ahead, std::vecto
 void DecodedAudioCache::startBatch(const std::shared_ptr<Batch>& batch) {
     const std::size_t readers = std::min<std::size_t>(batch->items.size(), ShareWork::kBackgroundThreads);
     for (std::size_t i = 0; i < readers; ++i)
-        ShareWork::postOnShare(batch->share, [batch] { readNext(batch); }, batch->priority);
+        offMainThreadOnShare(
+            batch->share, [batch] { readNext(batch); }, batch->priority);
 }
 
 void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
@@ -285,7 +286,8 @@ void DecodedAudioCache::readNext(const std::shared_ptr<Batch>& batch) {
     }
     ahead.send(Arrival{path, std::move(audio), std::nullopt});
     if (batch->next < batch->items.size() && !*ahead.stopping)
-        ShareWork::postOnShare(batch->share, [b = batch] { readNext(b); }, batch->priority);
+        offMainThreadOnShare(
+            batch->share, [b = batch] { readNext(b); }, batch->priority);
 }
 
 void DecodedAudioCache::takeArrivals(Handover<Arrival>::Waiting& waiting) {

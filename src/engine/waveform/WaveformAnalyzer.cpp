@@ -1,8 +1,8 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 
-#include "engine/waveform/LruCache.h"
 #include "engine/waveform/PeakReader.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/core/BoundedMap.h"
 #include "platform/core/OffMainThread.h"
 
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 namespace qv {
 namespace {
@@ -23,14 +22,21 @@ constexpr float kUnsetMax = -std::numeric_limits<float>::max();
 constexpr float kUnsetMin = std::numeric_limits<float>::max();
 
 using PeaksPtr = WaveformAnalyzer::PeaksPtr;
+using KeptPeaks = BoundedMap<std::string, PeaksPtr>;
 
 struct Caches {
     std::mutex lock;
-    LruCache<PeaksPtr> peaks{WaveformAnalyzer::kPeaksCacheLimit};
-    LruCache<PeaksPtr> sticky{WaveformAnalyzer::kStickyCacheLimit};
-    std::unordered_map<std::string, double> durations;
+    KeptPeaks peaks{WaveformAnalyzer::kPeaksCacheLimit};
+    KeptPeaks sticky{WaveformAnalyzer::kStickyCacheLimit};
+    BoundedMap<std::string, double> durations{WaveformAnalyzer::kDurationCacheLimit};
     std::atomic<std::uint64_t> stickyEpoch{0};
 };
+
+/// The peaks kept for `key`, now the most lately used; null when none are.
+PeaksPtr keptIn(KeptPeaks& kept, const std::string& key) {
+    const PeaksPtr* found = kept.find(key);
+    return found ? *found : nullptr;
+}
 
 Caches& caches() {
     // Never destroyed: a peak job still running on the global thread pool at process exit writes here,
@@ -71,7 +77,7 @@ std::string fileStamp(const std::string& path) {
 PeaksPtr cacheGet(const std::string& key) {
     Caches& c = caches();
     std::lock_guard g(c.lock);
-    return c.peaks.get(key).value_or(nullptr);
+    return keptIn(c.peaks, key);
 }
 
 void cachePut(const std::string& key, PeaksPtr p) {
@@ -195,7 +201,7 @@ PeaksPtr WaveformAnalyzer::stickyOverviewIfCached(const std::string& path) {
     const std::string key = path + "|" + fileStamp(path);
     Caches& c = caches();
     std::lock_guard g(c.lock);
-    PeaksPtr hit = c.sticky.get(key).value_or(nullptr);
+    PeaksPtr hit = keptIn(c.sticky, key);
     return hit && !hit->max.empty() ? hit : nullptr;
 }
 
@@ -237,16 +243,15 @@ namespace {
 std::optional<double> cachedDuration(const std::string& key) {
     Caches& c = caches();
     std::lock_guard g(c.lock);
-    auto it = c.durations.find(key);
-    if (it == c.durations.end()) return std::nullopt;
-    return it->second;
+    const double* kept = c.durations.find(key);
+    if (!kept) return std::nullopt;
+    return *kept;
 }
 
 void storeDuration(const std::string& key, double seconds) {
     Caches& c = caches();
     std::lock_guard g(c.lock);
-    c.durations[key] = seconds;
-    if (c.durations.size() > WaveformAnalyzer::kDurationCacheLimit) c.durations.clear();
+    c.durations.put(key, seconds);
 }
 
 bool usable(double seconds) { return std::isfinite(seconds) && seconds > 0; }

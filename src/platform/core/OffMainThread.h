@@ -7,7 +7,8 @@
 //
 // The same on a SerialQueue, for work that must not overlap (writes in order), or on the threads of one
 // file's share (ShareWork, the `…For` forms), for the reads of one file (an open, a probe, its peaks),
-// which must wait on no other file's disk and leave a share that stopped answering its bound of threads.
+// which must wait on no other file's disk and leave a share that stopped answering its bound of threads;
+// no other code posts to ShareWork itself.
 // The work's future alone, for an interface that hands a future on (whenReady takes it to its owner), or
 // for work whose end nobody waits for (freeing a large tree).
 //
@@ -91,6 +92,14 @@ template <class Result> std::shared_ptr<QPromise<Result>> startedPromise() {
     return promise;
 }
 
+/// The future of `work`, run as the job `post` is handed.
+template <class Work, class Post> auto postedFuture(Work&& work, Post&& post) {
+    auto promise = startedPromise<WorkResult<Work>>();
+    auto future = promise->future();
+    post(keepingIn(std::move(promise), std::forward<Work>(work)));
+    return future;
+}
+
 /// The job that runs `work` and hands its result to `then` on the owner's thread while the owner lives.
 template <class Work, class Then> auto promisedJob(QObject* owner, Work&& work, Then&& then) {
     using Result = Carried<Work>;
@@ -117,10 +126,15 @@ void offMainThread(SerialQueue& queue, QObject* owner, Work&& work, Then&& then,
 /// The future of `work` on the threads of `path`'s share (at `priority`, see ShareWork). A job its share
 /// has not run yet keeps the future running: whoever waits on it is told nothing until the share answers.
 template <class Work> auto offMainThreadFor(const std::string& path, Work&& work, int priority = 0) {
-    auto promise = detail::startedPromise<detail::WorkResult<Work>>();
-    auto future = promise->future();
-    ShareWork::post(path, detail::keepingIn(std::move(promise), std::forward<Work>(work)), priority);
-    return future;
+    return detail::postedFuture(std::forward<Work>(work),
+                                [&](auto job) { ShareWork::post(path, std::move(job), priority); });
+}
+
+/// The same on the share ShareWork::shareFor named, for work grouped by share already (no look at the
+/// mount table).
+template <class Work> auto offMainThreadOnShare(const std::string& share, Work&& work, int priority = 0) {
+    return detail::postedFuture(std::forward<Work>(work),
+                                [&](auto job) { ShareWork::postOnShare(share, std::move(job), priority); });
 }
 
 /// The future of `work(path)` for each of `paths`, in their order, every one run on the threads of its

@@ -13,9 +13,9 @@
 #include "settings/SettingsControls.h"
 #include "shell/widgets/SettingsCard.h"
 #include "stage/outputs/SurfacePushController.h"
-#include "stage/video/VideoEngine.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
+#include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
@@ -69,11 +69,8 @@ void VideoPane::buildSoundtrackCard() {
     auto* card = column_->add(new SettingsCard(
         "Soundtrack", QStringLiteral("The house mix stays on the cue graph. This only silences the movie file\u2019s "
                                      "own audio.")));
-    mute_ = card->add(settingsToggle("Mute video soundtrack", QStringLiteral("videoMuteSoundtrack"), [this](bool on) {
-        document_.setVideoSoundtrackMuted(on);
-        // The players on screen now follow at once; later cues start from the option.
-        if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(on);
-    }));
+    mute_ = card->add(settingsToggle("Mute video soundtrack", QStringLiteral("videoMuteSoundtrack"),
+                                     [this](bool on) { clocks_.setVideoSoundtrackMuted(on); }));
     card->add(settingsNote("On for both the downstage monitor and a display window. Turn it off only when the "
                            "picture file itself should be heard."));
 }
@@ -87,9 +84,7 @@ void VideoPane::buildNowPlayingCard() {
     card->add(nowPlaying_);
     auto* desk =
         settingsButton("Video Desk\u2026", QStringLiteral("videoOpenDesk"), [this] { outputs_.openVideoDesk(); });
-    auto* stopAll = settingsButton("Stop all picture", QStringLiteral("videoStopAll"), [this] {
-        if (VideoEngine* engine = outputs_.videoEngine()) engine->stopAll();
-    });
+    auto* stopAll = settingsButton("Stop all picture", QStringLiteral("videoStopAll"), [this] { outputs_.stopAll(); });
     card->addLayout(settingsButtonRow({desk, stopAll}));
 }
 
@@ -128,12 +123,8 @@ void VideoPane::buildDsmCard() {
                                             "stay under Surfaces and Edit DSM.")));
     autoPush_ = card->add(settingsToggle("Auto-push DSM on video", QStringLiteral("videoAutoPushDsm"),
                                          [this](bool on) { document_.setDsmAutoPushOnVideo(on); }));
-    overlay_ = card->add(
-        settingsToggle("Overlay title and clock on video", QStringLiteral("videoOverlayOnDsm"), [this](bool on) {
-            document_.setDsmOverlayOnVideo(on);
-            // The stage display draws the overlay over the picture playing now.
-            outputs_.refreshSurfaces();
-        }));
+    overlay_ = card->add(settingsToggle("Overlay title and clock on video", QStringLiteral("videoOverlayOnDsm"),
+                                        [this](bool on) { clocks_.setDsmOverlayOnVideo(on); }));
     catchUntargeted_ =
         card->add(settingsToggle("Catch untargeted video when DSM is open", QStringLiteral("videoCatchUntargeted"),
                                  [this](bool on) { document_.setDsmCatchUntargetedVideo(on); }));

@@ -244,7 +244,7 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
         connect(&view_, signal, this, &TransportDock::refresh);
     for (auto signal :
          {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged, &TransportModes::instantPlayChanged,
-          &TransportModes::monitorModeChanged, &TransportModes::flagsChanged})
+          &TransportModes::monitorModeChanged, &TransportModes::flagsChanged, &TransportModes::pausedChanged})
         connect(&playback_.modes(), signal, this, &TransportDock::refresh);
     for (auto signal : {&MidiLearn::midiLearnBannerChanged, &MidiLearn::globalMidiLearnChanged})
         connect(&playback_.midiLearn(), signal, this, &TransportDock::refresh);
@@ -255,7 +255,6 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     connect(&shell_, &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
         if (s == ShellState::Sheet::showMidiMap) refresh();
     });
-    connect(&services_.live(), &LiveSound::isPausedChanged, this, &TransportDock::refresh);
     connect(&services_.live(), &LiveSound::devicesChanged, this, &TransportDock::refreshDevices);
     refresh();
     refreshDevices();
@@ -273,7 +272,7 @@ void TransportDock::refresh() {
     pause_->setVisible(vc.showDockPause);
     visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
 
-    const bool paused = services_.live().isPaused();
+    const bool paused = playback_.modes().paused();
     pause_->setText(paused ? "Resume" : "Pause");
     if (pause_->symbol() != (paused ? "play.fill" : "pause.fill"))
         pause_->setSymbol(paused ? "play.fill" : "pause.fill", 12, QFont::Bold);

@@ -6,7 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <unordered_map>
+
+#include "platform/core/BoundedMap.h"
 
 #ifndef QV_FONT_DIR
 #error "QV_FONT_DIR is set by the build"
@@ -82,16 +83,14 @@ QVFonts::Measure QVFonts::measure(const QFont& font, const QString& text) {
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept { return qHash(k.text) ^ (qHash(k.font) << 1); }
     };
-    // Every size tried while fitting a show's worth of titles and clock faces, before starting again.
+    // Every size tried while fitting a show's worth of titles and clock faces.
     constexpr std::size_t kMostMeasures = 4096;
-    thread_local std::unordered_map<Key, Measure, KeyHash> known;
+    thread_local BoundedMap<Key, Measure, KeyHash> known{kMostMeasures};
     Key key{text, font};
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-    if (known.size() >= kMostMeasures) known.clear();
+    if (const Measure* kept = known.find(key)) return *kept;
     const QFontMetricsF fm(font);
-    const Measure m{fm.horizontalAdvance(text), fm.height(), fm.tightBoundingRect(text), fm.ascent()};
-    known.emplace(std::move(key), m);
-    return m;
+    return known.put(std::move(key),
+                     Measure{fm.horizontalAdvance(text), fm.height(), fm.tightBoundingRect(text), fm.ascent()});
 }
 
 QFont QVFonts::fitted(const QFont& font, const QString& text, double width, double smallestShare) {

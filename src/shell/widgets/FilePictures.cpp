@@ -132,21 +132,16 @@ QImage FilePictures::picture(const std::string& path) {
 }
 
 FilePictures::File& FilePictures::fileAt(const std::string& path) {
-    const auto it = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.path == path; });
-    if (it != files_.end()) {
-        files_.splice(files_.begin(), files_, it);
-    } else {
-        files_.emplace_front().path = path;
-        // A look still out for a file let go delivers nowhere (find() no longer knows it).
-        if (files_.size() > kKept) files_.pop_back();
-    }
-    return files_.front();
+    if (File* kept = files_.find(path)) return *kept;
+    // A look still out for a file let go delivers nowhere (find() no longer knows it).
+    File& file = files_.put(path, File{});
+    file.path = path;
+    return file;
 }
 
 FilePictures::File* FilePictures::find(const std::string& path, std::uint64_t look) {
-    for (File& f : files_)
-        if (f.path == path) return f.look == look ? &f : nullptr;
-    return nullptr;
+    File* file = files_.peek(path);
+    return file && file->look == look ? file : nullptr;
 }
 
 void FilePictures::startLook(File& file) {

@@ -21,11 +21,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/core/BoundedMap.h"
 #include "platform/core/FileIdentity.h"
 
 namespace qv {
@@ -97,7 +97,7 @@ private:
 
     std::function<void(const std::string&)> say_;
     std::shared_ptr<Decoding> decoding_; // shared with the reads out
-    std::list<File> files_;              // most recently asked first
+    BoundedMap<std::string, File> files_{kKept}; // the most recently asked
     std::uint64_t looks_ = 0;
     int reads_ = 0;
     std::chrono::milliseconds lookAgain_ = kLookAgain;

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/core/BoundedMap.h"
 #include "shell/theme/KeptText.h"
 
 namespace qv {
@@ -24,7 +24,7 @@ namespace {
 constexpr double kPainterCachedPixels = 64;
 // A glyph is pictured at eighth-pixel places: within a sixteenth of a pixel of where it belongs.
 constexpr int kSubPixelSteps = 8;
-// Enough for the clocks' digits in a few sizes and colours; a cache beyond this is started again.
+// Enough for the clocks' digits in a few sizes and colours.
 constexpr std::size_t kMostPictures = 2048;
 
 struct Key {
@@ -91,14 +91,14 @@ struct LayoutKeyHash {
     }
 };
 
-// A clock face per tick for a while: enough for every face the outputs show between two clears.
+// A clock face per tick for a while: enough for every face the outputs show.
 constexpr std::size_t kMostLayouts = 256;
 
 struct Cache {
     bool enabled = true;
-    std::unordered_map<Key, Picture, KeyHash> pictures;
-    std::unordered_map<LineKey, Picture, LineKeyHash> lines;
-    std::unordered_map<LayoutKey, std::optional<Layout>, LayoutKeyHash> layouts;
+    BoundedMap<Key, Picture, KeyHash> pictures{kMostPictures};
+    BoundedMap<LineKey, Picture, LineKeyHash> lines{kMostLines};
+    BoundedMap<LayoutKey, std::optional<Layout>, LayoutKeyHash> layouts{kMostLayouts};
 };
 
 Cache& cache() {
@@ -129,9 +129,8 @@ Picture makePicture(const QRawFont& font, quint32 glyph, double scale, const QCo
 const Layout* layoutOf(const QString& text, const QFont& drawn, QPaintDevice* device, double scale) {
     Cache& c = cache();
     LayoutKey key{text, drawn, device->logicalDpiX(), device->logicalDpiY(), scale};
-    auto it = c.layouts.find(key);
-    if (it == c.layouts.end()) {
-        if (c.layouts.size() >= kMostLayouts) c.layouts.clear();
+    std::optional<Layout>* kept = c.layouts.find(key);
+    if (!kept) {
         std::optional<Layout> laid;
         QTextLayout layout(text, drawn, device);
         QTextOption option;
@@ -158,9 +157,9 @@ const Layout* layoutOf(const QString& text, const QFont& drawn, QPaintDevice* de
                 laid->runs.push_back({raw, face, run.glyphIndexes(), run.positions()});
             }
         }
-        it = c.layouts.emplace(std::move(key), std::move(laid)).first;
+        kept = &c.layouts.put(std::move(key), std::move(laid));
     }
-    return it->second ? &*it->second : nullptr;
+    return *kept ? &**kept : nullptr;
 }
 
 } // namespace
@@ -202,9 +201,8 @@ void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QCo
         const QPoint whole(int(std::floor(at.x())), int(std::floor(at.y())));
         const QPointF fraction = at - QPointF(whole);
         const LineKey key{text, font.key(), color.rgba(), scale, fraction.x(), fraction.y(), box.width(), box.height()};
-        auto it = c.lines.find(key);
-        if (it == c.lines.end()) {
-            if (c.lines.size() >= kMostLines) c.lines.clear();
+        const Picture* kept = c.lines.find(key);
+        if (!kept) {
             const QFontMetricsF fm(drawn);
             const QRectF local(QPointF(0, 0), box.size());
             const QRectF ink = fm.boundingRect(local, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, text)
@@ -224,11 +222,11 @@ void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QCo
             lp.setPen(color);
             lp.drawText(local, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
             lp.end();
-            it = c.lines.emplace(key, std::move(pic)).first;
+            kept = &c.lines.put(key, std::move(pic));
         }
         p.save();
         p.resetTransform();
-        p.drawImage(whole + it->second.offset, it->second.image);
+        p.drawImage(whole + kept->offset, kept->image);
         p.restore();
         return;
     }
@@ -237,7 +235,6 @@ void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QCo
     if (!laid) return ordinary();
     const QPointF origin(box.x() + (box.width() - laid->advance) / 2, box.y() + (box.height() - laid->height) / 2);
 
-    if (c.pictures.size() > kMostPictures) c.pictures.clear();
     p.save();
     p.resetTransform();
     for (const Layout::Run& run : laid->runs) {
@@ -254,13 +251,12 @@ void drawCachedLine(QPainter& p, const QRectF& box, const QFont& font, const QCo
             if (sx == kSubPixelSteps) sx = 0, whole.rx() += 1;
             if (sy == kSubPixelSteps) sy = 0, whole.ry() += 1;
             const Key key{face, indexes[i], color.rgba(), sx, sy};
-            auto it = c.pictures.find(key);
-            if (it == c.pictures.end())
-                it = c.pictures
-                         .emplace(key, makePicture(raw, indexes[i], scale, color,
-                                                   QPointF(double(sx) / kSubPixelSteps, double(sy) / kSubPixelSteps)))
-                         .first;
-            p.drawImage(whole + it->second.offset, it->second.image);
+            const Picture* kept = c.pictures.find(key);
+            if (!kept)
+                kept = &c.pictures.put(key,
+                                       makePicture(raw, indexes[i], scale, color,
+                                                   QPointF(double(sx) / kSubPixelSteps, double(sy) / kSubPixelSteps)));
+            p.drawImage(whole + kept->offset, kept->image);
         }
     }
     p.restore();

@@ -365,6 +365,10 @@ void SurfacePushController::stopAll() {
     if (engine_) engine_->stopAll();
 }
 
+void SurfacePushController::setSoundtrackMuted(bool muted) {
+    if (engine_) engine_->setSoundtrackMuted(muted);
+}
+
 std::vector<VideoSurface> SurfacePushController::surfaces() const { return surfaceList().surfaces(); }
 
 void SurfacePushController::ensureNamedSurface(const std::string& name, bool preferSecondary) {

@@ -115,6 +115,7 @@ public:
 
     bool play(const VideoCueRequest& request) override;
     void stopAll() override;
+    void setSoundtrackMuted(bool muted) override;
     std::vector<VideoSurface> surfaces() const override;
     void ensureNamedSurface(const std::string& name, bool preferSecondary) override;
     void setSurfaceName(const Uuid& id, const std::string& name) override;

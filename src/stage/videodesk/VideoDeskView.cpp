@@ -11,10 +11,10 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "stage/outputs/SurfacePushController.h"
-#include "stage/video/VideoEngine.h"
 #include "stage/videodesk/DeskControls.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
+#include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
@@ -65,9 +65,7 @@ VideoDeskView::VideoDeskView(ShowDocument& document, Clocks& clocks, SurfacePush
     auto* transport = new QHBoxLayout;
     transport->setSpacing(12);
     stopAll_ = desk::button(QStringLiteral("Stop all picture"), true, content);
-    connect(stopAll_, &QVButton::clicked, this, [this] {
-        if (VideoEngine* engine = outputs_.videoEngine()) engine->stopAll();
-    });
+    connect(stopAll_, &QVButton::clicked, this, [this] { outputs_.stopAll(); });
     dsm_ = desk::button(QStringLiteral("Push DSM"), false, content);
     connect(dsm_, &QVButton::clicked, this, [this] {
         outputs_.pushOrCloseDsm();
@@ -81,10 +79,7 @@ VideoDeskView::VideoDeskView(ShowDocument& document, Clocks& clocks, SurfacePush
         ShellStyle::label(QStringLiteral("Mute soundtrack"), QVFonts::system(13), QVChrome::text, content));
     mute_ = new desk::Switch(content);
     mute_->setAccessibleName(QStringLiteral("Mute soundtrack"));
-    connect(mute_, &desk::Switch::clicked, this, [this](bool muted) {
-        document_.setVideoSoundtrackMuted(muted);
-        if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(muted);
-    });
+    connect(mute_, &desk::Switch::clicked, this, [this](bool muted) { clocks_.setVideoSoundtrackMuted(muted); });
     transport->addWidget(mute_);
     column->addLayout(transport);
 

@@ -4,7 +4,7 @@
 //
 // Files: clocks/GameClocks.cpp, clocks/ClockSettings.cpp (the clocks page), clocks/StageTexts.cpp,
 // clocks/StageExtrasEdits.cpp (editDsmExtras and the extras' named edits), clocks/ClocksStageEdits.cpp,
-// clocks/StageOptionEdits.cpp (hero clocks, refreshSurfaces, video surface names, scores).
+// clocks/StageOptionEdits.cpp (hero clocks, refreshSurfaces, video surface names and options, scores).
 #include <QObject>
 
 #include <cstdint>
@@ -51,6 +51,12 @@ public:
     bool gameClockVisible() const;
     bool shotClockVisible() const;
     void commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from);
+    /// The movie files' own audio, stored and persisted (the show turns dirty): the pictures on screen
+    /// now follow at once, later cues start from the option.
+    void setVideoSoundtrackMuted(bool muted);
+    /// The title and clock drawn over a video on the stage display, stored and persisted (the show turns
+    /// dirty); the stage windows redraw, so the picture playing now shows it.
+    void setDsmOverlayOnVideo(bool on);
     enum class ScoreboardTeam { home, away };
     /// Steps a team's score by `delta`: never below 0, and held at the largest score instead of wrapping.
     /// Persists the options (the show turns dirty) and redraws the stage windows.

@@ -1,5 +1,5 @@
-// The clocks' show-option operations: the stage hero's clock cells, video surface renames, the
-// scoreboard's scores and the stage refresh.
+// The clocks' show-option operations: the stage hero's clock cells, video surface renames and the video
+// options the stage follows at once, the scoreboard's scores and the stage refresh.
 #include <limits>
 
 #include "model/TextTrim.h"
@@ -14,6 +14,16 @@ namespace qv {
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
     playback_.playbackServices().video->refreshSurfaces();
+}
+
+void Clocks::setVideoSoundtrackMuted(bool muted) {
+    document_.editShowOptions([muted](ShowOptions& o) { o.dsmMuteVideoAudio = muted; });
+    playback_.playbackServices().video->setSoundtrackMuted(muted);
+}
+
+void Clocks::setDsmOverlayOnVideo(bool on) {
+    document_.editShowOptions([on](ShowOptions& o) { o.dsmOverlayOnVideo = on; });
+    refreshSurfaces();
 }
 
 void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }

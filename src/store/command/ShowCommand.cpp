@@ -17,6 +17,16 @@
 
 namespace qv {
 
+namespace {
+
+/// The workspace in front; the stacks workspace always has a stack in front.
+void showWorkspace(ViewPrefs& view, ShowFiles& files, WorkspaceMode mode) {
+    view.setWorkspaceMode(mode);
+    if (mode == WorkspaceMode::stacks) files.ensureStacksExist();
+}
+
+} // namespace
+
 std::string_view name(ShowCommand::Kind kind) {
     using K = ShowCommand::Kind;
     switch (kind) {
@@ -66,13 +76,8 @@ void AppStore::stopShow(bool fade) {
 
 void AppStore::perform(const ShowCommand& command) {
     using K = ShowCommand::Kind;
-    if (command.stacksFirst) {
-        // Both run and are reported as the commands they are: the stacks come forward, then this one.
-        perform(ShowCommand::workspaceMode(WorkspaceMode::stacks));
-        ShowCommand rest = command;
-        rest.stacksFirst = false;
-        return perform(rest);
-    }
+    // The route's rule is part of the command: the stacks come forward, then it runs, reported once.
+    if (command.stacksFirst) showWorkspace(view(), files(), WorkspaceMode::stacks);
     Playback& play = playback();
     CueStacks& cues = stacks();
     switch (command.kind) {
@@ -127,11 +132,7 @@ void AppStore::perform(const ShowCommand& command) {
     case K::toggleMonitorMode: play.modes().toggleMonitorMode(); break;
     case K::fadeActiveNow: play.fadeActiveNow(command.seconds); break;
     case K::setMasterVolume: play.modes().setMasterVolume(command.value); break;
-    case K::setWorkspaceMode:
-        view().setWorkspaceMode(command.workspace);
-        // The stacks workspace always has a stack in front.
-        if (command.workspace == WorkspaceMode::stacks) files().ensureStacksExist();
-        break;
+    case K::setWorkspaceMode: showWorkspace(view(), files(), command.workspace); break;
     case K::playlistSkip: play.playlistSkip(); break;
     case K::resetPage: play.resetPage(); break;
     }

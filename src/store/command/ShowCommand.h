@@ -52,8 +52,8 @@ struct ShowCommand {
     WorkspaceMode workspace = WorkspaceMode::board;
     std::int64_t steps = 0;
     std::optional<Uuid> stepId;
-    /// A route's rule (command/ShowInput.h): the stacks workspace comes forward, as a command of its own,
-    /// before this one runs.
+    /// A route's rule (command/ShowInput.h): the stacks workspace comes forward before this one runs, as
+    /// part of it (one command, reported once).
     bool stacksFirst = false;
 
     static ShowCommand of(Kind kind) { return ShowCommand{kind}; }

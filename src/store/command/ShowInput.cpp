@@ -6,6 +6,9 @@
 
 #include "model/MidiBinding.h"
 #include "store/AppStore.h"
+#include "store/playback/BoardMoveMode.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -42,6 +45,11 @@ bool bringsStacksForward(InputRoute route, const ShowCommand& command) {
     case InputRoute::keyboard: return false;
     }
     return false;
+}
+
+bool endsMovesAndEdits(InputRoute route, const ShowCommand& command) {
+    using K = ShowCommand::Kind;
+    return route == InputRoute::keyboard && (command.kind == K::hardStop || command.kind == K::stopAllSounds);
 }
 
 std::optional<ShowInput> inputOf(MidiCommand command) {
@@ -95,6 +103,13 @@ std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
 }
 
 void AppStore::performInput(InputRoute route, const ShowCommand& command) {
+    if (endsMovesAndEdits(route, command)) {
+        CueStacks& cues = stacks();
+        cues.setStackCueNumberEditStepId(std::nullopt);
+        if (cues.stackMoveSourceId()) cues.cancelStackMoveMode(true);
+        BoardMoveMode& board = playback().boardMove();
+        if (board.boardMoveSourceId()) board.cancelBoardMoveMode(true);
+    }
     // One command, the route's rule carried in it.
     ShowCommand withRule = command;
     if (bringsStacksForward(route, command)) withRule.stacksFirst = true;

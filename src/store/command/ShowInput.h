@@ -40,6 +40,10 @@ std::optional<ShowCommand> commandFor(ShowInput input, WorkspaceMode workspace);
 /// while the stacks are in front.
 bool bringsStacksForward(InputRoute route, const ShowCommand& command);
 
+/// The keyboard's rule for its stops: a pad or a step picked up to move is let go and the inline cue-number
+/// edit ends before the show stops.
+bool endsMovesAndEdits(InputRoute route, const ShowCommand& command);
+
 /// A MIDI command in the show's input vocabulary; nothing for a command that takes a value.
 std::optional<ShowInput> inputOf(MidiCommand command);
 /// What a MIDI command that takes a value runs for the message's `value` (0…127, carried over the

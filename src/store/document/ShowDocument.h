@@ -156,14 +156,12 @@ public:
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
     void clearUndoHistory();
 
-    // ---- Video defaults from the Video pane and desk (document/ShowDocumentVideo.cpp): each stored and
-    // persisted (the show turns dirty).
-    /// The movie files' own audio; the players on screen are the video engine's to follow.
-    void setVideoSoundtrackMuted(bool muted);
+    // ---- Video defaults from the Video pane (document/ShowDocumentVideo.cpp): each stored and persisted
+    // (the show turns dirty). The soundtrack mute and the stage overlay, which the stage follows at once,
+    // are Clocks'.
     void setVideoFit(DsmVideoFit fit);
     void setVideoEndAction(DsmVideoEndAction end);
     void setDsmAutoPushOnVideo(bool on);
-    void setDsmOverlayOnVideo(bool on);
     void setDsmCatchUntargetedVideo(bool on);
 
 signals:

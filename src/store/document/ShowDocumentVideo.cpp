@@ -1,11 +1,7 @@
-// The show's video defaults, as the Video pane and the Video Desk set them.
+// The show's video defaults, as the Video pane sets them (the two the stage follows at once are Clocks').
 #include "store/document/ShowDocument.h"
 
 namespace qv {
-
-void ShowDocument::setVideoSoundtrackMuted(bool muted) {
-    editShowOptions([muted](ShowOptions& o) { o.dsmMuteVideoAudio = muted; });
-}
 
 void ShowDocument::setVideoFit(DsmVideoFit fit) {
     editShowOptions([fit](ShowOptions& o) { o.dsmVideoFit = fit; });
@@ -17,10 +13,6 @@ void ShowDocument::setVideoEndAction(DsmVideoEndAction end) {
 
 void ShowDocument::setDsmAutoPushOnVideo(bool on) {
     editShowOptions([on](ShowOptions& o) { o.dsmAutoPushOnVideo = on; });
-}
-
-void ShowDocument::setDsmOverlayOnVideo(bool on) {
-    editShowOptions([on](ShowOptions& o) { o.dsmOverlayOnVideo = on; });
 }
 
 void ShowDocument::setDsmCatchUntargetedVideo(bool on) {

@@ -19,6 +19,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/core/IoFailure.h"
+#include "platform/core/OffMainThread.h"
 #include "platform/core/ShareWork.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/StatusLine.h"
@@ -85,7 +86,7 @@ std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& d
                     answers->waiting.insert(ProjectPackage::absoluteMediaPath(*b.filePath, document).parent_path().string());
     const std::set<std::string> asked = answers->waiting;
     for (const auto& folder : asked)
-        ShareWork::post(
+        offMainThreadFor(
             folder,
             [answers, folder] {
                 // Opening the folder, not its metadata, which a share that hangs may still have cached.

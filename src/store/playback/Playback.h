@@ -190,8 +190,6 @@ signals:
     void stoppedAll();
     /// A stack step fired `pad`: the stacks-to-board spill mirrors it.
     void stackPadFired(const qv::SoundButton& pad);
-    /// Escape is about to stop the show: the stacks leave the cue-number edit and their move mode.
-    void stopKeyPressed();
     /// N in the stacks workspace: the selected step's cue number is edited.
     void cueNumberEditAsked();
     /// A step's hotkey that fades the others is about to fire its pad.

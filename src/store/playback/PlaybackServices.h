@@ -74,6 +74,8 @@ public:
     virtual void observeSurfaces(QObject* /*context*/, std::function<void()> /*changed*/) {}
     /// Redraws the open stage windows (downstage monitor, scoreboard, game clock pop-out).
     virtual void refreshSurfaces() {}
+    /// Mutes or unmutes the movie files' own audio of the pictures on screen now.
+    virtual void setSoundtrackMuted(bool /*muted*/) {}
 };
 
 /// One track the media library has indexed.

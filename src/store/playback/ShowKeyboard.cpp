@@ -51,8 +51,6 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         // An Escape that a window's own Cancel, Close or Done answers never comes here (the shell's key
         // monitor leaves it to that window): every Escape that does stops the show.
         const bool hard = mods.testFlag(Qt::ShiftModifier);
-        emit stopKeyPressed();
-        if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
         commands_.performInput(InputRoute::keyboard, hard ? ShowInput::hardStop : ShowInput::fadeStop);
         return true;
     }

@@ -171,6 +171,7 @@ bool TransportModes::isOn(ModePillID pill) const {
 void TransportModes::togglePause() {
     const bool pause = !paused();
     handToEngine(pause);
+    emit pausedChanged();
     setPauseLit(pause);
 }
 

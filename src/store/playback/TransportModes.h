@@ -57,8 +57,11 @@ public:
     bool autoFadeLit() const { return autoFadeLit_; }
     /// Every voice pauses in place, or resumes.
     void togglePause();
-    /// The pause as the engine has it: once set it is the engine's, as its stops clear it.
+    /// Whether every voice is paused in place (pausedChanged). The engine's stops end the pause there:
+    /// pausePublished follows them.
     bool paused() const;
+    /// The engine published its pause (a stop of all voices ended it); never sent back to it.
+    void pausePublished();
     /// Auto Fade, which takes the Fade Out pill with it.
     void toggleAutoFade();
 
@@ -152,6 +155,7 @@ signals:
     void fadeDefaultsChanged();
     void duckAmountChanged();
     void masterVolumeChanged();
+    void pausedChanged();
 
 private:
     EngineFiring& firing_;
@@ -165,8 +169,8 @@ private:
     void flash(ModePillID pill);
     /// Lights or clears `pill` in `flags`.
     static void light(std::set<ModePillID>& flags, ModePillID pill, bool lit);
-    /// The one way these values reach the engine (TransportModesLevels.cpp). The pause is the engine's
-    /// once set, as its stops clear it: it goes over only when `pause` says so.
+    /// The one way these values reach the engine (TransportModesLevels.cpp); the pause changes only when
+    /// `pause` says so.
     void handToEngine(std::optional<bool> pause = std::nullopt);
     /// The record the engine renders with now.
     const EngineTransport& engineTransport() const;
@@ -185,7 +189,7 @@ private:
     bool folderDropSpill_ = true;
     bool fixMonoOnImport_ = true;
     std::shared_ptr<const ImagingPreset> imagingClipboard_;
-    /// Every value the engine renders with, as last handed over: the master, the fade defaults, the duck
+    /// Every value the engine renders with, as last handed over: the pause, the master, the fade defaults, the duck
     /// and its level, the engine's switches, quantize with the grid (its tempo the stored one, or the
     /// last stack step's taken while nothing played), normalisation and monitor mode. By pointer, as the
     /// imaging clipboard: the record is the engine's, which this header does not include.

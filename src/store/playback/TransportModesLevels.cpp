@@ -22,11 +22,19 @@ std::shared_ptr<EngineTransport> TransportModes::freshTransport() {
 const EngineTransport& TransportModes::engineTransport() const { return firing_.transport(); }
 
 void TransportModes::handToEngine(std::optional<bool> pause) {
-    transport_->paused = pause.value_or(engineTransport().paused);
+    if (pause) transport_->paused = *pause;
     firing_.applyTransport(*transport_);
 }
 
-bool TransportModes::paused() const { return engineTransport().paused; }
+bool TransportModes::paused() const { return transport_->paused; }
+
+void TransportModes::pausePublished() {
+    // Linked directly: a stop's end of the pause is read here within the stop's own call.
+    const bool p = engineTransport().paused;
+    if (transport_->paused == p) return;
+    transport_->paused = p;
+    emit pausedChanged();
+}
 float TransportModes::masterVolume() const { return transport_->masterVolume; }
 
 double TransportModes::fadeInDefault() const { return transport_->fadeInDefault; }

@@ -14,7 +14,7 @@
 #include "platform/remote/JsonObjectText.h"
 #include "platform/remote/RemoteApiCatalog.h"
 #include "platform/remote/TextCase.h"
-#include "store/AppStore.h"
+#include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
 #include "store/document/ShowDocument.h"
@@ -66,12 +66,13 @@ bool padMissing(const SoundButton& pad) {
 
 } // namespace
 
-RemoteHandler::RemoteHandler(AppStore& store, std::shared_ptr<const RemoteHostFacts> host)
-    : store_(store), host_(host ? std::move(host) : std::make_shared<StoppedRemoteHost>()) {}
+RemoteHandler::RemoteHandler(Faces faces, std::shared_ptr<const RemoteHostFacts> host)
+    : faces_(faces), host_(host ? std::move(host) : std::make_shared<StoppedRemoteHost>()) {}
 
-RemoteHandler::Function RemoteHandler::guarded(AppStore& store, std::shared_ptr<const RemoteHostFacts> host) {
-    return [alive = QPointer<AppStore>(&store), handler = RemoteHandler(store, std::move(host))](
-               const RemoteCommand& command) {
+RemoteHandler::Function RemoteHandler::guarded(Faces faces, QObject& store,
+                                               std::shared_ptr<const RemoteHostFacts> host) {
+    return [alive = QPointer<QObject>(&store),
+            handler = RemoteHandler(faces, std::move(host))](const RemoteCommand& command) {
         if (!alive) return RemoteResponse::error(503, "store gone");
         return handler.handle(command);
     };
@@ -114,26 +115,26 @@ RemoteResponse RemoteHandler::handle(const RemoteCommand& command) const {
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
-void RemoteHandler::run(ShowInput input) const { store_.performInput(InputRoute::remote, input); }
+void RemoteHandler::run(ShowInput input) const { faces_.commands.performInput(InputRoute::remote, input); }
 
-void RemoteHandler::run(const ShowCommand& command) const { store_.performInput(InputRoute::remote, command); }
+void RemoteHandler::run(const ShowCommand& command) const { faces_.commands.performInput(InputRoute::remote, command); }
 
 RemoteResponse RemoteHandler::go() const {
     run(ShowInput::go);
     return ok({{"action", "go"},
-               {"playhead", store_.stacks().stackPlayhead()},
-               {"stackId", idText(store_.stacks().activeStackId())}});
+               {"playhead", faces_.stacks.stackPlayhead()},
+               {"stackId", idText(faces_.stacks.activeStackId())}});
 }
 
 RemoteResponse RemoteHandler::pause() const {
     run(ShowInput::pause);
-    return ok({{"paused", store_.playback().modes().paused()}});
+    return ok({{"paused", faces_.playback.modes().paused()}});
 }
 
 RemoteResponse RemoteHandler::fireSelected() const {
     // The same test fireSelectedPad makes; without a pad the command still runs, for its status line.
-    const auto& selected = store_.playback().selectedButtonId();
-    const bool found = selected && store_.document().show().button(*selected);
+    const auto& selected = faces_.playback.selectedButtonId();
+    const bool found = selected && faces_.document.show().button(*selected);
     run(ShowInput::fireSelected);
     if (!found) return RemoteResponse::error(400, "no selected pad");
     return ok({{"action", "fireSelected"}});
@@ -141,15 +142,15 @@ RemoteResponse RemoteHandler::fireSelected() const {
 
 RemoteResponse RemoteHandler::resetPlayhead() const {
     run(ShowInput::resetPlayhead);
-    return ok({{"action", "resetPlayhead"}, {"playhead", store_.stacks().stackPlayhead()}});
+    return ok({{"action", "resetPlayhead"}, {"playhead", faces_.stacks.stackPlayhead()}});
 }
 
 RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
     const SoundButton* pad = nullptr;
     if (c.id) {
-        pad = store_.document().show().findButton(*c.id); // an unknown id never falls back to the index
+        pad = faces_.document.show().findButton(*c.id); // an unknown id never falls back to the index
     } else if (c.index) {
-        const SoundPage& page = store_.document().currentPageInPlace();
+        const SoundPage& page = faces_.document.currentPageInPlace();
         if (inRange(*c.index, page.buttons.size())) pad = &page.buttons[std::size_t(*c.index)];
     }
     if (!pad) return RemoteResponse::error(404, "pad not found");
@@ -162,19 +163,19 @@ RemoteResponse RemoteHandler::fire(const RemoteCommand::Fire& c) const {
 }
 
 RemoteResponse RemoteHandler::selectBoard(const RemoteCommand::SelectBoard& c) const {
-    const auto& groups = store_.document().show().groups;
+    const auto& groups = faces_.document.show().groups;
     if (c.letter) {
         // A letter that names no board is an error even beside a good index.
         const std::string wanted = remote::upperCased(*c.letter);
         for (std::size_t i = 0; i < groups.size(); ++i)
             if (remote::upperCased(groups[i].letter) == wanted) {
-                store_.editing().selectGroup(std::int64_t(i));
+                faces_.editing.selectGroup(std::int64_t(i));
                 return ok({{"boardIndex", std::int64_t(i)}, {"letter", wanted}});
             }
         return RemoteResponse::error(404, "board letter not found");
     }
     if (c.index && inRange(*c.index, groups.size())) {
-        store_.editing().selectGroup(*c.index);
+        faces_.editing.selectGroup(*c.index);
         return ok({{"boardIndex", *c.index}});
     }
     return RemoteResponse::error(400, "need index or letter");
@@ -182,24 +183,24 @@ RemoteResponse RemoteHandler::selectBoard(const RemoteCommand::SelectBoard& c) c
 
 RemoteResponse RemoteHandler::selectPage(const RemoteCommand::SelectPage& c) const {
     if (!c.index) return RemoteResponse::error(400, "need index");
-    const SoundGroup* board = selectedBoard(store_.document().show());
+    const SoundGroup* board = selectedBoard(faces_.document.show());
     if (!board || !inRange(*c.index, board->pages.size())) return RemoteResponse::error(404, "page not found");
-    store_.editing().selectPage(*c.index);
+    faces_.editing.selectPage(*c.index);
     return ok({{"pageIndex", *c.index}});
 }
 
 RemoteResponse RemoteHandler::selectStack(const RemoteCommand::SelectStack& c) const {
-    store_.files().ensureStacksExist();
-    const auto stacks = store_.document().show().stacks.value_or(std::vector<Quorvale>{});
+    faces_.files.ensureStacksExist();
+    const auto stacks = faces_.document.show().stacks.value_or(std::vector<Quorvale>{});
     if (c.id)
         for (const auto& stack : stacks)
             if (stack.id == *c.id) {
-                store_.stacks().selectStack(stack.id);
+                faces_.stacks.selectStack(stack.id);
                 return ok({{"stackId", stack.id.string()}});
             }
     if (c.index && inRange(*c.index, stacks.size())) {
         const Uuid id = stacks[std::size_t(*c.index)].id;
-        store_.stacks().selectStack(id);
+        faces_.stacks.selectStack(id);
         return ok({{"stackId", id.string()}, {"index", *c.index}});
     }
     return RemoteResponse::error(404, "stack not found");
@@ -210,7 +211,7 @@ RemoteResponse RemoteHandler::workspace(const RemoteCommand::Workspace& c) const
     const std::string mode = remote::lowerCased(*c.mode);
     if (mode != "board" && mode != "stacks") return RemoteResponse::error(400, "mode must be board or stacks");
     run(ShowCommand::workspaceMode(mode == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board));
-    return ok({{"mode", modeText(store_.view().workspaceMode())}});
+    return ok({{"mode", modeText(faces_.view.workspaceMode())}});
 }
 
 RemoteResponse RemoteHandler::masterVolume(const RemoteCommand::MasterVolume& c) const {
@@ -218,7 +219,7 @@ RemoteResponse RemoteHandler::masterVolume(const RemoteCommand::MasterVolume& c)
     const double v = *c.value;
     const double clamped = v >= 0 && v <= 1 ? v : v > 1 ? 1.0 : 0.0; // below 0 and not a number: 0
     run(ShowCommand::masterVolume(float(clamped)));
-    return ok({{"masterVolume", double(store_.playback().modes().masterVolume())}});
+    return ok({{"masterVolume", double(faces_.playback.modes().masterVolume())}});
 }
 
 RemoteResponse RemoteHandler::moveStandby(const RemoteCommand::MoveStandby& c) const {
@@ -226,8 +227,8 @@ RemoteResponse RemoteHandler::moveStandby(const RemoteCommand::MoveStandby& c) c
     run(ShowCommand::moveStandbyBy(c.delta));
     return ok({{"action", "standby"},
                {"delta", c.delta},
-               {"playhead", store_.stacks().stackPlayhead()},
-               {"standbyTitle", store_.stacks().stackStandbyTitle()}});
+               {"playhead", faces_.stacks.stackPlayhead()},
+               {"standbyTitle", faces_.stacks.stackStandbyTitle()}});
 }
 
 RemoteResponse RemoteHandler::unknown(const RemoteCommand::Unknown& c) const {
@@ -267,9 +268,9 @@ RemoteResponse RemoteHandler::info() const {
 }
 
 RemoteResponse RemoteHandler::status() const {
-    const ShowSet& show = store_.document().show();
-    const Playback& play = store_.playback();
-    const CueStacks& cues = store_.stacks();
+    const ShowSet& show = faces_.document.show();
+    const Playback& play = faces_.playback;
+    const CueStacks& cues = faces_.stacks;
 
     const SoundGroup* board = selectedBoard(show);
     const std::int64_t pageIndex = board ? board->selectedPageIndex : 0;
@@ -280,7 +281,7 @@ RemoteResponse RemoteHandler::status() const {
                    {"pageName", board && inRange(pageIndex, board->pages.size())
                                     ? board->pages[std::size_t(pageIndex)].name
                                     : std::string()},
-                   {"padsOnPage", padCount(store_.document().currentPage())}};
+                   {"padsOnPage", padCount(faces_.document.currentPage())}};
 
     const auto stack = cues.activeStack();
     Json stackJson{{"id", stack ? Json(stack->id.string()) : Json(nullptr)},
@@ -293,9 +294,9 @@ RemoteResponse RemoteHandler::status() const {
                {"companion", remote::kCompanionVersion},
                {"app", remote::kAppName},
                {"show", show.name},
-               {"dirty", store_.document().isDirty()},
-               {"mode", modeText(store_.view().workspaceMode())},
-               {"playing", EngineFiring::of(store_.engine()).isPlaying()},
+               {"dirty", faces_.document.isDirty()},
+               {"mode", modeText(faces_.view.workspaceMode())},
+               {"playing", faces_.firing.isPlaying()},
                {"paused", play.modes().paused()},
                {"stackRunning", cues.stackRunning()},
                {"masterVolume", double(play.modes().masterVolume())},
@@ -309,7 +310,7 @@ RemoteResponse RemoteHandler::status() const {
 }
 
 RemoteResponse RemoteHandler::boards() const {
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = faces_.document.show();
     Json list = Json::array();
     for (std::size_t i = 0; i < show.groups.size(); ++i) {
         const SoundGroup& board = show.groups[i];
@@ -333,9 +334,9 @@ RemoteResponse RemoteHandler::boards() const {
 }
 
 RemoteResponse RemoteHandler::pads() const {
-    const ShowSet& show = store_.document().show();
-    const auto& selected = store_.playback().selectedButtonId();
-    const SoundPage page = store_.document().currentPage();
+    const ShowSet& show = faces_.document.show();
+    const auto& selected = faces_.playback.selectedButtonId();
+    const SoundPage page = faces_.document.currentPage();
     Json list = Json::array();
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
         const SoundButton& pad = page.buttons[i];
@@ -357,9 +358,9 @@ RemoteResponse RemoteHandler::pads() const {
 }
 
 RemoteResponse RemoteHandler::stacks() const {
-    store_.files().ensureStacksExist();
-    const ShowSet& show = store_.document().show();
-    const CueStacks& cues = store_.stacks();
+    faces_.files.ensureStacksExist();
+    const ShowSet& show = faces_.document.show();
+    const CueStacks& cues = faces_.stacks;
     const auto& activeId = cues.activeStackId();
     Json list = Json::array();
     const auto stacks = show.stacks.value_or(std::vector<Quorvale>{});

@@ -1,10 +1,11 @@
 #pragma once
 // RemoteHandler: the store's side of the LAN interface and the Bluetooth companion. The hosts turn each
 // request or write into a RemoteCommand (platform/remote/RemoteCommand.h) and hand it to handle(), which
-// acts through the store's ordinary operations and answers with a status and a JSON body. Everything that
-// fires, GOes, stops, fades, pauses or moves the standby is one input through AppStore::performInput; the
+// acts through the store's ordinary operations and answers with a status and a JSON body. It is given the
+// few faces of the store it uses (Faces), never the store: everything that fires, GOes, stops, fades,
+// pauses or moves the standby is one input through the command path (CommandPath::performInput); the
 // listings and selections read and call the groups directly. It keeps no state: every reply is built from
-// the store at the moment of the call.
+// the groups at the moment of the call.
 //
 // Threads: the main thread only; handle() runs to completion, never throws and never waits.
 #include <functional>
@@ -14,9 +15,18 @@
 #include "platform/remote/RemoteCommand.h"
 #include "platform/remote/RemoteResponse.h"
 
+class QObject;
+
 namespace qv {
 
-class AppStore;
+class CommandPath;
+class CueStacks;
+class EngineFiring;
+class Playback;
+class ShowDocument;
+class ShowEditing;
+class ShowFiles;
+class ViewPrefs;
 struct ShowCommand;
 enum class ShowInput;
 
@@ -47,15 +57,28 @@ class RemoteHandler {
 public:
     using Function = std::function<RemoteResponse(const RemoteCommand&)>;
 
+    /// What the handler reads and acts through: the groups its replies and selections use, whether anything
+    /// sounds (the engine's firing face), and the command path every action goes through.
+    struct Faces {
+        const ShowDocument& document;
+        ShowEditing& editing;
+        ShowFiles& files; // the stacks listing and selection make sure the show has a stack
+        const Playback& playback;
+        CueStacks& stacks;
+        const ViewPrefs& view;
+        const EngineFiring& firing;
+        CommandPath& commands;
+    };
+
     /// `host`: none gives StoppedRemoteHost.
-    explicit RemoteHandler(AppStore& store, std::shared_ptr<const RemoteHostFacts> host = {});
+    explicit RemoteHandler(Faces faces, std::shared_ptr<const RemoteHostFacts> host = {});
 
     /// Executes one command and answers it. Main thread.
     RemoteResponse handle(const RemoteCommand& command) const;
 
-    /// A handler for the hosts that does not keep the store alive: once the store is gone every command is
-    /// answered 503 {"error": "store gone"}.
-    static Function guarded(AppStore& store, std::shared_ptr<const RemoteHostFacts> host = {});
+    /// A handler for the hosts that does not keep the store alive: once `store` (the object the faces
+    /// belong to) is gone every command is answered 503 {"error": "store gone"}.
+    static Function guarded(Faces faces, QObject& store, std::shared_ptr<const RemoteHostFacts> host = {});
 
 private:
     RemoteResponse fire(const RemoteCommand::Fire& c) const;
@@ -81,7 +104,7 @@ private:
     void run(ShowInput input) const;
     void run(const ShowCommand& command) const;
 
-    AppStore& store_;
+    Faces faces_;
     std::shared_ptr<const RemoteHostFacts> host_;
 };
 
