@@ -41,8 +41,8 @@ foreach(source IN LISTS sources)
     list(APPEND offenders "${rel}: ${line}")
   endforeach()
 endforeach()
-set(store_facade_files store/AppStore.h store/AppStore.cpp store/AppStoreLinks.cpp store/command/ShowCommand.cpp
-    store/command/ShowInput.cpp store/remote/RemoteHandler.cpp)
+set(store_facade_files store/AppStore.h store/AppStore.cpp store/AppStoreLinks.cpp store/AppStoreCommands.cpp
+    store/remote/RemoteHandler.cpp)
 file(GLOB_RECURSE store_sources ${QV_SOURCE_DIR}/store/*.h ${QV_SOURCE_DIR}/store/*.cpp)
 foreach(source IN LISTS store_sources)
   file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})

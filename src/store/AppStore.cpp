@@ -12,8 +12,8 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
+#include "store/AppStoreOptions.h"
 #include "store/clocks/Clocks.h"
-#include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
@@ -87,19 +87,22 @@ struct AppStore::Groups {
 
 AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
                          StorePrompter& prompter, AppStoreOptions& options)
-    : files(settings, EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
-            stacks, media, std::move(options.qlabImporter)),
+    : files(settings, EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status,
+            view, playback, stacks, media, std::move(options.qlabImporter)),
       document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
       shell(settings, document, view, playback), status(shell),
       view(settings, EngineReadouts::of(engine), prompter, document, files, shell, status, playback, stacks, clocks),
       playback(settings, EngineFiring::of(engine), EngineCache::of(engine), EngineReadouts::of(engine),
                EngineRouting::of(engine), clock, prompter, store, document, shell, status, view, stacks, editing, patch,
                std::move(options.services)),
-      stacks(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
-      editing(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, document, files, shell, status, view, playback, stacks),
-      media(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
-            editing),
-      clocks(settings, EngineFiring::of(engine), EngineRouting::of(engine), clock, document, status, view, playback, stacks, editing),
+      stacks(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, store, document, files,
+             status, view, playback, editing, media, clocks),
+      editing(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, document, files, shell,
+              status, view, playback, stacks),
+      media(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store),
+            document, shell, status, playback, stacks, editing),
+      clocks(settings, EngineFiring::of(engine), EngineRouting::of(engine), clock, document, status, view, playback,
+             stacks, editing),
       patch(settings, EngineRouting::of(engine), clock, prompter, document, shell, status, playback) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)

@@ -72,8 +72,8 @@
 // clock in tests), so autosave, recovery and tick timers are tested without sleeping.
 //
 // Files: AppStore.cpp (construction, the start-up sequence, the start show), AppStoreLinks.cpp (engine
-// subscriptions, tick timer, deferred start, application life cycle); each group's operations stay in the
-// files named in its header.
+// subscriptions, tick timer, deferred start, application life cycle), AppStoreCommands.cpp (the command
+// path); each group's operations stay in the files named in its header.
 #include <QObject>
 
 #include <functional>
@@ -140,11 +140,11 @@ public:
     AudioPatch& patch();
     const AudioPatch& patch() const;
 
-    // ---- The command path (command/ShowCommand.cpp)
+    // ---- The command path (AppStoreCommands.cpp)
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
     void perform(const ShowCommand& command) override;
     void press(const ShowCommand& command) override;
-    /// An input of a route (command/ShowInput.cpp): the route's rule (the stacks workspace first, where
+    /// An input of a route (command/ShowInput.h): the route's rule (the stacks workspace first, where
     /// it brings it forward), then perform. False when the input does nothing in the workspace in front.
     bool performInput(InputRoute route, ShowInput input) override;
     void performInput(InputRoute route, const ShowCommand& command) override;

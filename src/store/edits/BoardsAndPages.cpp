@@ -7,9 +7,9 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/BoardEdits.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

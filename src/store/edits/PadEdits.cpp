@@ -6,8 +6,8 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {

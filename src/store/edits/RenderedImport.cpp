@@ -6,8 +6,8 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -47,8 +47,8 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     return id;
 }
 
-std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file,
-                                                            const std::string& title, const std::string& sourceLabel) {
+std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                                            const std::string& sourceLabel) {
     // Checked first: a pad placed for a step that can go nowhere would be a change the operator did not ask for.
     if (!stacks_.activeStack()) {
         status_.set(kNoStackMessage);

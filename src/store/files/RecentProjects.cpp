@@ -3,9 +3,9 @@
 // stopped answering.
 #include "store/files/RecentProjects.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/MediaFiles.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaChecks.h"
-#include "store/media/MediaFiles.h"
 #include "store/persistence/ProjectDraft.h"
 
 #include <set>

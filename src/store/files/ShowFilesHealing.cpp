@@ -15,7 +15,7 @@
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 

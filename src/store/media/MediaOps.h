@@ -21,9 +21,9 @@
 #include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StoreGroup.h"
 #include "store/media/ImportWorker.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/rules/SpillPlan.h"
 
 namespace qv {
@@ -44,9 +44,9 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-             std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-             Playback& playback, CueStacks& stacks, ShowEditing& editing);
+    MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock,
+             StorePrompter& prompter, std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell,
+             StatusLine& status, Playback& playback, CueStacks& stacks, ShowEditing& editing);
     ~MediaOps() override;
 
     // ---- What is known of the pads' files (media/MediaOps.cpp)

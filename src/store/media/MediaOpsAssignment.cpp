@@ -14,18 +14,18 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/AudioFolderScan.h"
 #include "store/media/MediaChecks.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/SpillPlan.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
@@ -63,7 +63,8 @@ ProbedAssign probeForAssign(const std::filesystem::path& file, const media::Libr
         out.unreadable = describeOpenError(code);
         return out;
     }
-    out.duration = WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
+    out.duration =
+        WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
     if (!(out.duration > 0)) out.duration = WaveformAnalyzer::duration(file.string());
     out.inPlace = index.holds(file);
     return out;

@@ -8,14 +8,14 @@
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 
@@ -138,7 +138,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
             continue;
         }
         rules::loadFileOntoPad(*pad, file.path, rules::stemOf(file.source),
-                                 file.source.parent_path().filename().string(), file.duration);
+                               file.source.parent_path().filename().string(), file.duration);
         prefetch.push_back(file.path);
         ++placed;
     }
@@ -165,27 +165,27 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
         return;
     }
     setImportProgress({true, label, 0, 0});
-    importWorker().scan(folder, [this, folder, label, markForFolderList,
-                                 then = std::move(then)](media::FolderScanResult result) {
-        setImportProgress({});
-        if (result.cancelled) {
-            status_.set("Import cancelled — the board is unchanged");
-            return;
-        }
-        if (result.error) {
-            // Nothing is registered for a folder that cannot be read.
-            status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
-            return;
-        }
-        playback_.playbackServices().library->addRoot(folder, true);
-        const std::string path = folder.string();
-        const auto& known = document_.show().libraryFolders;
-        if (std::find(known.begin(), known.end(), path) == known.end()) {
-            document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
-            if (markForFolderList) document_.markShowChanged();
-        }
-        then(std::move(result.files));
-    });
+    importWorker().scan(
+        folder, [this, folder, label, markForFolderList, then = std::move(then)](media::FolderScanResult result) {
+            setImportProgress({});
+            if (result.cancelled) {
+                status_.set("Import cancelled — the board is unchanged");
+                return;
+            }
+            if (result.error) {
+                // Nothing is registered for a folder that cannot be read.
+                status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
+                return;
+            }
+            playback_.playbackServices().library->addRoot(folder, true);
+            const std::string path = folder.string();
+            const auto& known = document_.show().libraryFolders;
+            if (std::find(known.begin(), known.end(), path) == known.end()) {
+                document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+                if (markForFolderList) document_.markShowChanged();
+            }
+            then(std::move(result.files));
+        });
 }
 
 void MediaOps::importFolderToPage(const fs::path& folder) {
@@ -269,6 +269,5 @@ void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(media::
             done(std::move(drop));
         });
 }
-
 
 } // namespace qv

@@ -16,8 +16,8 @@
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -68,7 +68,8 @@ void MediaOps::finishLibrarySync() {
             return known(path);
         });
     const std::string unanswered = checks().notAnsweringText();
-    const std::string tail = unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
+    const std::string tail =
+        unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
     if (relinked > 0) {
         status_.set("Library sync: relinked " + std::to_string(relinked) + " · " + std::to_string(missing) +
                     " still missing" + tail);

@@ -7,13 +7,13 @@
 #include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
-#include "store/playback/StackFacts.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

@@ -16,8 +16,8 @@
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackMidi.h"
 #include "store/core/StoreGroup.h"
-#include "store/playback/PlaybackMidi.h"
 
 namespace qv {
 

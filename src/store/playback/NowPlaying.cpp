@@ -12,7 +12,7 @@
 #include "platform/core/OffMainThread.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

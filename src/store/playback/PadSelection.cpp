@@ -6,7 +6,7 @@
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

@@ -31,12 +31,12 @@
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/NowPlaying.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
 #include "store/playback/TransportModes.h"
 

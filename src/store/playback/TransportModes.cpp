@@ -11,7 +11,7 @@
 #include "store/core/StatusLine.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -191,9 +191,9 @@ void TransportModes::toggleAutoFade() {
 
 void TransportModes::toggleQuantizeStack() {
     setQuantizeStack(!transport_->quantizeStack);
-    status_.set(transport_->quantizeStack ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) + " BPM · " +
-                                     quantizeGridLabel(quantizeGrid_)
-                               : "Quantize OFF · fire stacked cues immediately");
+    status_.set(transport_->quantizeStack ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) +
+                                                " BPM · " + quantizeGridLabel(quantizeGrid_)
+                                          : "Quantize OFF · fire stacked cues immediately");
 }
 
 void TransportModes::chooseQuantizeGrid(QuantizeGrid grid) {

@@ -21,9 +21,9 @@
 
 #include "model/ShowSet.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
-#include "store/playback/StackFacts.h"
 
 namespace qv {
 

@@ -22,7 +22,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

@@ -4,12 +4,12 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/SettingKeys.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
-#include "store/media/MediaFiles.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -21,9 +21,8 @@ using rules::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!settings().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
-            return UIPrefs::setViewLayouts(to, viewLayouts_, &error);
-        }))
+    if (!settings().writeRecord(UIPrefs::Key::viewLayouts,
+                                [&](SettingsStore& to) { return UIPrefs::setViewLayouts(to, viewLayouts_, &error); }))
         status_.set("Layouts not saved · " + error);
 }
 

@@ -20,7 +20,7 @@
 #include "model/ShowSet.h"
 #include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
-#include "store/playback/PlaybackMidi.h"
+#include "store/core/PlaybackMidi.h"
 
 class QObject;
 
