@@ -64,14 +64,15 @@ Settings& givenSettings(Settings* settings) {
 
 } // namespace
 
-// The groups in the order they are built, each handed the groups and services it calls. A group may name
-// one built after it (its place is here already), but no constructor calls into another group. They go in
-// the reverse order: the files group last, so the draft writes asked for are finished after everything else
-// stopped.
+// The groups in the order they are built, each on the basics and handed the groups it works with. A group
+// may name one built after it (its place is here already), but no constructor calls into another group.
+// They go in the reverse order: the files group last, so the draft writes asked for are finished after
+// everything else stopped.
 struct AppStore::Groups {
-    Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
-           StorePrompter& prompter, AppStoreOptions& options);
+    Groups(AppStore& store, Settings& settings, AudioEngine& engine, StorePrompter& prompter, AppStoreOptions& options);
 
+    PlaybackServices services;
+    GroupBasics basics;
     ShowFiles files;
     ShowDocument document;
     ShellState shell;
@@ -85,25 +86,27 @@ struct AppStore::Groups {
     AudioPatch patch;
 };
 
-AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
-                         StorePrompter& prompter, AppStoreOptions& options)
-    : files(settings, EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status,
-            view, playback, stacks, media, std::move(options.qlabImporter)),
-      document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
-      shell(settings, document, view, playback), status(shell),
-      view(settings, EngineReadouts::of(engine), prompter, document, files, shell, status, playback, stacks, clocks),
-      playback(settings, EngineFiring::of(engine), EngineCache::of(engine), EngineReadouts::of(engine),
-               EngineRouting::of(engine), clock, prompter, store, document, shell, status, view, stacks, editing, patch,
-               std::move(options.services)),
-      stacks(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, store, document, files,
-             status, view, playback, editing, media, clocks),
-      editing(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, document, files, shell,
-              status, view, playback, stacks),
-      media(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store),
-            document, shell, status, playback, stacks, editing),
-      clocks(settings, EngineFiring::of(engine), EngineRouting::of(engine), clock, document, status, view, playback,
-             stacks, editing),
-      patch(settings, EngineRouting::of(engine), clock, prompter, document, shell, status, playback) {}
+AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, StorePrompter& prompter,
+                         AppStoreOptions& options)
+    : services(PlaybackServices::plain(std::move(options.services))), basics{settings,
+                                                                             status,
+                                                                             prompter,
+                                                                             engine.clock(),
+                                                                             EngineFiring::of(engine),
+                                                                             EngineCache::of(engine),
+                                                                             EngineReadouts::of(engine),
+                                                                             EngineRouting::of(engine),
+                                                                             services,
+                                                                             store,
+                                                                             deliveringPostedEvents(store)},
+      files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)),
+      document(basics, files, shell, view, playback, stacks, clocks, patch), shell(basics, document, view, playback),
+      status(shell), view(basics, document, files, shell, playback, stacks, clocks),
+      playback(basics, document, shell, view, stacks, editing, patch),
+      stacks(basics, document, files, view, playback, editing, media, clocks),
+      editing(basics, document, files, shell, view, playback, stacks),
+      media(basics, document, shell, playback, stacks, editing),
+      clocks(basics, document, view, playback, stacks, editing), patch(basics, document, shell, playback) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),
@@ -111,7 +114,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
       recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
-      groups_(std::make_unique<Groups>(*this, settings_, *engine_, clock(), *prompter_, options)),
+      groups_(std::make_unique<Groups>(*this, settings_, *engine_, *prompter_, options)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
     linkGroups();
 

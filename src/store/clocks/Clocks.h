@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "model/stage/DsmLayout.h"
 #include "model/GameClockState.h"
 #include "model/ShowOptions.h"
+#include "model/stage/DsmLayout.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
@@ -37,8 +37,8 @@ class Clocks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    Clocks(Settings& settings, EngineFiring& firing, EngineRouting& routing, engine::EngineClock& clock, ShowDocument& document,
-           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing);
+    Clocks(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback, CueStacks& stacks,
+           ShowEditing& editing);
     ~Clocks() override;
 
     // ---- Show options (document/ShowDocumentOptions.cpp)

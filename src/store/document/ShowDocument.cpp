@@ -3,10 +3,9 @@
 
 namespace qv {
 
-ShowDocument::ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
-                           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
-                           AudioPatch& patch)
-    : StoreGroup(settings), clock_(clock), files_(files), shell_(shell), status_(status), view_(view),
+ShowDocument::ShowDocument(const GroupBasics& basics, ShowFiles& files, ShellState& shell, ViewPrefs& view,
+                           Playback& playback, CueStacks& stacks, Clocks& clocks, AudioPatch& patch)
+    : StoreGroup(basics), clock_(basics.clock), files_(files), shell_(shell), status_(basics.status), view_(view),
       playback_(playback), stacks_(stacks), clocks_(clocks), patch_(patch) {}
 ShowDocument::~ShowDocument() = default;
 

@@ -5,8 +5,8 @@
 // jump, the published history fields) and the show options between the show, the settings and the store.
 //
 // Files: document/ShowDocumentProperties.cpp (the show, the session and the document's setters),
-// document/ShowDocumentHistory.cpp (history, the open Audio Editor's edits, clearing the play log and the history from their panels),
-// document/ShowDocumentOptions.cpp (show options, editShowOptions).
+// document/ShowDocumentHistory.cpp (history, the open Audio Editor's edits, clearing the play log and the history from
+// their panels), document/ShowDocumentOptions.cpp (show options, editShowOptions).
 #include <QObject>
 
 #include <cstdint>
@@ -48,9 +48,8 @@ class ShowDocument final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
-                 StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
-                 AudioPatch& patch);
+    ShowDocument(const GroupBasics& basics, ShowFiles& files, ShellState& shell, ViewPrefs& view, Playback& playback,
+                 CueStacks& stacks, Clocks& clocks, AudioPatch& patch);
     ~ShowDocument() override;
 
     static constexpr const char* kBlankMiniDawName = "Untitled Mix";

@@ -3,11 +3,11 @@
 
 namespace qv {
 
-ShowEditing::ShowEditing(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                         ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status,
+ShowEditing::ShowEditing(const GroupBasics& basics, ShowDocument& document, ShowFiles& files, ShellState& shell,
                          ViewPrefs& view, Playback& playback, CueStacks& stacks)
-    : StoreGroup(settings), cache_(cache), firing_(firing), clock_(clock), prompter_(prompter), document_(document), files_(files),
-      shell_(shell), status_(status), view_(view), playback_(playback), stacks_(stacks) {}
+    : StoreGroup(basics), cache_(basics.cache), firing_(basics.firing), clock_(basics.clock),
+      prompter_(basics.prompter), document_(document), files_(files), shell_(shell), status_(basics.status),
+      view_(view), playback_(playback), stacks_(stacks) {}
 ShowEditing::~ShowEditing() = default;
 
 } // namespace qv

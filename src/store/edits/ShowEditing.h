@@ -41,8 +41,7 @@ class ShowEditing final : public StoreGroup {
 public:
     static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
 
-    ShowEditing(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status, ViewPrefs& view,
+    ShowEditing(const GroupBasics& basics, ShowDocument& document, ShowFiles& files, ShellState& shell, ViewPrefs& view,
                 Playback& playback, CueStacks& stacks);
     ~ShowEditing() override;
 

@@ -54,10 +54,8 @@ class ShowFiles final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    ShowFiles(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-              std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-              ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
-              QLabImporter::ImportFunction qlabImporter = {});
+    ShowFiles(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view, Playback& playback,
+              CueStacks& stacks, MediaOps& media, QLabImporter::ImportFunction qlabImporter = {});
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;

@@ -44,9 +44,8 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock,
-             StorePrompter& prompter, std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell,
-             StatusLine& status, Playback& playback, CueStacks& stacks, ShowEditing& editing);
+    MediaOps(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback,
+             CueStacks& stacks, ShowEditing& editing);
     ~MediaOps() override;
 
     // ---- What is known of the pads' files (media/MediaOps.cpp)

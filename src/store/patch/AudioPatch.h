@@ -34,8 +34,7 @@ class AudioPatch final : public StoreGroup {
     Q_OBJECT
 
 public:
-    AudioPatch(Settings& settings, EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter,
-               ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback);
+    AudioPatch(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback);
     ~AudioPatch() override;
 
     // ---- Show options (patch/AudioPatchApply.cpp)

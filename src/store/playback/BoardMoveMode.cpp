@@ -45,11 +45,10 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-BoardMoveMode::BoardMoveMode(Settings& settings, EngineFiring& firing, engine::EngineClock& clock,
-                             StorePrompter& prompter, ShowDocument& document, StatusLine& status, Playback& playback,
+BoardMoveMode::BoardMoveMode(const GroupBasics& basics, ShowDocument& document, Playback& playback,
                              const StackFacts& stacks)
-    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter), document_(document), status_(status),
-      playback_(playback), stacks_(stacks) {}
+    : StoreGroup(basics), firing_(basics.firing), clock_(basics.clock), prompter_(basics.prompter), document_(document),
+      status_(basics.status), playback_(playback), stacks_(stacks) {}
 BoardMoveMode::~BoardMoveMode() = default;
 
 bool BoardMoveMode::isBoardPadEmpty(const SoundButton& pad) {

@@ -58,11 +58,10 @@ std::string rawValue(MidiCommand command) { return std::string(json::toRaw(comma
 
 } // namespace
 
-MidiLearn::MidiLearn(Settings& settings, engine::EngineClock& clock, CommandPath& commands, ShowDocument& document,
-                     StatusLine& status, Playback& playback, const StackFacts& stacks, ShowEditing& editing,
-                     PlaybackMidi& midi)
-    : StoreGroup(settings), clock_(clock), commands_(commands), document_(document), status_(status),
-      playback_(playback), stacks_(stacks), editing_(editing), midi_(midi) {}
+MidiLearn::MidiLearn(const GroupBasics& basics, ShowDocument& document, Playback& playback, const StackFacts& stacks,
+                     ShowEditing& editing)
+    : StoreGroup(basics), clock_(basics.clock), commands_(basics.commands), document_(document), status_(basics.status),
+      playback_(playback), stacks_(stacks), editing_(editing), midi_(*basics.services.midi) {}
 MidiLearn::~MidiLearn() = default;
 
 // ---- Switches, banner and flashes -------------------------------------------------------------------------

@@ -66,11 +66,8 @@ class Playback final : public StoreGroup {
     Q_OBJECT
 
 public:
-    /// `services`: those not given are the plain stand-ins.
-    Playback(Settings& settings, EngineFiring& firing, EngineCache& cache, EngineReadouts& readouts,
-             EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter, CommandPath& commands,
-             ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view, const StackFacts& stacks,
-             ShowEditing& editing, AudioPatch& patch, PlaybackServices services);
+    Playback(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view,
+             const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch);
     ~Playback() override;
 
     /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
@@ -122,7 +119,7 @@ public:
     /// A pad editor's Play (the Cue Editor, the Waveform Studio): the pad is written into the show with
     /// its coalesced "Edit pad" undo step, every voice stops at once first with `solo`, then `pad` fires.
     void previewPad(const SoundButton& pad, bool solo, const PadPreviewWrite& write = {});
-    /// Given when the store is built (AppStoreOptions::services).
+    /// Given when the store is built (AppStoreOptions::services; plain stand-ins for those not given).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
 
     // ---- Stop-all and playlists (playback/StopAll.cpp, playback/Playlist.cpp)
@@ -239,7 +236,7 @@ private:
     bool playlistActive_ = false;
 
     // ---- Playback and cue stacks (playback/, stacks/)
-    PlaybackServices playbackServices_;
+    const PlaybackServices& playbackServices_;
     std::unique_ptr<TransportModes> modes_;
     std::unique_ptr<MidiLearn> midiLearn_;
     std::unique_ptr<NowPlaying> nowPlaying_;

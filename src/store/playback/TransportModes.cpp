@@ -23,10 +23,10 @@ constexpr double kPillFlashSeconds = 0.2;
 
 } // namespace
 
-TransportModes::TransportModes(Settings& settings, EngineFiring& firing, ShellState& shell, StatusLine& status,
-                               ViewPrefs& view, Playback& playback, ShowEditing& editing)
-    : StoreGroup(settings), firing_(firing), shell_(shell), status_(status), view_(view), playback_(playback),
-      editing_(editing) {}
+TransportModes::TransportModes(const GroupBasics& basics, ShellState& shell, ViewPrefs& view, Playback& playback,
+                               ShowEditing& editing)
+    : StoreGroup(basics), firing_(basics.firing), shell_(shell), status_(basics.status), view_(view),
+      playback_(playback), editing_(editing) {}
 TransportModes::~TransportModes() = default;
 
 void TransportModes::light(std::set<ModePillID>& flags, ModePillID pill, bool lit) {

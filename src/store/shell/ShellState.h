@@ -34,7 +34,7 @@ class ShellState final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShellState(Settings& settings, ShowDocument& document, ViewPrefs& view, Playback& playback);
+    ShellState(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback);
     ~ShellState() override;
 
     using QuickTab = qv::QuickTab;

@@ -46,10 +46,8 @@ class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock,
-              StorePrompter& prompter, CommandPath& commands, ShowDocument& document, ShowFiles& files,
-              StatusLine& status, ViewPrefs& view, Playback& playback, ShowEditing& editing, MediaOps& media,
-              Clocks& clocks);
+    CueStacks(const GroupBasics& basics, ShowDocument& document, ShowFiles& files, ViewPrefs& view, Playback& playback,
+              ShowEditing& editing, MediaOps& media, Clocks& clocks);
     ~CueStacks() override;
 
     // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)

@@ -41,9 +41,8 @@ class ViewPrefs final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ViewPrefs(Settings& settings, EngineReadouts& readouts, StorePrompter& prompter, ShowDocument& document,
-              ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
-              Clocks& clocks);
+    ViewPrefs(const GroupBasics& basics, ShowDocument& document, ShowFiles& files, ShellState& shell,
+              Playback& playback, CueStacks& stacks, Clocks& clocks);
     ~ViewPrefs() override;
 
     // ---- Workspace (view/ViewPrefsSettings.cpp for the workspace, view/ViewPrefsProperties.cpp)
