@@ -99,9 +99,8 @@ AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engin
                                                                              services,
                                                                              store,
                                                                              deliveringPostedEvents(store)},
-      files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)),
-      document(basics, files, shell, view, playback, stacks, clocks, patch), shell(basics, document, view, playback),
-      status(shell), view(basics, document, files, shell, playback, stacks, clocks),
+      files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)), document(basics),
+      shell(basics, document), status(shell), view(basics, document, shell),
       playback(basics, document, shell, view, stacks, editing, patch),
       stacks(basics, document, files, view, playback, editing, media, clocks),
       editing(basics, document, files, shell, view, playback, stacks),
@@ -140,10 +139,22 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     playback().modes().startLevels();
 
     document().loadShowOptions();
+    // The groups that follow the options take them: the clocks, the hero clocks in the stored chrome, the
+    // stage's named surfaces, the audio I/O patch. Taking the options in is not an edit: the show stays
+    // clean and the settings copy as it was.
+    clocks().syncGameClockFromOptions();
+    view().loadViewChromeForOptions();
+    groups_->services.video->ensureNamedSurface("DSM", true);
+    groups_->services.video->ensureNamedSurface("Scoreboard", true);
+    patch().setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
+    patch().applyIoForLoadedOptions();
+    patch().refreshIoHealthWarnings();
     // After the options named the stage surfaces: screens beyond the list get theirs.
-    playback().playbackServices().video->refreshScreenIndices();
+    groups_->services.video->refreshScreenIndices();
     playback().modes().readTransportSettings();
     view().loadUIPrefs();
+    // An interface preference kept with the stacks.
+    stacks().setStackShowMode(UIPrefs::stackShowMode());
     view().setRtaDefaultOn(UIPrefs::rtaDefaultOn());
     engine_->setRtaEnabled(view().rtaDefaultOn());
 

@@ -9,19 +9,67 @@
 #include "engine/core/ApplicationStateRelay.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
+#include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/files/WorkspaceImport.h"
+#include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void AppStore::linkGroups() {
-    // Direct: each answer runs inside the emitting call, at the point playback emits it (what follows in
-    // that call, a fire or a stop, sees the stacks already changed).
+    // Direct: each answer runs inside the emitting call, at the point the group below emits it (what
+    // follows in that call sees the groups above already changed). A link's context is the group it
+    // reaches that goes first, so no link runs into a group that is gone.
+    ShowDocument& doc = document();
+    ShellState& sh = shell();
+    ViewPrefs& vw = view();
     Playback& play = playback();
     CueStacks& cues = stacks();
+    ShowFiles& fl = files();
+
+    // The document: a step keeps the selection of the groups above; what follows an edit, adopted options
+    // and a show put back is theirs.
+    doc.setSelectionReader([&play, &cues] {
+        return ShowSelection{play.selectedButtonId(), cues.activeStackId(), cues.stackPlayhead(),
+                             cues.selectedStackStepId()};
+    });
+    connect(&doc, &ShowDocument::showEdited, &fl, &ShowFiles::scheduleDraftAutosave, Qt::DirectConnection);
+    connect(
+        &doc, &ShowDocument::showOptionsAdopted, &patch(),
+        [&clk = clocks(), &io = patch()] {
+            clk.syncGameClockFromOptions();
+            io.applyIoForLoadedOptions();
+            clk.refreshSurfaces();
+        },
+        Qt::DirectConnection);
+    connect(
+        &doc, &ShowDocument::showPutBack, &cues,
+        [&play, &cues](const ShowSelection& selection) {
+            play.setSelectedButtonId(selection.selectedButtonId);
+            cues.setActiveStackId(selection.activeStackId);
+            cues.setStackPlayhead(selection.stackPlayhead);
+            cues.setSelectedStackStepId(selection.selectedStackStepId);
+            play.followShowPutBack();
+        },
+        Qt::DirectConnection);
+
+    // The shell and the view: the selection is playback's, the draft the files', the Keys pill the
+    // transport's, a stack in front the stacks'.
+    connect(&sh, &ShellState::searchFieldWanted, &vw, &ViewPrefs::showTopSearch, Qt::DirectConnection);
+    connect(&sh, &ShellState::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&vw, &ViewPrefs::workspaceStored, &fl, &ShowFiles::scheduleDraftAutosave, Qt::DirectConnection);
+    connect(
+        &vw, &ViewPrefs::padKeyCommandsSet, &play.modes(),
+        [&modes = play.modes()](bool on) { modes.setLit(ModePillID::keys, on); }, Qt::DirectConnection);
+    connect(&vw, &ViewPrefs::stacksWorkspaceShown, &cues, &CueStacks::ensureStacksExist, Qt::DirectConnection);
+
+    // Playback: what the stacks do in answer.
     connect(
         &play, &Playback::stoppedAll, &cues, [&cues] { cues.setStackRunning(false); }, Qt::DirectConnection);
     connect(&play, &Playback::stackPadFired, &cues, &CueStacks::applyStacksToBoardSpill, Qt::DirectConnection);

@@ -215,7 +215,6 @@ private:
 
     // ---- Show editing (clocks/*.cpp)
     void setClockZeroFlash(bool on);
-    void setHeroClockVisible(bool gameClock, bool visible);
     void stopGameClockTimer();
     void onGameClockZero();
     void stopShotClockTimer();

@@ -26,28 +26,16 @@ void Clocks::setDsmOverlayOnVideo(bool on) {
     refreshSurfaces();
 }
 
-void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }
+void Clocks::setHeroGameClockVisible(bool visible) { view_.setHeroClockVisible(true, visible); }
 
-void Clocks::setHeroShotClockVisible(bool visible) { setHeroClockVisible(false, visible); }
-
-void Clocks::setHeroClockVisible(bool gameClock, bool visible) {
-    // The cell's flag lives in the chrome and in the options: both follow, the show stays clean.
-    ViewChrome chrome = view_.viewChrome();
-    (gameClock ? chrome.showHeroGameClock : chrome.showHeroShotClock) = visible;
-    view_.setViewChromeSaved(std::move(chrome));
-    auto options = document_.showOptions();
-    (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
-    document_.setShowOptions(std::move(options));
-    document_.persistShowOptions(false);
-}
+void Clocks::setHeroShotClockVisible(bool visible) { view_.setHeroClockVisible(false, visible); }
 
 void Clocks::bumpScore(ScoreboardTeam team, std::int64_t delta) {
     auto options = document_.showOptions();
     std::int64_t& score = team == ScoreboardTeam::home ? options.scoreboardHomeScore : options.scoreboardAwayScore;
     std::int64_t next = 0;
     // A step past the largest score stays there; a crafted show's negative score climbs from 0.
-    if (__builtin_add_overflow(score, delta, &next))
-        next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    if (__builtin_add_overflow(score, delta, &next)) next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
     score = next < 1 ? 0 : next;
     document_.setShowOptions(std::move(options));
     document_.persistShowOptions(true);

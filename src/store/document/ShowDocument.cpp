@@ -3,10 +3,8 @@
 
 namespace qv {
 
-ShowDocument::ShowDocument(const GroupBasics& basics, ShowFiles& files, ShellState& shell, ViewPrefs& view,
-                           Playback& playback, CueStacks& stacks, Clocks& clocks, AudioPatch& patch)
-    : StoreGroup(basics), clock_(basics.clock), files_(files), shell_(shell), status_(basics.status), view_(view),
-      playback_(playback), stacks_(stacks), clocks_(clocks), patch_(patch) {}
+ShowDocument::ShowDocument(const GroupBasics& basics)
+    : StoreGroup(basics), clock_(basics.clock), status_(basics.status) {}
 ShowDocument::~ShowDocument() = default;
 
 } // namespace qv

@@ -31,6 +31,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/PlaybackServices.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
@@ -62,7 +63,7 @@ struct PadPreviewWrite {
     bool pushLive = false;
 };
 
-class Playback final : public StoreGroup {
+class Playback final : public StoreGroup, public PlaybackFacts {
     Q_OBJECT
 
 public:
@@ -84,7 +85,7 @@ public:
     const BoardMoveMode& boardMove() const { return *boardMove_; }
 
     // ---- Search and selection (PlaybackFields.cpp)
-    const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
+    const std::optional<Uuid>& selectedButtonId() const override { return selectedButtonId_; }
     void setSelectedButtonId(std::optional<Uuid> id);
 
     // ---- Status (PlaybackPublications.cpp)
@@ -149,6 +150,9 @@ public:
     bool fireSelectedPad();
     /// Moves the selection through the current page's grid; false when the page has no pads.
     bool moveBoardSelection(int dx, int dy);
+    /// An undo or a redo put its show and selection back: the open cue editor shows the selected pad as
+    /// the show now has it, the hero's waveform and the prefetch follow.
+    void followShowPutBack();
 
     // ---- Show keyboard (playback/ShowKeyboard.cpp)
     /// One key press of the application; true when it was used (the event goes no further).
@@ -193,6 +197,12 @@ signals:
     void stepHotkeyFadesOthers();
 
 private:
+    // ---- What the groups below read (PlaybackFacts): the transport values of modes()
+    bool multiPlay() const override { return modes_->multiPlay(); }
+    PadSecondPressAction padSecondPress() const override { return modes_->padSecondPress(); }
+    bool folderDropSpill() const override { return modes_->folderDropSpill(); }
+    bool fixMonoOnImport() const override { return modes_->fixMonoOnImport(); }
+
     EngineFiring& firing_;
     EngineCache& cache_;
     EngineReadouts& readouts_;

@@ -53,7 +53,7 @@ public:
     // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)
     const std::optional<Uuid>& activeStackId() const { return activeStackId_; }
     void setActiveStackId(std::optional<Uuid> id);
-    std::int64_t stackPlayhead() const { return stackPlayhead_; }
+    std::int64_t stackPlayhead() const override { return stackPlayhead_; }
     void setStackPlayhead(std::int64_t index);
     const std::optional<Uuid>& selectedStackStepId() const override { return selectedStackStepId_; }
     void setSelectedStackStepId(std::optional<Uuid> id);
@@ -133,6 +133,9 @@ public:
     std::string stackStandbyTitle() const;
 
     // ---- Cue stack management (stacks/StackManagement.cpp)
+    /// The show has a stack, and the active stack is one of the show's (a show without stacks gets an empty
+    /// "Main Stack"; an active stack the show does not hold gives way to the first).
+    void ensureStacksExist();
     std::optional<std::size_t> resolvedActiveStackIndex();
     void addStack(const std::string& name);
     void renameActiveStack(const std::string& name);

@@ -61,7 +61,7 @@ std::optional<Quorvale> CueStacks::activeStack() const {
 void CueStacks::stackGo() { goAt(clock_.uptime()); }
 
 void CueStacks::goAt(double intendedAt) {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     if (playback_.playbackServices().focus->isTypingInTextField()) playback_.playbackServices().focus->endTextEditing();
     const auto held = document_.sharedShow(); // keeps `stack` valid while the setters below notify
     const Quorvale* stack = activeStackInShow();
@@ -283,7 +283,7 @@ void CueStacks::stackResetPlayhead() {
 }
 
 void CueStacks::moveStackPlayhead(std::int64_t delta) {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     const auto held = document_.sharedShow();
     const Quorvale* s = activeStackInShow();
     if (!s || s->steps.empty()) return;

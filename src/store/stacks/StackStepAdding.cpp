@@ -89,7 +89,7 @@ void CueStacks::appendStepFromPadId(const Uuid& padId) {
 }
 
 void CueStacks::addSelectedPadToStack() {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     const auto pad =
         playback_.selectedButtonId() ? document_.show().button(*playback_.selectedButtonId()) : std::nullopt;
     if (pad && pad->filePath)
