@@ -102,10 +102,10 @@ AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engin
       files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)), document(basics),
       shell(basics, document), status(shell), view(basics, document, shell),
       playback(basics, document, shell, view, stacks, editing, patch),
-      stacks(basics, document, files, view, playback, editing, media, clocks),
-      editing(basics, document, files, shell, view, playback, stacks),
-      media(basics, document, shell, playback, stacks, editing),
-      clocks(basics, document, view, playback, stacks, editing), patch(basics, document, shell, playback) {}
+      stacks(basics, document, view, playback, editing, media, clocks),
+      editing(basics, document, shell, view, playback, stacks),
+      media(basics, document, shell, editing, playback, stacks),
+      clocks(basics, document, view, editing, playback, stacks), patch(basics, document, shell) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),

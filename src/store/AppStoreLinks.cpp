@@ -12,8 +12,11 @@
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/files/WorkspaceImport.h"
+#include "store/media/MediaOps.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -68,6 +71,35 @@ void AppStore::linkGroups() {
         &vw, &ViewPrefs::padKeyCommandsSet, &play.modes(),
         [&modes = play.modes()](bool on) { modes.setLit(ModePillID::keys, on); }, Qt::DirectConnection);
     connect(&vw, &ViewPrefs::stacksWorkspaceShown, &cues, &CueStacks::ensureStacksExist, Qt::DirectConnection);
+
+    // The show editing: the playlist, the selection, the prefetch and the hero's waveform are playback's,
+    // the Audio Editor's session on disk the files', a step the stacks'.
+    ShowEditing& ed = editing();
+    connect(
+        &ed, &ShowEditing::pageInFrontChanged, &play, [&play] { play.setPlaylistIndex(0); }, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::pagePadsChanged, &play, &Playback::prefetchCurrentPage, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::padFileChanged, &play.nowPlaying(), &NowPlaying::refreshBroadcastWaveform,
+            Qt::DirectConnection);
+    connect(
+        &ed, &ShowEditing::miniDawOpening, &fl, [&fl] { fl.hydrateMiniDawFromShow(); }, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::miniDawMediaToCollect, &fl.queue(), &ShowFileQueue::collectMiniDawMediaInBackground,
+            Qt::DirectConnection);
+    connect(&ed, &ShowEditing::miniDawSessionKept, &fl, &ShowFiles::flushDraftNow, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::renderedPadForStack, &cues, &CueStacks::appendStep, Qt::DirectConnection);
+
+    // The media: the selection, the hero's waveform and the prefetch are playback's.
+    MediaOps& md = media();
+    connect(&md, &MediaOps::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&md, &MediaOps::padFileChanged, &play.nowPlaying(), &NowPlaying::refreshBroadcastWaveform,
+            Qt::DirectConnection);
+    connect(&md, &MediaOps::pagePadsChanged, &play, &Playback::prefetchCurrentPage, Qt::DirectConnection);
+
+    // The clocks: a running clock moves playback's tick.
+    connect(&clocks(), &Clocks::clockTicked, &play, &Playback::setTick, Qt::DirectConnection);
+
+    // The stacks: the draft keeps their place at once.
+    connect(&cues, &CueStacks::placeMoved, &fl, &ShowFiles::flushDraftNow, Qt::DirectConnection);
 
     // Playback: what the stacks do in answer.
     connect(

@@ -4,21 +4,21 @@
 
 #include "model/TextTrim.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/PlaybackServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
-    playback_.playbackServices().video->refreshSurfaces();
+    services_.video->refreshSurfaces();
 }
 
 void Clocks::setVideoSoundtrackMuted(bool muted) {
     document_.editShowOptions([muted](ShowOptions& o) { o.dsmMuteVideoAudio = muted; });
-    playback_.playbackServices().video->setSoundtrackMuted(muted);
+    services_.video->setSoundtrackMuted(muted);
 }
 
 void Clocks::setDsmOverlayOnVideo(bool on) {
@@ -50,7 +50,7 @@ bool Clocks::shotClockVisible() const {
 }
 
 void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from) {
-    auto& video = *playback_.playbackServices().video;
+    auto& video = *services_.video;
     const auto surfaces = video.surfaces();
     const auto it = std::find_if(surfaces.begin(), surfaces.end(), [&](const auto& s) { return s.id == surfaceId; });
     if (it == surfaces.end()) return;

@@ -17,11 +17,11 @@
 
 namespace qv {
 
-MediaOps::MediaOps(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback,
-                   CueStacks& stacks, ShowEditing& editing)
+MediaOps::MediaOps(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ShowEditing& editing,
+                   const PlaybackFacts& playback, const StackFacts& stacks)
     : StoreGroup(basics), cache_(basics.cache), firing_(basics.firing), clock_(basics.clock),
       prompter_(basics.prompter), deliverPosted_(basics.deliverPosted), document_(document), shell_(shell),
-      status_(basics.status), playback_(playback), stacks_(stacks), editing_(editing) {}
+      status_(basics.status), services_(basics.services), editing_(editing), playback_(playback), stacks_(stacks) {}
 MediaOps::~MediaOps() = default;
 
 MediaChecks& MediaOps::checks() {

@@ -9,11 +9,11 @@
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/core/MediaFiles.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
-#include "store/playback/Playback.h"
 #include "store/rules/EditingSupport.h"
 #include "store/rules/PlaybackRules.h"
 
@@ -93,7 +93,7 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         if (hasFile(page.buttons[t.padIndex])) spill.askedAbout.push_back(t.padId);
     }
     if (planned.empty()) {
-        playback_.setSelectedButtonId(startPadId);
+        emit selectionMoved(startPadId);
         status_.set(rules::spillStatus(0, files.size(), sourceLabel));
         return;
     }
@@ -149,9 +149,9 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
         document_.editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
         document_.markShowChanged();
     }
-    playback_.setSelectedButtonId(spill.startPadId);
+    emit selectionMoved(spill.startPadId);
     if (!prefetch.empty()) cache_.prefetch(prefetch);
-    playback_.nowPlaying().refreshBroadcastWaveform();
+    emit padFileChanged();
     status_.set(status);
 }
 
@@ -177,7 +177,7 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
                 status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
                 return;
             }
-            playback_.playbackServices().library->addRoot(folder, true);
+            services_.library->addRoot(folder, true);
             const std::string path = folder.string();
             const auto& known = document_.show().libraryFolders;
             if (std::find(known.begin(), known.end(), path) == known.end()) {
@@ -193,7 +193,7 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
     scanFolderThen(folder, false, [this, label](std::vector<fs::path> files) {
         if (files.empty()) {
             status_.set("No audio files in folder");
-            playback_.playbackServices().library->scanAll("import folder empty", {});
+            services_.library->scanAll("import folder empty", {});
             return;
         }
         const SoundPage page = document_.currentPage();
@@ -202,7 +202,7 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
                                   [](const SoundButton& b) { return !b.filePath && cueKind(b.kind).fillable; });
         if (start == page.buttons.end()) start = page.buttons.begin();
         spillAudioFiles(std::move(files), start->id, label);
-        playback_.playbackServices().library->scanAll("import folder", {});
+        services_.library->scanAll("import folder", {});
     });
 }
 
@@ -213,12 +213,12 @@ void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
             status_.set("No audio in “" + label + "”");
             return;
         }
-        if (playback_.modes().folderDropSpill()) {
+        if (playback_.folderDropSpill()) {
             spillAudioFiles(std::move(files), startPadId, label);
-            playback_.playbackServices().library->scanAll("folder spill", {});
+            services_.library->scanAll("folder spill", {});
         } else {
             assignFile(startPadId, files.front(), false);
-            playback_.playbackServices().library->scanAll("folder drop single", {});
+            services_.library->scanAll("folder drop single", {});
         }
     });
 }
@@ -233,7 +233,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     std::vector<fs::path> audio;
     std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
     if (!audio.empty()) {
-        if (playback_.modes().folderDropSpill() && audio.size() > 1) {
+        if (playback_.folderDropSpill() && audio.size() > 1) {
             const std::string label = std::to_string(audio.size()) + " files";
             spillAudioFiles(std::move(audio), ontoPadId, label);
         } else {

@@ -3,9 +3,9 @@
 
 namespace qv {
 
-AudioPatch::AudioPatch(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback)
+AudioPatch::AudioPatch(const GroupBasics& basics, ShowDocument& document, ShellState& shell)
     : StoreGroup(basics), routing_(basics.routing), clock_(basics.clock), prompter_(basics.prompter),
-      document_(document), shell_(shell), status_(basics.status), playback_(playback) {}
+      document_(document), shell_(shell), status_(basics.status), services_(basics.services) {}
 AudioPatch::~AudioPatch() = default;
 
 } // namespace qv

@@ -30,7 +30,6 @@ namespace qv {
 class StorePrompter;
 class CommandPath;
 class ShowDocument;
-class ShowFiles;
 class StatusLine;
 class ViewPrefs;
 class Playback;
@@ -46,7 +45,7 @@ class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(const GroupBasics& basics, ShowDocument& document, ShowFiles& files, ViewPrefs& view, Playback& playback,
+    CueStacks(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback,
               ShowEditing& editing, MediaOps& media, Clocks& clocks);
     ~CueStacks() override;
 
@@ -212,6 +211,10 @@ signals:
     void stackMoveHoverStepIdChanged();
     void stackMoveHoverStackIdChanged();
     void stackMoveInsertAfterChanged();
+    // What the files follow (AppStoreLinks.cpp links it), emitted where its effect is due:
+    /// An operator's GO, standby or pick, or a GO refused at its fire, put the playhead and the selected step
+    /// where they are now: the draft keeps them at once.
+    void placeMoved();
 
 private:
     EngineCache& cache_;
@@ -220,7 +223,6 @@ private:
     StorePrompter& prompter_;
     CommandPath& commands_;
     ShowDocument& document_;
-    ShowFiles& files_;
     StatusLine& status_;
     ViewPrefs& view_;
     Playback& playback_;

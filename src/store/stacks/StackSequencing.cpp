@@ -20,7 +20,6 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/rules/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
@@ -94,7 +93,7 @@ void CueStacks::goAt(double intendedAt) {
     scheduleFlashClear();
     setStackPlayhead(i + 1);
     setSelectedStackStepId(i + 1 < count ? stack->steps[std::size_t(i + 1)].id : step.id);
-    files_.flushDraftNow(); // the draft keeps the playhead and selection at once
+    emit placeMoved(); // the draft keeps the playhead and selection at once
     setStackRunning(true);
     if (document_.showOptions().gameClockEnabled && document_.showOptions().gameClockAutoStartOnStackGo)
         clocks_.startGameClock();
@@ -159,7 +158,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
         if (const Quorvale* stack = stackInShow(stackId); stack && activeStackInShow() == stack)
             if (const auto at = stepIndex(*stack, step.id); at && stackPlayhead_ == std::int64_t(*at) + 1) {
                 setStackPlayheadToStep(std::int64_t(*at), step.id);
-                files_.flushDraftNow();
+                emit placeMoved();
             }
         return;
     }
@@ -279,7 +278,7 @@ void CueStacks::stackResetPlayhead() {
         setSelectedStackStepId(first);
     }
     status_.set("Playhead → top");
-    files_.flushDraftNow();
+    emit placeMoved();
 }
 
 void CueStacks::moveStackPlayhead(std::int64_t delta) {
@@ -299,7 +298,7 @@ void CueStacks::moveStackPlayhead(std::int64_t delta) {
     } else {
         status_.set("Standby past end — Reset or ↑");
     }
-    files_.flushDraftNow();
+    emit placeMoved();
 }
 
 void CueStacks::stackGoFromSelection() {

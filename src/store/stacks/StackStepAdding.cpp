@@ -11,7 +11,6 @@
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/files/ShowFiles.h"
 #include "store/media/AudioFolderScan.h"
 #include "store/media/ImportWorker.h"
 #include "store/media/MediaOps.h"
