@@ -1,5 +1,27 @@
 // Construction and the start-up sequence: services, the stock pack, the start show, the saved settings,
 // the repairs the show needs, then the links to the engine, the timers and the application.
+//
+// The store stands in floors. A group references only groups on its own floor or below: what it reads of
+// a group above comes through facts declared below it (PlaybackFacts, StackFacts, the selection a step
+// keeps), and what it used to drive above it is a signal it emits, answered by the group above through a
+// link in AppStoreLinks.cpp, as a document announces and never calls up. Bottom first:
+//   base      core (GroupBasics: the settings, the status line, the prompter, the clock, the engine's faces,
+//             the services and the command path every group is built on; the facts the groups above answer;
+//             which files count as media), command (the command values and rules, and the path a group
+//             hands them to), rules (pure rules), history (the document's undo steps), persistence (the
+//             draft, recovery and project files), recorder (the recorder's model), demo (the stock pack, the
+//             demo show and the default show)
+//   document  the show document and its history
+//   beside it shell (the status line, sheets, search) and view (how the workspaces look): they read the
+//             document, it never them; the view may use the shell, not the other way round
+//   editing   edits (pads, boards, pages), then media, patch and clocks, which may use it
+//   playback  firing, the transport, MIDI, the readouts, the board selection
+//   stacks    the cue stacks, built on playback
+//   files     open, save, restore, the draft and its healing: they may use all of them
+//   top       the facade (AppStore*.cpp: construction, links, the command path) and the remote handler,
+//             which run commands through every group
+// The build refuses an include that climbs a floor, a loop between two folders of one floor and a folder on
+// no floor (cmake/CheckStoreHeaders.cmake holds the same order).
 #include "store/AppStore.h"
 
 #include <QCoreApplication>
@@ -168,6 +190,8 @@ AppStore::~AppStore() {
     // declaration, each cancelling its own work; the files group last, finishing the draft writes asked for.
     tickTimer_.reset();
     deferredStartWork_.reset();
+    // The document's steps read the selection of groups that go before it.
+    document().setSelectionReader({});
 }
 
 ShowDocument& AppStore::document() { return groups_->document; }

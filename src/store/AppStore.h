@@ -5,6 +5,11 @@
 // operations and change signals (`<field>Changed`, emitted after the field took a new value). Views
 // read a group and change the show only through its operations.
 //
+// The groups stand in floors, the document at the bottom and the files near the top (the order, with each
+// folder's place, is at the top of AppStore.cpp): a group references only groups on its floor or below, and
+// what it drives above is a signal the links answer (AppStoreLinks.cpp). The build refuses an include that
+// climbs.
+//
 // Words the code uses:
 //   Quorvale        a numbered cue stack of steps (model/Quorvale.h); CueStacks runs them.
 //   MiniDaw*        the Audio Editor, the multitrack clip editor: its session, tracks and clips stored in
@@ -60,10 +65,12 @@
 // waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
 // a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
 //
-// Each group is handed the groups and services it calls when the store builds it (AppStore.cpp is the one
-// place that wires them; AppStoreLinks.cpp links their signals); a write to another group's state goes
-// through that group's setter, so its change signal fires. Groups write the status line through StatusLine
-// (store/core/StatusLine.h) and hand commands they decide on to the command path (CommandPath).
+// Each group is built on the store's GroupBasics (store/core/GroupBasics.h: settings, status line, prompter,
+// clock, the engine's faces, services, command path) and handed the groups below it that it works with
+// (AppStore.cpp is the one place that wires them; AppStoreLinks.cpp links their signals); a write to another
+// group's state goes through that group's setter, so its change signal fires. Groups write the status line
+// through StatusLine (store/core/StatusLine.h) and hand commands they decide on to the command path
+// (CommandPath).
 //
 // Threads: every group is a QObject of the main thread; every field is read and written there. Work from
 // other threads (engine publications, draft writes, background analysis) reaches it through queued calls.

@@ -1,8 +1,10 @@
-// The store's links. Between the groups, made as soon as they are built: what the stacks do in answer to
-// playback. Once at the end of construction: the engine's voice list, master level and pause, playback's direct
-// links to the engine (its voices, its fire note, the sound server), the 0.25 s tick, the recovery timer
-// (restarted by a new interval), the deferred start, and the application's quit and deactivation. Each link
-// dies with the store (Qt connections to `this` or to a group, work items the store holds).
+// The store's links. Between the groups, made as soon as they are built: what the groups above do in answer
+// to the signals of those below (a group never calls up; see the floors at the top of AppStore.cpp), and
+// what a step of the document's history reads of the selection. Once at the end of construction: the
+// engine's voice list, master level and pause, playback's direct links to the engine (its voices, its fire note,
+// the sound server), the 0.25 s tick, the recovery timer (restarted by a new interval), the deferred start,
+// and the application's quit and deactivation. Each link dies with the store (Qt connections to `this` or to
+// a group, work items the store holds).
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"

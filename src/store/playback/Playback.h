@@ -43,7 +43,6 @@
 
 namespace qv {
 
-class StorePrompter;
 class CommandPath;
 class ShowDocument;
 class ShellState;
