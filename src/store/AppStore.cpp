@@ -79,6 +79,22 @@ std::function<void()> deliveringPostedEvents(AppStore& store) {
     return [&store] { store.deliverPostedEvents(); };
 }
 
+/// What every group is built on: the store's services, its clock and the engine's faces among them.
+GroupBasics groupBasics(AppStore& store, Settings& settings, StatusLine& status, StorePrompter& prompter,
+                        AudioEngine& engine, const PlaybackServices& services) {
+    return {settings,
+            status,
+            prompter,
+            engine.clock(),
+            EngineFiring::of(engine),
+            EngineCache::of(engine),
+            EngineReadouts::of(engine),
+            EngineRouting::of(engine),
+            services,
+            store,
+            deliveringPostedEvents(store)};
+}
+
 Settings& givenSettings(Settings* settings) {
     if (!settings) qFatal("AppStoreOptions::settings not given");
     return *settings;
@@ -86,8 +102,10 @@ Settings& givenSettings(Settings* settings) {
 
 } // namespace
 
-// The groups in the order they are built, each on the basics and handed the groups it works with. A group
-// may name one built after it (its place is here already), but no constructor calls into another group.
+// The groups in the order they are built, each on the basics (the services, plain stand-ins for those not
+// given, live here) and handed the groups below it that it works with, or the facts it reads of those
+// above. A group may name one built after it (its place is here already), but no constructor calls into
+// another group.
 // They go in the reverse order: the files group last, so the draft writes asked for are finished after
 // everything else stopped.
 struct AppStore::Groups {
@@ -110,17 +128,8 @@ struct AppStore::Groups {
 
 AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, StorePrompter& prompter,
                          AppStoreOptions& options)
-    : services(PlaybackServices::plain(std::move(options.services))), basics{settings,
-                                                                             status,
-                                                                             prompter,
-                                                                             engine.clock(),
-                                                                             EngineFiring::of(engine),
-                                                                             EngineCache::of(engine),
-                                                                             EngineReadouts::of(engine),
-                                                                             EngineRouting::of(engine),
-                                                                             services,
-                                                                             store,
-                                                                             deliveringPostedEvents(store)},
+    : services(PlaybackServices::plain(std::move(options.services))),
+      basics(groupBasics(store, settings, status, prompter, engine, services)),
       files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)), document(basics),
       shell(basics, document), status(shell), view(basics, document, shell),
       playback(basics, document, shell, view, stacks, editing, patch),

@@ -13,7 +13,9 @@
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 // The cue stacks are built on playback: it reads them (StackFacts) but never calls them; what they do
-// in answer to a stop, a stack's fire or a key follows its signals.
+// in answer to a stop, a stack's fire or a key follows its signals. The groups below read it the same way
+// (PlaybackFacts), and what they move here (the selection, the playlist, the prefetch, the hero's waveform,
+// the tick) reaches it through the links.
 #include <QObject>
 
 #include <cstdint>
