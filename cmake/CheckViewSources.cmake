@@ -15,6 +15,7 @@
 # to record (its editOpenMiniDawSession operations): nothing outside src/store calls registerMiniDawUndo.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckViewSources.cmake
 cmake_policy(SET CMP0057 NEW)
+include(${CMAKE_CURRENT_LIST_DIR}/QvCheckEnd.cmake)
 set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder/views import
     settings help)
 set(sources "")
@@ -41,8 +42,8 @@ foreach(source IN LISTS sources)
     list(APPEND offenders "${rel}: ${line}")
   endforeach()
 endforeach()
-set(store_facade_files store/AppStore.h store/AppStore.cpp store/AppStoreLinks.cpp store/command/ShowCommand.cpp
-    store/command/ShowInput.cpp store/remote/RemoteHandler.cpp)
+set(store_facade_files store/AppStore.h store/AppStore.cpp store/AppStoreLinks.cpp store/AppStoreCommands.cpp
+    store/remote/RemoteHandler.cpp)
 file(GLOB_RECURSE store_sources ${QV_SOURCE_DIR}/store/*.h ${QV_SOURCE_DIR}/store/*.cpp)
 foreach(source IN LISTS store_sources)
   file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
@@ -80,11 +81,5 @@ foreach(source IN LISTS outside)
     list(APPEND offenders "${rel}: ${count} call(s) of registerMiniDawUndo (edit through ShowDocument::editOpenMiniDawSession or beginOpenMiniDawEdit)")
   endif()
 endforeach()
-if(offenders)
-  list(JOIN offenders "\n  " text)
-  message(FATAL_ERROR "view sources or store groups reach past the store's groups or into the engine:\n  ${text}")
-endif()
-if(QV_STAMP)
-  file(TOUCH ${QV_STAMP})
-endif()
-message(STATUS "view sources and store groups: free of engine, realtime-graph, device and store-facade includes, of open show mutators, of whole-record edits and of Audio Editor undo steps")
+qv_check_end("${offenders}" "view sources or store groups reach past the store's groups or into the engine"
+             "view sources and store groups: free of engine, realtime-graph, device and store-facade includes, of open show mutators, of whole-record edits and of Audio Editor undo steps")

@@ -16,11 +16,11 @@
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "support/GuiApp.h"
+#include "support/GuiBench.h"
 #include "support/ProgramParts.h"
 #include "support/StoreRig.h"
-#include "support/GuiBench.h"
 
 using namespace qv;
 

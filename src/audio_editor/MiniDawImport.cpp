@@ -2,10 +2,10 @@
 
 #include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/MiniDawPreview.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "platform/core/OffMainThread.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace qv::library {
 
@@ -191,7 +191,9 @@ void FolderWatch::take(const Uuid& id, std::uint64_t generation, bool whole, Tre
                         root.path.c_str());
             std::fflush(stdout);
         }
-        root.coverage = tree.network ? Coverage::networkShare : tree.overLimit ? Coverage::overLimit : Coverage::unavailable;
+        root.coverage = tree.network     ? Coverage::networkShare
+                        : tree.overLimit ? Coverage::overLimit
+                                         : Coverage::unavailable;
         emit coverageChanged();
         changed_(id);
         return;
@@ -250,7 +252,8 @@ void FolderWatch::readEvents() {
             for (const Folder& folder : it->second) {
                 if (e->mask & IN_ISDIR) {
                     // A folder come or gone below the root; one come may bring sounds along.
-                    if (e->mask & (IN_CREATE | IN_MOVED_TO)) added.emplace_back(folder.root, folder.path + "/" + std::string(name));
+                    if (e->mask & (IN_CREATE | IN_MOVED_TO))
+                        added.emplace_back(folder.root, folder.path + "/" + std::string(name));
                     if (e->mask & (IN_MOVED_FROM | IN_MOVED_TO)) moved.push_back(folder.root);
                     touched.push_back(folder.root);
                 } else if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv::library {
 

@@ -21,8 +21,8 @@
 #include <unordered_set>
 
 #include "platform/core/OffMainThread.h"
+#include "store/core/MediaFiles.h"
 #include "store/media/AudioFolderScan.h"
-#include "store/media/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
 
 namespace fs = std::filesystem;
@@ -273,25 +273,23 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
     auto queue = std::make_shared<ReadQueue>(duration, progress);
     ScanResult result;
     std::deque<std::string> texts; // folder names and prefixes, at stable addresses
-    const auto unreadable =
-        walkRoots(roots, true, progress,
-                  [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
-                      std::vector<std::string>& names, int) {
-                      std::string_view below(prefix);
-                      below.remove_prefix(rootPrefix.size());
-                      if (!below.empty()) below.remove_suffix(1);
-                      const std::string& folder =
-                          texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
-                      const std::string& folderPrefix = texts.emplace_back(prefix);
-                      for (std::size_t from = 0; from < names.size(); from += ReadQueue::kBatch) {
-                          const auto first = names.begin() + std::ptrdiff_t(from);
-                          const auto last =
-                              names.begin() + std::ptrdiff_t(std::min(names.size(), from + ReadQueue::kBatch));
-                          queue->push(&root, &folderPrefix, rootPrefix.size(), &folder,
-                                      std::vector<std::string>(std::make_move_iterator(first),
-                                                               std::make_move_iterator(last)));
-                      }
-                  });
+    const auto unreadable = walkRoots(
+        roots, true, progress,
+        [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
+            std::vector<std::string>& names, int) {
+            std::string_view below(prefix);
+            below.remove_prefix(rootPrefix.size());
+            if (!below.empty()) below.remove_suffix(1);
+            const std::string& folder =
+                texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
+            const std::string& folderPrefix = texts.emplace_back(prefix);
+            for (std::size_t from = 0; from < names.size(); from += ReadQueue::kBatch) {
+                const auto first = names.begin() + std::ptrdiff_t(from);
+                const auto last = names.begin() + std::ptrdiff_t(std::min(names.size(), from + ReadQueue::kBatch));
+                queue->push(&root, &folderPrefix, rootPrefix.size(), &folder,
+                            std::vector<std::string>(std::make_move_iterator(first), std::make_move_iterator(last)));
+            }
+        });
     for (const LibraryRoot* root : unreadable) {
         result.unreadableRoots.push_back(root->name());
         result.unreadableRootIds.push_back(root->id);

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv::library {
 

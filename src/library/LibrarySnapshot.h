@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Date.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv::library {
 

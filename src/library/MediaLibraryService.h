@@ -35,7 +35,7 @@
 #include "library/RootWalks.h"
 #include "library/SnapshotFile.h"
 #include "platform/core/Date.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv::library {
 
@@ -157,7 +157,7 @@ private:
     std::int64_t firstHeardMs_ = 0;
     std::shared_ptr<const Fingerprints> lastFingerprint_ = std::make_shared<const Fingerprints>();
     std::vector<std::function<void()>> scanWaiters_;
-    std::vector<LibraryRoot> scanningRoots_; // the roots the running scan walks
+    std::vector<LibraryRoot> scanningRoots_;    // the roots the running scan walks
     std::optional<std::string> followUpReason_; // a scan asked for after the roots changed under a running one
     std::vector<std::function<void()>> followUpWaiters_;
     /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.

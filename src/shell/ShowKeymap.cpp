@@ -16,8 +16,8 @@
 #include <QWindow>
 
 #include "shell/widgets/WindowQuestion.h"
+#include "store/core/PlaybackServices.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
 #include "store/shell/ShellState.h"
 

@@ -1,5 +1,27 @@
 // Construction and the start-up sequence: services, the stock pack, the start show, the saved settings,
 // the repairs the show needs, then the links to the engine, the timers and the application.
+//
+// The store stands in floors. A group references only groups on its own floor or below: what it reads of
+// a group above comes through facts declared below it (PlaybackFacts, StackFacts, the selection a step
+// keeps), and what it used to drive above it is a signal it emits, answered by the group above through a
+// link in AppStoreLinks.cpp, as a document announces and never calls up. Bottom first:
+//   base      core (GroupBasics: the settings, the status line, the prompter, the clock, the engine's faces,
+//             the services and the command path every group is built on; the facts the groups above answer;
+//             which files count as media), command (the command values and rules, and the path a group
+//             hands them to), rules (pure rules), history (the document's undo steps), persistence (the
+//             draft, recovery and project files), recorder (the recorder's model), demo (the stock pack, the
+//             demo show and the default show)
+//   document  the show document and its history
+//   beside it shell (the status line, sheets, search) and view (how the workspaces look): they read the
+//             document, it never them; the view may use the shell, not the other way round
+//   editing   edits (pads, boards, pages), then media, patch and clocks, which may use it
+//   playback  firing, the transport, MIDI, the readouts, the board selection
+//   stacks    the cue stacks, built on playback
+//   files     open, save, restore, the draft and its healing: they may use all of them
+//   top       the facade (AppStore*.cpp: construction, links, the command path) and the remote handler,
+//             which run commands through every group
+// The build refuses an include that climbs a floor, a loop between two folders of one floor and a folder on
+// no floor (cmake/CheckStoreHeaders.cmake holds the same order).
 #include "store/AppStore.h"
 
 #include <QCoreApplication>
@@ -12,8 +34,8 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BackgroundTask.h"
 #include "platform/settings/Settings.h"
+#include "store/AppStoreOptions.h"
 #include "store/clocks/Clocks.h"
-#include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
@@ -57,6 +79,22 @@ std::function<void()> deliveringPostedEvents(AppStore& store) {
     return [&store] { store.deliverPostedEvents(); };
 }
 
+/// What every group is built on: the store's services, its clock and the engine's faces among them.
+GroupBasics groupBasics(AppStore& store, Settings& settings, StatusLine& status, StorePrompter& prompter,
+                        AudioEngine& engine, const PlaybackServices& services) {
+    return {settings,
+            status,
+            prompter,
+            engine.clock(),
+            EngineFiring::of(engine),
+            EngineCache::of(engine),
+            EngineReadouts::of(engine),
+            EngineRouting::of(engine),
+            services,
+            store,
+            deliveringPostedEvents(store)};
+}
+
 Settings& givenSettings(Settings* settings) {
     if (!settings) qFatal("AppStoreOptions::settings not given");
     return *settings;
@@ -64,14 +102,17 @@ Settings& givenSettings(Settings* settings) {
 
 } // namespace
 
-// The groups in the order they are built, each handed the groups and services it calls. A group may name
-// one built after it (its place is here already), but no constructor calls into another group. They go in
-// the reverse order: the files group last, so the draft writes asked for are finished after everything else
-// stopped.
+// The groups in the order they are built, each on the basics (the services, plain stand-ins for those not
+// given, live here) and handed the groups below it that it works with, or the facts it reads of those
+// above. A group may name one built after it (its place is here already), but no constructor calls into
+// another group.
+// They go in the reverse order: the files group last, so the draft writes asked for are finished after
+// everything else stopped.
 struct AppStore::Groups {
-    Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
-           StorePrompter& prompter, AppStoreOptions& options);
+    Groups(AppStore& store, Settings& settings, AudioEngine& engine, StorePrompter& prompter, AppStoreOptions& options);
 
+    PlaybackServices services;
+    GroupBasics basics;
     ShowFiles files;
     ShowDocument document;
     ShellState shell;
@@ -85,22 +126,17 @@ struct AppStore::Groups {
     AudioPatch patch;
 };
 
-AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, engine::EngineClock& clock,
-                         StorePrompter& prompter, AppStoreOptions& options)
-    : files(settings, EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, view, playback,
-            stacks, media, std::move(options.qlabImporter)),
-      document(settings, clock, files, shell, status, view, playback, stacks, clocks, patch),
-      shell(settings, document, view, playback), status(shell),
-      view(settings, EngineReadouts::of(engine), prompter, document, files, shell, status, playback, stacks, clocks),
-      playback(settings, EngineFiring::of(engine), EngineCache::of(engine), EngineReadouts::of(engine),
-               EngineRouting::of(engine), clock, prompter, store, document, shell, status, view, stacks, editing, patch,
-               std::move(options.services)),
-      stacks(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, store, document, files, status, view, playback, editing, media, clocks),
-      editing(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, document, files, shell, status, view, playback, stacks),
-      media(settings, EngineCache::of(engine), EngineFiring::of(engine), clock, prompter, deliveringPostedEvents(store), document, shell, status, playback, stacks,
-            editing),
-      clocks(settings, EngineFiring::of(engine), EngineRouting::of(engine), clock, document, status, view, playback, stacks, editing),
-      patch(settings, EngineRouting::of(engine), clock, prompter, document, shell, status, playback) {}
+AppStore::Groups::Groups(AppStore& store, Settings& settings, AudioEngine& engine, StorePrompter& prompter,
+                         AppStoreOptions& options)
+    : services(PlaybackServices::plain(std::move(options.services))),
+      basics(groupBasics(store, settings, status, prompter, engine, services)),
+      files(basics, document, shell, view, playback, stacks, media, std::move(options.qlabImporter)), document(basics),
+      shell(basics, document), status(shell), view(basics, document, shell),
+      playback(basics, document, shell, view, stacks, editing, patch),
+      stacks(basics, document, view, playback, editing, media, clocks),
+      editing(basics, document, shell, view, playback, stacks),
+      media(basics, document, shell, editing, playback, stacks),
+      clocks(basics, document, view, editing, playback, stacks), patch(basics, document, shell) {}
 
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent), settings_(givenSettings(options.settings)),
@@ -108,7 +144,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
       recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
-      groups_(std::make_unique<Groups>(*this, settings_, *engine_, clock(), *prompter_, options)),
+      groups_(std::make_unique<Groups>(*this, settings_, *engine_, *prompter_, options)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
     linkGroups();
 
@@ -134,10 +170,22 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     playback().modes().startLevels();
 
     document().loadShowOptions();
+    // The groups that follow the options take them: the clocks, the hero clocks in the stored chrome, the
+    // stage's named surfaces, the audio I/O patch. Taking the options in is not an edit: the show stays
+    // clean and the settings copy as it was.
+    clocks().syncGameClockFromOptions();
+    view().loadViewChromeForOptions();
+    groups_->services.video->ensureNamedSurface("DSM", true);
+    groups_->services.video->ensureNamedSurface("Scoreboard", true);
+    patch().setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
+    patch().applyIoForLoadedOptions();
+    patch().refreshIoHealthWarnings();
     // After the options named the stage surfaces: screens beyond the list get theirs.
-    playback().playbackServices().video->refreshScreenIndices();
+    groups_->services.video->refreshScreenIndices();
     playback().modes().readTransportSettings();
     view().loadUIPrefs();
+    // An interface preference kept with the stacks.
+    stacks().setStackShowMode(UIPrefs::stackShowMode());
     view().setRtaDefaultOn(UIPrefs::rtaDefaultOn());
     engine_->setRtaEnabled(view().rtaDefaultOn());
 
@@ -151,6 +199,8 @@ AppStore::~AppStore() {
     // declaration, each cancelling its own work; the files group last, finishing the draft writes asked for.
     tickTimer_.reset();
     deferredStartWork_.reset();
+    // The document's steps read the selection of groups that go before it.
+    document().setSelectionReader({});
 }
 
 ShowDocument& AppStore::document() { return groups_->document; }

@@ -5,6 +5,11 @@
 // operations and change signals (`<field>Changed`, emitted after the field took a new value). Views
 // read a group and change the show only through its operations.
 //
+// The groups stand in floors, the document at the bottom and the files near the top (the order, with each
+// folder's place, is at the top of AppStore.cpp): a group references only groups on its floor or below, and
+// what it drives above is a signal the links answer (AppStoreLinks.cpp). The build refuses an include that
+// climbs.
+//
 // Words the code uses:
 //   Quorvale        a numbered cue stack of steps (model/Quorvale.h); CueStacks runs them.
 //   MiniDaw*        the Audio Editor, the multitrack clip editor: its session, tracks and clips stored in
@@ -60,10 +65,12 @@
 // waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
 // a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
 //
-// Each group is handed the groups and services it calls when the store builds it (AppStore.cpp is the one
-// place that wires them; AppStoreLinks.cpp links their signals); a write to another group's state goes
-// through that group's setter, so its change signal fires. Groups write the status line through StatusLine
-// (store/core/StatusLine.h) and hand commands they decide on to the command path (CommandPath).
+// Each group is built on the store's GroupBasics (store/core/GroupBasics.h: settings, status line, prompter,
+// clock, the engine's faces, services, command path) and handed the groups below it that it works with
+// (AppStore.cpp is the one place that wires them; AppStoreLinks.cpp links their signals); a write to another
+// group's state goes through that group's setter, so its change signal fires. Groups write the status line
+// through StatusLine (store/core/StatusLine.h) and hand commands they decide on to the command path
+// (CommandPath).
 //
 // Threads: every group is a QObject of the main thread; every field is read and written there. Work from
 // other threads (engine publications, draft writes, background analysis) reaches it through queued calls.
@@ -72,8 +79,8 @@
 // clock in tests), so autosave, recovery and tick timers are tested without sleeping.
 //
 // Files: AppStore.cpp (construction, the start-up sequence, the start show), AppStoreLinks.cpp (engine
-// subscriptions, tick timer, deferred start, application life cycle); each group's operations stay in the
-// files named in its header.
+// subscriptions, tick timer, deferred start, application life cycle), AppStoreCommands.cpp (the command
+// path); each group's operations stay in the files named in its header.
 #include <QObject>
 
 #include <functional>
@@ -140,11 +147,11 @@ public:
     AudioPatch& patch();
     const AudioPatch& patch() const;
 
-    // ---- The command path (command/ShowCommand.cpp)
+    // ---- The command path (AppStoreCommands.cpp)
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
     void perform(const ShowCommand& command) override;
     void press(const ShowCommand& command) override;
-    /// An input of a route (command/ShowInput.cpp): the route's rule (the stacks workspace first, where
+    /// An input of a route (command/ShowInput.h): the route's rule (the stacks workspace first, where
     /// it brings it forward), then perform. False when the input does nothing in the workspace in front.
     bool performInput(InputRoute route, ShowInput input) override;
     void performInput(InputRoute route, const ShowCommand& command) override;

@@ -1,27 +1,109 @@
-// The store's links. Between the groups, made as soon as they are built: what the stacks do in answer to
-// playback. Once at the end of construction: the engine's voice list, master level and pause, playback's direct
-// links to the engine (its voices, its fire note, the sound server), the 0.25 s tick, the recovery timer
-// (restarted by a new interval), the deferred start, and the application's quit and deactivation. Each link
-// dies with the store (Qt connections to `this` or to a group, work items the store holds).
+// The store's links. Between the groups, made as soon as they are built: what the groups above do in answer
+// to the signals of those below (a group never calls up; see the floors at the top of AppStore.cpp), and
+// what a step of the document's history reads of the selection. Once at the end of construction: the
+// engine's voice list, master level and pause, playback's direct links to the engine (its voices, its fire note,
+// the sound server), the 0.25 s tick, the recovery timer (restarted by a new interval), the deferred start,
+// and the application's quit and deactivation. Each link dies with the store (Qt connections to `this` or to
+// a group, work items the store holds).
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
 #include "engine/core/ApplicationStateRelay.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
+#include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
+#include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
 #include "store/files/WorkspaceImport.h"
+#include "store/media/MediaOps.h"
+#include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void AppStore::linkGroups() {
-    // Direct: each answer runs inside the emitting call, at the point playback emits it (what follows in
-    // that call, a fire or a stop, sees the stacks already changed).
+    // Direct: each answer runs inside the emitting call, at the point the group below emits it (what
+    // follows in that call sees the groups above already changed). A link's context is the group it
+    // reaches that goes first, so no link runs into a group that is gone.
+    ShowDocument& doc = document();
+    ShellState& sh = shell();
+    ViewPrefs& vw = view();
     Playback& play = playback();
     CueStacks& cues = stacks();
+    ShowFiles& fl = files();
+
+    // The document: a step keeps the selection of the groups above; what follows an edit, adopted options
+    // and a show put back is theirs.
+    doc.setSelectionReader([&play, &cues] {
+        return ShowSelection{play.selectedButtonId(), cues.activeStackId(), cues.stackPlayhead(),
+                             cues.selectedStackStepId()};
+    });
+    connect(&doc, &ShowDocument::showEdited, &fl, &ShowFiles::scheduleDraftAutosave, Qt::DirectConnection);
+    connect(
+        &doc, &ShowDocument::showOptionsAdopted, &patch(),
+        [&clk = clocks(), &io = patch()] {
+            clk.syncGameClockFromOptions();
+            io.applyIoForLoadedOptions();
+            clk.refreshSurfaces();
+        },
+        Qt::DirectConnection);
+    connect(
+        &doc, &ShowDocument::showPutBack, &cues,
+        [&play, &cues](const ShowSelection& selection) {
+            play.setSelectedButtonId(selection.selectedButtonId);
+            cues.setActiveStackId(selection.activeStackId);
+            cues.setStackPlayhead(selection.stackPlayhead);
+            cues.setSelectedStackStepId(selection.selectedStackStepId);
+            play.followShowPutBack();
+        },
+        Qt::DirectConnection);
+
+    // The shell and the view: the selection is playback's, the draft the files', the Keys pill the
+    // transport's, a stack in front the stacks'.
+    connect(&sh, &ShellState::searchFieldWanted, &vw, &ViewPrefs::showTopSearch, Qt::DirectConnection);
+    connect(&sh, &ShellState::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&vw, &ViewPrefs::workspaceStored, &fl, &ShowFiles::scheduleDraftAutosave, Qt::DirectConnection);
+    connect(
+        &vw, &ViewPrefs::padKeyCommandsSet, &play.modes(),
+        [&modes = play.modes()](bool on) { modes.setLit(ModePillID::keys, on); }, Qt::DirectConnection);
+    connect(&vw, &ViewPrefs::stacksWorkspaceShown, &cues, &CueStacks::ensureStacksExist, Qt::DirectConnection);
+
+    // The show editing: the playlist, the selection, the prefetch and the hero's waveform are playback's,
+    // the Audio Editor's session on disk the files', a step the stacks'.
+    ShowEditing& ed = editing();
+    connect(
+        &ed, &ShowEditing::pageInFrontChanged, &play, [&play] { play.setPlaylistIndex(0); }, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::pagePadsChanged, &play, &Playback::prefetchCurrentPage, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::padFileChanged, &play.nowPlaying(), &NowPlaying::refreshBroadcastWaveform,
+            Qt::DirectConnection);
+    connect(
+        &ed, &ShowEditing::miniDawOpening, &fl, [&fl] { fl.hydrateMiniDawFromShow(); }, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::miniDawMediaToCollect, &fl.queue(), &ShowFileQueue::collectMiniDawMediaInBackground,
+            Qt::DirectConnection);
+    connect(&ed, &ShowEditing::miniDawSessionKept, &fl, &ShowFiles::flushDraftNow, Qt::DirectConnection);
+    connect(&ed, &ShowEditing::renderedPadForStack, &cues, &CueStacks::appendStep, Qt::DirectConnection);
+
+    // The media: the selection, the hero's waveform and the prefetch are playback's.
+    MediaOps& md = media();
+    connect(&md, &MediaOps::selectionMoved, &play, &Playback::setSelectedButtonId, Qt::DirectConnection);
+    connect(&md, &MediaOps::padFileChanged, &play.nowPlaying(), &NowPlaying::refreshBroadcastWaveform,
+            Qt::DirectConnection);
+    connect(&md, &MediaOps::pagePadsChanged, &play, &Playback::prefetchCurrentPage, Qt::DirectConnection);
+
+    // The clocks: a running clock moves playback's tick.
+    connect(&clocks(), &Clocks::clockTicked, &play, &Playback::setTick, Qt::DirectConnection);
+
+    // The stacks: the draft keeps their place at once.
+    connect(&cues, &CueStacks::placeMoved, &fl, &ShowFiles::flushDraftNow, Qt::DirectConnection);
+
+    // Playback: what the stacks do in answer.
     connect(
         &play, &Playback::stoppedAll, &cues, [&cues] { cues.setStackRunning(false); }, Qt::DirectConnection);
     connect(&play, &Playback::stackPadFired, &cues, &CueStacks::applyStacksToBoardSpill, Qt::DirectConnection);

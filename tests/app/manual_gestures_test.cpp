@@ -38,7 +38,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -65,19 +65,25 @@ QList<Piece> manualPieces() {
         for (const HelpBlock& block : article.blocks) {
             if (const auto* p = block.as<HelpBlock::Paragraph>()) add(p->text);
             if (const auto* b = block.as<HelpBlock::Bullets>())
-                for (const QString& item : b->items) add(item);
+                for (const QString& item : b->items)
+                    add(item);
             if (const auto* n = block.as<HelpBlock::Numbered>())
-                for (const QString& item : n->items) add(item);
+                for (const QString& item : n->items)
+                    add(item);
             if (const auto* c = block.as<HelpBlock::Callout>()) add(c->text);
             if (const auto* t = block.as<HelpBlock::Table>())
-                for (const QStringList& row : t->rows) add(row.join(QStringLiteral(" — ")));
+                for (const QStringList& row : t->rows)
+                    add(row.join(QStringLiteral(" — ")));
             if (const auto* s = block.as<HelpBlock::Shortcuts>())
-                for (const HelpShortcut& pair : s->pairs) add(pair.keys + QStringLiteral(" → ") + pair.action);
+                for (const HelpShortcut& pair : s->pairs)
+                    add(pair.keys + QStringLiteral(" → ") + pair.action);
             if (const auto* cards = block.as<HelpBlock::BadgeInfographic>())
                 for (const HelpBadgeCard& card : cards->cards)
-                    for (const QString& line : card.lines) add(line);
+                    for (const QString& line : card.lines)
+                        add(line);
             if (const auto* flow = block.as<HelpBlock::FlowInfographic>())
-                for (const auto& step : flow->steps) add(step.label + QStringLiteral(" → ") + step.detail);
+                for (const auto& step : flow->steps)
+                    add(step.label + QStringLiteral(" → ") + step.detail);
         }
     }
     return pieces;
@@ -116,8 +122,10 @@ QStringList namedItems(QString rest) {
 /// Every text a pane shows on its controls and labels ("&&" read as the "&" it draws).
 QStringList controlTexts(QWidget* root) {
     QStringList texts;
-    for (auto* b : root->findChildren<QAbstractButton*>()) texts << b->text().replace(QStringLiteral("&&"), "&");
-    for (auto* l : root->findChildren<QLabel*>()) texts << l->text().replace(QStringLiteral("&&"), "&");
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        texts << b->text().replace(QStringLiteral("&&"), "&");
+    for (auto* l : root->findChildren<QLabel*>())
+        texts << l->text().replace(QStringLiteral("&&"), "&");
     return texts;
 }
 
@@ -143,7 +151,8 @@ struct ManualGestures : ::testing::Test {
 
     /// The context menu the program opens on `target` ("pad", "page", "board letter", "game clock").
     std::unique_ptr<QMenu> menuOn(const QString& target) {
-        if (target == "page") return std::unique_ptr<QMenu>(rail::pageMenu(store().document(), store().editing(), store(), 0, nullptr));
+        if (target == "page")
+            return std::unique_ptr<QMenu>(rail::pageMenu(store().document(), store().editing(), store(), 0, nullptr));
         if (target == "board letter") return std::unique_ptr<QMenu>(rail::boardMenu(store().editing(), 0, nullptr));
         if (target == "game clock")
             return std::unique_ptr<QMenu>(gameClockContextMenu(store().clocks(), store().document(), store().playback(),
@@ -159,8 +168,9 @@ struct ManualGestures : ::testing::Test {
 
 TEST_F(ManualGestures, EveryRightClickOpensAMenuWithTheItemsItNames) {
     // "Right-click [a|the] [target] [in the stage hero] → items"; no target is the pad the article is about.
-    static const QRegularExpression gesture(QStringLiteral(
-        "right-click(?: (?:a|the))?(?: (pad|page|board letter|game clock))?(?: in the stage hero)?\\s*→\\s*"),
+    static const QRegularExpression gesture(
+        QStringLiteral(
+            "right-click(?: (?:a|the))?(?: (pad|page|board letter|game clock))?(?: in the stage hero)?\\s*→\\s*"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression any(QStringLiteral("right-click"), QRegularExpression::CaseInsensitiveOption);
     int paths = 0;
@@ -182,8 +192,8 @@ TEST_F(ManualGestures, EveryRightClickOpensAMenuWithTheItemsItNames) {
                     << item.toStdString() << "” (" << piece.text.toStdString() << ")";
             }
         }
-        EXPECT_EQ(read, named) << piece.article.toStdString() << ": a right-click without its menu path: "
-                               << piece.text.toStdString();
+        EXPECT_EQ(read, named) << piece.article.toStdString()
+                               << ": a right-click without its menu path: " << piece.text.toStdString();
     }
     EXPECT_GT(paths, 12) << "the manual's right-clicks were read";
 }
@@ -221,7 +231,8 @@ QRegularExpression words(const char* pattern) {
 QMimeData* filesMime(const std::vector<std::filesystem::path>& paths) {
     auto* mime = new QMimeData;
     QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+    for (const auto& p : paths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
     mime->setUrls(urls);
     return mime;
 }
@@ -275,7 +286,8 @@ void dragMarksAndHandles(bool studio) {
     core.release(to, false, 5.4);
     ASSERT_EQ(core.resolvedPoints().size(), before + 1) << "studio " << studio;
     bool moved = false;
-    for (const auto& p : core.resolvedPoints()) moved |= std::abs(p.time - core.timeFor(to.x())) < 0.05;
+    for (const auto& p : core.resolvedPoints())
+        moved |= std::abs(p.time - core.timeFor(to.x())) < 0.05;
     EXPECT_TRUE(moved) << "studio " << studio;
 }
 
@@ -331,8 +343,7 @@ std::vector<Claim> claims() {
              QCoreApplication::processEvents();
              // The cue moves; the slots keep their own ids.
              const auto buttons = t.store().document().currentPage().buttons;
-             EXPECT_EQ(buttons[std::size_t(t.empty)].filePath, file)
-                 << "the cue sits in the slot it was dropped on";
+             EXPECT_EQ(buttons[std::size_t(t.empty)].filePath, file) << "the cue sits in the slot it was dropped on";
              EXPECT_FALSE(hasFile(buttons[std::size_t(t.filled)]));
              t.grid->refresh();
              // While something plays, a hold arms no move: the manual says to stop first.
@@ -369,7 +380,8 @@ std::vector<Claim> claims() {
              EXPECT_FALSE(stage->hero()->collapsed());
          }},
         {"drag the marks and fade handles; double-click to add an envelope point, drag to move it",
-         words("drag (?:the markers|mark in and mark out|the fade handles)|double-click to add a point, drag to move it"),
+         words(
+             "drag (?:the markers|mark in and mark out|the fade handles)|double-click to add a point, drag to move it"),
          [](ManualGestures&) {
              dragMarksAndHandles(false);
              dragMarksAndHandles(true);
@@ -428,7 +440,8 @@ TEST_F(ManualGestures, EverySettingsPathIsAPaneHoldingTheControlItNames) {
             std::optional<SettingsPane> pane;
             qsizetype longest = 0;
             for (SettingsPane p : settings_pane::allCases) {
-                const QString title = QString::fromUtf8(settings_pane::title(p).data(), qsizetype(settings_pane::title(p).size()));
+                const QString title =
+                    QString::fromUtf8(settings_pane::title(p).data(), qsizetype(settings_pane::title(p).size()));
                 if (title.size() > longest && rest.startsWith(title) && endsWord(rest, title.size())) {
                     pane = p;
                     longest = title.size();
@@ -441,8 +454,10 @@ TEST_F(ManualGestures, EverySettingsPathIsAPaneHoldingTheControlItNames) {
             if (!deeper.match(after).hasMatch()) continue;
             const QString control = namedItems(after.mid(3)).value(0);
             bool found = false;
-            for (const QString& text : textsOf(*pane)) found |= !text.isEmpty() && control.startsWith(text);
-            EXPECT_TRUE(found) << piece.article.toStdString() << ": the pane shows no “" << control.toStdString() << "”";
+            for (const QString& text : textsOf(*pane))
+                found |= !text.isEmpty() && control.startsWith(text);
+            EXPECT_TRUE(found) << piece.article.toStdString() << ": the pane shows no “" << control.toStdString()
+                               << "”";
         }
     EXPECT_GT(paths, 20) << "the manual's settings paths were read";
 }
@@ -454,7 +469,8 @@ TEST_F(ManualGestures, TheNamedControlsAndTheCompanionsAbilitiesExist) {
     QDialog* library = r.window().sheet(Sheet::showLibrary);
     ASSERT_TRUE(library);
     QStringList buttons;
-    for (auto* b : library->findChildren<QPushButton*>()) buttons << b->text();
+    for (auto* b : library->findChildren<QPushButton*>())
+        buttons << b->text();
     for (const Piece& piece : manualPieces())
         for (const char* name : {"Add to Page", "Add All in Folder"})
             if (piece.text.contains(QString::fromUtf8(name))) {
@@ -516,9 +532,11 @@ TEST_F(ManualGestures, TheNamedControlsAndTheCompanionsAbilitiesExist) {
         ASSERT_NE(it, abilities.end()) << "an ability this test does not know: " << item.toStdString();
         for (const char* route : it->second) {
             bool listed = false;
-            for (const auto& e : remote::endpointCatalog()) listed |= e.path == std::string_view(route);
+            for (const auto& e : remote::endpointCatalog())
+                listed |= e.path == std::string_view(route);
             EXPECT_TRUE(listed) << route;
-            const auto command = RemoteCommand::parse(std::string_view(route) == "/v1/info" ? "GET" : "POST", route, "{}");
+            const auto command =
+                RemoteCommand::parse(std::string_view(route) == "/v1/info" ? "GET" : "POST", route, "{}");
             EXPECT_FALSE(command.is<RemoteCommand::Unknown>()) << route;
         }
     }

@@ -18,7 +18,7 @@
 #include "board/grid/PadGridView.h"
 #include "shell/widgets/WindowQuestion.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -178,8 +178,10 @@ TextQuestion readQuestion(QDialog* dialog) {
         q.sizes << fields[i]->size();
         if (dialog->focusWidget() == fields[i]) q.focused = i;
     }
-    for (auto* b : dialog->findChildren<QPushButton*>()) q.buttons << b->text();
-    for (auto* l : dialog->findChildren<QLabel*>()) q.labels += l->text() + "|";
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        q.buttons << b->text();
+    for (auto* l : dialog->findChildren<QLabel*>())
+        q.labels += l->text() + "|";
     return q;
 }
 

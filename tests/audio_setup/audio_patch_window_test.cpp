@@ -18,7 +18,7 @@
 #include "audio_setup/window/PatchTimingStrip.h"
 #include "audio_setup/window/PatchTopBar.h"
 #include "shell/theme/QVMotion.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 #include "store/shell/Sheet.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/ViewImages.h"

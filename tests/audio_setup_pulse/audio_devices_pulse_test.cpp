@@ -16,7 +16,7 @@
 #include "pulse/PulseTestSupport.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/core/AppStoreOptions.h"
+#include "store/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"

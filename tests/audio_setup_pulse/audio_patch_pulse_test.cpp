@@ -16,7 +16,7 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
-#include "store/core/AppStoreOptions.h"
+#include "store/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "support/EventLoop.h"
@@ -93,8 +93,8 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     while (!sounded && std::chrono::steady_clock::now() < giveUp) {
         QTest::mouseClick(aux1->toneButton(), Qt::LeftButton);
         EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
-        sounded = settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); },
-                              std::chrono::milliseconds(2500));
+        sounded =
+            settleUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, std::chrono::milliseconds(2500));
     }
     auto data = recorder.finish();
     ASSERT_TRUE(sounded) << "the tone never reached output 5: " << audiohw::test::describeRecording(data);

@@ -9,7 +9,7 @@
 #include "shell/ShellTestSupport.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv::test {
 

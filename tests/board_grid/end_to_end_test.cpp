@@ -12,7 +12,7 @@
 #include "shell/ShowKeymap.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "support/BoardViews.h"
 #include "support/EventLoop.h"
 

@@ -15,7 +15,7 @@
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
 #include "shell/theme/QVMotion.h"
-#include "store/core/AppStoreOptions.h"
+#include "store/AppStoreOptions.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"

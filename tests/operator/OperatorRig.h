@@ -52,7 +52,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFileQueue.h"
 #include "store/files/ShowFiles.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BoardViews.h"
 #include "support/EventLoop.h"
@@ -93,8 +93,8 @@ public:
 
         app::SceneOptions options;
         options.arguments = {"quorvales"};
-        options.hardware =
-            audiohw::DummyAudioHardware::create(audiohw::DummyAudioHardware::standardDevices(), audiohw::DummyClock::realtime);
+        options.hardware = audiohw::DummyAudioHardware::create(audiohw::DummyAudioHardware::standardDevices(),
+                                                               audiohw::DummyClock::realtime);
         if (sound) {
             options.hardware = sound->hardware;
             const auto document = folder_ / "Game Day.quorvale";
@@ -345,8 +345,8 @@ public:
         SlideRail* r = rail(left);
         if (!r) return ::testing::AssertionFailure() << side << "none";
         if (r->isOpen() != open || r->isVisible() != open)
-            return ::testing::AssertionFailure() << side << "open " << r->isOpen() << ", visible " << r->isVisible()
-                                                 << ", the store says " << open;
+            return ::testing::AssertionFailure()
+                   << side << "open " << r->isOpen() << ", visible " << r->isVisible() << ", the store says " << open;
         if (r->shownWidth() != (open ? r->railWidth() : 0.0) || r->width() != (open ? qRound(r->railWidth()) : 0))
             return ::testing::AssertionFailure() << side << "shows " << r->shownWidth() << " of " << r->railWidth();
         if (r->contentOpacity() != 1.0)

@@ -3,12 +3,12 @@
 // installed default show, its marker, the documents copy, the recent entries, legacy files and a rebuild.
 #include <gtest/gtest.h>
 
+#include "demo/StockSounds.h"
+#include "demo/WavPcm16.h"
 #include "model/json/JsonCodec.h"
+#include "store/core/MediaFiles.h"
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
-#include "demo/WavPcm16.h"
-#include "demo/StockSounds.h"
-#include "store/media/MediaFiles.h"
 #include "support/StoreFolders.h"
 
 namespace qv {

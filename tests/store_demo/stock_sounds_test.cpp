@@ -8,11 +8,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "demo/StockSounds.h"
 #include "platform/audio/AudioFile.h"
+#include "store/core/MediaFiles.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
-#include "demo/StockSounds.h"
-#include "store/media/MediaFiles.h"
 #include "support/SharedStockPack.h"
 #include "support/StoreFolders.h"
 

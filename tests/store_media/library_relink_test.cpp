@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/ShowSet.h"
+#include "store/core/MediaFiles.h"
+#include "store/core/PlaybackServices.h"
 #include "store/media/LibraryRelink.h"
-#include "store/media/MediaFiles.h"
-#include "store/playback/PlaybackServices.h"
 #include "support/Fifo.h"
 #include "support/LibraryTracks.h"
 #include "support/TestFiles.h"

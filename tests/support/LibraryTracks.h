@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Uuid.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv::test {
 

@@ -14,9 +14,9 @@
 
 #include "engine/AudioEngine.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "store/core/PlaybackServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/StoreRig.h"

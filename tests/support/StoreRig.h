@@ -20,7 +20,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
-#include "store/core/AppStoreOptions.h"
+#include "store/AppStoreOptions.h"
 #include "store/demo/StockSFX.h"
 #include "store/files/ShowFiles.h"
 #include "support/DummyEngineDrive.h"

@@ -38,7 +38,7 @@
 #include "store/edits/ShowEditing.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

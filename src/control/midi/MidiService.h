@@ -20,7 +20,7 @@
 
 #include "platform/core/SerialQueue.h"
 #include "platform/midi/MidiBackend.h"
-#include "store/playback/PlaybackMidi.h"
+#include "store/core/PlaybackMidi.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "platform/core/Uuid.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 class QLabel;
 class QRect;

@@ -19,7 +19,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -88,10 +88,10 @@ TransportPane::TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& fil
     buildRecoveryAndDrop();
 
     const auto redraw = [this] { refresh(); };
-    for (auto signal : {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged,
-                        &TransportModes::quantizeBPMChanged, &TransportModes::quantizeGridChanged,
-                        &TransportModes::flagsChanged, &TransportModes::folderDropSpillChanged,
-                        &TransportModes::spaceBarActionChanged, &TransportModes::fadeDefaultsChanged})
+    for (auto signal :
+         {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged, &TransportModes::quantizeBPMChanged,
+          &TransportModes::quantizeGridChanged, &TransportModes::flagsChanged, &TransportModes::folderDropSpillChanged,
+          &TransportModes::spaceBarActionChanged, &TransportModes::fadeDefaultsChanged})
         connect(&playback_.modes(), signal, this, redraw);
     connect(&view_, &ViewPrefs::viewChromeChanged, this, redraw);
     // The two recovery values live in the settings only.
@@ -223,7 +223,8 @@ void TransportPane::refresh() {
     setQuietly(autoFade_, playback_.modes().engineSwitch(S::autoFade));
     setQuietly(loop_, playback_.modes().engineSwitch(S::loopGlobal));
 
-    showText(keyboardMap_, transportKeyboardMap(playback_.modes().fadeOutDefault(), playback_.modes().spaceBarAction()));
+    showText(keyboardMap_,
+             transportKeyboardMap(playback_.modes().fadeOutDefault(), playback_.modes().spaceBarAction()));
 
     // The getters' clamps equal the steppers' ranges: a stored value out of range shows the bound.
     const int keep = ProjectDraft::recoveryKeepCount(settings_.store());

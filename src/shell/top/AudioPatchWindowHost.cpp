@@ -1,6 +1,6 @@
 #include "shell/top/AudioPatchWindowHost.h"
 
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 namespace qv {
 

@@ -33,7 +33,7 @@
 
 #include "shell/top/StageOutputs.h"
 #include "stage/outputs/StageShow.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 class QWidget;
 

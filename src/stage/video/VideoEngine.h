@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Uuid.h"
-#include "store/playback/PlaybackServices.h" // VideoCueRequest
+#include "store/core/PlaybackServices.h" // VideoCueRequest
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "stage/outputs/ScreenList.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace qv {
 
@@ -71,8 +71,7 @@ void VideoSurfaceList::addSurface(const std::string& name) {
 
 void VideoSurfaceList::removeSurface(const Uuid& id) {
     std::erase_if(surfaces_, [&](const VideoSurface& s) { return s.id == id; });
-    if (defaultSurfaceId_ == id)
-        setDefault(surfaces_.empty() ? std::nullopt : std::optional(surfaces_.front().id));
+    if (defaultSurfaceId_ == id) setDefault(surfaces_.empty() ? std::nullopt : std::optional(surfaces_.front().id));
     persistSurfaces();
 }
 
@@ -98,7 +97,8 @@ void VideoSurfaceList::setDefault(const std::optional<Uuid>& id) {
 
 void VideoSurfaceList::ensureNamedSurface(const std::string& name, bool preferSecondary) {
     const std::string wanted = asciiLower(name);
-    if (std::any_of(surfaces_.begin(), surfaces_.end(), [&](const VideoSurface& s) { return asciiLower(s.name) == wanted; }))
+    if (std::any_of(surfaces_.begin(), surfaces_.end(),
+                    [&](const VideoSurface& s) { return asciiLower(s.name) == wanted; }))
         return;
     const int n = screenCount();
     surfaces_.push_back(makeSurface(name, preferSecondary && n >= 2 ? 1 : std::max(0, n - 1)));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "store/playback/PlaybackServices.h" // VideoSurface
 #include "platform/core/Uuid.h"
+#include "store/core/PlaybackServices.h" // VideoSurface
 
 namespace qv {
 

@@ -3,10 +3,11 @@
 
 namespace qv {
 
-Clocks::Clocks(Settings& settings, EngineFiring& firing, EngineRouting& routing, engine::EngineClock& clock, ShowDocument& document,
-               StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing)
-    : StoreGroup(settings), firing_(firing), routing_(routing), clock_(clock), document_(document), status_(status), view_(view),
-      playback_(playback), stacks_(stacks), editing_(editing) {}
+Clocks::Clocks(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, ShowEditing& editing,
+               const PlaybackFacts& playback, const StackFacts& stacks)
+    : StoreGroup(basics), firing_(basics.firing), routing_(basics.routing), clock_(basics.clock), document_(document),
+      status_(basics.status), services_(basics.services), view_(view), editing_(editing), playback_(playback),
+      stacks_(stacks) {}
 Clocks::~Clocks() = default;
 
 } // namespace qv

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "model/stage/DsmLayout.h"
 #include "model/GameClockState.h"
 #include "model/ShowOptions.h"
+#include "model/stage/DsmLayout.h"
+#include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
@@ -29,16 +30,17 @@ namespace qv {
 class ShowDocument;
 class StatusLine;
 class ViewPrefs;
-class Playback;
-class CueStacks;
 class ShowEditing;
+class PlaybackFacts;
+class StackFacts;
+struct PlaybackServices;
 
 class Clocks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    Clocks(Settings& settings, EngineFiring& firing, EngineRouting& routing, engine::EngineClock& clock, ShowDocument& document,
-           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, ShowEditing& editing);
+    Clocks(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, ShowEditing& editing,
+           const PlaybackFacts& playback, const StackFacts& stacks);
     ~Clocks() override;
 
     // ---- Show options (document/ShowDocumentOptions.cpp)
@@ -188,6 +190,9 @@ signals:
     void clockZeroFlashChanged();
     /// The stage windows should redraw (clock ticks, option changes).
     void surfacesRefreshRequested();
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// A running clock moved at `at`: the views' elapsed-time readouts follow playback's tick.
+    void clockTicked(qv::Date at);
 
 private:
     EngineFiring& firing_;
@@ -195,10 +200,11 @@ private:
     engine::EngineClock& clock_;
     ShowDocument& document_;
     StatusLine& status_;
+    const PlaybackServices& services_;
     ViewPrefs& view_;
-    Playback& playback_;
-    CueStacks& stacks_;
     ShowEditing& editing_;
+    const PlaybackFacts& playback_;
+    const StackFacts& stacks_;
 
     /// The stage-extras write-back (clocks/StageExtrasEdits.cpp): `change` is made on the show's extras (the
     /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
@@ -215,7 +221,6 @@ private:
 
     // ---- Show editing (clocks/*.cpp)
     void setClockZeroFlash(bool on);
-    void setHeroClockVisible(bool gameClock, bool visible);
     void stopGameClockTimer();
     void onGameClockZero();
     void stopShotClockTimer();

@@ -6,9 +6,9 @@
 #include "engine/core/EngineClock.h"
 #include "model/ShowOptionLabels.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 
 namespace qv {
 
@@ -70,7 +70,7 @@ void Clocks::tickGameClockOnce() {
             onGameClockZero();
         }
     }
-    playback_.setTick(now);
+    emit clockTicked(now);
     refreshSurfaces();
 }
 
@@ -86,13 +86,12 @@ void Clocks::onGameClockZero() {
 
 void Clocks::playOperatorHorn() {
     // Without an alert sound of the desktop's own, the horn sounds on the operator's monitor bus.
-    if (!playback_.playbackServices().desktop->playSystemAlert())
-        routing_.playTestTone(AudioBusId::monitor, kHornSeconds);
-    auto midi = playback_.playbackServices().midi;
+    if (!services_.desktop->playSystemAlert()) routing_.playTestTone(AudioBusId::monitor, kHornSeconds);
+    auto midi = services_.midi;
     if (midi && midi->masterEnabled() && midi->outputEnabled()) {
         midi->sendNoteOn(1, 76, 110);
         hornNoteOffWork_ = clock_.after(kHornNoteOffDelay, [this] {
-            auto m = playback_.playbackServices().midi;
+            auto m = services_.midi;
             if (m && m->masterEnabled() && m->outputEnabled()) m->sendNoteOff(1, 76);
         });
     }
@@ -254,7 +253,7 @@ void Clocks::tickShotClockOnce() {
         status_.set("Shot clock · zero");
         if (document_.showOptions().shotClockHornOnZero) playOperatorHorn();
     }
-    playback_.setTick(now);
+    emit clockTicked(now);
     refreshSurfaces();
 }
 

@@ -4,21 +4,21 @@
 
 #include "model/TextTrim.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/PlaybackServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
-    playback_.playbackServices().video->refreshSurfaces();
+    services_.video->refreshSurfaces();
 }
 
 void Clocks::setVideoSoundtrackMuted(bool muted) {
     document_.editShowOptions([muted](ShowOptions& o) { o.dsmMuteVideoAudio = muted; });
-    playback_.playbackServices().video->setSoundtrackMuted(muted);
+    services_.video->setSoundtrackMuted(muted);
 }
 
 void Clocks::setDsmOverlayOnVideo(bool on) {
@@ -26,28 +26,16 @@ void Clocks::setDsmOverlayOnVideo(bool on) {
     refreshSurfaces();
 }
 
-void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }
+void Clocks::setHeroGameClockVisible(bool visible) { view_.setHeroClockVisible(true, visible); }
 
-void Clocks::setHeroShotClockVisible(bool visible) { setHeroClockVisible(false, visible); }
-
-void Clocks::setHeroClockVisible(bool gameClock, bool visible) {
-    // The cell's flag lives in the chrome and in the options: both follow, the show stays clean.
-    ViewChrome chrome = view_.viewChrome();
-    (gameClock ? chrome.showHeroGameClock : chrome.showHeroShotClock) = visible;
-    view_.setViewChromeSaved(std::move(chrome));
-    auto options = document_.showOptions();
-    (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
-    document_.setShowOptions(std::move(options));
-    document_.persistShowOptions(false);
-}
+void Clocks::setHeroShotClockVisible(bool visible) { view_.setHeroClockVisible(false, visible); }
 
 void Clocks::bumpScore(ScoreboardTeam team, std::int64_t delta) {
     auto options = document_.showOptions();
     std::int64_t& score = team == ScoreboardTeam::home ? options.scoreboardHomeScore : options.scoreboardAwayScore;
     std::int64_t next = 0;
     // A step past the largest score stays there; a crafted show's negative score climbs from 0.
-    if (__builtin_add_overflow(score, delta, &next))
-        next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    if (__builtin_add_overflow(score, delta, &next)) next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
     score = next < 1 ? 0 : next;
     document_.setShowOptions(std::move(options));
     document_.persistShowOptions(true);
@@ -62,7 +50,7 @@ bool Clocks::shotClockVisible() const {
 }
 
 void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from) {
-    auto& video = *playback_.playbackServices().video;
+    auto& video = *services_.video;
     const auto surfaces = video.surfaces();
     const auto it = std::find_if(surfaces.begin(), surfaces.end(), [&](const auto& s) { return s.id == surfaceId; });
     if (it == surfaces.end()) return;

@@ -2,10 +2,10 @@
 #include "engine/EngineFiring.h"
 #include "model/TextTrim.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/PlaybackFacts.h"
+#include "store/core/StackFacts.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 #include "store/rules/EditingSupport.h"
-#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {

@@ -5,11 +5,6 @@
 #include <algorithm>
 
 #include "model/MidiBinding.h"
-#include "store/AppStore.h"
-#include "store/playback/BoardMoveMode.h"
-#include "store/playback/Playback.h"
-#include "store/stacks/CueStacks.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -100,27 +95,6 @@ std::optional<MidiCommand> midiCommandOf(const ShowCommand& command) {
         return std::nullopt;
     default: return std::nullopt;
     }
-}
-
-void AppStore::performInput(InputRoute route, const ShowCommand& command) {
-    if (endsMovesAndEdits(route, command)) {
-        CueStacks& cues = stacks();
-        cues.setStackCueNumberEditStepId(std::nullopt);
-        if (cues.stackMoveSourceId()) cues.cancelStackMoveMode(true);
-        BoardMoveMode& board = playback().boardMove();
-        if (board.boardMoveSourceId()) board.cancelBoardMoveMode(true);
-    }
-    // One command, the route's rule carried in it.
-    ShowCommand withRule = command;
-    if (bringsStacksForward(route, command)) withRule.stacksFirst = true;
-    perform(withRule);
-}
-
-bool AppStore::performInput(InputRoute route, ShowInput input) {
-    const auto command = commandFor(input, view().workspaceMode());
-    if (!command) return false;
-    performInput(route, *command);
-    return true;
 }
 
 } // namespace qv

@@ -1,19 +1,19 @@
 #pragma once
 // StoreGroup: the base of the store's state groups (see the map in store/AppStore.h). A group is a QObject
-// of the main thread with its own fields, operations and change signals. It is given the groups and services
-// it calls when the store builds it (store/AppStore.cpp wires them), and reads and writes the settings the
-// store was built with (AppStoreOptions::settings).
+// of the main thread with its own fields, operations and change signals. It is built on the store's
+// GroupBasics and given the groups it works with when the store builds it (store/AppStore.cpp wires them),
+// and reads and writes the settings the store was built with (AppStoreOptions::settings).
 #include <QObject>
 
 #include <utility>
 
-namespace qv {
+#include "store/core/GroupBasics.h"
 
-class Settings;
+namespace qv {
 
 class StoreGroup : public QObject {
 public:
-    explicit StoreGroup(Settings& settings) : settings_(settings) {}
+    explicit StoreGroup(const GroupBasics& basics) : settings_(basics.settings) {}
 
 protected:
     /// Assigns and emits the change signal when the value differs; true when it changed.

@@ -3,7 +3,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace qv {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <thread>
 
+#include "demo/StockSounds.h"
+#include "demo/WavPcm16.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FanOut.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "demo/WavPcm16.h"
-#include "demo/StockSounds.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace qv {
 

@@ -3,11 +3,8 @@
 
 namespace qv {
 
-ShowDocument::ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
-                           StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
-                           AudioPatch& patch)
-    : StoreGroup(settings), clock_(clock), files_(files), shell_(shell), status_(status), view_(view),
-      playback_(playback), stacks_(stacks), clocks_(clocks), patch_(patch) {}
+ShowDocument::ShowDocument(const GroupBasics& basics)
+    : StoreGroup(basics), clock_(basics.clock), status_(basics.status) {}
 ShowDocument::~ShowDocument() = default;
 
 } // namespace qv

@@ -5,8 +5,8 @@
 // jump, the published history fields) and the show options between the show, the settings and the store.
 //
 // Files: document/ShowDocumentProperties.cpp (the show, the session and the document's setters),
-// document/ShowDocumentHistory.cpp (history, the open Audio Editor's edits, clearing the play log and the history from their panels),
-// document/ShowDocumentOptions.cpp (show options, editShowOptions).
+// document/ShowDocumentHistory.cpp (history, the open Audio Editor's edits, clearing the play log and the history from
+// their panels), document/ShowDocumentOptions.cpp (show options, editShowOptions).
 #include <QObject>
 
 #include <cstdint>
@@ -31,14 +31,7 @@
 
 namespace qv {
 
-class AudioPatch;
-class Clocks;
-class CueStacks;
-class Playback;
-class ShellState;
-class ShowFiles;
 class StatusLine;
-class ViewPrefs;
 
 namespace test {
 struct ShowOptionsSeed;
@@ -48,9 +41,7 @@ class ShowDocument final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowDocument(Settings& settings, engine::EngineClock& clock, ShowFiles& files, ShellState& shell,
-                 StatusLine& status, ViewPrefs& view, Playback& playback, CueStacks& stacks, Clocks& clocks,
-                 AudioPatch& patch);
+    explicit ShowDocument(const GroupBasics& basics);
     ~ShowDocument() override;
 
     static constexpr const char* kBlankMiniDawName = "Untitled Mix";
@@ -124,6 +115,12 @@ public:
     void refreshUndoPublished();
     /// A show replaced whole: both stacks emptied, coalescing forgotten, publication refreshed.
     void resetHistory();
+    /// What a step keeps besides the show: the selection of the groups above, read when a step is taken
+    /// (AppStoreLinks.cpp gives the reader; without one a step keeps no selection).
+    void setSelectionReader(std::function<ShowSelection()> read) { selectionReader_ = std::move(read); }
+    /// The history panel was shown or hidden (ShellState::setShown): its rows are published only while it
+    /// is shown, and at once when it comes up.
+    void setHistoryRowsShown(bool shown);
     bool suppressDirty() const { return suppressDirty_; }
     /// While on, changing operations mark nothing dirty (repairs, restores).
     void setSuppressDirty(bool on) { suppressDirty_ = on; }
@@ -143,9 +140,10 @@ public:
 
     // ---- Show options (document/ShowDocumentOptions.cpp)
     const ShowOptions& showOptions() const { return showOptions_; }
-    /// Options from the show, else from the settings copy (written into the show too).
+    /// Options from the show, else from the settings copy (written into the show too). Once, at start-up:
+    /// the store has the groups that follow options take them next.
     void loadShowOptions();
-    /// The show's options become the store's (a show without options gets the store's).
+    /// The show's options become the store's (a show without options gets the store's); showOptionsAdopted.
     void adoptOptionsFromShow();
     /// Store options and scores into the show before it is written.
     void syncOptionsIntoShowForSave();
@@ -178,17 +176,20 @@ signals:
     void undoDepthChanged();
     void undoEpochChanged();
     void showOptionsChanged();
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// A changing operation marked the show changed (markShowChanged, not while that is suppressed): the
+    /// draft autosave is due.
+    void showEdited();
+    /// A show's own options became the store's: the clocks and the audio I/O patch take them, then the stage
+    /// windows redraw.
+    void showOptionsAdopted();
+    /// An undo or a redo put a step's show back: the groups above put back `selection`, the step's, then the
+    /// cue editor's pad, the hero's waveform and the prefetch follow.
+    void showPutBack(const qv::ShowSelection& selection);
 
 private:
     engine::EngineClock& clock_;
-    ShowFiles& files_;
-    ShellState& shell_;
     StatusLine& status_;
-    ViewPrefs& view_;
-    Playback& playback_;
-    CueStacks& stacks_;
-    Clocks& clocks_;
-    AudioPatch& patch_;
 
     // The groups that own an option edit reach the options through here; views call their named operations.
     friend class AudioPatch;
@@ -228,6 +229,8 @@ private:
 
     // ---- Document history
     DocumentHistory history_;
+    std::function<ShowSelection()> selectionReader_;
+    bool historyRowsShown_ = false;
     bool suppressDirty_ = false;
     bool isApplyingUndoRedo_ = false;
     bool canUndo_ = false;

@@ -4,10 +4,6 @@
 #include "engine/core/EngineClock.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
-#include "store/shell/Sheet.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
 
 #include <QMetaObject>
 
@@ -16,13 +12,14 @@
 namespace qv {
 
 ShowSnapshot ShowDocument::currentSnapshot(const std::string& label) const {
+    const ShowSelection selection = selectionReader_ ? selectionReader_() : ShowSelection{};
     return ShowSnapshot{show_,
                         miniDawSession_,
                         label,
-                        playback_.selectedButtonId(),
-                        stacks_.activeStackId(),
-                        stacks_.stackPlayhead(),
-                        stacks_.selectedStackStepId(),
+                        selection.selectedButtonId,
+                        selection.activeStackId,
+                        selection.stackPlayhead,
+                        selection.selectedStackStepId,
                         clock_.now()};
 }
 
@@ -56,7 +53,9 @@ void ShowDocument::editOpenMiniDawSession(MiniDawSession session, const std::str
     MiniDawSession before = std::exchange(openMiniDawSession_, std::move(session));
     QMetaObject::invokeMethod(
         this,
-        [this, label, before = std::move(before), key = std::move(coalesceKey)] { registerMiniDawUndo(label, before, key); },
+        [this, label, before = std::move(before), key = std::move(coalesceKey)] {
+            registerMiniDawUndo(label, before, key);
+        },
         Qt::QueuedConnection);
 }
 
@@ -96,14 +95,7 @@ void ShowDocument::applySnapshot(const ShowSnapshot& s) {
         setShow(std::move(show));
     }
     setMiniDawSession(std::move(session));
-    playback_.setSelectedButtonId(s.selectedButtonId);
-    stacks_.setActiveStackId(s.activeStackId);
-    stacks_.setStackPlayhead(s.stackPlayhead);
-    stacks_.setSelectedStackStepId(s.selectedStackStepId);
-    if (playback_.selectedButtonId() && shell_.isShown(ShellState::Sheet::showAEM))
-        if (auto pad = show_->button(*playback_.selectedButtonId())) shell_.setEditingButton(std::move(pad));
-    playback_.nowPlaying().refreshBroadcastWaveform();
-    playback_.prefetchCurrentPage();
+    emit showPutBack(ShowSelection{s.selectedButtonId, s.activeStackId, s.stackPlayhead, s.selectedStackStepId});
     ++undoEpoch_;
     emit undoEpochChanged();
 }
@@ -129,8 +121,12 @@ void ShowDocument::refreshUndoPublished() {
     assign(undoDepth_, history_.undoDepth(), &ShowDocument::undoDepthChanged);
     assign(undoMenuTitle_, history_.undoMenuTitle(), &ShowDocument::undoMenuTitleChanged);
     assign(redoMenuTitle_, history_.redoMenuTitle(), &ShowDocument::redoMenuTitleChanged);
-    if (shell_.isShown(ShellState::Sheet::showUndoHistory))
-        assign(undoHistoryItems_, history_.items(), &ShowDocument::undoHistoryItemsChanged);
+    if (historyRowsShown_) assign(undoHistoryItems_, history_.items(), &ShowDocument::undoHistoryItemsChanged);
+}
+
+void ShowDocument::setHistoryRowsShown(bool shown) {
+    historyRowsShown_ = shown;
+    if (shown) refreshUndoPublished();
 }
 
 void ShowDocument::resetHistory() {

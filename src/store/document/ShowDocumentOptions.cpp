@@ -1,12 +1,7 @@
-// Show options between the show, the settings copy and the store, and what taking options in applies:
-// the clocks, the hero clock cells, the named video surfaces and the audio I/O patch.
-#include "model/UIPrefs.h"
+// Show options between the show, the settings copy and the store. What taking options in applies (the
+// clocks, the hero clock cells, the named video surfaces and the audio I/O patch) is the groups' above.
 #include "platform/settings/Settings.h"
-#include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/patch/AudioPatch.h"
-#include "store/playback/Playback.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -37,18 +32,6 @@ void ShowDocument::loadShowOptions() {
     if (options.scoreboardHomeScore == 0 && show_->homeScore != 0) options.scoreboardHomeScore = show_->homeScore;
     if (options.scoreboardAwayScore == 0 && show_->awayScore != 0) options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    clocks_.syncGameClockFromOptions();
-    // The stored chrome, not the store's: the interface preferences are read after the options.
-    ViewChrome chrome = UIPrefs::viewChrome();
-    chrome.showHeroGameClock = showOptions_.gameClockShowInHero;
-    chrome.showHeroShotClock = showOptions_.shotClockShowInHero;
-    view_.setViewChromeSaved(std::move(chrome));
-    playback_.playbackServices().video->ensureNamedSurface("DSM", true);
-    playback_.playbackServices().video->ensureNamedSurface("Scoreboard", true);
-    patch_.setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
-    // Taking the options in is not an edit: the show stays clean and the settings copy as it was.
-    patch_.applyIoForLoadedOptions();
-    patch_.refreshIoHealthWarnings();
 }
 
 void ShowDocument::adoptOptionsFromShow() {
@@ -64,9 +47,7 @@ void ShowDocument::adoptOptionsFromShow() {
     options.scoreboardHomeScore = show_->homeScore;
     options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    clocks_.syncGameClockFromOptions();
-    patch_.applyIoForLoadedOptions();
-    clocks_.refreshSurfaces();
+    emit showOptionsAdopted();
 }
 
 void ShowDocument::syncOptionsIntoShowForSave() {

@@ -2,7 +2,6 @@
 // dirty mark and what is read from the show as it stands (window title, theme, current page).
 #include "model/BoardTheme.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
 
 namespace qv {
 
@@ -17,7 +16,7 @@ void ShowDocument::setShow(std::shared_ptr<const ShowSet> show) {
 void ShowDocument::markShowChanged() {
     if (suppressDirty_) return;
     setIsDirty(true);
-    files_.scheduleDraftAutosave();
+    emit showEdited();
 }
 
 void ShowDocument::setMiniDawSession(MiniDawSession session) {

@@ -6,10 +6,9 @@
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/BoardEdits.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 
@@ -56,8 +55,8 @@ void ShowEditing::selectGroup(std::int64_t index) {
     if (!validIndex(index, document_.show().groups.size())) return;
     if (document_.show().selectedGroupIndex != index)
         document_.editShow([&](ShowSet& s) { s.selectedGroupIndex = index; });
-    playback_.setPlaylistIndex(0);
-    playback_.prefetchCurrentPage();
+    emit pageInFrontChanged();
+    emit pagePadsChanged();
 }
 
 void ShowEditing::selectPage(std::int64_t index) {
@@ -65,8 +64,8 @@ void ShowEditing::selectPage(std::int64_t index) {
     if (!board || !validIndex(index, document_.show().groups[*board].pages.size())) return;
     if (document_.show().groups[*board].selectedPageIndex != index)
         document_.editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
-    playback_.setPlaylistIndex(0);
-    playback_.prefetchCurrentPage();
+    emit pageInFrontChanged();
+    emit pagePadsChanged();
 }
 
 // ---- boards ----------------------------------------------------------------------------------------------
@@ -90,7 +89,7 @@ void ShowEditing::addGroup() {
     });
     document_.markShowChanged();
     status_.set("Board " + *letter + " added");
-    playback_.prefetchCurrentPage();
+    emit pagePadsChanged();
 }
 
 void ShowEditing::copyBoard(std::int64_t index) {
@@ -127,9 +126,7 @@ void ShowEditing::pasteBoard(std::int64_t onto) {
     pasted.name = boardClipboard_->name == "Board " + y ? target.name : boardClipboard_->name;
     document_.editShow([&](ShowSet& s) { s.groups[std::size_t(onto)] = std::move(pasted); });
     if (onto == document_.show().selectedGroupIndex) {
-        playback_.setPlaylistIndex(0);
-        playback_.setSelectedButtonId(std::nullopt);
-        playback_.prefetchCurrentPage();
+        announcePageReplaced();
     }
     document_.markShowChanged();
     status_.set("Pasted onto board " + x);
@@ -154,9 +151,7 @@ void ShowEditing::clearBoard(std::int64_t index) {
         board.selectedPageIndex = 0;
     });
     if (index == document_.show().selectedGroupIndex) {
-        playback_.setPlaylistIndex(0);
-        playback_.setSelectedButtonId(std::nullopt);
-        playback_.prefetchCurrentPage();
+        announcePageReplaced();
     }
     document_.markShowChanged();
     status_.set("Cleared board " + x);
@@ -192,9 +187,7 @@ void ShowEditing::pastePage(std::int64_t onto) {
     pasted.id = target.id;
     document_.editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
     if (onto == document_.show().groups[*board].selectedPageIndex) {
-        playback_.setPlaylistIndex(0);
-        playback_.setSelectedButtonId(std::nullopt);
-        playback_.prefetchCurrentPage();
+        announcePageReplaced();
     }
     document_.markShowChanged();
     status_.set("Pasted onto page “" + target.name + "”");
@@ -217,9 +210,7 @@ void ShowEditing::clearPage(std::int64_t index) {
     document_.registerUndo("Clear page “" + name + "”");
     document_.editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)] = std::move(cleared); });
     if (index == document_.show().groups[*board].selectedPageIndex) {
-        playback_.setPlaylistIndex(0);
-        playback_.setSelectedButtonId(std::nullopt);
-        playback_.prefetchCurrentPage();
+        announcePageReplaced();
     }
     document_.markShowChanged();
     status_.set("Cleared page “" + name + "”");
@@ -246,10 +237,10 @@ void ShowEditing::deletePage(std::int64_t index) {
         g.pages.erase(g.pages.cbegin() + index); // positions only: no page is copied
         g.selectedPageIndex = rules::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
     });
-    playback_.setPlaylistIndex(0);
-    playback_.setSelectedButtonId(std::nullopt);
+    emit pageInFrontChanged();
+    emit selectionMoved(std::nullopt);
     document_.markShowChanged();
-    playback_.prefetchCurrentPage();
+    emit pagePadsChanged();
     status_.set("Deleted page “" + name + "”");
 }
 
@@ -267,7 +258,7 @@ void ShowEditing::addPage() {
         g.selectedPageIndex = std::int64_t(g.pages.size()) - 1;
     });
     document_.markShowChanged();
-    playback_.prefetchCurrentPage();
+    emit pagePadsChanged();
 }
 
 void ShowEditing::renamePage(std::int64_t index, const std::string& name) {
@@ -330,7 +321,7 @@ void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool all
     status_.set(allPages ? "All pages → " + size + " pads"
                          : "This page → " + size + " pads (" + std::to_string(c * r) + " total)");
     document_.markShowChanged();
-    playback_.prefetchCurrentPage();
+    emit pagePadsChanged();
 }
 
 } // namespace qv

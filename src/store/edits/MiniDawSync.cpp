@@ -3,12 +3,10 @@
 #include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/files/ShowFileQueue.h"
-#include "store/files/ShowFiles.h"
-#include "store/playback/Playback.h"
 #include "store/rules/EditingSupport.h"
 #include "store/rules/MiniDawCompare.h"
 #include "store/shell/Sheet.h"
@@ -30,7 +28,7 @@ MiniDawSession withFourTracks(MiniDawSession s) {
 } // namespace
 
 void ShowEditing::openMiniDaw() {
-    files_.hydrateMiniDawFromShow();
+    emit miniDawOpening();
     document_.setMiniDawSession(withFourTracks(document_.miniDawSession()));
     shell_.setShown(ShellState::Sheet::showMiniDaw, true);
     status_.set("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
@@ -80,7 +78,7 @@ void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::strin
     const bool changed = sessionChangedAgainst(document_.show().miniDawSession, s);
     // The clips' copies into the project and the sidecar are written on the save queue; the session takes
     // the copies' paths once they are in.
-    if (changed || sessionHasAudio(s)) files_.queue().collectMiniDawMediaInBackground(s);
+    if (changed || sessionHasAudio(s)) emit miniDawMediaToCollect(s);
     document_.setMiniDawSession(s);
     if (changed) {
         s.modifiedAt = clock_.now();
@@ -91,7 +89,7 @@ void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::strin
     } else if (document_.show().miniDawSession && sessionContentEqual(*document_.show().miniDawSession, s)) {
         document_.setMiniDawSession(*document_.show().miniDawSession);
     }
-    files_.flushDraftNow();
+    emit miniDawSessionKept();
 }
 
 void ShowEditing::releaseMiniDawWaveformPeaks() { WaveformAnalyzer::clearPeaksCache(); }

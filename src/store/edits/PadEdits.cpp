@@ -1,13 +1,13 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
 #include "engine/EngineFiring.h"
 #include "model/TextTrim.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -58,7 +58,7 @@ void ShowEditing::toggleButtonLoop(const Uuid& id) {
 void ShowEditing::toggleButtonStackSecondPress(const Uuid& id) {
     auto pad = document_.show().button(id);
     if (!pad) return;
-    const bool global = playback_.modes().padSecondPress() == PadSecondPressAction::stack;
+    const bool global = playback_.padSecondPress() == PadSecondPressAction::stack;
     const bool current = pad->stackSecondPress.value_or(global);
     const bool followsSettings = current != global; // an override that is dropped
     if (followsSettings)
@@ -122,7 +122,7 @@ void ShowEditing::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
-    playback_.nowPlaying().refreshBroadcastWaveform(); // the hero may have shown this pad's file
+    emit padFileChanged(); // the hero may have shown this pad's file
 }
 
 } // namespace qv

@@ -2,13 +2,12 @@
 #include "engine/EngineCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/CueKind.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
-#include "store/stacks/CueStacks.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -38,17 +37,17 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     const Uuid id = pad->id;
     const std::string padTitle = pad->title;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    playback_.setSelectedButtonId(id);
+    emit selectionMoved(id);
     cache_.invalidateBufferCache(path);
     cache_.prefetchNext(path);
     document_.markShowChanged();
-    playback_.nowPlaying().refreshBroadcastWaveform();
+    emit padFileChanged();
     status_.set(sourceLabel + " → Board · " + padTitle);
     return id;
 }
 
-std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file,
-                                                            const std::string& title, const std::string& sourceLabel) {
+std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                                            const std::string& sourceLabel) {
     // Checked first: a pad placed for a step that can go nowhere would be a change the operator did not ask for.
     if (!stacks_.activeStack()) {
         status_.set(kNoStackMessage);
@@ -58,7 +57,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesyste
     if (!id) return std::nullopt;
     const auto pad = document_.show().button(*id);
     if (!pad) return std::nullopt;
-    stacks_.appendStep(*pad);
+    emit renderedPadForStack(*pad);
     view_.setWorkspaceMode(WorkspaceMode::stacks);
     status_.set(sourceLabel + " → Stack · " + pad->title);
     return id;

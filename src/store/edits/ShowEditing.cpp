@@ -3,11 +3,17 @@
 
 namespace qv {
 
-ShowEditing::ShowEditing(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                         ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status,
-                         ViewPrefs& view, Playback& playback, CueStacks& stacks)
-    : StoreGroup(settings), cache_(cache), firing_(firing), clock_(clock), prompter_(prompter), document_(document), files_(files),
-      shell_(shell), status_(status), view_(view), playback_(playback), stacks_(stacks) {}
+ShowEditing::ShowEditing(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view,
+                         const PlaybackFacts& playback, const StackFacts& stacks)
+    : StoreGroup(basics), cache_(basics.cache), firing_(basics.firing), clock_(basics.clock),
+      prompter_(basics.prompter), document_(document), shell_(shell), status_(basics.status), view_(view),
+      playback_(playback), stacks_(stacks) {}
+
+void ShowEditing::announcePageReplaced() {
+    emit pageInFrontChanged();
+    emit selectionMoved(std::nullopt);
+    emit pagePadsChanged();
+}
 ShowEditing::~ShowEditing() = default;
 
 } // namespace qv

@@ -28,12 +28,11 @@ namespace qv {
 
 class StorePrompter;
 class ShowDocument;
-class ShowFiles;
 class ShellState;
 class StatusLine;
 class ViewPrefs;
-class Playback;
-class CueStacks;
+class PlaybackFacts;
+class StackFacts;
 
 class ShowEditing final : public StoreGroup {
     Q_OBJECT
@@ -41,9 +40,8 @@ class ShowEditing final : public StoreGroup {
 public:
     static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
 
-    ShowEditing(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                ShowDocument& document, ShowFiles& files, ShellState& shell, StatusLine& status, ViewPrefs& view,
-                Playback& playback, CueStacks& stacks);
+    ShowEditing(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view,
+                const PlaybackFacts& playback, const StackFacts& stacks);
     ~ShowEditing() override;
 
     // ---- Clipboards (edits/Clipboards.cpp)
@@ -147,6 +145,23 @@ signals:
     void pageClipboardChanged();
     /// pushEffectsLive handed a pad's effects to the engine (whether or not the pad sounds).
     void effectsPushedLive(const qv::Uuid& padId);
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// Another page is in front, or the one in front was replaced: the playlist starts over.
+    void pageInFrontChanged();
+    /// The pads of the page in front changed: the audio they name loads.
+    void pagePadsChanged();
+    /// The group moved the board selection (to no pad: cleared); the selection is playback's.
+    void selectionMoved(std::optional<qv::Uuid> padId);
+    /// A pad's file changed (cleared, or a rendered file put on it): the hero's waveform follows.
+    void padFileChanged();
+    /// The Audio Editor opens: its session is the show's, or the one its project keeps beside it.
+    void miniDawOpening();
+    /// The session the show keeps names clips whose media the project takes in (on the save queue).
+    void miniDawMediaToCollect(const qv::MiniDawSession& session);
+    /// The Audio Editor's session is kept with the show: the draft keeps it at once.
+    void miniDawSessionKept();
+    /// A rendered file went onto `pad` for the active stack: the stacks take it as their next step.
+    void renderedPadForStack(const qv::SoundButton& pad);
 
 private:
     EngineCache& cache_;
@@ -154,12 +169,14 @@ private:
     engine::EngineClock& clock_;
     StorePrompter& prompter_;
     ShowDocument& document_;
-    ShowFiles& files_;
     ShellState& shell_;
     StatusLine& status_;
     ViewPrefs& view_;
-    Playback& playback_;
-    CueStacks& stacks_;
+    const PlaybackFacts& playback_;
+    const StackFacts& stacks_;
+
+    /// The page in front was replaced: the playlist starts over, the selection goes, its audio loads.
+    void announcePageReplaced();
 
     /// The board the page operations act on, after selecting the first board for a selection that names
     /// none; nothing in a show without boards.

@@ -52,9 +52,9 @@ std::string megabytes(std::int64_t bytes) { return std::to_string((bytes + 500'0
 
 } // namespace
 
-ProjectSave::ProjectSave(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
-                         StatusLine& status, ShowFiles& files)
-    : StoreGroup(settings), prompter_(prompter), document_(document), shell_(shell), status_(status), files_(files) {}
+ProjectSave::ProjectSave(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ShowFiles& files)
+    : StoreGroup(basics), prompter_(basics.prompter), document_(document), shell_(shell), status_(basics.status),
+      files_(files) {}
 
 ProjectSave::~ProjectSave() = default; // a collection in flight is cancelled, not waited for
 
@@ -339,8 +339,8 @@ void ProjectSave::startCollect(const fs::path& document, int external, bool canc
         });
 }
 
-void ProjectSave::finishCollect(const fs::path& document, int external, const ShowSet& before,
-                                const ShowSet& collected, const ProjectPackage::CollectResult& result) {
+void ProjectSave::finishCollect(const fs::path& document, int external, const ShowSet& before, const ShowSet& collected,
+                                const ProjectPackage::CollectResult& result) {
     setCollectProgress({});
     if (!document_.setURL() || !samePath(*document_.setURL(), document)) {
         // Another show came in meanwhile: it is neither changed nor saved over the collected project.

@@ -34,8 +34,7 @@ class ProjectSave final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ProjectSave(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
-                StatusLine& status, ShowFiles& files);
+    ProjectSave(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ShowFiles& files);
     ~ProjectSave() override;
 
     /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.

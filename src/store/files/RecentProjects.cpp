@@ -3,9 +3,9 @@
 // stopped answering.
 #include "store/files/RecentProjects.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/MediaFiles.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaChecks.h"
-#include "store/media/MediaFiles.h"
 #include "store/persistence/ProjectDraft.h"
 
 #include <set>
@@ -14,9 +14,8 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-RecentProjects::RecentProjects(Settings& settings, engine::EngineClock& clock, std::function<void()> deliverPosted,
-                               ShowFiles& files)
-    : StoreGroup(settings), clock_(clock), deliverPosted_(std::move(deliverPosted)), files_(files) {}
+RecentProjects::RecentProjects(const GroupBasics& basics, ShowFiles& files)
+    : StoreGroup(basics), clock_(basics.clock), deliverPosted_(basics.deliverPosted), files_(files) {}
 
 RecentProjects::~RecentProjects() = default;
 

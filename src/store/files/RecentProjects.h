@@ -24,8 +24,7 @@ class RecentProjects final : public StoreGroup {
     Q_OBJECT
 
 public:
-    RecentProjects(Settings& settings, engine::EngineClock& clock, std::function<void()> deliverPosted,
-                   ShowFiles& files);
+    RecentProjects(const GroupBasics& basics, ShowFiles& files);
     ~RecentProjects() override;
 
     /// The recent project files, most recent first, at most 8, as last known: the list is read on the

@@ -22,6 +22,7 @@
 #include "platform/core/OffMainThread.h"
 #include "platform/core/ShareWork.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/GroupBasics.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -83,7 +84,8 @@ std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& d
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
                 if (carriesMedia(b.kind) && b.filePath && !b.filePath->empty())
-                    answers->waiting.insert(ProjectPackage::absoluteMediaPath(*b.filePath, document).parent_path().string());
+                    answers->waiting.insert(
+                        ProjectPackage::absoluteMediaPath(*b.filePath, document).parent_path().string());
     const std::set<std::string> asked = answers->waiting;
     for (const auto& folder : asked)
         offMainThreadFor(
@@ -104,11 +106,10 @@ std::set<std::string> foldersNotAnswering(const ShowSet& show, const fs::path& d
 
 } // namespace
 
-ShowFileQueue::ShowFileQueue(engine::EngineClock& clock, StorePrompter& prompter, std::function<void()> deliverPosted,
-                             ShowDocument& document, StatusLine& status, ViewPrefs& view, Playback& playback,
+ShowFileQueue::ShowFileQueue(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback,
                              MediaOps& media, ShowFiles& files)
-    : clock_(clock), prompter_(prompter), deliverPosted_(std::move(deliverPosted)), document_(document),
-      status_(status), view_(view), playback_(playback), media_(media), files_(files),
+    : clock_(basics.clock), prompter_(basics.prompter), deliverPosted_(basics.deliverPosted), document_(document),
+      status_(basics.status), view_(view), playback_(playback), media_(media), files_(files),
       saveWriter_(std::make_unique<DraftWriter>()), saveText_(std::make_shared<json::TextBuffer>()) {}
 
 ShowFileQueue::~ShowFileQueue() {
@@ -122,8 +123,8 @@ struct ShowFileQueue::LoadedDocument {
     std::optional<ShowSet> show;
     std::string error;
     ProjectPackage::PathReport paths;
-    int healed = 0;           // pads whose missing file was found where the program keeps media
-    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
+    int healed = 0;                        // pads whose missing file was found where the program keeps media
+    std::string sidecarError;              // a stored editor session refused (a time out of range, a damaged file)
     std::vector<std::string> notAnswering; // the folders of pads' media that did not answer, and their pads'
     std::vector<std::string> unknownPaths; // paths (taken as stored, not looked up)
 };
@@ -268,7 +269,8 @@ void ShowFileQueue::installLoadedDocument(const fs::path& file, LoadedDocument r
         status += " · refused " + plural(int(read.paths.refused.size()), "path") + " outside the project folder";
     if (!read.notAnswering.empty()) {
         status += " · media in " + read.notAnswering.front() + " not answering";
-        if (read.notAnswering.size() > 1) status += " (and " + plural(int(read.notAnswering.size()) - 1, "other folder") + ")";
+        if (read.notAnswering.size() > 1)
+            status += " (and " + plural(int(read.notAnswering.size()) - 1, "other folder") + ")";
         media_.checks().awaitAnswers(read.unknownPaths);
     }
     const std::string tail =

@@ -23,6 +23,8 @@ class TextBuffer;
 
 namespace qv {
 
+struct GroupBasics;
+
 class MediaOps;
 class Playback;
 class ShowDocument;
@@ -36,9 +38,8 @@ struct MiniDawSession;
 
 class ShowFileQueue final : public QObject {
 public:
-    ShowFileQueue(engine::EngineClock& clock, StorePrompter& prompter, std::function<void()> deliverPosted,
-                  ShowDocument& document, StatusLine& status, ViewPrefs& view, Playback& playback, MediaOps& media,
-                  ShowFiles& files);
+    ShowFileQueue(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback,
+                  MediaOps& media, ShowFiles& files);
     ~ShowFileQueue() override;
 
     // ---- Opening a show (files/ShowFileQueue.cpp)

@@ -14,21 +14,17 @@
 
 namespace qv {
 
-ShowFiles::ShowFiles(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                     std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-                     ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
-                     QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter),
-      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status), view_(view),
+ShowFiles::ShowFiles(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view,
+                     Playback& playback, CueStacks& stacks, MediaOps& media, QLabImporter::ImportFunction qlabImporter)
+    : StoreGroup(basics), firing_(basics.firing), clock_(basics.clock), prompter_(basics.prompter),
+      deliverPosted_(basics.deliverPosted), document_(document), shell_(shell), status_(basics.status), view_(view),
       playback_(playback), stacks_(stacks),
-      queue_(std::make_unique<ShowFileQueue>(clock, prompter, deliverPosted_, document, status, view, playback, media,
-                                             *this)),
-      project_(std::make_unique<ProjectSave>(settings, prompter, document, shell, status, *this)),
-      recent_(std::make_unique<RecentProjects>(settings, clock, deliverPosted_, *this)),
-      restores_(std::make_unique<ShowRestores>(settings, firing, clock, prompter, deliverPosted_, document, shell,
-                                               status, playback, *this)),
-      qlab_(std::make_unique<WorkspaceImport>(settings, prompter, document, shell, status, playback, stacks, *this,
-                                              std::move(qlabImporter))),
+      queue_(std::make_unique<ShowFileQueue>(basics, document, view, playback, media, *this)),
+      project_(std::make_unique<ProjectSave>(basics, document, shell, *this)),
+      recent_(std::make_unique<RecentProjects>(basics, *this)),
+      restores_(std::make_unique<ShowRestores>(basics, document, shell, playback, *this)),
+      qlab_(
+          std::make_unique<WorkspaceImport>(basics, document, shell, playback, stacks, *this, std::move(qlabImporter))),
       defaultShow_(demoFactory_, [this](const std::filesystem::path& document) { recent_->rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()) {
     restores_->learnPreviousSession();

@@ -7,8 +7,8 @@
 // and the recovery restore (restores()), and the QLab workspace import (qlab()).
 //
 // Files: files/ShowFilesNewShow.cpp, files/ShowFilesDraft.cpp (draft, recovery and the start notice),
-// files/ShowFilesHealing.cpp (healing). On the border: applySessionUI and ensureStacksExist write other
-// groups' state; they are start-up steps and stay with the healing.
+// files/ShowFilesHealing.cpp (healing). On the border: applySessionUI writes other groups' state; it is a
+// start-up step and stays with the healing.
 #include <QObject>
 
 #include <chrono>
@@ -54,10 +54,8 @@ class ShowFiles final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    ShowFiles(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-              std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-              ViewPrefs& view, Playback& playback, CueStacks& stacks, MediaOps& media,
-              QLabImporter::ImportFunction qlabImporter = {});
+    ShowFiles(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view, Playback& playback,
+              CueStacks& stacks, MediaOps& media, QLabImporter::ImportFunction qlabImporter = {});
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
@@ -148,6 +146,7 @@ public:
     void ensureWorkingBoardSelection();
     /// Repairs durations and mark-outs of stock-pack pads that no longer fit their files.
     int healTruncatedStockMarks();
+    /// The stacks' own (CueStacks::ensureStacksExist), for the callers that hold the files.
     void ensureStacksExist();
     /// True when the file has audible sound after `after` seconds (up to 2 s read).
     static bool fileHasEnergy(double after, const std::string& path, double fileDur);

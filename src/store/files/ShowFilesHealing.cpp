@@ -15,7 +15,7 @@
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -211,23 +211,7 @@ int ShowFiles::healTruncatedStockMarks() {
     return changed;
 }
 
-void ShowFiles::ensureStacksExist() {
-    if (!document_.show().stacks || document_.show().stacks->empty()) {
-        Quorvale stack;
-        stack.id = Uuid::random();
-        stack.name = "Main Stack";
-        stack.defaultContinueMode = StackContinueMode::stop;
-        const Uuid id = stack.id;
-        document_.editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
-        stacks_.setActiveStackId(id);
-        return;
-    }
-    const auto& stacks = *document_.show().stacks;
-    const bool known = stacks_.activeStackId() && std::any_of(stacks.begin(), stacks.end(), [&](const Quorvale& q) {
-                           return q.id == *stacks_.activeStackId();
-                       });
-    if (!known) stacks_.setActiveStackId(stacks.front().id);
-}
+void ShowFiles::ensureStacksExist() { stacks_.ensureStacksExist(); }
 
 bool ShowFiles::fileHasEnergy(double after, const std::string& path, double fileDur) {
     if (!(fileDur > after + 0.2)) return false;

@@ -46,11 +46,10 @@ struct ShowRestores::PreviousRead {
     engine::WorkItemPtr watch;
 };
 
-ShowRestores::ShowRestores(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                           std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell,
-                           StatusLine& status, Playback& playback, ShowFiles& files)
-    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter),
-      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
+ShowRestores::ShowRestores(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback,
+                           ShowFiles& files)
+    : StoreGroup(basics), firing_(basics.firing), clock_(basics.clock), prompter_(basics.prompter),
+      deliverPosted_(basics.deliverPosted), document_(document), shell_(shell), status_(basics.status),
       playback_(playback), files_(files) {}
 
 ShowRestores::~ShowRestores() = default;

@@ -34,9 +34,8 @@ class ShowRestores final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShowRestores(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                 std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-                 Playback& playback, ShowFiles& files);
+    ShowRestores(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback,
+                 ShowFiles& files);
     ~ShowRestores() override;
 
     /// How long Restore Previous Session waits for a stash still on its way to the draft folder.

@@ -77,10 +77,10 @@ std::string importedStatus(const QLabImporter::Result& r) {
 
 } // namespace
 
-WorkspaceImport::WorkspaceImport(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
-                                 StatusLine& status, Playback& playback, CueStacks& stacks, ShowFiles& files,
+WorkspaceImport::WorkspaceImport(const GroupBasics& basics, ShowDocument& document, ShellState& shell,
+                                 Playback& playback, CueStacks& stacks, ShowFiles& files,
                                  QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(settings), prompter_(prompter), document_(document), shell_(shell), status_(status),
+    : StoreGroup(basics), prompter_(basics.prompter), document_(document), shell_(shell), status_(basics.status),
       playback_(playback), stacks_(stacks), files_(files), qlabImporter_(std::move(qlabImporter)) {}
 
 // A running importer is cancelled; its outcome, should it still come, goes nowhere.

@@ -30,9 +30,8 @@ class WorkspaceImport final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    WorkspaceImport(Settings& settings, StorePrompter& prompter, ShowDocument& document, ShellState& shell,
-                    StatusLine& status, Playback& playback, CueStacks& stacks, ShowFiles& files,
-                    QLabImporter::ImportFunction qlabImporter);
+    WorkspaceImport(const GroupBasics& basics, ShowDocument& document, ShellState& shell, Playback& playback,
+                    CueStacks& stacks, ShowFiles& files, QLabImporter::ImportFunction qlabImporter);
     /// The running importer is cancelled and waited for a moment, never longer (a disk that stopped
     /// answering must not hold up quitting); its outcome is dropped.
     ~WorkspaceImport() override;

@@ -11,12 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "model/audio_editor/MiniDawSession.h"
 #include "model/ShowSet.h"
+#include "model/audio_editor/MiniDawSession.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
 namespace qv {
+
+/// The selection that goes with a snapshot: the board's pad and the active stack's place in it.
+struct ShowSelection {
+    std::optional<Uuid> selectedButtonId;
+    std::optional<Uuid> activeStackId;
+    std::int64_t stackPlayhead = 0;
+    std::optional<Uuid> selectedStackStepId;
+};
 
 /// The store's state before a change: the document, the session and the selection that goes with them.
 struct ShowSnapshot {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace fs = std::filesystem;
 

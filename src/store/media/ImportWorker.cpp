@@ -7,7 +7,7 @@
 
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "platform/core/SerialQueue.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 namespace qv::media {
 

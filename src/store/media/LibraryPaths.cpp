@@ -7,8 +7,8 @@
 
 #include "platform/core/RegularFile.h"
 #include "platform/core/StalePartialFiles.h"
+#include "store/core/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
-#include "store/media/MediaFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,8 @@ LibraryCopy copyIntoLibrary(const fs::path& file, const fs::path& folder, const 
     int code = 0;
     const auto source = RegularFile::open(file, &code);
     if (!source) {
-        result.error = code == ENODEV ? "it is not a regular file" : "the file cannot be read (" + describeOpenError(code) + ")";
+        result.error =
+            code == ENODEV ? "it is not a regular file" : "the file cannot be read (" + describeOpenError(code) + ")";
         return result;
     }
     std::error_code ec;

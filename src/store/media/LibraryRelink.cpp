@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "model/ShowSet.h"
-#include "store/playback/PlaybackRules.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

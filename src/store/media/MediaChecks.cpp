@@ -13,7 +13,7 @@
 #include "model/CueKind.h"
 #include "platform/core/MountTable.h"
 #include "platform/core/OffMainThread.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 
 namespace qv {
@@ -102,7 +102,8 @@ std::vector<std::string> MediaChecks::padPaths(const std::vector<SoundButton>& p
 std::vector<std::string> MediaChecks::padPaths(const ShowSet& show) {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;
-    show.forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) { addPath(b, out, seen); });
+    show.forEachListedButton(
+        [&](const std::string&, const std::string&, const SoundButton& b) { addPath(b, out, seen); });
     return out;
 }
 

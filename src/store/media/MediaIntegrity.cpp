@@ -9,8 +9,8 @@
 #include "model/CueKind.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/core/MediaFiles.h"
 #include "store/demo/StockSFX.h"
-#include "store/media/MediaFiles.h"
 
 namespace qv {
 
@@ -169,7 +169,8 @@ std::optional<std::string> MediaIntegrity::resolvedPath(const std::string& store
 }
 
 std::function<std::optional<std::string>(const std::string&)> MediaIntegrity::resolverForOnePass() {
-    return [search = std::make_shared<RootSearch>()](const std::string& storedPath) { return search->find(storedPath); };
+    return
+        [search = std::make_shared<RootSearch>()](const std::string& storedPath) { return search->find(storedPath); };
 }
 
 std::optional<std::string> MediaIntegrity::unplayableReason(const std::string& path) {

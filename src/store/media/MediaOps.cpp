@@ -17,12 +17,11 @@
 
 namespace qv {
 
-MediaOps::MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                   std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-                   Playback& playback, CueStacks& stacks, ShowEditing& editing)
-    : StoreGroup(settings), cache_(cache), firing_(firing), clock_(clock), prompter_(prompter),
-      deliverPosted_(std::move(deliverPosted)), document_(document), shell_(shell), status_(status),
-      playback_(playback), stacks_(stacks), editing_(editing) {}
+MediaOps::MediaOps(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ShowEditing& editing,
+                   const PlaybackFacts& playback, const StackFacts& stacks)
+    : StoreGroup(basics), cache_(basics.cache), firing_(basics.firing), clock_(basics.clock),
+      prompter_(basics.prompter), deliverPosted_(basics.deliverPosted), document_(document), shell_(shell),
+      status_(basics.status), services_(basics.services), editing_(editing), playback_(playback), stacks_(stacks) {}
 MediaOps::~MediaOps() = default;
 
 MediaChecks& MediaOps::checks() {

@@ -21,9 +21,9 @@
 #include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StoreGroup.h"
 #include "store/media/ImportWorker.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/rules/SpillPlan.h"
 
 namespace qv {
@@ -32,9 +32,9 @@ class StorePrompter;
 class ShowDocument;
 class ShellState;
 class StatusLine;
-class Playback;
-class CueStacks;
 class ShowEditing;
+class PlaybackFacts;
+class StackFacts;
 
 class BackgroundTask;
 class MediaChecks;
@@ -44,9 +44,8 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    MediaOps(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-             std::function<void()> deliverPosted, ShowDocument& document, ShellState& shell, StatusLine& status,
-             Playback& playback, CueStacks& stacks, ShowEditing& editing);
+    MediaOps(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ShowEditing& editing,
+             const PlaybackFacts& playback, const StackFacts& stacks);
     ~MediaOps() override;
 
     // ---- What is known of the pads' files (media/MediaOps.cpp)
@@ -142,6 +141,13 @@ signals:
     void libraryCopyProgressChanged();
     void importProgressChanged();
     void folderRelinkProgressChanged();
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// The group moved the board selection to `padId`; the selection is playback's.
+    void selectionMoved(std::optional<qv::Uuid> padId);
+    /// A pad took another file: the hero's waveform follows.
+    void padFileChanged();
+    /// The pads of the page in front changed: the audio they name loads.
+    void pagePadsChanged();
 
 private:
     EngineCache& cache_;
@@ -152,9 +158,10 @@ private:
     ShowDocument& document_;
     ShellState& shell_;
     StatusLine& status_;
-    Playback& playback_;
-    CueStacks& stacks_;
+    const PlaybackServices& services_;
     ShowEditing& editing_;
+    const PlaybackFacts& playback_;
+    const StackFacts& stacks_;
 
     // ---- Show editing (media/MediaOps*.cpp)
     void finishLibrarySync();

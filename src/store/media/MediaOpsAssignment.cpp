@@ -14,22 +14,22 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/core/MediaFiles.h"
+#include "store/core/PlaybackFacts.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/media/AudioFolderScan.h"
 #include "store/media/MediaChecks.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/SpillPlan.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
@@ -38,9 +38,9 @@ std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appS
 
 media::LibraryIndex MediaOps::libraryIndex() const {
     media::LibraryIndex index;
-    for (const auto& t : playback_.playbackServices().library->tracks())
+    for (const auto& t : services_.library->tracks())
         index.trackPaths.insert(t.path);
-    index.roots = playback_.playbackServices().library->roots();
+    index.roots = services_.library->roots();
     return index;
 }
 
@@ -63,7 +63,8 @@ ProbedAssign probeForAssign(const std::filesystem::path& file, const media::Libr
         out.unreadable = describeOpenError(code);
         return out;
     }
-    out.duration = WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
+    out.duration =
+        WaveformAnalyzer::quickDurationOfOpen(file.string(), opened->descriptor(), std::int64_t(opened->size()));
     if (!(out.duration > 0)) out.duration = WaveformAnalyzer::duration(file.string());
     out.inPlace = index.holds(file);
     return out;
@@ -193,14 +194,14 @@ void MediaOps::placeOnPad(const Uuid& padId, const std::string& path, const std:
     pad->markOut = duration > 0.05 ? std::optional<double>(duration) : std::nullopt;
     pad->loop = false;
     editing_.updateButton(*pad, false);
-    playback_.setSelectedButtonId(padId);
+    emit selectionMoved(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
     cache_.invalidateBufferCache(path);
     cache_.prefetchNext(path);
-    playback_.nowPlaying().refreshBroadcastWaveform();
+    emit padFileChanged();
     status_.set((replacing ? "Replaced with " : "Loaded ") + name);
 
-    if (!playback_.modes().fixMonoOnImport()) return;
+    if (!playback_.fixMonoOnImport()) return;
     const std::string analysed = path;
     QPointer<MediaOps> self(this);
     offMainThreadFor(
@@ -283,7 +284,7 @@ void MediaOps::relinkMissingFromFolderPanel() {
                     document_.registerUndo("Relink folder");
                     document_.setShow(std::move(relinked));
                     document_.markShowChanged();
-                    playback_.prefetchCurrentPage();
+                    emit pagePadsChanged();
                 }
                 std::string status = count < 1 && plan->changes.empty()
                                          ? "No basename matches in that folder"
@@ -355,7 +356,7 @@ void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
     const SoundButton opened =
         shell_.editingButton() && shell_.editingButton()->id == pad->id ? *shell_.editingButton() : *pad;
     shell_.setWaveformStudioButton(opened);
-    playback_.setSelectedButtonId(opened.id);
+    emit selectionMoved(opened.id);
     shell_.setShown(ShellState::Sheet::showWaveformStudio, true);
     status_.set("Waveform Studio — " + opened.title);
 }

@@ -8,14 +8,14 @@
 #include "model/UIPrefs.h"
 #include "platform/core/OffMainThread.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/core/MediaFiles.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 
@@ -93,7 +93,7 @@ void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         if (hasFile(page.buttons[t.padIndex])) spill.askedAbout.push_back(t.padId);
     }
     if (planned.empty()) {
-        playback_.setSelectedButtonId(startPadId);
+        emit selectionMoved(startPadId);
         status_.set(rules::spillStatus(0, files.size(), sourceLabel));
         return;
     }
@@ -138,7 +138,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
             continue;
         }
         rules::loadFileOntoPad(*pad, file.path, rules::stemOf(file.source),
-                                 file.source.parent_path().filename().string(), file.duration);
+                               file.source.parent_path().filename().string(), file.duration);
         prefetch.push_back(file.path);
         ++placed;
     }
@@ -149,9 +149,9 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<media::ProbedF
         document_.editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
         document_.markShowChanged();
     }
-    playback_.setSelectedButtonId(spill.startPadId);
+    emit selectionMoved(spill.startPadId);
     if (!prefetch.empty()) cache_.prefetch(prefetch);
-    playback_.nowPlaying().refreshBroadcastWaveform();
+    emit padFileChanged();
     status_.set(status);
 }
 
@@ -165,27 +165,27 @@ void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
         return;
     }
     setImportProgress({true, label, 0, 0});
-    importWorker().scan(folder, [this, folder, label, markForFolderList,
-                                 then = std::move(then)](media::FolderScanResult result) {
-        setImportProgress({});
-        if (result.cancelled) {
-            status_.set("Import cancelled — the board is unchanged");
-            return;
-        }
-        if (result.error) {
-            // Nothing is registered for a folder that cannot be read.
-            status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
-            return;
-        }
-        playback_.playbackServices().library->addRoot(folder, true);
-        const std::string path = folder.string();
-        const auto& known = document_.show().libraryFolders;
-        if (std::find(known.begin(), known.end(), path) == known.end()) {
-            document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
-            if (markForFolderList) document_.markShowChanged();
-        }
-        then(std::move(result.files));
-    });
+    importWorker().scan(
+        folder, [this, folder, label, markForFolderList, then = std::move(then)](media::FolderScanResult result) {
+            setImportProgress({});
+            if (result.cancelled) {
+                status_.set("Import cancelled — the board is unchanged");
+                return;
+            }
+            if (result.error) {
+                // Nothing is registered for a folder that cannot be read.
+                status_.set("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
+                return;
+            }
+            services_.library->addRoot(folder, true);
+            const std::string path = folder.string();
+            const auto& known = document_.show().libraryFolders;
+            if (std::find(known.begin(), known.end(), path) == known.end()) {
+                document_.editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+                if (markForFolderList) document_.markShowChanged();
+            }
+            then(std::move(result.files));
+        });
 }
 
 void MediaOps::importFolderToPage(const fs::path& folder) {
@@ -193,7 +193,7 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
     scanFolderThen(folder, false, [this, label](std::vector<fs::path> files) {
         if (files.empty()) {
             status_.set("No audio files in folder");
-            playback_.playbackServices().library->scanAll("import folder empty", {});
+            services_.library->scanAll("import folder empty", {});
             return;
         }
         const SoundPage page = document_.currentPage();
@@ -202,7 +202,7 @@ void MediaOps::importFolderToPage(const fs::path& folder) {
                                   [](const SoundButton& b) { return !b.filePath && cueKind(b.kind).fillable; });
         if (start == page.buttons.end()) start = page.buttons.begin();
         spillAudioFiles(std::move(files), start->id, label);
-        playback_.playbackServices().library->scanAll("import folder", {});
+        services_.library->scanAll("import folder", {});
     });
 }
 
@@ -213,12 +213,12 @@ void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
             status_.set("No audio in “" + label + "”");
             return;
         }
-        if (playback_.modes().folderDropSpill()) {
+        if (playback_.folderDropSpill()) {
             spillAudioFiles(std::move(files), startPadId, label);
-            playback_.playbackServices().library->scanAll("folder spill", {});
+            services_.library->scanAll("folder spill", {});
         } else {
             assignFile(startPadId, files.front(), false);
-            playback_.playbackServices().library->scanAll("folder drop single", {});
+            services_.library->scanAll("folder drop single", {});
         }
     });
 }
@@ -233,7 +233,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     std::vector<fs::path> audio;
     std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
     if (!audio.empty()) {
-        if (playback_.modes().folderDropSpill() && audio.size() > 1) {
+        if (playback_.folderDropSpill() && audio.size() > 1) {
             const std::string label = std::to_string(audio.size()) + " files";
             spillAudioFiles(std::move(audio), ontoPadId, label);
         } else {
@@ -269,6 +269,5 @@ void MediaOps::gatherDrop(std::vector<fs::path> urls, std::function<void(media::
             done(std::move(drop));
         });
 }
-
 
 } // namespace qv

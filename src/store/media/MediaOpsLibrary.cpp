@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/EngineFiring.h"
+#include "store/core/PlaybackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
-#include "store/playback/Playback.h"
 
 namespace qv {
 
@@ -35,13 +35,13 @@ SoundButton MediaOps::libraryPreviewPad(const LibraryTrack& track) {
 void MediaOps::previewLibraryTrack(const LibraryTrack& track) {
     // A file that cannot play starts nothing; the engine says so through its own failure path, the
     // status still names what was asked for.
-    firing_.play(libraryPreviewPad(track), playback_.modes().multiPlay());
+    firing_.play(libraryPreviewPad(track), playback_.multiPlay());
     status_.set("Preview: " + (track.title.empty() ? track.fileName : track.title));
 }
 
 void MediaOps::addLibraryFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return;
-    playback_.playbackServices().library->addRoot(folder, true);
+    services_.library->addRoot(folder, true);
     const std::string path = folder.string();
     const auto& listed = document_.show().libraryFolders;
     if (std::find(listed.begin(), listed.end(), path) != listed.end()) return;

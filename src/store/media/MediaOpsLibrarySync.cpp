@@ -15,9 +15,8 @@
 #include "store/media/MediaChecks.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
-#include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -25,7 +24,7 @@ namespace qv {
 
 void MediaOps::syncLibrary() {
     QPointer<MediaOps> self(this);
-    playback_.playbackServices().library->scanAll("sync", [self] {
+    services_.library->scanAll("sync", [self] {
         if (self) self->syncFromLibrary();
     });
 }
@@ -41,7 +40,7 @@ void MediaOps::syncFromLibrary() {
 
 void MediaOps::finishLibrarySync() {
     auto show = document_.show();
-    auto& library = *playback_.playbackServices().library;
+    auto& library = *services_.library;
     // A file not known (its share does not answer) counts as there: its pad is left alone.
     const int relinked = library.relink(show, [this](const std::string& path) {
         const auto state = checks().known(path);
@@ -68,7 +67,8 @@ void MediaOps::finishLibrarySync() {
             return known(path);
         });
     const std::string unanswered = checks().notAnsweringText();
-    const std::string tail = unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
+    const std::string tail =
+        unanswered.empty() ? std::string() : " · " + unanswered + " — its pads are left as they are";
     if (relinked > 0) {
         status_.set("Library sync: relinked " + std::to_string(relinked) + " · " + std::to_string(missing) +
                     " still missing" + tail);
@@ -104,9 +104,9 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     target->kind = ButtonKind::sound;
     const Uuid padId = target->id;
     document_.editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    playback_.setSelectedButtonId(padId);
+    emit selectionMoved(padId);
     cache_.prefetchNext(track.path);
-    playback_.nowPlaying().refreshBroadcastWaveform();
+    emit padFileChanged();
     document_.markShowChanged();
     status_.set("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
                 document_.currentPage().name);

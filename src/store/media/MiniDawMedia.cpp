@@ -12,7 +12,7 @@
 #include "platform/core/StalePartialFiles.h"
 #include "platform/core/Uuid.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectPackage.h"
 
@@ -37,9 +37,7 @@ std::filesystem::path workingName(const std::filesystem::path& folder, const std
 }
 
 /// A file an extraction was making (or its encoder's or writer's own temporary file).
-bool isPartialImport(const std::string& name) {
-    return name.starts_with(kWorkingPrefix);
-}
+bool isPartialImport(const std::string& name) { return name.starts_with(kWorkingPrefix); }
 
 /// Moves a finished file to the first free name for `base` and `ext` in `folder`, never over another
 /// file: a name taken between the look and the rename is passed over. Nothing (and the file removed)

@@ -3,10 +3,9 @@
 
 namespace qv {
 
-AudioPatch::AudioPatch(Settings& settings, EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter,
-                       ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback)
-    : StoreGroup(settings), routing_(routing), clock_(clock), prompter_(prompter), document_(document), shell_(shell),
-      status_(status), playback_(playback) {}
+AudioPatch::AudioPatch(const GroupBasics& basics, ShowDocument& document, ShellState& shell)
+    : StoreGroup(basics), routing_(basics.routing), clock_(basics.clock), prompter_(basics.prompter),
+      document_(document), shell_(shell), status_(basics.status), services_(basics.services) {}
 AudioPatch::~AudioPatch() = default;
 
 } // namespace qv

@@ -28,14 +28,13 @@ class StorePrompter;
 class ShowDocument;
 class ShellState;
 class StatusLine;
-class Playback;
+struct PlaybackServices;
 
 class AudioPatch final : public StoreGroup {
     Q_OBJECT
 
 public:
-    AudioPatch(Settings& settings, EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter,
-               ShowDocument& document, ShellState& shell, StatusLine& status, Playback& playback);
+    AudioPatch(const GroupBasics& basics, ShowDocument& document, ShellState& shell);
     ~AudioPatch() override;
 
     // ---- Show options (patch/AudioPatchApply.cpp)
@@ -138,7 +137,7 @@ private:
     ShowDocument& document_;
     ShellState& shell_;
     StatusLine& status_;
-    Playback& playback_;
+    const PlaybackServices& services_;
 
     void editIo(const std::function<void(AudioIoConfig&)>& edit);
     void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool commit);

@@ -7,11 +7,11 @@
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
-#include "store/playback/Playback.h"
 #include "store/rules/IoPatchRules.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
@@ -327,7 +327,7 @@ bool AudioPatch::requestCloseAudioPatch(bool performClose) {
 }
 
 void AudioPatch::closeAudioPatch() {
-    playback_.playbackServices().desktop->closeAudioPatchWindow();
+    services_.desktop->closeAudioPatchWindow();
     shell_.setShown(ShellState::Sheet::showAudioPatch, false);
 }
 

@@ -7,13 +7,13 @@
 #include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
 #include "model/CueKind.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
-#include "store/playback/StackFacts.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 
@@ -45,11 +45,10 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-BoardMoveMode::BoardMoveMode(Settings& settings, EngineFiring& firing, engine::EngineClock& clock,
-                             StorePrompter& prompter, ShowDocument& document, StatusLine& status, Playback& playback,
+BoardMoveMode::BoardMoveMode(const GroupBasics& basics, ShowDocument& document, Playback& playback,
                              const StackFacts& stacks)
-    : StoreGroup(settings), firing_(firing), clock_(clock), prompter_(prompter), document_(document), status_(status),
-      playback_(playback), stacks_(stacks) {}
+    : StoreGroup(basics), firing_(basics.firing), clock_(basics.clock), prompter_(basics.prompter), document_(document),
+      status_(basics.status), playback_(playback), stacks_(stacks) {}
 BoardMoveMode::~BoardMoveMode() = default;
 
 bool BoardMoveMode::isBoardPadEmpty(const SoundButton& pad) {

@@ -27,8 +27,7 @@ class BoardMoveMode final : public StoreGroup {
     Q_OBJECT
 
 public:
-    BoardMoveMode(Settings& settings, EngineFiring& firing, engine::EngineClock& clock, StorePrompter& prompter,
-                  ShowDocument& document, StatusLine& status, Playback& playback, const StackFacts& stacks);
+    BoardMoveMode(const GroupBasics& basics, ShowDocument& document, Playback& playback, const StackFacts& stacks);
     ~BoardMoveMode() override;
 
     /// How long a press is held on a pad before it picks the pad up.

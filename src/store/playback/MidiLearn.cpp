@@ -16,13 +16,13 @@
 #include "store/command/CommandPath.h"
 #include "store/command/ShowCommand.h"
 #include "store/command/ShowInput.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
-#include "store/playback/StackFacts.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
 #include "store/view/ViewPrefs.h"
 
@@ -58,11 +58,10 @@ std::string rawValue(MidiCommand command) { return std::string(json::toRaw(comma
 
 } // namespace
 
-MidiLearn::MidiLearn(Settings& settings, engine::EngineClock& clock, CommandPath& commands, ShowDocument& document,
-                     StatusLine& status, Playback& playback, const StackFacts& stacks, ShowEditing& editing,
-                     PlaybackMidi& midi)
-    : StoreGroup(settings), clock_(clock), commands_(commands), document_(document), status_(status),
-      playback_(playback), stacks_(stacks), editing_(editing), midi_(midi) {}
+MidiLearn::MidiLearn(const GroupBasics& basics, ShowDocument& document, Playback& playback, const StackFacts& stacks,
+                     ShowEditing& editing)
+    : StoreGroup(basics), clock_(basics.clock), commands_(basics.commands), document_(document), status_(basics.status),
+      playback_(playback), stacks_(stacks), editing_(editing), midi_(*basics.services.midi) {}
 MidiLearn::~MidiLearn() = default;
 
 // ---- Switches, banner and flashes -------------------------------------------------------------------------

@@ -16,8 +16,8 @@
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackMidi.h"
 #include "store/core/StoreGroup.h"
-#include "store/playback/PlaybackMidi.h"
 
 namespace qv {
 
@@ -33,9 +33,8 @@ class MidiLearn final : public StoreGroup {
 
 public:
     /// `midi`: the MIDI service Playback was given (it outlives this part).
-    MidiLearn(Settings& settings, engine::EngineClock& clock, CommandPath& commands, ShowDocument& document,
-              StatusLine& status, Playback& playback, const StackFacts& stacks, ShowEditing& editing,
-              PlaybackMidi& midi);
+    MidiLearn(const GroupBasics& basics, ShowDocument& document, Playback& playback, const StackFacts& stacks,
+              ShowEditing& editing);
     ~MidiLearn() override;
 
     /// How long a single learn's "MAPPED" banner stays before the learn ends.

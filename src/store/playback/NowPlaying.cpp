@@ -12,7 +12,7 @@
 #include "platform/core/OffMainThread.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 
@@ -22,9 +22,8 @@ constexpr int kPlayedPeaksBuckets = 400;
 
 } // namespace
 
-NowPlaying::NowPlaying(Settings& settings, EngineReadouts& readouts, EngineFiring& firing, EngineCache& cache,
-                       ShowDocument& document, Playback& playback)
-    : StoreGroup(settings), readouts_(readouts), firing_(firing), cache_(cache), document_(document),
+NowPlaying::NowPlaying(const GroupBasics& basics, ShowDocument& document, Playback& playback)
+    : StoreGroup(basics), readouts_(basics.readouts), firing_(basics.firing), cache_(basics.cache), document_(document),
       playback_(playback) {}
 NowPlaying::~NowPlaying() = default;
 

@@ -28,8 +28,7 @@ class NowPlaying final : public StoreGroup {
     Q_OBJECT
 
 public:
-    NowPlaying(Settings& settings, EngineReadouts& readouts, EngineFiring& firing, EngineCache& cache,
-               ShowDocument& document, Playback& playback);
+    NowPlaying(const GroupBasics& basics, ShowDocument& document, Playback& playback);
     ~NowPlaying() override;
 
     // ---- Waveforms

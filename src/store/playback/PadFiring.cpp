@@ -19,12 +19,12 @@
 #include "model/CueKind.h"
 #include "model/TextTrim.h"
 #include "platform/core/OffMainThread.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
-#include "store/playback/StackFacts.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

@@ -6,7 +6,9 @@
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
+#include "store/shell/Sheet.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -27,6 +29,13 @@ void Playback::padPrimaryAction(const SoundButton& button) {
     status_.set("Armed · " + titleOr(button, "pad") + " · Space to fire", whileSelected(button.id));
     // A field left in editing would take the Space meant to fire the pad.
     if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
+}
+
+void Playback::followShowPutBack() {
+    if (selectedButtonId_ && shell_.isShown(ShellState::Sheet::showAEM))
+        if (auto pad = document_.show().button(*selectedButtonId_)) shell_.setEditingButton(std::move(pad));
+    nowPlaying_->refreshBroadcastWaveform();
+    prefetchCurrentPage();
 }
 
 std::function<bool()> Playback::whileSelected(const Uuid& padId) {

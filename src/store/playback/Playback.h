@@ -13,7 +13,9 @@
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 // The cue stacks are built on playback: it reads them (StackFacts) but never calls them; what they do
-// in answer to a stop, a stack's fire or a key follows its signals.
+// in answer to a stop, a stack's fire or a key follows its signals. The groups below read it the same way
+// (PlaybackFacts), and what they move here (the selection, the playlist, the prefetch, the hero's waveform,
+// the tick) reaches it through the links.
 #include <QObject>
 
 #include <cstdint>
@@ -31,18 +33,18 @@
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/PlaybackFacts.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
 #include "store/playback/BoardMoveMode.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/NowPlaying.h"
-#include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
 #include "store/playback/TransportModes.h"
 
 namespace qv {
 
-class StorePrompter;
 class CommandPath;
 class ShowDocument;
 class ShellState;
@@ -62,15 +64,12 @@ struct PadPreviewWrite {
     bool pushLive = false;
 };
 
-class Playback final : public StoreGroup {
+class Playback final : public StoreGroup, public PlaybackFacts {
     Q_OBJECT
 
 public:
-    /// `services`: those not given are the plain stand-ins.
-    Playback(Settings& settings, EngineFiring& firing, EngineCache& cache, EngineReadouts& readouts,
-             EngineRouting& routing, engine::EngineClock& clock, StorePrompter& prompter, CommandPath& commands,
-             ShowDocument& document, ShellState& shell, StatusLine& status, ViewPrefs& view, const StackFacts& stacks,
-             ShowEditing& editing, AudioPatch& patch, PlaybackServices services);
+    Playback(const GroupBasics& basics, ShowDocument& document, ShellState& shell, ViewPrefs& view,
+             const StackFacts& stacks, ShowEditing& editing, AudioPatch& patch);
     ~Playback() override;
 
     /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
@@ -87,7 +86,7 @@ public:
     const BoardMoveMode& boardMove() const { return *boardMove_; }
 
     // ---- Search and selection (PlaybackFields.cpp)
-    const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
+    const std::optional<Uuid>& selectedButtonId() const override { return selectedButtonId_; }
     void setSelectedButtonId(std::optional<Uuid> id);
 
     // ---- Status (PlaybackPublications.cpp)
@@ -122,7 +121,7 @@ public:
     /// A pad editor's Play (the Cue Editor, the Waveform Studio): the pad is written into the show with
     /// its coalesced "Edit pad" undo step, every voice stops at once first with `solo`, then `pad` fires.
     void previewPad(const SoundButton& pad, bool solo, const PadPreviewWrite& write = {});
-    /// Given when the store is built (AppStoreOptions::services).
+    /// Given when the store is built (AppStoreOptions::services; plain stand-ins for those not given).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
 
     // ---- Stop-all and playlists (playback/StopAll.cpp, playback/Playlist.cpp)
@@ -152,6 +151,9 @@ public:
     bool fireSelectedPad();
     /// Moves the selection through the current page's grid; false when the page has no pads.
     bool moveBoardSelection(int dx, int dy);
+    /// An undo or a redo put its show and selection back: the open cue editor shows the selected pad as
+    /// the show now has it, the hero's waveform and the prefetch follow.
+    void followShowPutBack();
 
     // ---- Show keyboard (playback/ShowKeyboard.cpp)
     /// One key press of the application; true when it was used (the event goes no further).
@@ -196,6 +198,12 @@ signals:
     void stepHotkeyFadesOthers();
 
 private:
+    // ---- What the groups below read (PlaybackFacts): the transport values of modes()
+    bool multiPlay() const override { return modes_->multiPlay(); }
+    PadSecondPressAction padSecondPress() const override { return modes_->padSecondPress(); }
+    bool folderDropSpill() const override { return modes_->folderDropSpill(); }
+    bool fixMonoOnImport() const override { return modes_->fixMonoOnImport(); }
+
     EngineFiring& firing_;
     EngineCache& cache_;
     EngineReadouts& readouts_;
@@ -239,7 +247,7 @@ private:
     bool playlistActive_ = false;
 
     // ---- Playback and cue stacks (playback/, stacks/)
-    PlaybackServices playbackServices_;
+    const PlaybackServices& playbackServices_;
     std::unique_ptr<TransportModes> modes_;
     std::unique_ptr<MidiLearn> midiLearn_;
     std::unique_ptr<NowPlaying> nowPlaying_;

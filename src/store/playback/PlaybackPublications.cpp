@@ -4,9 +4,9 @@
 
 #include "engine/EngineFiring.h"
 #include "engine/core/EngineClock.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StatusLine.h"
 #include "store/playback/Playback.h"
-#include "store/playback/StackFacts.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -18,10 +18,9 @@ void Playback::voicesPublished() {
     const auto sounds = [&](const Uuid& pad) {
         return std::any_of(voices.begin(), voices.end(), [&](const auto& v) { return v.buttonId == pad; });
     };
-    const bool same =
-        std::all_of(voices.begin(), voices.end(),
-                    [&](const auto& v) { return audiblyPlayingButtonIds_.count(v.buttonId) != 0; }) &&
-        std::all_of(audiblyPlayingButtonIds_.begin(), audiblyPlayingButtonIds_.end(), sounds);
+    const bool same = std::all_of(voices.begin(), voices.end(),
+                                  [&](const auto& v) { return audiblyPlayingButtonIds_.count(v.buttonId) != 0; }) &&
+                      std::all_of(audiblyPlayingButtonIds_.begin(), audiblyPlayingButtonIds_.end(), sounds);
     if (!same) {
         std::set<Uuid> ids;
         for (const auto& v : voices)

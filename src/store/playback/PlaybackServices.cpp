@@ -1,13 +1,13 @@
 // The plain stand-ins of the playback services, and the downstage surface name rule.
-#include "store/playback/PlaybackServices.h"
+#include "store/core/PlaybackServices.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "model/TextTrim.h"
+#include "store/core/MediaFiles.h"
 #include "store/media/LibraryPaths.h"
 #include "store/media/LibraryRelink.h"
-#include "store/media/MediaFiles.h"
 
 namespace qv {
 

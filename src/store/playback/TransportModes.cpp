@@ -11,7 +11,7 @@
 #include "store/core/StatusLine.h"
 #include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -23,10 +23,10 @@ constexpr double kPillFlashSeconds = 0.2;
 
 } // namespace
 
-TransportModes::TransportModes(Settings& settings, EngineFiring& firing, ShellState& shell, StatusLine& status,
-                               ViewPrefs& view, Playback& playback, ShowEditing& editing)
-    : StoreGroup(settings), firing_(firing), shell_(shell), status_(status), view_(view), playback_(playback),
-      editing_(editing) {}
+TransportModes::TransportModes(const GroupBasics& basics, ShellState& shell, ViewPrefs& view, Playback& playback,
+                               ShowEditing& editing)
+    : StoreGroup(basics), firing_(basics.firing), shell_(shell), status_(basics.status), view_(view),
+      playback_(playback), editing_(editing) {}
 TransportModes::~TransportModes() = default;
 
 void TransportModes::light(std::set<ModePillID>& flags, ModePillID pill, bool lit) {
@@ -191,9 +191,9 @@ void TransportModes::toggleAutoFade() {
 
 void TransportModes::toggleQuantizeStack() {
     setQuantizeStack(!transport_->quantizeStack);
-    status_.set(transport_->quantizeStack ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) + " BPM · " +
-                                     quantizeGridLabel(quantizeGrid_)
-                               : "Quantize OFF · fire stacked cues immediately");
+    status_.set(transport_->quantizeStack ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) +
+                                                " BPM · " + quantizeGridLabel(quantizeGrid_)
+                                          : "Quantize OFF · fire stacked cues immediately");
 }
 
 void TransportModes::chooseQuantizeGrid(QuantizeGrid grid) {

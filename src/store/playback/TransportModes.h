@@ -33,8 +33,8 @@ class TransportModes final : public StoreGroup {
     Q_OBJECT
 
 public:
-    TransportModes(Settings& settings, EngineFiring& firing, ShellState& shell, StatusLine& status, ViewPrefs& view,
-                   Playback& playback, ShowEditing& editing);
+    TransportModes(const GroupBasics& basics, ShellState& shell, ViewPrefs& view, Playback& playback,
+                   ShowEditing& editing);
     ~TransportModes() override;
 
     static constexpr float kStartMasterVolume = 0.87f;

@@ -7,8 +7,8 @@
 #include "engine/EngineFiring.h"
 #include "model/Quorvale.h"
 #include "store/core/StatusLine.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/playback/TransportModes.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "model/CueKind.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 
 namespace qv::rules {
 

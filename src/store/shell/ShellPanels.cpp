@@ -1,7 +1,6 @@
 // The operations behind the play log sheet and the history panel, the one way the cue editor opens, and the
 // sheets when another show comes in.
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 #include "store/shell/Sheet.h"
 #include "store/shell/ShellState.h"
 
@@ -13,7 +12,7 @@ void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
         setStatusMessage("Select a pad first");
         return;
     }
-    if (select) playback_.setSelectedButtonId(pad->id);
+    if (select) emit selectionMoved(pad->id);
     // The editor open on another pad closes first (it asks what becomes of its changes) and opens again.
     if (isShown(Sheet::showAEM) && editingButton_ && editingButton_->id != pad->id) setShown(Sheet::showAEM, false);
     setEditingButton(pad); // what the editor shows, before it opens

@@ -3,9 +3,7 @@
 
 #include "model/TextTrim.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -43,11 +41,7 @@ std::vector<ShowSet::ListedButton> ShellState::searchHits() const {
 }
 
 void ShellState::focusBoardSearch() {
-    if (!view_.viewChrome().showTopSearch) {
-        auto chrome = view_.viewChrome();
-        chrome.showTopSearch = true;
-        view_.setViewChrome(std::move(chrome));
-    }
+    emit searchFieldWanted();
     setQuickTab(QuickTab::search);
     requestSearchFocus();
     if (trimmingWhitespace(searchText_).empty()) {
@@ -61,7 +55,7 @@ void ShellState::focusBoardSearch() {
 void ShellState::submitSearch() {
     const auto hits = searchHits();
     if (hits.empty()) return;
-    playback_.setSelectedButtonId(hits.front().button.id);
+    emit selectionMoved(hits.front().button.id);
     setStatusMessage("Selected · " + hits.front().button.title);
 }
 

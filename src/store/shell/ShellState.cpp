@@ -3,8 +3,7 @@
 
 namespace qv {
 
-ShellState::ShellState(Settings& settings, ShowDocument& document, ViewPrefs& view, Playback& playback)
-    : StoreGroup(settings), document_(document), view_(view), playback_(playback) {}
+ShellState::ShellState(const GroupBasics& basics, ShowDocument& document) : StoreGroup(basics), document_(document) {}
 ShellState::~ShellState() = default;
 
 } // namespace qv

@@ -24,8 +24,6 @@
 namespace qv {
 
 class ShowDocument;
-class ViewPrefs;
-class Playback;
 
 struct ListedButton;
 enum class Sheet : int; // store/shell/Sheet.h
@@ -34,7 +32,7 @@ class ShellState final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ShellState(Settings& settings, ShowDocument& document, ViewPrefs& view, Playback& playback);
+    ShellState(const GroupBasics& basics, ShowDocument& document);
     ~ShellState() override;
 
     using QuickTab = qv::QuickTab;
@@ -60,8 +58,9 @@ public:
     /// True while the sheet, window or panel is shown.
     bool isShown(Sheet sheet) const { return shown_.count(sheet) != 0; }
     void setShown(Sheet sheet, bool shown);
-    /// The one way the cue editor opens: on the pad with `padId`, which becomes the selected pad unless
-    /// `select` is false; without such a pad the status line asks for one and nothing opens.
+    /// The one way the cue editor opens: on the pad with `padId`, which becomes the selected pad
+    /// (selectionMoved) unless `select` is false; without such a pad the status line asks for one and
+    /// nothing opens.
     void openCueEditor(const std::optional<Uuid>& padId, bool select = true);
     const std::optional<SoundButton>& waveformStudioButton() const { return waveformStudioButton_; }
     void setWaveformStudioButton(std::optional<SoundButton> button);
@@ -99,8 +98,8 @@ public:
     // ---- Board search (shell/ShellSearch.cpp)
     std::vector<ListedButton> searchHits() const;
     void focusBoardSearch();
-    /// Return in the search field: the first hit becomes the selected pad ("Selected · <title>"); no hit
-    /// changes nothing.
+    /// Return in the search field: the first hit becomes the selected pad (selectionMoved, "Selected ·
+    /// <title>"); no hit changes nothing.
     void submitSearch();
 
     // ---- The settings hub's pane (shell/ShellPanels.cpp)
@@ -126,11 +125,14 @@ signals:
     /// Another show is put in place next: a field still holding text typed into this one lets it go, so that
     /// nothing typed for the old show is written into the new one.
     void showLeaving();
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// The board search takes the focus: the top bar shows its search field.
+    void searchFieldWanted();
+    /// The shell moved the board selection to `padId`; the selection is playback's.
+    void selectionMoved(std::optional<qv::Uuid> padId);
 
 private:
     ShowDocument& document_;
-    ViewPrefs& view_;
-    Playback& playback_;
 
     // ---- Search and selection
     std::string searchText_;

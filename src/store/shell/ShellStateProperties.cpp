@@ -18,7 +18,7 @@ void ShellState::setShown(Sheet sheet, bool shown) {
         shown_.insert(sheet);
     else
         shown_.erase(sheet);
-    if (sheet == Sheet::showUndoHistory && shown) document_.refreshUndoPublished();
+    if (sheet == Sheet::showUndoHistory) document_.setHistoryRowsShown(shown);
     emit shownChanged(sheet);
 }
 void ShellState::setWaveformStudioButton(std::optional<SoundButton> button) {
@@ -44,8 +44,7 @@ void ShellState::setStandingWarning(const std::string& key, std::string text) {
         // What the status line still says of it is no longer true either.
         if (statusMessage_ == it->second) setStatusMessage(std::string());
         standing_.erase(it);
-    }
-    else if (it != standing_.end())
+    } else if (it != standing_.end())
         it->second = text;
     else
         standing_.emplace_back(key, text);
@@ -55,7 +54,8 @@ void ShellState::setStandingWarning(const std::string& key, std::string text) {
 
 std::string ShellState::standingWarning() const {
     std::string joined;
-    for (const auto& [key, text] : standing_) joined += (joined.empty() ? "" : " \u00b7 ") + text;
+    for (const auto& [key, text] : standing_)
+        joined += (joined.empty() ? "" : " \u00b7 ") + text;
     return joined;
 }
 

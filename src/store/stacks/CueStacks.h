@@ -21,16 +21,15 @@
 
 #include "model/ShowSet.h"
 #include "store/core/EngineFwd.h"
+#include "store/core/StackFacts.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
-#include "store/playback/StackFacts.h"
 
 namespace qv {
 
 class StorePrompter;
 class CommandPath;
 class ShowDocument;
-class ShowFiles;
 class StatusLine;
 class ViewPrefs;
 class Playback;
@@ -46,16 +45,14 @@ class CueStacks final : public StoreGroup, public StackFacts {
     Q_OBJECT
 
 public:
-    CueStacks(Settings& settings, EngineCache& cache, EngineFiring& firing, engine::EngineClock& clock,
-              StorePrompter& prompter, CommandPath& commands, ShowDocument& document, ShowFiles& files,
-              StatusLine& status, ViewPrefs& view, Playback& playback, ShowEditing& editing, MediaOps& media,
-              Clocks& clocks);
+    CueStacks(const GroupBasics& basics, ShowDocument& document, ViewPrefs& view, Playback& playback,
+              ShowEditing& editing, MediaOps& media, Clocks& clocks);
     ~CueStacks() override;
 
     // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)
     const std::optional<Uuid>& activeStackId() const { return activeStackId_; }
     void setActiveStackId(std::optional<Uuid> id);
-    std::int64_t stackPlayhead() const { return stackPlayhead_; }
+    std::int64_t stackPlayhead() const override { return stackPlayhead_; }
     void setStackPlayhead(std::int64_t index);
     const std::optional<Uuid>& selectedStackStepId() const override { return selectedStackStepId_; }
     void setSelectedStackStepId(std::optional<Uuid> id);
@@ -135,6 +132,9 @@ public:
     std::string stackStandbyTitle() const;
 
     // ---- Cue stack management (stacks/StackManagement.cpp)
+    /// The show has a stack, and the active stack is one of the show's (a show without stacks gets an empty
+    /// "Main Stack"; an active stack the show does not hold gives way to the first).
+    void ensureStacksExist();
     std::optional<std::size_t> resolvedActiveStackIndex();
     void addStack(const std::string& name);
     void renameActiveStack(const std::string& name);
@@ -211,6 +211,10 @@ signals:
     void stackMoveHoverStepIdChanged();
     void stackMoveHoverStackIdChanged();
     void stackMoveInsertAfterChanged();
+    // What the files follow (AppStoreLinks.cpp links it), emitted where its effect is due:
+    /// An operator's GO, standby or pick, or a GO refused at its fire, put the playhead and the selected step
+    /// where they are now: the draft keeps them at once.
+    void placeMoved();
 
 private:
     EngineCache& cache_;
@@ -219,7 +223,6 @@ private:
     StorePrompter& prompter_;
     CommandPath& commands_;
     ShowDocument& document_;
-    ShowFiles& files_;
     StatusLine& status_;
     ViewPrefs& view_;
     Playback& playback_;

@@ -1,16 +1,34 @@
 // Cue stack management: the active stack, and adding, renaming, duplicating and deleting stacks and
 // editing a stack's notes and default continue mode. A change of the active stack cancels the pending
 // sequence work (setActiveStackId), so no pre-wait or auto-continue fires a cue of another stack.
+#include <algorithm>
+
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
 #include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv {
 
+void CueStacks::ensureStacksExist() {
+    if (!document_.show().stacks || document_.show().stacks->empty()) {
+        Quorvale stack;
+        stack.id = Uuid::random();
+        stack.name = "Main Stack";
+        stack.defaultContinueMode = StackContinueMode::stop;
+        const Uuid id = stack.id;
+        document_.editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
+        setActiveStackId(id);
+        return;
+    }
+    const auto& stacks = *document_.show().stacks;
+    const bool known = activeStackId_ && std::any_of(stacks.begin(), stacks.end(),
+                                                     [&](const Quorvale& q) { return q.id == *activeStackId_; });
+    if (!known) setActiveStackId(stacks.front().id);
+}
+
 std::optional<std::size_t> CueStacks::resolvedActiveStackIndex() {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     const auto stacks = stacksCopy();
     if (const auto i = stackIndex(stacks, activeStackId_)) return i;
     if (!stacks.empty()) return 0;
@@ -18,7 +36,7 @@ std::optional<std::size_t> CueStacks::resolvedActiveStackIndex() {
 }
 
 void CueStacks::addStack(const std::string& name) {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     document_.registerUndo("New stack");
     Quorvale stack;
     stack.name = name;
@@ -66,7 +84,7 @@ void CueStacks::deleteStack(const Uuid& id) {
 }
 
 void CueStacks::duplicateActiveStack() {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     if (const auto source = activeStack()) duplicateStack(source->id);
 }
 

@@ -6,7 +6,6 @@
 #include "store/core/FrameHitTest.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/rules/StackLookup.h"
@@ -159,7 +158,7 @@ void CueStacks::clickStep(const Uuid& stepId, std::int64_t index, bool belowMidd
     }
     setSelectedStackStepId(stepId);
     setStackPlayhead(index);
-    files_.flushDraftNow();
+    emit placeMoved();
 }
 
 void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {

@@ -20,9 +20,8 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -61,7 +60,7 @@ std::optional<Quorvale> CueStacks::activeStack() const {
 void CueStacks::stackGo() { goAt(clock_.uptime()); }
 
 void CueStacks::goAt(double intendedAt) {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     if (playback_.playbackServices().focus->isTypingInTextField()) playback_.playbackServices().focus->endTextEditing();
     const auto held = document_.sharedShow(); // keeps `stack` valid while the setters below notify
     const Quorvale* stack = activeStackInShow();
@@ -94,7 +93,7 @@ void CueStacks::goAt(double intendedAt) {
     scheduleFlashClear();
     setStackPlayhead(i + 1);
     setSelectedStackStepId(i + 1 < count ? stack->steps[std::size_t(i + 1)].id : step.id);
-    files_.flushDraftNow(); // the draft keeps the playhead and selection at once
+    emit placeMoved(); // the draft keeps the playhead and selection at once
     setStackRunning(true);
     if (document_.showOptions().gameClockEnabled && document_.showOptions().gameClockAutoStartOnStackGo)
         clocks_.startGameClock();
@@ -159,7 +158,7 @@ void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double
         if (const Quorvale* stack = stackInShow(stackId); stack && activeStackInShow() == stack)
             if (const auto at = stepIndex(*stack, step.id); at && stackPlayhead_ == std::int64_t(*at) + 1) {
                 setStackPlayheadToStep(std::int64_t(*at), step.id);
-                files_.flushDraftNow();
+                emit placeMoved();
             }
         return;
     }
@@ -279,11 +278,11 @@ void CueStacks::stackResetPlayhead() {
         setSelectedStackStepId(first);
     }
     status_.set("Playhead → top");
-    files_.flushDraftNow();
+    emit placeMoved();
 }
 
 void CueStacks::moveStackPlayhead(std::int64_t delta) {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     const auto held = document_.sharedShow();
     const Quorvale* s = activeStackInShow();
     if (!s || s->steps.empty()) return;
@@ -299,7 +298,7 @@ void CueStacks::moveStackPlayhead(std::int64_t delta) {
     } else {
         status_.set("Standby past end — Reset or ↑");
     }
-    files_.flushDraftNow();
+    emit placeMoved();
 }
 
 void CueStacks::stackGoFromSelection() {

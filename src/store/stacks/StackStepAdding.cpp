@@ -7,17 +7,16 @@
 
 #include "engine/EngineCache.h"
 #include "model/CueKind.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
-#include "store/files/ShowFiles.h"
 #include "store/media/AudioFolderScan.h"
 #include "store/media/ImportWorker.h"
-#include "store/media/MediaFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackRules.h"
 #include "store/rules/EditingSupport.h"
+#include "store/rules/PlaybackRules.h"
 #include "store/rules/SpillPlan.h"
 #include "store/rules/StackLookup.h"
 #include "store/stacks/CueStacks.h"
@@ -89,7 +88,7 @@ void CueStacks::appendStepFromPadId(const Uuid& padId) {
 }
 
 void CueStacks::addSelectedPadToStack() {
-    files_.ensureStacksExist();
+    ensureStacksExist();
     const auto pad =
         playback_.selectedButtonId() ? document_.show().button(*playback_.selectedButtonId()) : std::nullopt;
     if (pad && pad->filePath)

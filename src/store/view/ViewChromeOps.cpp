@@ -5,7 +5,6 @@
 #include "store/core/SettingKeys.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -41,13 +40,39 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
-                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
+                                [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         status_.set("View settings not saved · " + error);
+}
+
+void ViewPrefs::loadViewChromeForOptions() {
+    // The stored chrome, not the store's: the interface preferences are read after the options.
+    ViewChrome chrome = UIPrefs::viewChrome();
+    chrome.showHeroGameClock = document_.showOptions().gameClockShowInHero;
+    chrome.showHeroShotClock = document_.showOptions().shotClockShowInHero;
+    setViewChromeSaved(std::move(chrome));
+}
+
+void ViewPrefs::showTopSearch() {
+    if (viewChrome_.showTopSearch) return;
+    auto chrome = viewChrome_;
+    chrome.showTopSearch = true;
+    setViewChrome(std::move(chrome));
+}
+
+void ViewPrefs::setHeroClockVisible(bool gameClock, bool visible) {
+    // The cell's flag lives in the chrome and in the options: both follow, the show stays clean.
+    ViewChrome chrome = viewChrome_;
+    (gameClock ? chrome.showHeroGameClock : chrome.showHeroShotClock) = visible;
+    setViewChromeSaved(std::move(chrome));
+    auto options = document_.showOptions();
+    (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
+    document_.setShowOptions(std::move(options));
+    document_.persistShowOptions(false);
 }
 
 void ViewPrefs::switchPadKeyCommands(bool on) {
     if (on == padKeyCommandsEnabled_) {
-        playback_.modes().setLit(ModePillID::keys, on);
+        emit padKeyCommandsSet(on);
         return;
     }
     setPadKeyCommandsEnabled(on);
@@ -203,8 +228,7 @@ void ViewPrefs::moveModePill(ModePillID pill, int direction) {
     if (it != shown.end()) {
         const auto from = std::int64_t(it - shown.begin());
         const auto to = from + direction;
-        if (to >= 0 && to < std::int64_t(shown.size()))
-            rules::moveModePill(chrome, std::size_t(from), std::size_t(to));
+        if (to >= 0 && to < std::int64_t(shown.size())) rules::moveModePill(chrome, std::size_t(from), std::size_t(to));
     }
     setViewChromeSaved(std::move(chrome));
 }

@@ -3,13 +3,11 @@
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "store/clocks/Clocks.h"
+#include "store/core/MediaFiles.h"
 #include "store/core/SettingKeys.h"
 #include "store/core/StatusLine.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
-#include "store/media/MediaFiles.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -21,9 +19,8 @@ using rules::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!settings().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
-            return UIPrefs::setViewLayouts(to, viewLayouts_, &error);
-        }))
+    if (!settings().writeRecord(UIPrefs::Key::viewLayouts,
+                                [&](SettingsStore& to) { return UIPrefs::setViewLayouts(to, viewLayouts_, &error); }))
         status_.set("Layouts not saved · " + error);
 }
 
@@ -89,9 +86,9 @@ void ViewPrefs::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::opt
     setStackListColumns(snapshot.stackColumns);
     persistStackListColumns();
     setWorkspaceMode(snapshot.workspace);
-    if (snapshot.workspace == WorkspaceMode::stacks) files_.ensureStacksExist();
-    clocks_.setHeroGameClockVisible(snapshot.heroGameClock);
-    clocks_.setHeroShotClockVisible(snapshot.heroShotClock);
+    if (snapshot.workspace == WorkspaceMode::stacks) emit stacksWorkspaceShown();
+    setHeroClockVisible(true, snapshot.heroGameClock);
+    setHeroClockVisible(false, snapshot.heroShotClock);
     setActiveViewLayoutID(id);
     setActiveFactoryKey(std::move(factoryKey));
     persistActiveLayout();
@@ -110,7 +107,7 @@ void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
     const bool cues = layout == OperatorLayout::cues;
     setWorkspaceMode(cues ? WorkspaceMode::stacks : WorkspaceMode::board);
     if (cues) {
-        files_.ensureStacksExist();
+        emit stacksWorkspaceShown();
         setStacksLeftRailOpen(true);
         setStacksRightRailOpen(true);
     } else {
@@ -118,8 +115,8 @@ void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
         setBoardRightRailOpen(false);
     }
     const bool game = layout == OperatorLayout::game;
-    clocks_.setHeroGameClockVisible(game);
-    clocks_.setHeroShotClockVisible(game);
+    setHeroClockVisible(true, game);
+    setHeroClockVisible(false, game);
 }
 
 void ViewPrefs::applyOperatorLayout(OperatorLayout layout) {

@@ -3,11 +3,9 @@
 
 namespace qv {
 
-ViewPrefs::ViewPrefs(Settings& settings, EngineReadouts& readouts, StorePrompter& prompter, ShowDocument& document,
-                     ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
-                     Clocks& clocks)
-    : StoreGroup(settings), readouts_(readouts), prompter_(prompter), document_(document), files_(files), shell_(shell),
-      status_(status), playback_(playback), stacks_(stacks), clocks_(clocks) {}
+ViewPrefs::ViewPrefs(const GroupBasics& basics, ShowDocument& document, ShellState& shell)
+    : StoreGroup(basics), readouts_(basics.readouts), prompter_(basics.prompter), document_(document), shell_(shell),
+      status_(basics.status) {}
 ViewPrefs::~ViewPrefs() = default;
 
 } // namespace qv

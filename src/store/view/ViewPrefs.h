@@ -30,25 +30,19 @@ namespace qv {
 
 class StorePrompter;
 class ShowDocument;
-class ShowFiles;
 class ShellState;
 class StatusLine;
-class Playback;
-class CueStacks;
-class Clocks;
 
 class ViewPrefs final : public StoreGroup {
     Q_OBJECT
 
 public:
-    ViewPrefs(Settings& settings, EngineReadouts& readouts, StorePrompter& prompter, ShowDocument& document,
-              ShowFiles& files, ShellState& shell, StatusLine& status, Playback& playback, CueStacks& stacks,
-              Clocks& clocks);
+    ViewPrefs(const GroupBasics& basics, ShowDocument& document, ShellState& shell);
     ~ViewPrefs() override;
 
     // ---- Workspace (view/ViewPrefsSettings.cpp for the workspace, view/ViewPrefsProperties.cpp)
     WorkspaceMode workspaceMode() const { return workspaceMode_; }
-    /// A different mode is written to the show and the settings, and schedules the draft autosave.
+    /// A different mode is written to the show and the settings (workspaceStored: the draft autosave).
     void setWorkspaceMode(WorkspaceMode mode);
 
     // ---- View chrome and layout (view/ViewPrefsSettings.cpp)
@@ -104,6 +98,9 @@ public:
     // ---- View chrome (view/ViewChromeOps.cpp)
     /// Switches single-key pad firing with its status line (the pad-keys pill and menu).
     void switchPadKeyCommands(bool on);
+    /// The stage hero's game or shot clock cell shown or hidden: its flag in the chrome and in the show's
+    /// options both follow, and the show stays clean.
+    void setHeroClockVisible(bool gameClock, bool visible);
     void persistStackListColumns();
     void resetViewChromeDefaults();
     /// The View menu's "Restore All View Defaults": the default chrome, every pad text shown and single-key
@@ -144,6 +141,10 @@ public:
     // ---- Used by the other groups and the facade
     void loadUIPrefs();
     void setViewChromeSaved(ViewChrome chrome);
+    /// Start-up, after the show's options: the stored chrome, with the hero clocks the options ask for.
+    void loadViewChromeForOptions();
+    /// The top bar's search field is shown (the board search takes the focus).
+    void showTopSearch();
 
 signals:
     void workspaceModeChanged();
@@ -170,17 +171,20 @@ signals:
     void activeFactoryKeyChanged();
     void modeStripCustomizingChanged();
     void rtaDefaultOnChanged();
+    // What the groups above follow (AppStoreLinks.cpp links them), each emitted where its effect is due:
+    /// The workspace mode was written into the show (no edit): the draft autosave is due.
+    void workspaceStored();
+    /// The pad keys switch was set, changed or not: the Keys pill shows `on`.
+    void padKeyCommandsSet(bool on);
+    /// A layout put the stacks workspace in front: it always has a stack in front.
+    void stacksWorkspaceShown();
 
 private:
     EngineReadouts& readouts_;
     StorePrompter& prompter_;
     ShowDocument& document_;
-    ShowFiles& files_;
     ShellState& shell_;
     StatusLine& status_;
-    Playback& playback_;
-    CueStacks& stacks_;
-    Clocks& clocks_;
 
     // ---- Workspace and cue stacks
     WorkspaceMode workspaceMode_ = WorkspaceMode::board;

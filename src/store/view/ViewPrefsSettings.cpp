@@ -6,10 +6,6 @@
 #include "store/core/SettingKeys.h"
 #include "store/core/StatusLine.h"
 #include "store/document/ShowDocument.h"
-#include "store/files/ShowFiles.h"
-#include "store/playback/Playback.h"
-#include "store/playback/TransportModes.h"
-#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -21,7 +17,7 @@ void ViewPrefs::setWorkspaceMode(WorkspaceMode mode) {
     const std::string raw(rawValue(mode));
     document_.editShow([&](ShowSet& s) { s.workspaceMode = raw; });
     settings().set(UIPrefs::Key::lastWorkspaceMode, raw);
-    files_.scheduleDraftAutosave();
+    emit workspaceStored();
 }
 
 // ---- Interface preferences -----------------------------------------------------------------------------
@@ -69,7 +65,7 @@ void ViewPrefs::setBoardShowEmptyTitles(bool on) {
 void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
     assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
     settings().set(UIPrefs::Key::padKeyCommandsEnabled, on);
-    playback_.modes().setLit(ModePillID::keys, on);
+    emit padKeyCommandsSet(on);
 }
 
 void ViewPrefs::setStacksListFontSize(double size) {
@@ -87,7 +83,7 @@ void ViewPrefs::setViewChrome(ViewChrome chrome) {
     if (!assign(viewChrome_, std::move(chrome), &ViewPrefs::viewChromeChanged)) return;
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
-                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
+                                [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         status_.set("View settings not saved · " + error);
 }
 
@@ -104,14 +100,11 @@ void ViewPrefs::setLayoutDragging(bool dragging) {
 void ViewPrefs::loadUIPrefs() {
     auto& s = settings();
     WorkspaceChromeState board{UIPrefs::boardLeftOpen(), UIPrefs::boardRightOpen(), UIPrefs::boardStageFocus(),
-                               s.get(UIPrefs::Key::boardLeftWidth),
-                               s.get(UIPrefs::Key::boardRightWidth)};
+                               s.get(UIPrefs::Key::boardLeftWidth), s.get(UIPrefs::Key::boardRightWidth)};
     WorkspaceChromeState stacks{UIPrefs::stacksLeftOpen(), UIPrefs::stacksRightOpen(), UIPrefs::stacksStageFocus(),
-                                s.get(UIPrefs::Key::stacksLeftWidth),
-                                s.get(UIPrefs::Key::stacksRightWidth)};
+                                s.get(UIPrefs::Key::stacksLeftWidth), s.get(UIPrefs::Key::stacksRightWidth)};
     setStackStripHeight(s.get(setting::stripHeight));
     setBoardHeroHeight(s.get(setting::heroHeight));
-    stacks_.setStackShowMode(UIPrefs::stackShowMode());
     setBoardPadFontSize(s.get(setting::padFont));
     setBoardPadGap(s.get(setting::padGap));
     setBoardPadCorner(s.get(setting::padCorner));
@@ -130,7 +123,7 @@ void ViewPrefs::loadUIPrefs() {
     assign(viewChrome_, UIPrefs::viewChrome(), &ViewPrefs::viewChromeChanged);
     std::string error;
     if (!settings().writeRecord(UIPrefs::Key::viewChrome,
-                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
+                                [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         status_.set("View settings not saved · " + error);
     setViewLayouts(UIPrefs::viewLayouts());
     if (auto text = s.find(setting::activeViewLayout)) setActiveViewLayoutID(Uuid::parse(*text));

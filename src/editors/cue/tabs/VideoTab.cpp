@@ -13,13 +13,13 @@
 #include "editors/cue/EditorBlocks.h"
 #include "editors/cue/tabs/TabControls.h"
 #include "editors/cue/tabs/TabWidgets.h"
-#include "shell/theme/QVButton.h"
 #include "model/BoardTheme.h"
+#include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/top/StageOutputs.h"
+#include "store/core/PlaybackServices.h"
 #include "store/playback/Playback.h"
-#include "store/playback/PlaybackServices.h"
 
 namespace qv {
 

@@ -3,8 +3,9 @@
 // editing call: MIDI output and learn, the video engine with its surfaces and stage windows, the media
 // library, the focus state of the window's text fields, and the desktop around the show (the audio patch
 // window, the computer's alert sound). Each is an interface the service implements when it lands; until
-// then the store runs on the plain stand-ins, which do nothing visible. Tests install recording fakes to
-// see that the store calls them.
+// then the store runs on the plain stand-ins, which do nothing visible (playback/PlaybackServices.cpp: the
+// library's runs the media's relink rule). Tests install recording fakes to see that the store calls them.
+// Every group has them from its GroupBasics.
 //
 // Threads: main thread only, like the store.
 #include <cstdint>
@@ -20,7 +21,7 @@
 #include "model/ShowSet.h"
 #include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
-#include "store/playback/PlaybackMidi.h"
+#include "store/core/PlaybackMidi.h"
 
 class QObject;
 

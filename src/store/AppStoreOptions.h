@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "engine/AudioEngineOptions.h"
-#include "store/recorder/RecorderService.h"
+#include "store/core/PlaybackServices.h"
 #include "store/core/StorePrompter.h"
 #include "store/files/QLabImport.h"
-#include "store/playback/PlaybackServices.h"
+#include "store/recorder/RecorderService.h"
 
 namespace qv::audiohw {
 class AudioHardware;

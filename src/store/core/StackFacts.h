@@ -1,6 +1,8 @@
 #pragma once
-// StackFacts: what firing, the show keyboard and MIDI learn read of the cue stacks (CueStacks answers).
-// Playback only reads them; what the stacks do in answer to playback follows its signals.
+// StackFacts: what the groups below the cue stacks read of them (firing, the show keyboard and MIDI learn,
+// the show editing, the media and the stage texts); CueStacks answers. They only read them: what the stacks
+// do in answer follows their signals.
+#include <cstdint>
 #include <optional>
 
 #include "model/Quorvale.h"
@@ -14,6 +16,7 @@ public:
     virtual bool stackRunning() const = 0;
     virtual bool stackShowMode() const = 0;
     virtual const std::optional<Uuid>& selectedStackStepId() const = 0;
+    virtual std::int64_t stackPlayhead() const = 0;
     virtual const std::optional<Uuid>& stackCueNumberEditStepId() const = 0;
     virtual const std::optional<Uuid>& stackMoveSourceId() const = 0;
     virtual std::optional<Quorvale> activeStack() const = 0;

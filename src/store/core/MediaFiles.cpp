@@ -1,4 +1,4 @@
-#include "store/media/MediaFiles.h"
+#include "store/core/MediaFiles.h"
 
 #include <algorithm>
 

@@ -1,0 +1,2 @@
+#pragma once
+// The bottom: includes nothing of the store.

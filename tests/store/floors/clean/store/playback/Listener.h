@@ -1,0 +1,3 @@
+#pragma once
+// Down to the document: allowed.
+#include "store/document/Announcer.h"

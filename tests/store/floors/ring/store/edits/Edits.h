@@ -1,0 +1,3 @@
+#pragma once
+// Three folders of one floor round a ring: refused.
+#include "store/media/Media.h"
