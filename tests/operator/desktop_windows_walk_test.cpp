@@ -3,8 +3,9 @@
 // same screen (always on top, as a show sets them). The main window with its frame and Stop fits the work
 // area; Settings stays on the screen with its Done and close on every pane; the windows the operator opens
 // come up above the stage outputs; a question comes up over the window that asked, never over a stage
-// output. Each desktop is an X server and a window manager of the test's own; the checks run in a child
-// process on it (one platform per process), reading the window manager's own stacking order.
+// output; a window the program makes larger before the window manager has shown it fits once shown. Each
+// desktop is an X server and a window manager of the test's own; the checks run in a child process on it
+// (one platform per process), reading the window manager's own stacking order.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QThread>
+
+#include <signal.h>
 
 #include "OperatorRig.h"
 #include "audio_setup/AudioSetupParts.h"
@@ -38,6 +42,8 @@ namespace {
 constexpr int kDesktopPanel = 32;
 /// Names the desktop's screen size for a child run ("1280x800").
 constexpr const char* kDesktopVariable = "QV_TEST_DESKTOP";
+/// Names the desktop's window manager (its process id) for a child run.
+constexpr const char* kWindowManagerVariable = "QV_TEST_DESKTOP_WM";
 /// How long the window manager may take to frame, place or stack a window on a loaded machine.
 constexpr int kWindowManagerMs = 5000;
 
@@ -54,6 +60,7 @@ void runOnDesktops(const char* filter, int count) {
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(desktop.display()));
         env.insert(kDesktopVariable, QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+        env.insert(kWindowManagerVariable, QString::number(desktop.windowManager()));
         EXPECT_TRUE(runDisabledTestsInChild(filter, env, count, 150000));
     }
 }
@@ -180,7 +187,7 @@ void screenshot(const QString& name, QSize screen) {
 }
 
 TEST(OperatorDesktop, TheWindowsFitAndStackOnA1280x800AndA1366x768DesktopWithAPanel) {
-    runOnDesktops("DISABLED_OnTheDesktop.*", 4);
+    runOnDesktops("DISABLED_OnTheDesktop.*", 5);
 }
 
 // Run only by the test above, on its desktop.
@@ -433,6 +440,60 @@ TEST(DISABLED_OnTheDesktop, AQuestionComesUpOverTheWindowThatAskedNeverOverAStag
         asked(settings, "asked from Settings", round == 0 ? QStringLiteral("question_over_settings") : QString());
         settings->close();
         rig.settle();
+    }
+    EXPECT_TRUE(rig.alive());
+}
+
+/// Holds the desktop's window manager still (as a busy machine may) while it lives.
+class PausedWindowManager {
+public:
+    explicit PausedWindowManager(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~PausedWindowManager() { ::kill(pid_, SIGCONT); }
+    PausedWindowManager(const PausedWindowManager&) = delete;
+    PausedWindowManager& operator=(const PausedWindowManager&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// A window whose content asks for more room than the work area has while the window manager has not shown it
+// yet: once it is shown, its frame (title bar and all) lies on the work area. The window manager is held
+// still, and the program does not listen while it frames the window, as on a machine busy with other work.
+TEST(DISABLED_OnTheDesktop, AWindowMadeLargerBeforeTheWindowManagerShowedItFitsOnceShown) {
+    OperatorRig rig({}, OperatorRig::WindowSize::asOpened);
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready(rig));
+    const auto windowManager = pid_t(qEnvironmentVariableIntValue(kWindowManagerVariable));
+    ASSERT_GT(windowManager, 0) << "the parent names the desktop's window manager";
+    struct Case {
+        const char* what;
+        bool whileHeld; // made larger while the window manager is held, else once it framed the window
+    };
+    for (const Case c : {Case{"made larger while the window manager is held", true},
+                         Case{"made larger once it was framed, before the program heard of it", false}}) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Quorvales probe"));
+        window.setGeometry(desktop.area.x() + 200, desktop.area.y() + 60, 600, 400);
+        const QSize larger(600, desktop.area.height() - 10);
+        {
+            PausedWindowManager held(windowManager);
+            window.show();
+            rig.settle();
+            if (c.whileHeld) {
+                window.resize(larger);
+                rig.settle();
+            }
+        }
+        if (!c.whileHeld) {
+            // Deaf to the window manager until it has framed the window.
+            QDeadlineTimer deadline(kWindowManagerMs);
+            while (!frameOnScreen(&window) && !deadline.hasExpired())
+                QThread::msleep(10);
+            window.resize(larger);
+            rig.settle();
+        }
+        EXPECT_TRUE(frameInside(&window, desktop.area));
     }
     EXPECT_TRUE(rig.alive());
 }
