@@ -165,7 +165,7 @@ bool framed(QWidget* window) {
 }
 
 /// `control` lies whole on `area` and inside its window, and is the widget under the pointer at its centre.
-::testing::AssertionResult reachable(QWidget* control, const QRect& area, const char* what) {
+::testing::AssertionResult reachableNow(QWidget* control, const QRect& area, const char* what) {
     if (!control || !control->isVisible()) return ::testing::AssertionFailure() << what << " is not shown";
     QWidget* window = control->window();
     const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
@@ -175,6 +175,14 @@ bool framed(QWidget* window) {
     QWidget* hit = window->childAt(inWindow.center());
     if (hit != control && !control->isAncestorOf(hit)) return ::testing::AssertionFailure() << what << " is covered";
     return ::testing::AssertionSuccess();
+}
+
+/// Waits for reachableNow(): after its window was resized, the toolkit learns where the window manager put it
+/// from the answers to each of the program's requests in turn, the last one last.
+::testing::AssertionResult reachable(QWidget* control, const QRect& area, const char* what) {
+    if (QTest::qWaitFor([&] { return bool(reachableNow(control, area, what)); }, kWindowManagerMs))
+        return ::testing::AssertionSuccess();
+    return reachableNow(control, area, what);
 }
 
 /// The whole screen as it shows now, beside the test binary as desktop_NAME_WxH.png.
@@ -268,7 +276,8 @@ struct PushedOutputs {
         rig.settle();
         dsm = outputs->window(StageSurface::dsm);
         scoreboard = outputs->window(StageSurface::scoreboard);
-        if (!dsm || !scoreboard || !framed(dsm) || !framed(scoreboard))
+        // Each output takes the keyboard once the window manager has shown it; the last one holds it.
+        if (!dsm || !scoreboard || !framed(dsm) || !framed(scoreboard) || !QTest::qWaitForWindowActive(scoreboard))
             return ::testing::AssertionFailure() << "the outputs are not up";
         if (!QTest::qWaitFor(
                 [&] { return stackedAbove(dsm, {&rig.window()}) && stackedAbove(scoreboard, {&rig.window()}); },
@@ -353,7 +362,9 @@ TEST(DISABLED_OnTheDesktop, TheWindowsTheOperatorOpensComeUpAboveTheStageOutputs
         pushed.outputs->openDsm();
         rig.settle();
         pushed.dsm = pushed.outputs->window(StageSurface::dsm);
-        ASSERT_TRUE(pushed.dsm && framed(pushed.dsm));
+        // The push is done once the display has taken the keyboard, which it asks for when the window manager
+        // has shown it: brought forward before, Settings would go under it again.
+        ASSERT_TRUE(pushed.dsm && framed(pushed.dsm) && QTest::qWaitForWindowActive(pushed.dsm));
         settings->raise();
         settings->activateWindow();
         EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(settings, {pushed.dsm}); }, kWindowManagerMs))
