@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "shell/top/PatchViewContext.h"
 #include "engine/AudioEngine.h"
 #include "settings/PanesRig.h"
+#include "shell/top/PatchViewContext.h"
 #include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
@@ -45,15 +45,7 @@ struct PatchPaneFixture : PaneFixture {
     }
     /// The same until the settled lists satisfy `listed`.
     void listDevicesUntil(const std::function<bool()>& listed) {
-        for (int i = 0; i < 40; ++i) {
-            // The hardware tells of a change on its own listener thread, which a busy machine may run late.
-            rig.hardware->waitForDeviceListNotes();
-            rig.advance(0.25);
-            store().engine().settleDeviceWork();
-            rig.settle();
-            if (!store().engine().devicesBusy() && listed()) return;
-        }
-        ADD_FAILURE() << "the device list never settled";
+        if (!rig.waitForDeviceList(listed)) ADD_FAILURE() << "the device list never settled";
     }
 
     /// Makes the desk the house device, as the Devices page does (applied at once), with a clean show.

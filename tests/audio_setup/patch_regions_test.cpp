@@ -56,13 +56,8 @@ struct PatchRegionsTest : SettingsFixture {
     }
     /// Runs the engine's clock until the device list holds `expected` output devices and has settled.
     void listDevices(std::size_t expected) {
-        for (int i = 0; i < 60; ++i) {
-            rig.advance(0.25);
-            store().engine().settleDeviceWork();
-            rig.settle();
-            if (!store().engine().devicesBusy() && store().engine().detailedOutputDevices().size() == expected) return;
-        }
-        ADD_FAILURE() << "the device list never settled on " << expected << " devices";
+        if (!rig.waitForDeviceList([&] { return store().engine().detailedOutputDevices().size() == expected; }))
+            ADD_FAILURE() << "the device list never settled on " << expected << " devices";
     }
     audiohw::DeviceId addDevice(std::string uid, std::string name, int outs) {
         const auto id = *rig.hardware->addDevice(regionDevice(std::move(uid), std::move(name), outs));

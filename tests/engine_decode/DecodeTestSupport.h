@@ -1,7 +1,5 @@
 #pragma once
-// Shared helpers of the decode tests: the Qt application whose event loop receives the cache's
-// results, and a fit of a known tone.
-#include <QCoreApplication>
+// Shared helpers of the decode tests: the files no decode may accept, and a fit of a known tone.
 
 #include <cmath>
 #include <fstream>
@@ -12,14 +10,6 @@
 #include "audio/AudioTestSupport.h"
 
 namespace qv::decodetest {
-
-inline QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "qv_engine_decode_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 /// Writes the files no decode may accept into `dir` and lists them (a missing one included) with the
 /// error codes that fit each.

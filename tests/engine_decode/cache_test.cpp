@@ -19,6 +19,7 @@
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "platform/core/ShareWork.h"
+#include "support/CoreApp.h"
 #include "support/EventLoop.h"
 #include "support/Fifo.h"
 
@@ -85,14 +86,14 @@ CachedAudio fakeEntry(float level, FileIdentity identity = {}) {
 }
 
 bool settle(DecodedAudioCache& cache) {
-    decodetest::app();
+    test::ensureCoreApp(); // whose event loop receives the cache's results
     return test::settleUntil([&] { return cache.pendingWork() == 0; }, std::chrono::seconds(60));
 }
 
 class DecodedAudioCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        decodetest::app();
+        test::ensureCoreApp();
         cache.setTargetFormat(kEngine);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -380,7 +381,7 @@ TEST_F(DecodedAudioCacheTest, RenderingsCountAgainstTheSecondsHeld) {
         cache.store("/elsewhere/" + std::to_string(i) + ".wav", other);
     }
     const CachedAudio second{audio::test::constantBuffer(0.25f, 48000), 1.0, 48000, {}};
-    cache.store(path("second.wav"), second); // 0.5 s under the bound
+    cache.store(path("second.wav"), second);            // 0.5 s under the bound
     cache.renderShifted(path("second.wav"), {0.8f, 0}); // 1.25 s more
     ASSERT_TRUE(settle(cache));
     ASSERT_TRUE(cache.shifted(path("second.wav"), {0.8f, 0}));
@@ -426,7 +427,7 @@ TEST_F(DecodedAudioCacheTest, FireDecodesOfDifferentFilesNeverWaitOnEachOtherAnd
     cache.prefetch({path("b.wav")});
     cache.decode(path("c.wav"), gone.get(), record("c"));
     cache.decode(path("c.wav"), &caller, record("c again"));
-    gone.reset(); // its handler must not run
+    gone.reset();        // its handler must not run
     spy.waitForCalls(4); // all four read at once: none waits for another's
     EXPECT_EQ(std::set<std::thread::id>(spy.threads.begin(), spy.threads.end()).size(), 4u);
     spy.hold(false);

@@ -3,8 +3,9 @@
 // same screen (always on top, as a show sets them). The main window with its frame and Stop fits the work
 // area; Settings stays on the screen with its Done and close on every pane; the windows the operator opens
 // come up above the stage outputs; a question comes up over the window that asked, never over a stage
-// output. Each desktop is an X server and a window manager of the test's own; the checks run in a child
-// process on it (one platform per process), reading the window manager's own stacking order.
+// output; a window the program makes larger before the window manager has shown it fits once shown. Each
+// desktop is an X server and a window manager of the test's own; the checks run in a child process on it
+// (one platform per process), reading the window manager's own stacking order.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QThread>
+
+#include <signal.h>
 
 #include "OperatorRig.h"
 #include "audio_setup/AudioSetupParts.h"
@@ -38,6 +42,8 @@ namespace {
 constexpr int kDesktopPanel = 32;
 /// Names the desktop's screen size for a child run ("1280x800").
 constexpr const char* kDesktopVariable = "QV_TEST_DESKTOP";
+/// Names the desktop's window manager (its process id) for a child run.
+constexpr const char* kWindowManagerVariable = "QV_TEST_DESKTOP_WM";
 /// How long the window manager may take to frame, place or stack a window on a loaded machine.
 constexpr int kWindowManagerMs = 5000;
 
@@ -54,6 +60,7 @@ void runOnDesktops(const char* filter, int count) {
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(desktop.display()));
         env.insert(kDesktopVariable, QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+        env.insert(kWindowManagerVariable, QString::number(desktop.windowManager()));
         EXPECT_TRUE(runDisabledTestsInChild(filter, env, count, 150000));
     }
 }
@@ -158,7 +165,7 @@ bool framed(QWidget* window) {
 }
 
 /// `control` lies whole on `area` and inside its window, and is the widget under the pointer at its centre.
-::testing::AssertionResult reachable(QWidget* control, const QRect& area, const char* what) {
+::testing::AssertionResult reachableNow(QWidget* control, const QRect& area, const char* what) {
     if (!control || !control->isVisible()) return ::testing::AssertionFailure() << what << " is not shown";
     QWidget* window = control->window();
     const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
@@ -168,6 +175,14 @@ bool framed(QWidget* window) {
     QWidget* hit = window->childAt(inWindow.center());
     if (hit != control && !control->isAncestorOf(hit)) return ::testing::AssertionFailure() << what << " is covered";
     return ::testing::AssertionSuccess();
+}
+
+/// Waits for reachableNow(): after its window was resized, the toolkit learns where the window manager put it
+/// from the answers to each of the program's requests in turn, the last one last.
+::testing::AssertionResult reachable(QWidget* control, const QRect& area, const char* what) {
+    if (QTest::qWaitFor([&] { return bool(reachableNow(control, area, what)); }, kWindowManagerMs))
+        return ::testing::AssertionSuccess();
+    return reachableNow(control, area, what);
 }
 
 /// The whole screen as it shows now, beside the test binary as desktop_NAME_WxH.png.
@@ -180,7 +195,7 @@ void screenshot(const QString& name, QSize screen) {
 }
 
 TEST(OperatorDesktop, TheWindowsFitAndStackOnA1280x800AndA1366x768DesktopWithAPanel) {
-    runOnDesktops("DISABLED_OnTheDesktop.*", 4);
+    runOnDesktops("DISABLED_OnTheDesktop.*", 5);
 }
 
 // Run only by the test above, on its desktop.
@@ -261,7 +276,8 @@ struct PushedOutputs {
         rig.settle();
         dsm = outputs->window(StageSurface::dsm);
         scoreboard = outputs->window(StageSurface::scoreboard);
-        if (!dsm || !scoreboard || !framed(dsm) || !framed(scoreboard))
+        // Each output takes the keyboard once the window manager has shown it; the last one holds it.
+        if (!dsm || !scoreboard || !framed(dsm) || !framed(scoreboard) || !QTest::qWaitForWindowActive(scoreboard))
             return ::testing::AssertionFailure() << "the outputs are not up";
         if (!QTest::qWaitFor(
                 [&] { return stackedAbove(dsm, {&rig.window()}) && stackedAbove(scoreboard, {&rig.window()}); },
@@ -346,7 +362,9 @@ TEST(DISABLED_OnTheDesktop, TheWindowsTheOperatorOpensComeUpAboveTheStageOutputs
         pushed.outputs->openDsm();
         rig.settle();
         pushed.dsm = pushed.outputs->window(StageSurface::dsm);
-        ASSERT_TRUE(pushed.dsm && framed(pushed.dsm));
+        // The push is done once the display has taken the keyboard, which it asks for when the window manager
+        // has shown it: brought forward before, Settings would go under it again.
+        ASSERT_TRUE(pushed.dsm && framed(pushed.dsm) && QTest::qWaitForWindowActive(pushed.dsm));
         settings->raise();
         settings->activateWindow();
         EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(settings, {pushed.dsm}); }, kWindowManagerMs))
@@ -433,6 +451,60 @@ TEST(DISABLED_OnTheDesktop, AQuestionComesUpOverTheWindowThatAskedNeverOverAStag
         asked(settings, "asked from Settings", round == 0 ? QStringLiteral("question_over_settings") : QString());
         settings->close();
         rig.settle();
+    }
+    EXPECT_TRUE(rig.alive());
+}
+
+/// Holds the desktop's window manager still (as a busy machine may) while it lives.
+class PausedWindowManager {
+public:
+    explicit PausedWindowManager(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~PausedWindowManager() { ::kill(pid_, SIGCONT); }
+    PausedWindowManager(const PausedWindowManager&) = delete;
+    PausedWindowManager& operator=(const PausedWindowManager&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// A window whose content asks for more room than the work area has while the window manager has not shown it
+// yet: once it is shown, its frame (title bar and all) lies on the work area. The window manager is held
+// still, and the program does not listen while it frames the window, as on a machine busy with other work.
+TEST(DISABLED_OnTheDesktop, AWindowMadeLargerBeforeTheWindowManagerShowedItFitsOnceShown) {
+    OperatorRig rig({}, OperatorRig::WindowSize::asOpened);
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready(rig));
+    const auto windowManager = pid_t(qEnvironmentVariableIntValue(kWindowManagerVariable));
+    ASSERT_GT(windowManager, 0) << "the parent names the desktop's window manager";
+    struct Case {
+        const char* what;
+        bool whileHeld; // made larger while the window manager is held, else once it framed the window
+    };
+    for (const Case c : {Case{"made larger while the window manager is held", true},
+                         Case{"made larger once it was framed, before the program heard of it", false}}) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Quorvales probe"));
+        window.setGeometry(desktop.area.x() + 200, desktop.area.y() + 60, 600, 400);
+        const QSize larger(600, desktop.area.height() - 10);
+        {
+            PausedWindowManager held(windowManager);
+            window.show();
+            rig.settle();
+            if (c.whileHeld) {
+                window.resize(larger);
+                rig.settle();
+            }
+        }
+        if (!c.whileHeld) {
+            // Deaf to the window manager until it has framed the window.
+            QDeadlineTimer deadline(kWindowManagerMs);
+            while (!frameOnScreen(&window) && !deadline.hasExpired())
+                QThread::msleep(10);
+            window.resize(larger);
+            rig.settle();
+        }
+        EXPECT_TRUE(frameInside(&window, desktop.area));
     }
     EXPECT_TRUE(rig.alive());
 }

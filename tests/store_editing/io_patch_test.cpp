@@ -35,14 +35,8 @@ struct PatchRig : test::EditingRig {
     /// After a device came or went: the note crosses from the backend's listener thread, the store asks
     /// for a fresh list a second later, and the list arrives with `expected` output devices.
     void listDevices(std::size_t expected) {
-        for (int i = 0; i < 40; ++i) {
-            advance(0.25);
-            store->engine().settleDeviceWork();
-            settle();
-            const auto& engine = store->engine();
-            if (!engine.devicesBusy() && engine.detailedOutputDevices().size() == expected) return;
-        }
-        ADD_FAILURE() << "the device list never settled";
+        if (!waitForDeviceList([&] { return store->engine().detailedOutputDevices().size() == expected; }))
+            ADD_FAILURE() << "the device list never settled";
     }
     audiohw::DeviceId addDevice(std::string uid, std::string name, int outs) {
         const auto id = *hardware->addDevice(deviceConfig(std::move(uid), std::move(name), outs));

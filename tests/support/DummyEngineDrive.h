@@ -84,15 +84,19 @@ public:
         return done();
     }
 
-    /// As waitFor, running the clock a quarter second at a time with the device work settled, until the
-    /// device list is no longer being re-read and `listed` holds.
+    /// After a device came or went (or at the start): runs the clock a quarter second at a time, with the
+    /// hardware's notes of the change told and the device work settled, until the device list is no longer
+    /// being re-read and `listed` holds; false when it never does. The notes come first: a list that looks
+    /// as wanted before the note of its change was even told (a device gone and another come) is the old one.
     bool waitForDeviceList(const std::function<bool()>& listed = [] { return true; }) {
-        return waitFor([&] {
-            drivenHardware().waitForDeviceListNotes(); // told on the hardware's listener thread
+        for (int i = 0; i < 60; ++i) {
+            drivenHardware().waitForDeviceListNotes(); // told on the hardware's listener thread, late when busy
             advance(0.25);
             drivenEngine().settleDeviceWork();
-            return !drivenEngine().devicesBusy() && listed();
-        });
+            settle();
+            if (!drivenEngine().devicesBusy() && listed()) return true;
+        }
+        return false;
     }
 
     /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces

@@ -34,6 +34,12 @@ public:
     bool started() const { return started_; }
     /// ":N"
     const std::string& display() const { return display_; }
+    /// The window manager's process id (0 when not known).
+    int windowManager() const {
+        int pid = 0;
+        if (started_) std::ifstream(dir_ + "/openbox.pid") >> pid;
+        return pid;
+    }
 
 private:
     static constexpr int kStartSeconds = 20;

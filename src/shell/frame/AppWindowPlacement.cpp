@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 #include "shell/frame/WindowStacking.h"
 
@@ -96,11 +97,22 @@ namespace {
 
 bool isSheet(const QWidget* w) { return w->windowType() == Qt::Sheet || w->windowType() == Qt::Dialog; }
 
-QMargins decorationsOf(const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const QRect inside = w->geometry();
-    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-            frame.bottom() - inside.bottom()};
+// The window's decorations as the platform knows them now; nothing while they are not known. On the screen,
+// the platform's own margins, which it reads again once the window manager tells of the frame: the widget's
+// frame geometry keeps what it read at its last move or resize, possibly from before the window manager
+// had framed the window. A side below none comes from a frame still being built.
+std::optional<QMargins> decorationsOf(const QWidget* w) {
+    QMargins m;
+    if (const QWindow* handle = w->windowHandle(); handle && handle->isVisible()) {
+        m = handle->frameMargins();
+    } else {
+        const QRect frame = w->frameGeometry();
+        const QRect inside = w->geometry();
+        m = {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+             frame.bottom() - inside.bottom()};
+    }
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return std::nullopt;
+    return m;
 }
 
 QSize extentOf(const QMargins& m) { return {m.left() + m.right(), m.top() + m.bottom()}; }
@@ -139,6 +151,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            if (auto* handle = qobject_cast<QWindow*>(watched))
+                for (const Waiting& waiting : waiting_)
+                    if (waiting.window && waiting.window->windowHandle() == handle) {
+                        fitWaiting(waiting.window);
+                        break;
+                    }
+            return false;
+        }
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         switch (event->type()) {
@@ -152,13 +173,21 @@ protected:
             break;
         case QEvent::Resize:
             // A window the program makes larger on the screen (its content asks for more room) stays on it
-            // too. Not one the operator sizes through the window manager, nor one the window manager has not
-            // shown yet: its frame is not known until then.
-            if (!event->spontaneous() && w->isVisible() && counts(w) && w->windowHandle() &&
-                w->windowHandle()->isExposed())
-                AppWindowPlacement::fitToScreen(w);
+            // too. Not one the operator sizes through the window manager. One the window manager has not
+            // shown yet (its frame is not known until then) is fitted once it has: on a busy machine the
+            // content may grow between the show and the window manager's answer.
+            if (event->spontaneous()) {
+                fitWaiting(w);
+            } else if (w->isVisible() && counts(w) && w->windowHandle()) {
+                drop(w);
+                if (w->windowHandle()->isExposed())
+                    AppWindowPlacement::fitToScreen(w);
+                else
+                    waiting_.push_back({w, w->size()});
+            }
             break;
         case QEvent::Hide:
+            drop(w);
             if (counts(w)) WindowStacking::windowHidden(w);
             break;
         case QEvent::WindowActivate:
@@ -176,7 +205,26 @@ private:
         const Qt::WindowType type = w->windowType();
         return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
     }
+    // A window the program resized before the window manager had shown it, and the size it asked for.
+    struct Waiting {
+        QPointer<QWidget> window;
+        QSize size;
+    };
+    void drop(const QWidget* w) {
+        std::erase_if(waiting_, [&](const Waiting& x) { return !x.window || x.window == w; });
+    }
+    // Fitted once it is on the screen at the size it asked for: the window manager's answers to its
+    // earlier requests (the size it was shown at) may come in between.
+    void fitWaiting(QWidget* w) {
+        const auto at = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.window == w; });
+        if (at == waiting_.end() || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed() ||
+            w->size() != at->size)
+            return;
+        waiting_.erase(at);
+        AppWindowPlacement::fitToScreen(w);
+    }
     std::vector<QPointer<QWidget>> windows_;
+    std::vector<Waiting> waiting_;
 };
 
 std::optional<QRect> mainShowWindow(const QWidget* except) {
@@ -194,22 +242,20 @@ bool centreOffScreen(const QWidget* window) {
     return !placement::centreOnScreens(window->frameGeometry(), AppWindowPlacement::screenAreas());
 }
 
-// The window's decorations; before it first shows the platform may not know them yet, and the main show
-// window's are the best guess.
+// The window's decorations; before it first shows (or while its frame is being built) the platform may not
+// know them yet, and the main show window's are the best guess.
 QMargins expectedDecorations(const QWidget* window) {
-    const QMargins own = decorationsOf(window);
-    if (!own.isNull() || (window->windowHandle() && window->windowHandle()->isVisible())) return own;
+    const auto own = decorationsOf(window);
+    if (own && (!own->isNull() || (window->windowHandle() && window->windowHandle()->isVisible()))) return *own;
     const QWidget* shown = WindowRegistry::instance().remembered;
-    return shown && shown != window && shown->isVisible() ? decorationsOf(shown) : own;
+    const auto guess = shown && shown != window && shown->isVisible() ? decorationsOf(shown) : std::nullopt;
+    return guess.value_or(own.value_or(QMargins()));
 }
 
-// Where the window's frame lies (or will, once shown) with `decorations` round it. Where the platform
-// knows the decorations, pos() is the frame's corner (also for a window moved before it first shows);
-// where they are a guess, it is the corner of the window's inside.
+// Where the window's frame lies (or will, once shown) with `decorations` round its inside.
 QRect expectedFrame(const QWidget* window, const QMargins& decorations) {
-    QPoint corner = window->pos();
-    if (decorationsOf(window) != decorations) corner -= QPoint(decorations.left(), decorations.top());
-    return {corner, window->size() + extentOf(decorations)};
+    return {window->geometry().topLeft() - QPoint(decorations.left(), decorations.top()),
+            window->size() + extentOf(decorations)};
 }
 
 // The available area of the screen the window opens on: under its frame's centre once it has a place of
