@@ -130,7 +130,6 @@ int main() {
                 "answered 200; the longest turn of the main thread %.1f ms in the bursts, %.1f ms with no requests\n",
                 before, at100k, at300k, failed, kRound * kRounds, longestMs, idleMs);
     std::printf("figure lan_status_resident_growth_100k_to_300k %.1f MB target <=5\n", at300k - at100k);
-    std::printf("figure lan_status_resident_growth_first_100k %.1f MB target none\n", at100k - before);
     std::printf("figure lan_status_burst_longest_turn %.1f ms target <=16\n", longestMs);
     std::printf("figure lan_status_failed %.3f percent target <=1\n", 100.0 * double(failed) / (kRound * kRounds));
     return 0;

@@ -95,9 +95,10 @@ int main() {
     // The decode runs on up to eight threads: its processor time is what it costs, and at most twice the
     // wall target keeps that target on a machine of two processors.
     std::printf("figure model_decode_cpu_ms %.1f ms_all_threads target <=200\n", decodeCpu * 1000);
-    std::printf("figure model_decode_vs_encode %.2f x_encode (tree decode %.2f x_encode)\n", decode / encode,
-                treeDecode / encode);
-    std::printf("figure model_decode_vs_tree_decode %.2f x_tree_decode\n", decode / treeDecode);
+    std::printf("tree decode %.2f x the encode\n", treeDecode / encode);
+    // An open costs a few saves' encodes at most, and the fast reader a fraction of the tree parser it replaced.
+    std::printf("figure model_decode_vs_encode %.2f x_encode target <=5\n", decode / encode);
+    std::printf("figure model_decode_vs_tree_decode %.2f x_tree_decode target <=0.5\n", decode / treeDecode);
     // Building the records, beyond the parse itself, against that parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_fast_read target <=2\n", (decode - read) / read);
     std::printf("figure model_encode_vs_write %.2f x_atomic_write target <=1.5\n", encode / write);

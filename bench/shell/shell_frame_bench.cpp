@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
                 bench::median(colds), *std::max_element(colds.begin(), colds.end()));
     std::printf("figure ui_main_window_frame_ms %.3f ms target <=8\n", median);
     std::printf("figure ui_main_window_cold_frame_ms %.3f ms target <=8\n", bench::median(colds));
-    std::printf("figure ui_main_window_kept_drawings_ratio %.2f of the afresh baseline\n",
+    // Putting kept shapes and texts back must save a good part of drawing them afresh.
+    std::printf("figure ui_main_window_kept_drawings_ratio %.2f x_afresh_baseline target <=0.8\n",
                 median / bench::median(afresh));
     return 0;
 }
