@@ -273,6 +273,12 @@ void setKeptPaintEnabled(bool on) {
     shapeStore().classifying = {};
 }
 
+void forgetKeptPaint() {
+    shapeStore().kept.clear();
+    shapeStore().seen.clear();
+    shapeStore().classifying = {};
+}
+
 std::size_t keptPaintCount() { return shapeStore().kept.size(); }
 
 std::size_t keptPaintReuses() { return shapeStore().kept.reuses(); }

@@ -32,6 +32,9 @@ void drawKept(QPainter& painter, const QRectF& bounds, QByteArrayView key, const
 /// the time for keeping new shapes starts whole.
 void setKeptPaintEnabled(bool on);
 
+/// Lets every kept shape go, as in a thread that has drawn none yet (a benchmark's cold frames).
+void forgetKeptPaint();
+
 /// Drawings kept, and how many were put back rather than drawn (for tests).
 std::size_t keptPaintCount();
 std::size_t keptPaintReuses();
