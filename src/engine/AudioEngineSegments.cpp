@@ -24,8 +24,9 @@ namespace qv {
 
 namespace {
 
-/// Segments rendered ahead of the furthest voice's.
-constexpr std::size_t kSegmentsAhead = 3;
+/// Segments rendered past the one after the furthest voice's: 4 to 8 s ahead keeps clear of a loaded
+/// machine's stalls, and a voice stopped early leaves little rendered in vain.
+constexpr std::size_t kSegmentsAhead = 1;
 
 } // namespace
 

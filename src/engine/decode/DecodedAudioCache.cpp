@@ -80,7 +80,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 
 } // namespace
 
-int DecodedAudioCache::renderWorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4); }
+int DecodedAudioCache::renderWorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8); }
 
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)),

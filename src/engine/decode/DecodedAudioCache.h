@@ -18,7 +18,7 @@
 // decoded again instead of playing stale audio.
 //
 // An entry also keeps its audio at the fixed rates and pitches its pads play it at, rendered whole in
-// the time-stretcher's offline mode (OfflineStretch) on render workers of their own (kRenderWorkers of
+// the time-stretcher's offline mode (OfflineStretch) on render workers of their own (renderWorkerCount() of
 // them, each rendering one at a time in short steps, at a lower scheduling priority than the rest of the
 // program), so renderings go on side by side and no fire, prefetch or other work of the queue waits for
 // them. Such a rendering goes with its entry. A loop's rendering is of its range alone, made to repeat
@@ -63,7 +63,7 @@ public:
     static constexpr std::size_t kMaxShiftsPerEntry = 4;
     /// Seconds of audio a rendering step takes on (about a fifth of that in processor time).
     static constexpr double kShiftStepSeconds = 0.2;
-    /// Renderings made at once, each on a worker of its own: half the processors, between 1 and 4.
+    /// Renderings made at once, each on a worker of its own: half the processors, between 1 and 8.
     static int renderWorkerCount();
     static constexpr const char* kRenderLabel = "quorvales.audio.render";
     /// Longer files are never cached (the fire streams them): probed longer than this, prefetch skips
