@@ -21,15 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "control/hosts/BlePeripheral.h"
 #include "control/hosts/HttpWire.h"
 #include "control/hosts/RemoteControlService.h"
-#include "platform/credentials/MemorySecretStore.h"
-#include "platform/settings/Settings.h"
 #include "store/document/ShowDocument.h"
+#include "support/LanHost.h"
 #include "support/LoopbackClient.h"
-#include "support/RecordingAdvertiser.h"
-#include "support/RemoteFaces.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -37,7 +33,6 @@ using namespace qv::test;
 
 namespace {
 
-constexpr const char* kToken = "QV-ABCDEFGHJK";
 constexpr int kRequests = 300;
 constexpr int kRounds = 5;
 constexpr int kBurstRequests = 20000;
@@ -120,38 +115,19 @@ private:
     std::thread thread_;
 };
 
-/// The number after `label` in ab's report; 0 when the line is not there (ab leaves out a count of none).
-long abCount(const std::string& report, const std::string& label) {
-    const auto at = report.find(label);
-    return at == std::string::npos ? 0 : std::strtol(report.c_str() + at + label.size(), nullptr, 10);
-}
-
 /// Per cent of `requests` tokened GET /v1/health, made by ab 32 at a time while this thread serves, that
 /// were not answered 200; 100 when ab cannot be run.
 double burstFailedPercent(std::uint16_t port, int requests) {
     QEventLoop loop;
     std::string report;
     std::thread client([&] {
-        const std::string command = "ab -c 32 -n " + std::to_string(requests) +
-                                    " -H 'X-Quorvales-Token: " + std::string(kToken) +
-                                    "' http://127.0.0.1:" + std::to_string(port) + "/v1/health 2>&1";
-        if (FILE* out = ::popen(command.c_str(), "r")) {
-            char chunk[4096];
-            while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))
-                report.append(chunk, n);
-            ::pclose(out);
-        }
+        report = bench::runAb("-c 32 -n " + std::to_string(requests) + " http://127.0.0.1:" + std::to_string(port) +
+                              "/v1/health");
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     client.join();
-    if (report.find("Complete requests:") == std::string::npos) {
-        std::printf("ab did not finish:\n%s\n", report.c_str());
-        return 100;
-    }
-    const long answered = abCount(report, "Complete requests:") - abCount(report, "Failed requests:") -
-                          abCount(report, "Non-2xx responses:");
-    return 100.0 * double(requests - std::max(answered, 0L)) / requests;
+    return 100.0 * double(bench::abNotAnswered(report, requests)) / requests;
 }
 
 } // namespace
@@ -180,25 +156,13 @@ int main() {
     store.document().setShow(std::move(show));
     rig.settle();
 
-    auto settingsStore = makeMemorySettingsStore();
-    Settings settings(settingsStore);
-    RemoteControlOptions options;
-    options.secrets = std::make_shared<MemorySecretStore>();
-    options.advertiser = std::make_shared<RecordingAdvertiser>();
-    options.blePeripherals = []() -> std::unique_ptr<BlePeripheral> { return nullptr; }; // no radio here
-    RemoteControlService host(settings, options);
-    host.setPort(0);
-    host.setToken(kToken);
-    host.setHandler(guardedRemote(store, host.hostFacts()));
-    host.setEnabled(true);
-    if (!host.isListening()) {
-        std::printf("the host did not listen: %s\n", host.lastError().value_or("").c_str());
-        return 1;
-    }
+    bench::LanHost served(store);
+    if (!served.listening()) return 1;
+    RemoteControlService& host = served.service;
     const std::string body = R"({"index":0})";
-    const std::string fire = "POST /v1/fire HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Quorvales-Token: " + std::string(kToken) +
-                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n\r\n" + body;
+    const std::string fire =
+        "POST /v1/fire HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Quorvales-Token: " + std::string(bench::kLanToken) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 
     ReplyOnlyServer baseline(
         http::jsonReply(200, R"({"fired":"Cue","id":"00000000-0000-0000-0000-000000000000","ok":true})"));
@@ -247,6 +211,5 @@ int main() {
     std::printf("figure lan_fire_vs_reply_only %.3f x target <=1.3\n", lan / raw);
     std::printf("figure lan_fire_trickled_vs_quiet %.3f x target <=2\n", trickled / lan);
     std::printf("figure lan_burst_failed %.2f percent target <=1\n", burstFailed);
-    host.setEnabled(false);
     return 0;
 }

@@ -40,10 +40,12 @@
 #include <ctime>
 #include <cxxabi.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 #include <pthread.h>
 #include <sched.h>
@@ -465,10 +467,18 @@ struct Run {
     double cores() const { return wall > 0 ? whole / wall : 0; }
 };
 
+/// What a run does on the main thread besides the application's work: `start` once the warm-up is over,
+/// `turn` after each turn of its loop (with the seconds since the start).
+struct RunHooks {
+    std::function<void()> start;
+    std::function<void(double)> turn;
+};
+
 /// Both graphs on their own threads for `seconds` (after a short warm-up), the main thread meanwhile
 /// delivering the graphs' notifications and running the engine clock and its events as the application
 /// does; `engines` 1 renders the house graph only.
-Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int engines = 2, Hunt* hunts = nullptr) {
+Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int engines = 2, Hunt* hunts = nullptr,
+                          const RunHooks& hooks = {}) {
     AudioEngine& engine = *rig.engine;
     Run run;
     run.seconds = seconds;
@@ -502,12 +512,17 @@ Run renderOnDeviceThreads(EngineRig& rig, int blockFrames, double seconds, int e
         --running;
     });
     auto last = std::chrono::steady_clock::now();
+    bool started = false;
     while (running > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto now = std::chrono::steady_clock::now();
         rig.clock->advance(std::chrono::duration<double>(now - last).count());
         last = now;
         rig.settle();
+        const double since = std::chrono::duration<double>(now - wall0).count() - kWarmUp;
+        if (since < 0) continue;
+        if (!std::exchange(started, true) && hooks.start) hooks.start();
+        if (hooks.turn) hooks.turn(since);
     }
     house.join();
     monitor.join();
@@ -572,6 +587,15 @@ void prefetchShow(EngineRig& rig, const std::vector<SoundButton>& pads) {
     settleCache(rig);
 }
 
+/// The sounding voices that play audio rendered ahead.
+int renderedVoices(EngineRig& rig) {
+    int n = 0;
+    for (const AudioEngine::Pool* pool : {&rig.engine->bSlots(), &rig.engine->mSlots()})
+        for (const auto& slot : *pool)
+            n += slot->busy && slot->rendered ? 1 : 0;
+    return n;
+}
+
 struct Voices {
     std::vector<SoundButton> pads;
     int sounding = 0;
@@ -579,8 +603,10 @@ struct Voices {
 };
 
 /// `count` voices, fired and sounding: the house engine's pool first, then the monitor's. Without
-/// `renderedAhead` the pads' files are decoded but their rates and pitches not rendered before the fires.
-Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int count, bool renderedAhead = true) {
+/// `renderedAhead` the pads' files are decoded but their rates and pitches not rendered before the fires;
+/// then the renderings the fires ask for are waited for only with `waitForRenderings`.
+Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted, int count, bool renderedAhead = true,
+            bool waitForRenderings = true) {
     Voices v;
     for (int k = 0; k < count; ++k) {
         const int e = k / AudioEngine::poolSize, i = k % AudioEngine::poolSize;
@@ -599,11 +625,8 @@ Voices fire(EngineRig& rig, const std::vector<std::string>& files, bool shifted,
         rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
         v.sounding += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
     }
-    // The renderings the fires asked for are made before the measuring starts.
-    settleCache(rig);
-    for (const AudioEngine::Pool* pool : {&rig.engine->bSlots(), &rig.engine->mSlots()})
-        for (const auto& slot : *pool)
-            v.rendered += slot->busy && slot->rendered ? 1 : 0;
+    if (waitForRenderings) settleCache(rig);
+    v.rendered = renderedVoices(rig);
     return v;
 }
 
@@ -734,14 +757,23 @@ int main() {
     const int allVoices = 2 * AudioEngine::poolSize;
     struct Figures {
         double busier = 0, worst = 0, cores = 0, device = 0;
+        double withRendering = 0; // cores over the run with the rendering before it counted in it
     };
+    double liveCost = 0; // cores of the 24 voices' streams shifted as they play, and the device threads
     auto shiftedRun = [&](int block, double seconds, double* perVoice, bool renderedAhead = true) {
         ShowRig rig(block);
+        rig.engine->prefetch(files);
+        settleCache(rig);
+        const double rendering0 = bench::processCpuSeconds();
         const Voices v = fire(rig, files, true, allVoices, renderedAhead);
-        std::printf("%d of %d time-pitch voices play audio rendered ahead\n", v.rendered, v.sounding);
+        const double renderingCpu = bench::processCpuSeconds() - rendering0;
+        std::printf("%d of %d time-pitch voices play audio rendered ahead; the rendering and the fires took %.2f "
+                    "processor seconds\n",
+                    v.rendered, v.sounding, renderingCpu);
         const Run run = renderOnDeviceThreads(rig, block, seconds);
         if (perVoice) {
             const double alone = streamsAlone(v.pads, 10);
+            liveCost = alone + (run.house.cpu + run.monitor.cpu) / seconds;
             std::printf("the same %zu voices' streams one after another on one thread: %.4f of a core; in the show "
                         "every thread but the device threads took %.2f times that\n",
                         v.pads.size(), alone,
@@ -753,6 +785,7 @@ int main() {
         f.busier = std::max(run.house.cpu, run.monitor.cpu) / seconds;
         f.worst = std::max(run.house.worstBlock, run.monitor.worstBlock) / deadline;
         f.cores = run.cores();
+        f.withRendering = run.wall > 0 ? (run.whole + renderingCpu) / run.wall : 0;
         if (perVoice) *perVoice = (run.house.cpu + run.monitor.cpu) / seconds / std::max(v.sounding, 1);
         std::printf("%d voices with a rate and pitch each, %d-frame blocks: %.4f of a core in all threads (%.4f a "
                     "voice), the device threads %.4f of it\n",
@@ -796,7 +829,115 @@ int main() {
     double shiftedVoice = 0;
     const Figures at256 = shiftedRun(256, 60, &shiftedVoice);
     const Figures at64 = shiftedRun(64, 60, nullptr);
-    const Figures live = shiftedRun(256, 30, nullptr, false);
+
+    // The cases that play the stretcher as they go, a minute each from where it starts, every thread and
+    // the renderings made meanwhile counted: every voice's rate and pitch changed live at once (rendered
+    // again once the change has settled), and the voices fired before their renderings were made.
+    struct Live {
+        double cores = 0;
+        double ready = -1; // seconds until every voice played audio rendered ahead again; -1 for never
+        int sounding = 0;
+    };
+    auto liveRun = [&](bool changeLive, double seconds) {
+        ShowRig rig(256);
+        rig.engine->prefetch(files);
+        settleCache(rig);
+        const double cpu0 = bench::processCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        Voices v = fire(rig, files, true, allVoices, changeLive, false);
+        // A change: each voice's rate and pitch moved a little, to ones not rendered.
+        RunHooks hooks;
+        if (changeLive)
+            hooks.start = [&] {
+                for (auto& b : v.pads) {
+                    b.effects.tempo += 0.05f;
+                    b.effects.pitchSemitones += 1;
+                    rig.engine->updateEffects(b.id, b.effects);
+                }
+            };
+        // Fired before their renderings, the time counts from the fires.
+        const double before = changeLive ? 0 : bench::processCpuSeconds() - cpu0;
+        const double beforeWall =
+            changeLive ? 0 : std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        Live live;
+        hooks.turn = [&](double t) {
+            if (live.ready < 0 && renderedVoices(rig) == v.sounding) live.ready = beforeWall + t;
+        };
+        const Run run = renderOnDeviceThreads(rig, 256, seconds, 2, nullptr, hooks);
+        live.cores = (before + run.whole) / (beforeWall + run.wall);
+        live.sounding = v.sounding;
+        std::printf("%d voices %s: %.4f of a core in all threads over %.0f s, the renderings counted; every voice "
+                    "played audio rendered ahead %s %.1f s\n",
+                    v.sounding,
+                    changeLive ? "after a live change of their rates and pitches" : "fired before their renderings",
+                    live.cores, seconds, changeLive ? "again" : "after", live.ready);
+        return live;
+    };
+    const Live changed = liveRun(true, 60);
+    const Live early = liveRun(false, 60);
+
+    // 24 voices of a file longer than the streaming threshold, each at one of four rates and pitches, played
+    // once: rendered ahead in segments that the voices of one shift share, from the fires on.
+    // With `ownShifts` every voice has a rate of its own, so nothing is shared: the segments then cost what
+    // the live stretcher would, rendered ahead.
+    const std::string longFile = bench::noiseFile(dir, "long.wav", AudioEngine::kStreamThresholdSeconds + 1, 9);
+    auto longFileRun = [&](bool ownShifts) {
+        ShowRig rig(256);
+        Live live;
+        const double cpu0 = bench::processCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        Voices v;
+        for (int k = 0; k < allVoices; ++k) {
+            const int i = k % AudioEngine::poolSize;
+            v.pads.push_back(bench::fullChainPad(
+                longFile, i, k < AudioEngine::poolSize ? CueOutputBus::broadcast : CueOutputBus::monitor, 1 + i % 4));
+            v.pads.back().loop = false;
+            if (ownShifts) v.pads.back().effects.tempo = 0.8f + 0.02f * float(k);
+            rig.engine->play(v.pads.back(), true);
+            rig.waitFor([&] { return rig.engine->isButtonPlaying(v.pads.back().id); });
+            v.sounding += rig.engine->isButtonPlaying(v.pads.back().id) ? 1 : 0;
+        }
+        const double before = bench::processCpuSeconds() - cpu0;
+        const double beforeWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        RunHooks hooks;
+        hooks.turn = [&](double t) {
+            if (live.ready < 0 && renderedVoices(rig) == v.sounding) live.ready = beforeWall + t;
+        };
+        const Run run = renderOnDeviceThreads(rig, 256, 30, 2, nullptr, hooks);
+        live.cores = (before + run.whole) / (beforeWall + run.wall);
+        live.sounding = v.sounding;
+        std::printf("%d voices of a %.0f s file at %s, played once: %.4f of a core in all threads over 30 s from the "
+                    "fires, its segments' rendering counted; every voice played them after %.1f s\n",
+                    v.sounding, AudioEngine::kStreamThresholdSeconds + 1,
+                    ownShifts ? "a rate of its own each" : "four rates and pitches", live.cores, live.ready);
+        return live;
+    };
+    const Live streamedLong = longFileRun(false);
+    const Live streamedLongApart = longFileRun(true);
+
+    // How long a show's shifted pads on 24 different 40 s files take to be ready from the prefetch: read,
+    // decoded and rendered at their rates and pitches.
+    double ready40 = 0;
+    {
+        ShowRig rig(256);
+        TempFolder long40;
+        std::vector<SoundButton> pads;
+        for (int k = 0; k < allVoices; ++k) {
+            const auto path = bench::noiseFile(long40, "forty" + std::to_string(k) + ".wav", 40, unsigned(100 + k));
+            pads.push_back(bench::fullChainPad(
+                path, k, k < AudioEngine::poolSize ? CueOutputBus::broadcast : CueOutputBus::monitor, 1 + k % 4));
+            pads.back().loop = false;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        prefetchShow(rig, pads);
+        ready40 = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        int rendered = 0;
+        for (const auto& b : pads)
+            rendered += rig.engine->decodedAudioCache().shifted(*b.filePath, engine::shiftFor(b.effects)) != nullptr;
+        std::printf("24 pads with a rate and pitch on 24 different 40 s files: read, decoded and rendered (%d of %d) "
+                    "in %.1f s on %d render workers\n",
+                    rendered, allVoices, ready40, DecodedAudioCache::renderWorkerCount());
+    }
 
     double plainVoice = 0, plainVoiceAll = 0, plainDevice = 0;
     {
@@ -825,7 +966,6 @@ int main() {
     double streamedShare = 0, readersPerVoice = 0;
     {
         ShowRig rig(256);
-        const std::string longFile = bench::noiseFile(dir, "long.wav", AudioEngine::kStreamThresholdSeconds + 1, 9);
         Voices v;
         for (int i = 0; i < AudioEngine::poolSize; ++i) {
             v.pads.push_back(bench::fullChainPad(longFile, i, CueOutputBus::broadcast, 1 + i % 4));
@@ -843,12 +983,29 @@ int main() {
 
     const double plainCores = plainVoiceAll * allVoices;
     std::printf("24 time-pitch voices against 24 plain ones, all threads (device threads): rendered ahead %.2f x "
-                "(%.2f x), shifted as they play %.2f x (%.2f x)\n",
-                at256.cores / plainCores, at256.device / plainDevice, live.cores / plainCores,
-                live.device / plainDevice);
-    std::printf("figure engine_render_24_voices_full_chain %.4f cores_all_threads target <=0.5\n", at256.cores);
+                "(%.2f x), %.2f x with the rendering counted; after a live change %.2f x, fired before their "
+                "renderings %.2f x; a long file's, four rates and pitches among them %.2f x, a rate of its own each "
+                "%.2f x\n",
+                at256.cores / plainCores, at256.device / plainDevice, at256.withRendering / plainCores,
+                changed.cores / plainCores, early.cores / plainCores, streamedLong.cores / plainCores,
+                streamedLongApart.cores / plainCores);
+    std::printf("figure engine_render_24_voices_full_chain %.4f cores_all_threads_rendering_counted target <=0.5\n",
+                at256.withRendering);
+    std::printf("figure engine_render_24_voices_after_live_change %.4f cores_all_threads_rendering_counted target "
+                "<=0.5\n",
+                changed.cores);
+    std::printf("figure engine_render_24_voices_fired_before_rendering %.4f cores_all_threads_rendering_counted "
+                "target <=0.5\n",
+                early.cores);
+    // Against the same voices shifted as they play all the while (their streams, timed alone above, and the
+    // device threads' share), the form every time-pitch voice had before renderings were made.
     std::printf("figure engine_render_24_rendered_vs_live_time_pitch_voices %.3f x_all_threads_cost target <=0.5\n",
-                live.cores > 0 ? at256.cores / live.cores : 0.0);
+                liveCost > 0 ? at256.withRendering / liveCost : 0.0);
+    std::printf("figure engine_render_24_streamed_voices_of_a_long_file %.4f cores_all_threads_rendering_counted "
+                "target <=0.5\n",
+                streamedLong.cores);
+    // Ready before one of them would have played through.
+    std::printf("figure engine_render_24_files_of_40s_ready_vs_their_length %.2f x target <=1\n", ready40 / 40);
     std::printf("figure engine_render_24_voices_device_thread %.4f core_per_engine_thread target <=0.10\n",
                 at256.busier);
     std::printf("figure engine_time_pitch_voice_vs_plain_voice_all_threads %.2f x_all_threads_cost target <=4.5\n",

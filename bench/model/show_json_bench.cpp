@@ -2,7 +2,8 @@
 // the encode of the same show and against the tree parser's decode (the decode before the fast reader), and
 // against the parse the decode itself runs; encode against writing the same bytes to a file atomically, in
 // the same run; how decode and encode+write grow from a show of 100 pads to one of 10,000; and the cost of
-// refusing hostile documents. Prints times and the ratios as "figure" lines.
+// refusing hostile documents. The decode's wall time is over up to eight threads: its processor time is
+// printed beside it. Prints times and the ratios as "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
 #include "model/json/JsonDocument.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qv;
@@ -51,14 +53,18 @@ int main() {
     }
     json::TextBuffer kept;
     double encode = 1e9, write = 1e9, decode = 1e9, treeDecode = 1e9, read = 1e9, treeParse = 1e9;
+    double decodeCpu = 0; // processor time of every thread over the quickest decode
     for (int i = 0; i < runs + 2; ++i) {
         encode = std::min(encode, bestSeconds(1, [&] { ok = json::encodePrettyInto(kept, show) && ok; }));
         write = std::min(write, bestSeconds(1, [&] { ok = writeFileAtomically(file, text) && ok; }));
-        decode = std::min(decode, bestSeconds(1, [&] { ok = json::decodeText<ShowSet>(bytes).value && ok; }));
+        const double cpu0 = qv::bench::processCpuSeconds();
+        const double wall = bestSeconds(1, [&] { ok = json::decodeText<ShowSet>(bytes).value && ok; });
+        if (wall < decode) decodeCpu = qv::bench::processCpuSeconds() - cpu0;
+        decode = std::min(decode, wall);
         treeDecode = std::min(treeDecode, bestSeconds(1, [&] { ok = json::decodeTree<ShowSet>(bytes).value && ok; }));
         read = std::min(read, bestSeconds(1, [&] {
-            ok = json::JsonDocument::read(bytes, bytes.capacity() - bytes.size()).has_value() && ok;
-        }));
+                            ok = json::JsonDocument::read(bytes, bytes.capacity() - bytes.size()).has_value() && ok;
+                        }));
         treeParse = std::min(treeParse, bestSeconds(1, [&] { ok = json::parse(bytes).has_value() && ok; }));
     }
     // A text with no room past its end is read from a copy.
@@ -72,8 +78,10 @@ int main() {
     }
 
     std::printf("show JSON: %.1f MB, %zu pads\n", mb, show.padCount());
-    std::printf("decode        %8.1f ms (%.2f ms/MB: the fast reader + records, the file's bytes)\n", decode * 1000,
-                decode * 1000 / mb);
+    std::printf("decode        %8.1f ms (%.2f ms/MB: the fast reader + records, the file's bytes; on up to %u "
+                "threads, %.1f ms of processor time)\n",
+                decode * 1000, decode * 1000 / mb, std::clamp(std::thread::hardware_concurrency(), 1u, 8u),
+                decodeCpu * 1000);
     std::printf("  its read    %8.1f ms (the fast reader's parse)\n", read * 1000);
     std::printf("copied decode %8.1f ms (a text with no room past its end)\n", copied * 1000);
     std::printf("tree decode   %8.1f ms (%.2f ms/MB: the bounded tree parser + records, as before)\n",
@@ -84,9 +92,13 @@ int main() {
     std::printf("fresh encode  %8.2f ms/MB (into new memory)\n", fresh * 1000 / mb);
     std::printf("atomic write  %8.2f ms/MB (the same bytes)\n", write * 1000 / mb);
     std::printf("figure model_decode_ms %.1f ms target <=100\n", decode * 1000);
-    std::printf("figure model_decode_vs_encode %.2f x_encode (tree decode %.2f x_encode)\n", decode / encode,
-                treeDecode / encode);
-    std::printf("figure model_decode_vs_tree_decode %.2f x_tree_decode\n", decode / treeDecode);
+    // The decode runs on up to eight threads: its processor time is what it costs, and at most twice the
+    // wall target keeps that target on a machine of two processors.
+    std::printf("figure model_decode_cpu_ms %.1f ms_all_threads target <=200\n", decodeCpu * 1000);
+    std::printf("tree decode %.2f x the encode\n", treeDecode / encode);
+    // An open costs a few saves' encodes at most, and the fast reader a fraction of the tree parser it replaced.
+    std::printf("figure model_decode_vs_encode %.2f x_encode target <=5\n", decode / encode);
+    std::printf("figure model_decode_vs_tree_decode %.2f x_tree_decode target <=0.5\n", decode / treeDecode);
     // Building the records, beyond the parse itself, against that parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_fast_read target <=2\n", (decode - read) / read);
     std::printf("figure model_encode_vs_write %.2f x_atomic_write target <=1.5\n", encode / write);
@@ -153,8 +165,7 @@ int main() {
     while (shallow.size() < (std::size_t(100) << 20))
         shallow += "[],";
     shallow += "[]]";
-    const double rejectShallow =
-        bestSeconds(3, [&] { refused = refused && !json::decodeText<ShowSet>(shallow); });
+    const double rejectShallow = bestSeconds(3, [&] { refused = refused && !json::decodeText<ShowSet>(shallow); });
     if (!refused) {
         std::fprintf(stderr, "the shallow document was not refused\n");
         return 1;

@@ -118,9 +118,10 @@ int main() {
                     "median %.2f ms (%zu ticks)\n",
                     run == &outlines ? "outlines every tick" : "glyph pictures", median(run->stageMs),
                     median(run->allMs), run->allMs.size());
-    std::printf("figure stage_paint_tick_share %.2f percent\n", 100 * median(pictures.stageMs) / tickMs);
+    std::printf("figure stage_paint_tick_share %.2f percent target <=10\n", 100 * median(pictures.stageMs) / tickMs);
     std::printf("figure stage_outputs_tick_share %.2f percent target <=6\n", 100 * median(pictures.allMs) / tickMs);
-    std::printf("figure stage_outputs_cached_digits_ratio %.2f of the outlines baseline\n",
+    // The glyph pictures must save most of drawing the outlines every tick.
+    std::printf("figure stage_outputs_cached_digits_ratio %.2f x_outlines_baseline target <=0.5\n",
                 median(pictures.allMs) / median(outlines.allMs));
     return 0;
 }

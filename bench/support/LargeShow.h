@@ -1,10 +1,12 @@
 #pragma once
 // The large show the benchmarks measure against: 26 boards of 8 pages of 48 pads, every pad with a file,
-// marks, EQ, reverb, dynamics, an envelope, bus sends and MIDI, and 10 stacks of 200 steps; and a show of
-// any number of such pads.
+// marks, EQ, reverb, dynamics, an envelope, bus sends and MIDI, and 10 stacks of 200 steps; a show of
+// any number of such pads; and such a show on files that exist.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "model/ShowSet.h"
@@ -30,10 +32,8 @@ inline SoundButton pad(int g, int p, int b) {
     pad.effects.fadeIn = 0.5f;
     pad.effects.fadeOut = 1.25f;
     pad.effects.compOn = true;
-    pad.effects.volumeEnvelope = std::vector<EnvelopePoint>{{Uuid::random(), 0.25, 0},
-                                                            {Uuid::random(), 0.75, 1},
-                                                            {Uuid::random(), 9.5, 0.8},
-                                                            {Uuid::random(), 10.75, 0}};
+    pad.effects.volumeEnvelope = std::vector<EnvelopePoint>{
+        {Uuid::random(), 0.25, 0}, {Uuid::random(), 0.75, 1}, {Uuid::random(), 9.5, 0.8}, {Uuid::random(), 10.75, 0}};
     pad.effects.busSends = std::vector<BusSend>{{AudioBusId::aux1, 0.5f}, {AudioBusId::dsm, 0.25f}};
     pad.midi->inChannel = 10;
     pad.midi->inNote = static_cast<std::uint8_t>(36 + b);
@@ -116,6 +116,23 @@ inline ShowSet showOfPads(int pads) {
         step.notes = "Go on the whistle";
         show.stacks->back().steps.push_back(std::move(step));
     }
+    return show;
+}
+
+/// `show` with every pad's file one that exists: pad n plays its own path in `folder` ("pad-n.wav"), a
+/// link to the n % files.size()-th of `files`, so that each pad's audio is read and cached under a path of
+/// its own as a show's files are (the disk and the page cache hold the few files once).
+inline ShowSet onFiles(ShowSet show, const std::filesystem::path& folder, const std::vector<std::string>& files) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto& group : show.groups)
+        for (auto& page : group.pages)
+            for (auto& pad : page.buttons) {
+                const auto link = folder / ("pad-" + std::to_string(n) + ".wav");
+                std::filesystem::remove(link, ec);
+                std::filesystem::create_symlink(files[n++ % files.size()], link, ec);
+                pad.filePath = link.string();
+            }
     return show;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The longest time the main thread is busy at once while work it started runs elsewhere: the call that
 // starts the work is timed, then the event loop is turned without waiting, each turn timed, until the work
-// says it is over. What is measured is main-thread work only, never a wait.
+// says it is over. What is measured is main-thread work only, never a wait; beside the wall time of each
+// stretch its processor time, which a machine busy with other work does not stretch.
 #include <QCoreApplication>
 #include <QThread>
 
@@ -9,11 +10,14 @@
 #include <chrono>
 #include <functional>
 
+#include "support/BenchTiming.h"
+
 namespace qv::bench {
 
 struct MainThreadStall {
-    double worstMs = 0; // the longest single stretch: the starting call or one turn of the loop
-    double totalMs = 0; // from the start until the work was over
+    double worstMs = 0;    // the longest single stretch: the starting call or one turn of the loop
+    double worstCpuMs = 0; // the most processor time the main thread spent in one such stretch
+    double totalMs = 0;    // from the start until the work was over
     int turns = 0;
 };
 
@@ -27,8 +31,10 @@ inline MainThreadStall measureMainThreadStall(const std::function<void()>& start
     const auto begin = Clock::now();
     auto busy = [&](const std::function<void()>& work) {
         const auto t0 = Clock::now();
+        const double cpu0 = threadCpuSeconds();
         work();
         stall.worstMs = std::max(stall.worstMs, ms(Clock::now() - t0));
+        stall.worstCpuMs = std::max(stall.worstCpuMs, (threadCpuSeconds() - cpu0) * 1e3);
     };
     busy(start);
     while (running()) {

@@ -42,7 +42,7 @@ engine::HousePlacementStage* VoiceSlot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
 void VoiceSlot::cancelWork() {
-    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork}) {
+    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer, &shiftWork, &settleWork, &moveWork}) {
         if (*work) (*work)->cancel();
         work->reset();
     }

@@ -27,6 +27,7 @@
 //   AudioEngineFire.cpp     firing, beat quantize and transport clock, voice start and end, decoded start
 //   AudioEngineStreaming.cpp streamed start, segment passes and loop re-arms, underrun counts
 //   AudioEngineShift.cpp    rate and pitch of a sounding voice: live changes, where its time is in its range
+//   AudioEngineSegments.cpp long files at a rate and pitch: segments rendered ahead, shared by their voices
 //   AudioEngineCache.cpp    decoded-audio cache, prefetch and fire readying hand-offs (the decode folder
 //                           does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs
@@ -209,6 +210,10 @@ public:
     static constexpr double kLiveShiftSeconds = 0.02;
     /// Frames over which it crossfades from what played.
     static constexpr int kShiftFadeFrames = 512;
+    /// A live change has settled once no other comes for this long (a fader drag sends one a block).
+    static constexpr double kShiftSettleSeconds = 0.5;
+    /// How far ahead a move to a rendering looks for a silence before it crossfades.
+    static constexpr double kMoveSilenceSeconds = 1.0;
     static void configureReverbToneDefaults(audio::ParametricEQ& reverbTone);
     static void applyReverbTone(audio::ParametricEQ& reverbTone, float hpf, float lpf);
     /// The volume law: writes the slot's baseVolume, duckResidual and usesGlobalDuck from `effects`
@@ -404,13 +409,42 @@ private:
     SlotPtr findFreeSlot(bool useMonitor);
     /// The slot's audio goes on at its wanted rate and pitch from a little after where it has got to.
     void shiftLive(const SlotPtr& slot);
-    /// A rendering of `path` has been stored: voices shifted as they play at its shift move over to it
-    /// where neither can be heard (or stay as they are).
+    /// A rendering of `path` has been stored: voices shifted as they play at its shift move over to it,
+    /// where neither can be heard when such a place comes within kMoveSilenceSeconds, else with a
+    /// crossfade of kShiftFadeFrames kLiveShiftSeconds ahead (as a live change does).
     void moveToRendering(const std::string& path);
+    /// The slot's moves to its rendering; false when one waits for a change under way (moveWork retries).
+    bool moveSlotToRendering(const SlotPtr& slot);
+    /// A voice shifted as it plays after a live change: once its shift has held for kShiftSettleSeconds,
+    /// its audio is rendered at that shift (or found rendered) and the voice moves over to it.
+    void renderWhenSettled(const SlotPtr& slot);
     /// Queues a loop's rendering: [0, lead) once, then [lead, lead + pass) looping, from `offset` frames
     /// into the first pass.
     static bool scheduleLoopRendering(audio::PlayerNode& player, std::shared_ptr<const audio::PcmBuffer> buffer,
                                       std::uint32_t lead, std::uint32_t pass);
+    // Long files at a rate and pitch (AudioEngineSegments.cpp): a streamed file's range rendered ahead in
+    // segments on the cache's render workers, shared by the voices that play it at that shift.
+    struct SegmentVoice;
+    struct Segmented;
+    /// A streamed voice at a rate and pitch (not a loop) plays its range's segments once they cover it.
+    void joinSegments(const SlotPtr& slot);
+    /// The voice plays something else now (a live change): it no longer takes segments.
+    void leaveSegments(const Slot& slot);
+    /// Forgets the voices that ended, and the renderings left without voices.
+    void pruneSegments();
+    /// Renders the next segment, unless the rendering is far enough ahead of its voices or done.
+    void stepSegments(const std::shared_ptr<Segmented>& rendering);
+    /// Moves a voice from its live stream to the segments when they cover where it will be; false if not yet.
+    bool moveToSegments(Segmented& rendering, SegmentVoice& voice);
+    /// Tries the rendering's voices that have not moved over again shortly.
+    void retryMoveToSegments(const std::shared_ptr<Segmented>& rendering);
+    /// Queues the voice's segments up to the one after the one it plays.
+    void topUpSegments(Segmented& rendering, SegmentVoice& voice);
+    audio::PlayerNode::CompletionHandler segmentPlayed(Segmented& rendering, const SegmentVoice& voice,
+                                                       std::int64_t index);
+    void segmentEnded(const std::shared_ptr<Segmented>& rendering, const SlotPtr& slot, std::uint64_t voice,
+                      std::int64_t index);
+    std::vector<std::shared_ptr<Segmented>> segmented_;
     /// The slot's player time now (frames since it started), 0 before it has rendered.
     static std::int64_t playerFrameNow(const Slot& slot);
     /// Seconds of the range the voice has got through by its player clock, at whatever rates it played.

@@ -493,6 +493,8 @@ void AudioEngine::resumeCarried(const std::weak_ptr<Slot>& weak, std::uint64_t v
         slot.player->setVolume(0);
         fadeInSlot(slotPtr, level, kRefireFadeIn);
     }
+    // A long file at a rate and pitch takes its segments at the new rate once they are there.
+    if (slot.busy && source.file && !shift.identity()) joinSegments(slotPtr);
     publishVoices();
 }
 

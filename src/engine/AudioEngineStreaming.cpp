@@ -64,7 +64,8 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
         if (auto* placement = slot->placementStage())
             placement->setPlacement(housePlacement(houseSends(button.effects)));
 
-    slot->source = Slot::Source{nullptr, false, opened.file, opened.startFrame, opened.frameCount, opened.sampleRate, {}};
+    slot->source =
+        Slot::Source{nullptr, false, opened.file, opened.startFrame, opened.frameCount, opened.sampleRate, {}};
     const double engineRate = (useMonitor ? *monitor_ : *broadcast_).sampleRate();
     double length = double(opened.frameCount) / opened.sampleRate;
     bool scheduled = false;
@@ -76,8 +77,9 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
                                                  slot->isLooping ? nullptr : endWhenPlayed(slot));
     } else {
         // A loop keeps one pass queued ahead, so each re-arm lands before the pass playing now ends.
-        scheduled = armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.firstPass)) &&
-                    (!slot->isLooping || armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.secondPass)));
+        scheduled =
+            armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.firstPass)) &&
+            (!slot->isLooping || armSegment(slot, opened.startFrame, opened.frameCount, std::move(opened.secondPass)));
     }
     slot->timeline = {engine::ShiftPoint{0, 0, double(slot->playingShift.rate)}};
     if (!scheduled) {
@@ -97,7 +99,10 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
 
     if (!slot->isLooping)
         armVoiceEnd(slot, length, endFadeLength(button.effects, fadeOutDuration), delay, std::move(onEnded));
-    if (slot->wantedShift != slot->playingShift) shiftLive(slot);
+    if (slot->wantedShift != slot->playingShift)
+        shiftLive(slot);
+    else if (opened.shifted || !slot->playingShift.identity())
+        joinSegments(slot);
     publishVoices();
 }
 

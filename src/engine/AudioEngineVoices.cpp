@@ -24,6 +24,7 @@ void AudioEngine::publishVoices() {
         publishHeld_ = true;
         return;
     }
+    pruneSegments(); // a voice that ended takes no more segments
     // Every start and stop publishes, a fire that takes a voice's slot twice: the list is written over the
     // one before it, whose texts keep their storage, rather than built anew.
     std::vector<VoiceInfo>& list = formerVoices_;

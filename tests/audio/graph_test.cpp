@@ -93,6 +93,108 @@ TEST(GraphLoop, ALoopingBufferRepeatsWithoutGapOrSeam) {
     EXPECT_TRUE(completed);
 }
 
+// A switch to audio that is what plays made another way (the same tone a few frames out of step, or
+// another noise of the same level): aligned, the incoming buffer is moved to where it matches what plays
+// and the crossfade keeps the level the two share, so the tone runs on without a dip or a click and goes
+// on in step; a plain crossfade between the tone's two phases cancels halfway, and between two noises sinks
+// by the power they do not share.
+TEST(GraphPlayer, AnAlignedSwitchMatchesTheIncomingAudioToWhatPlays) {
+    constexpr double kRate = 48000, kHz = 440;
+    constexpr std::int64_t kAt = 4000;
+    constexpr int kFade = 512;
+    const std::size_t frames = 24000;
+    // 59 frames is about 195 degrees of the tone: near opposite.
+    const auto tone = sine(kHz, kRate, frames, 0.5f),
+               late = sine(kHz, kRate, frames, 0.5f, -2 * M_PI * kHz * 59 / kRate);
+    std::vector<float> noiseA(frames), noiseB(frames);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noiseA[i] = (float(seed >> 8) / float(1u << 24) - 0.5f);
+        seed = seed * 1664525u + 1013904223u;
+        noiseB[i] = (float(seed >> 8) / float(1u << 24) - 0.5f);
+    }
+    struct Case {
+        const char* name;
+        const std::vector<float>& from;
+        const std::vector<float>& to;
+        int align;
+        bool dips;
+    };
+    const Case cases[] = {
+        {"the tone, aligned", tone, late, PlayerNode::kMaxAlignFrames, false},
+        {"the tone, plainly", tone, late, 0, true},
+        {"two noises, aligned", noiseA, noiseB, PlayerNode::kMaxAlignFrames, false},
+        {"two noises, plainly", noiseA, noiseB, 0, true},
+    };
+    const auto rms = [](const std::vector<float>& v, std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += double(v[i]) * v[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(256, 1);
+        auto player = h.player(AudioFormat::standard(kRate, 1));
+        player->scheduleBuffer(makeBuffer({c.from}));
+        player->play();
+        h.render(4);
+        ASSERT_TRUE(player->switchToBuffer(makeBuffer({c.to}), ScheduleOptions{false, 0, 0, std::uint32_t(kAt)}, kAt,
+                                           kFade, {}, c.align));
+        h.render(60);
+        const auto& out = h.output[0];
+        const double steady = rms(c.from, 0, 4000);
+        double quietest = 1;
+        for (std::size_t n = std::size_t(kAt); n + 64 <= std::size_t(kAt) + kFade; n += 16)
+            quietest = std::min(quietest, rms(out, n, n + 64));
+        if (c.dips) {
+            EXPECT_LT(quietest, 0.8 * steady);
+            continue;
+        }
+        if (&c.from != &tone) {
+            EXPECT_GT(quietest, 0.75 * steady) << "a dip";
+            continue;
+        }
+        // Through the crossfade and after it the incoming tone plays in step with the one before (a
+        // fraction of a frame apart at most): as if nothing had been switched.
+        for (std::size_t n = std::size_t(kAt) - 256; n < std::size_t(kAt) + kFade + 4800; ++n)
+            ASSERT_NEAR(out[n], tone[n], 5e-3f) << "frame " << n;
+        double worstStep = 0;
+        for (std::size_t n = std::size_t(kAt) - 256; n < std::size_t(kAt) + kFade + 256; ++n)
+            worstStep = std::max(worstStep, std::fabs(double(out[n + 1]) - 2 * out[n] + out[n - 1]));
+        EXPECT_LT(worstStep, 1.2 * 0.5 * std::pow(2 * M_PI * kHz / kRate, 2)) << "a click";
+    }
+}
+
+// What is scheduled after a switch (a long file's next segment behind the one it switches to) follows the
+// switch's buffer once it has taken over, frame after frame; what was scheduled before it is dropped.
+TEST(GraphPlayer, WhatIsScheduledAfterASwitchFollowsItsBuffer) {
+    Harness h(256, 1);
+    auto player = h.player(AudioFormat::standard(48000, 1));
+    int droppedBefore = 0, playedAfter = 0;
+    player->scheduleBuffer(constantBuffer(0.1f, 1000, 1));
+    player->scheduleBuffer(constantBuffer(0.2f, 1000, 1), std::nullopt, {}, [&](PlayerNode::Completion how) {
+        droppedBefore += how == PlayerNode::Completion::dropped;
+    });
+    player->play();
+    h.render(1);
+    ASSERT_TRUE(player->switchToBuffer(constantBuffer(0.5f, 700, 1), {}, 500, 64));
+    player->scheduleBuffer(constantBuffer(0.7f, 300, 1), std::nullopt, {},
+                           [&](PlayerNode::Completion how) { playedAfter += how == PlayerNode::Completion::played; });
+    h.render(8);
+    h.engine->drainNotifications();
+    const auto& out = h.output[0];
+    EXPECT_FLOAT_EQ(out[499], 0.1f);
+    for (std::size_t n = 564; n < 1200; ++n)
+        ASSERT_FLOAT_EQ(out[n], 0.5f) << "frame " << n;
+    for (std::size_t n = 1200; n < 1500; ++n)
+        ASSERT_FLOAT_EQ(out[n], 0.7f) << "frame " << n;
+    EXPECT_FLOAT_EQ(out[1500], 0.0f);
+    EXPECT_EQ(droppedBefore, 1);
+    EXPECT_EQ(playedAfter, 1);
+}
+
 TEST(GraphMixer, OutputVolumeScalesTheMixAndRampsOverOneBlock) {
     Harness h(256);
     auto bus = std::make_shared<MixerNode>();

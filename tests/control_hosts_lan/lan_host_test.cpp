@@ -6,8 +6,10 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -636,8 +638,8 @@ TEST_F(LanHostTest, OnlyConnectionsWhoseHeadIsOverdueGiveWayAndATokenedRequestIs
         if (took < RemoteControlService::kHeadDue) asked = std::move(answer); // only an attempt in time tells
     }
     if (!asked)
-        GTEST_SKIP() << "this machine took " << std::chrono::duration<double>(took).count() << " s to open "
-                     << share << " connections and ask, past the head's due time, in every attempt";
+        GTEST_SKIP() << "this machine took " << std::chrono::duration<double>(took).count() << " s to open " << share
+                     << " connections and ask, past the head's due time, in every attempt";
     const auto& busy = *asked;
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.json(), (Json{{"error", "busy"}}));
@@ -685,6 +687,47 @@ TEST_F(LanHostTest, ABurstBeyondOneAddressesShareIsServedWhole) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), std::ptrdiff_t(kBurst))
         << "answered otherwise: " << ::testing::PrintToString(statuses);
     EXPECT_EQ(h.requestCount(), std::int64_t(kBurst));
+}
+
+TEST_F(LanHostTest, AFloodIsTakenAndAnsweredABoundedNumberATurnOfTheEventLoop) {
+    // Taken all in one turn, a flood would hold the main thread for as long as a client kept reconnecting,
+    // and every connection closed meanwhile with it (its deletion waits for the loop). A flood of
+    // connections the system has queued before the host's loop runs is taken a share a turn; then their
+    // requests, all whole at once, are answered a share a turn. Every one is answered.
+    constexpr std::size_t kFlood =
+        4 * std::max(RemoteControlService::kAcceptsPerTurn, RemoteControlService::kAnswersPerTurn);
+    auto& h = running();
+    std::vector<std::unique_ptr<LoopbackClient>> flood;
+    for (std::size_t i = 0; i < kFlood; ++i)
+        flood.push_back(std::make_unique<LoopbackClient>(h.boundPort()));
+
+    // The open connections at every turn: a queued call that queues itself again runs once a turn (what is
+    // queued meanwhile waits for the next).
+    std::vector<std::size_t> open{h.openConnections()};
+    QObject turns;
+    std::function<void()> turn = [&] {
+        open.push_back(h.openConnections());
+        QMetaObject::invokeMethod(&turns, turn, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&turns, turn, Qt::QueuedConnection);
+    const auto most = [&](bool rising) {
+        std::size_t step = 0;
+        for (std::size_t i = 1; i < open.size(); ++i)
+            if (rising == (open[i] > open[i - 1]))
+                step = std::max(step, rising ? open[i] - open[i - 1] : open[i - 1] - open[i]);
+        return step;
+    };
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == kFlood; }, 5s));
+    EXPECT_LE(most(true), RemoteControlService::kAcceptsPerTurn) << "taken in one turn";
+
+    open = {h.openConnections()};
+    for (auto& client : flood)
+        client->send(withToken("GET", "/v1/health"));
+    ASSERT_TRUE(settleUntil([&] { return h.openConnections() == 0; }, 5s));
+    EXPECT_LE(most(false), RemoteControlService::kAnswersPerTurn) << "answered in one turn";
+    for (auto& client : flood)
+        EXPECT_EQ(split(client->readToEnd(5s)).status, 200);
+    EXPECT_EQ(h.requestCount(), std::int64_t(kFlood));
 }
 
 TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsToldTheHostIsBusyWhenNoneCanGiveWay) {

@@ -6,6 +6,7 @@
 
 #include "platform/audio/OfflineStretch.h"
 #include "platform/audio/TimePitch.h"
+#include "platform/audio/TimePitchStream.h"
 
 namespace qv::test {
 namespace {
@@ -139,7 +140,8 @@ TEST_F(TimePitchVoice, APrefetchOfThePadsRendersTheirShiftsAhead) {
     const auto shifted = rig.engine->decodedAudioCache().shifted(tonePath, engine::shiftFor(b.effects));
     ASSERT_TRUE(shifted);
     EXPECT_GE(shifted->frameLength(), std::uint32_t(std::llround(2 * kRate / 0.8)));
-    EXPECT_LE(shifted->frameLength(), std::uint32_t(std::llround((2 + audio::OfflineStretch::kTailSeconds) * kRate / 0.8)));
+    EXPECT_LE(shifted->frameLength(),
+              std::uint32_t(std::llround((2 + audio::OfflineStretch::kTailSeconds) * kRate / 0.8)));
     rig.engine->play(b, false);
     EXPECT_EQ(rig.engine->bSlots()[0]->source.buffer, rig.engine->bufferIfCached(tonePath)->buffer)
         << "a change later goes on from the cached audio";
@@ -230,7 +232,8 @@ TEST_F(TimePitchVoice, AShiftedLoopRunsOnAcrossItsSeams) {
     double worstStep = 0, quietest = 1;
     for (std::size_t n = 1; n + 1 < out.size(); ++n)
         worstStep = std::max(worstStep, std::fabs(double(out[n + 1]) - 2 * out[n] + out[n - 1]));
-    for (std::size_t n = 0; n + 240 <= out.size(); n += 60) quietest = std::min(quietest, rmsOf(out, n, n + 240));
+    for (std::size_t n = 0; n + 240 <= out.size(); n += 60)
+        quietest = std::min(quietest, rmsOf(out, n, n + 240));
     EXPECT_LT(worstStep, 3 * smooth) << "a click";
     EXPECT_GT(quietest, 0.9 * steady) << "a dip";
     EXPECT_NEAR(toneHz(out, 0, out.size()), hz, hz * 0.002);
@@ -252,15 +255,18 @@ TEST_F(TimePitchVoice, ALiveRateChangeKeepsItsPlace) {
     auto planes = sineWave(kToneHz, kRate, kRate, 0.5f);
     const auto high = sineWave(800, kRate, kRate, 0.5f);
     for (int c = 0; c < 2; ++c)
-        planes[std::size_t(c)].insert(planes[std::size_t(c)].end(), high[std::size_t(c)].begin(), high[std::size_t(c)].end());
+        planes[std::size_t(c)].insert(planes[std::size_t(c)].end(), high[std::size_t(c)].begin(),
+                                      high[std::size_t(c)].end());
     writeWav(twoTones, planes, kRate);
     for (const bool renderedAhead : {true, false}) {
         SCOPED_TRACE(renderedAhead ? "rendered ahead" : "shifted as it plays");
         auto b = pad(twoTones);
         b.effects.tempoOn = true;
         b.effects.tempo = renderedAhead ? 0.8f : 0.75f; // a rate not rendered yet is shifted as it plays
-        if (renderedAhead) rig.engine->prefetchPads({&b});
-        else rig.engine->prefetch({twoTones});
+        if (renderedAhead)
+            rig.engine->prefetchPads({&b});
+        else
+            rig.engine->prefetch({twoTones});
         ASSERT_TRUE(settleCache());
         rig.hardware->clearCapture();
         rig.engine->play(b, false);
@@ -283,10 +289,84 @@ TEST_F(TimePitchVoice, ALiveRateChangeKeepsItsPlace) {
     }
 }
 
+// A live change plays a stream the reader shifts; once it has settled the voice's audio is rendered at the
+// new rate and pitch and the voice moves over to it, keeping its place (a file's change of tone at 2 s is
+// heard where the rates put it) and its level, with no stretcher running from then on, whether it plays once
+// or loops (a loop of whole cycles, made to repeat at the new shift). A drag asks for nothing until it stops.
+TEST_F(TimePitchVoice, AfterALiveChangeSettlesTheVoiceMovesToAFreshRenderingKeepingItsPlace) {
+    const auto twoTones = fixture(dir, "two-tones-long.wav");
+    auto planes = sineWave(kToneHz, 2 * kRate, kRate, 0.5f);
+    const auto high = sineWave(800, kRate, kRate, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        planes[std::size_t(c)].insert(planes[std::size_t(c)].end(), high[std::size_t(c)].begin(),
+                                      high[std::size_t(c)].end());
+    writeWav(twoTones, planes, kRate);
+    const auto loopPath = fixture(dir, "cycles.wav");
+    writeWav(loopPath, sineWave(kToneHz, kRate / 4, kRate, 0.5f), kRate); // whole cycles
+    struct Case {
+        const char* name;
+        std::string path;
+        bool loops;
+    };
+    for (const Case& c : {Case{"once", twoTones, false}, Case{"a loop", loopPath, true}}) {
+        SCOPED_TRACE(c.name);
+        auto b = pad(c.path);
+        b.loop = c.loops;
+        b.effects.tempoOn = b.effects.pitchOn = true;
+        b.effects.tempo = 0.8f;
+        b.effects.pitchSemitones = 3;
+        rig.engine->prefetchPads({&b});
+        ASSERT_TRUE(settleCache());
+        rig.hardware->clearCapture();
+        rig.engine->play(b, false);
+        ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+        const auto& slot = *rig.engine->bSlots()[0];
+        EXPECT_TRUE(slot.rendered);
+        rig.advance(0.3);
+        const double changedAt = double(rig.channel(0).size()) / kRate;
+        // A drag through a few settings, one a block, ends at rate 1.25 and 5 semitones down.
+        for (int step = 1; step <= 8; ++step) {
+            b.effects.tempo = 0.8f + 0.45f * float(step) / 8;
+            b.effects.pitchSemitones = 3 - float(step);
+            rig.engine->updateEffects(b.id, b.effects);
+            rig.pumpFrames(kBlock);
+        }
+        EXPECT_FALSE(slot.rendered) << "shifted as it plays after the change";
+        rig.advance(AudioEngine::kShiftSettleSeconds / 2);
+        EXPECT_EQ(rig.engine->decodedAudioCache().pendingWork(), 0) << "asked for a rendering before it settled";
+        rig.advance(AudioEngine::kShiftSettleSeconds);
+        ASSERT_TRUE(settleCache());
+        EXPECT_TRUE(slot.rendered) << "still shifted as it plays";
+        const auto starts = audio::TimePitch::stretcherStarts();
+        rig.advance(1.2);
+        EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts) << "a stretcher ran after the move";
+        const auto out = rig.channel(0);
+        const auto moved = std::size_t(slot.renderedFrom);
+        double quietest = 1;
+        for (std::size_t n = moved - 2400; n < moved + 2400; n += 24)
+            quietest = std::min(quietest, rmsOf(out, n, n + 240));
+        EXPECT_GT(quietest, 0.9 * 0.5 / std::sqrt(2.0)) << "a dip where it moved";
+        const double low = kToneHz * std::exp2(-5.0 / 12.0);
+        EXPECT_NEAR(toneHz(out, moved + 2400, moved + 9600), low, low * 0.002);
+        if (!c.loops) {
+            // The last change took over a live change's lead after it was sent, from where the voice was.
+            const double lastChange = changedAt + 7.0 * kBlock / kRate + AudioEngine::kLiveShiftSeconds;
+            const double input = engine::inputFrameAt(slot.timeline, std::llround(lastChange * kRate)) / kRate;
+            const double expected = lastChange + (2.0 - input) / 1.25;
+            const long heard = toneFrom(out, 800 * std::exp2(-5.0 / 12.0), std::size_t(lastChange * kRate));
+            ASSERT_GE(heard, 0);
+            EXPECT_NEAR(double(heard) / kRate, expected, 0.015) << "the place was lost";
+        }
+        rig.engine->hardStopPool(false);
+        rig.advance(0.1);
+    }
+}
+
 // A fire that comes before its rendering ahead is there sounds at once, shifted as it plays; once the
-// rendering is there the voice moves over to it where its audio is silent (no click, no jump: the second
-// tone is where the rate puts it, at its pitch), or, with no such place, stays as it is.
-TEST_F(TimePitchVoice, AFireBeforeItsRenderingSoundsAtOnceAndMovesOverInASilence) {
+// rendering is there the voice moves over to it: where its audio is silent when that comes soon (no click,
+// no jump: the second tone is where the rate puts it, at its pitch), else with a crossfade that matches
+// the rendering to what plays (no dip, no click, at whatever rate and pitch the two stretchers' phases part).
+TEST_F(TimePitchVoice, AFireBeforeItsRenderingSoundsAtOnceAndMovesOverInASilenceOrAMatchedCrossfade) {
     const auto gapped = fixture(dir, "gapped.wav");
     auto planes = sineWave(kToneHz, std::size_t(0.6 * kRate), kRate, 0.5f);
     for (auto& p : planes) {
@@ -298,12 +378,23 @@ TEST_F(TimePitchVoice, AFireBeforeItsRenderingSoundsAtOnceAndMovesOverInASilence
     struct Case {
         const char* name;
         std::string path;
-        bool movesOver;
+        float tempo, semitones;
+        bool inSilence;
     };
-    for (const Case& c : {Case{"a silence in it", gapped, true}, Case{"sounding throughout", tonePath, false}}) {
+    const Case cases[] = {
+        {"a silence in it", gapped, 0.8f, 3, true},
+        {"sounding throughout", tonePath, 0.8f, 3, false},
+        {"sounding throughout, faster and lower", tonePath, 1.25f, -5, false},
+        {"sounding throughout, a little faster, lower", tonePath, 1.1f, -2, false},
+        {"sounding throughout, slower, higher", tonePath, 0.9f, 7, false},
+        {"sounding throughout, much faster and lower", tonePath, 1.5f, -7, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = pad(c.path);
         b.effects = shiftedPad().effects;
+        b.effects.tempo = c.tempo;
+        b.effects.pitchSemitones = c.semitones;
         rig.engine->prefetch({c.path}); // decoded, not rendered
         ASSERT_TRUE(settleCache());
         rig.pumpFrames(kBlock / 2 + 3);
@@ -313,27 +404,134 @@ TEST_F(TimePitchVoice, AFireBeforeItsRenderingSoundsAtOnceAndMovesOverInASilence
         rig.advance(0.1);
         EXPECT_LT(firstAbove(rig.channel(0)), kBlock) << "sounds from the next block";
         const auto starts = audio::TimePitch::stretcherStarts();
+        const double storedAt = double(rig.channel(0).size()) / kRate;
         ASSERT_TRUE(settleCache()); // the fire asked for the rendering
         const auto& slot = *rig.engine->bSlots()[0];
-        EXPECT_EQ(slot.rendered, c.movesOver);
-        rig.advance(2.6);
+        EXPECT_TRUE(slot.rendered);
+        const double length = 2.0 / c.tempo;
+        rig.advance(length + 0.1);
         EXPECT_FALSE(rig.engine->isButtonPlaying(b.id));
         EXPECT_EQ(audio::TimePitch::stretcherStarts(), starts);
-        if (!c.movesOver) continue;
         const auto out = rig.channel(0);
-        const double wantHz = kToneHz * std::exp2(3.0 / 12.0);
-        // At 0.8 the silence lies from 0.75 s to 1.375 s and the second tone lasts to 2.125 s.
-        EXPECT_GT(double(slot.renderedFrom) / kRate, 0.75);
-        EXPECT_LT(double(slot.renderedFrom) / kRate, 1.375);
-        float loudest = 0;
-        for (std::size_t n = std::size_t(0.9 * kRate); n < std::size_t(1.3 * kRate); ++n)
-            loudest = std::max(loudest, std::fabs(out[n]));
-        EXPECT_LT(loudest, 2e-3f) << "heard in the silence";
-        const long second = firstAbove(out, 0.05f, std::size_t(1.3 * kRate));
-        EXPECT_NEAR(double(second) / kRate, 1.375, 0.01) << "the second tone moved";
-        EXPECT_NEAR(toneHz(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), wantHz, wantHz * 0.002);
-        EXPECT_NEAR(rmsOf(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), 0.5 / std::sqrt(2.0), 0.03);
+        const double wantHz = kToneHz * std::exp2(c.semitones / 12.0), steady = 0.5 / std::sqrt(2.0);
+        const auto moved = std::size_t(slot.renderedFrom);
+        if (c.inSilence) {
+            // At 0.8 the silence lies from 0.75 s to 1.375 s and the second tone lasts to 2.125 s.
+            EXPECT_GT(double(slot.renderedFrom) / kRate, 0.75);
+            EXPECT_LT(double(slot.renderedFrom) / kRate, 1.375);
+            float loudest = 0;
+            for (std::size_t n = std::size_t(0.9 * kRate); n < std::size_t(1.3 * kRate); ++n)
+                loudest = std::max(loudest, std::fabs(out[n]));
+            EXPECT_LT(loudest, 2e-3f) << "heard in the silence";
+            const long second = firstAbove(out, 0.05f, std::size_t(1.3 * kRate));
+            EXPECT_NEAR(double(second) / kRate, 1.375, 0.01) << "the second tone moved";
+            EXPECT_NEAR(toneHz(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), wantHz, wantHz * 0.002);
+            EXPECT_NEAR(rmsOf(out, std::size_t(1.5 * kRate), std::size_t(2.0 * kRate)), steady, 0.03);
+            continue;
+        }
+        // Moved as soon as it could be, a live change's lead after the rendering came.
+        EXPECT_NEAR(double(slot.renderedFrom) / kRate, storedAt + AudioEngine::kLiveShiftSeconds, 0.01);
+        const double smooth = 0.5 * std::pow(2 * M_PI * wantHz / kRate, 2); // a clean sine's largest second difference
+        double quietest = 1, worstStep = 0;
+        for (std::size_t n = moved - 2400; n < moved + 2400; n += 24)
+            quietest = std::min(quietest, rmsOf(out, n, n + 240));
+        for (std::size_t n = moved - 2400; n < moved + 2400; ++n)
+            worstStep = std::max(worstStep, std::fabs(double(out[n + 1]) - 2 * out[n] + out[n - 1]));
+        EXPECT_GT(quietest, 0.9 * steady) << "a dip";
+        EXPECT_LT(worstStep, 1.5 * smooth) << "a click";
+        EXPECT_NEAR(toneHz(out, moved + 2400, moved + 12000), wantHz, wantHz * 0.002);
     }
+}
+
+// A file longer than the streaming threshold at a rate and pitch, played once: it sounds at once on a stream
+// the reader shifts, and its range is rendered ahead in segments by the same stretcher, which its voices
+// then play as plain buffers. Two voices of the pad share one rendering; what they play is the stream's
+// output frame for frame, through the move and every seam between segments, to its end; the device
+// thread never runs the stretcher. A live change leaves the segments and, once it has settled, the voice
+// plays segments at its new shift.
+TEST_F(TimePitchVoice, ALongFilesVoicesPlayItsSegmentsRenderedAheadAsTheStreamWouldHaveThem) {
+    const auto longPath = fixture(dir, "long-tone.wav");
+    const double seconds = AudioEngine::kStreamThresholdSeconds + 1;
+    writeWav(longPath, sineWave(kToneHz, std::size_t(seconds * 8000), 8000, 0.5f, 1), 8000, 16, false);
+    auto b = pad(longPath);
+    b.effects.tempoOn = b.effects.pitchOn = true;
+    b.effects.tempo = 1.25f;
+    b.effects.pitchSemitones = 3;
+    // The reference: the stream a voice of the pad starts with, read out whole.
+    std::vector<float> reference;
+    {
+        auto file = audio::AudioFile::openForReading(longPath);
+        ASSERT_TRUE(file);
+        auto stream = audio::TimePitchStream::make({nullptr, file, 0, file->length(), false, 0}, 1.25f, 300, kRate);
+        ASSERT_TRUE(stream);
+        for (int idle = 0; !stream->drained() && idle < 1000;) {
+            stream->fill();
+            const std::int64_t n = stream->readable();
+            idle = n > 0 ? 0 : idle + 1;
+            for (std::int64_t i = 0; i < n; ++i)
+                reference.push_back(stream->plane(0)[(stream->readPosition() + i) & stream->mask()]);
+            stream->consume(n);
+        }
+    }
+    ASSERT_GT(reference.size(), std::size_t(seconds / 1.25 * kRate) - 1);
+    const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    rig.hardware->clearCapture();
+    rig.engine->play(b, true);
+    rig.engine->play(b, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->voices().size() == 2; }));
+    const auto onSegments = [&] {
+        int n = 0;
+        for (const auto& slot : rig.engine->bSlots())
+            n += slot->busy && slot->rendered;
+        return n;
+    };
+    ASSERT_TRUE(settleCache());
+    rig.advance(0.1);
+    ASSERT_TRUE(settleCache());
+    EXPECT_EQ(onSegments(), 2) << "still shifted as they play";
+    // The rendering keeps ahead of them a step at a time; the voices end with the stream.
+    bool ended = false;
+    for (int step = 0; step < 60 && !ended; ++step) {
+        rig.advance(1.0);
+        ASSERT_TRUE(settleCache());
+        ended = rig.engine->voices().empty();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore) << "the stretcher ran on the device thread";
+    const auto out = rig.channel(0);
+    const long start = firstAbove(out, 1e-6f);
+    ASSERT_GE(start, 0);
+    ASSERT_GE(out.size(), std::size_t(start) + reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        ASSERT_NEAR(out[std::size_t(start) + i], 2 * reference[i], 1e-4f) << "frame " << i << " of the voices";
+    for (std::size_t i = std::size_t(start) + reference.size(); i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << "after the end";
+
+    // A live change: a stream at the new shift, then, once settled, that shift's segments.
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->voices().size() == 1; }));
+    ASSERT_TRUE(settleCache());
+    rig.advance(0.2);
+    ASSERT_TRUE(settleCache());
+    const auto& first = **std::find_if(rig.engine->bSlots().begin(), rig.engine->bSlots().end(),
+                                       [](const auto& slot) { return slot->busy; });
+    ASSERT_TRUE(first.rendered);
+    b.effects.tempo = 0.9f;
+    rig.engine->updateEffects(b.id, b.effects);
+    rig.advance(0.1);
+    EXPECT_FALSE(first.rendered);
+    rig.advance(AudioEngine::kShiftSettleSeconds);
+    ASSERT_TRUE(settleCache());
+    rig.advance(0.1);
+    ASSERT_TRUE(settleCache());
+    EXPECT_TRUE(first.rendered) << "no segments at the new shift";
+    EXPECT_EQ(first.playingShift.rate, 0.9f);
+    rig.hardware->clearCapture();
+    rig.advance(1.0);
+    const double hz = kToneHz * std::exp2(3.0 / 12.0);
+    EXPECT_NEAR(toneHz(rig.channel(0), 0, std::size_t(kRate)), hz, hz * 0.002);
+    rig.engine->hardStopPool(false);
+    rig.advance(0.1);
 }
 
 // A fader dragged through the pitches sends a change every block: the voice follows as the drag goes

@@ -208,6 +208,26 @@ TEST(RealWaveformView, PlayheadPositionRules) {
     }
 }
 
+TEST(RealWaveformView, AMovingPlayheadShowsWhatAFreshViewAtItsPlaceShows) {
+    // The playhead is drawn over the kept layer: a view that played on shows no trace of where it was, to
+    // the pixel, on a surface that fills the widget and on one centred off its whole points.
+    ensureApp();
+    for (const QSize size : {QSize(400, 100), QSize(406, 98)}) {
+        SCOPED_TRACE(size.width());
+        RealWaveformView played, fresh;
+        for (RealWaveformView* v : {&played, &fresh}) {
+            styled(*v).setPeaks(tenSeconds());
+            v->setMarkIn(2.0);
+            v->setMarkOut(8.0);
+        }
+        played.setProgress(0.2);
+        (void)render(played, size, "playhead-before");
+        played.setProgress(0.7);
+        fresh.setProgress(0.7);
+        EXPECT_EQ(render(played, size, "playhead-moved"), render(fresh, size, "playhead-fresh"));
+    }
+}
+
 TEST(RealWaveformView, CheapDrawingIsTheUpperEnvelopeOnly) {
     ensureApp();
     RealWaveformView view;

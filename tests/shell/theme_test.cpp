@@ -4,9 +4,13 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QToolTip>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,9 +20,9 @@
 #include "shell/theme/KeptPaint.h"
 #include "shell/theme/KeptStore.h"
 #include "shell/theme/KeptText.h"
-#include "shell/theme/QVFonts.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/QuorvalesAppMark.h"
 #include "shell/theme/RoundedPanel.h"
@@ -158,6 +162,7 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
         {"back to the first", dark, card, line, at, 8, 1, true},
         {"another ground under its corners", QColor(40, 50, 60), card, line, at},
     };
+    setKeptPaintEnabled(true); // the share of time for keeping new shapes whole, whatever came before
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         QImage kept(QSize(160, 70) * step.ratio, QImage::Format_ARGB32_Premultiplied);
@@ -186,6 +191,42 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
     }
 }
 
+// A panel of `fill` drawn through drawKept and plainly, on copies of one surface: whether the two came out
+// the same to the last bit, and how often drawKept ran the drawing (`each` runs in every one of those).
+struct KeptDrawing {
+    bool same = false;
+    int draws = 0;
+};
+KeptDrawing drawPanelKept(const QColor& fill, const std::function<void()>& each = {}) {
+    const QRectF at(7.5, 5, 90, 30);
+    QImage kept(120, 40, QImage::Format_ARGB32_Premultiplied);
+    kept.fill(QColor(12, 18, 22));
+    QImage plain = kept;
+    const auto paint = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(at, 6, 6);
+    };
+    KeptDrawing out;
+    {
+        QPainter p(&kept);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRgb key = fill.rgba();
+        drawKept(p, at, QByteArrayView(reinterpret_cast<const char*>(&key), sizeof key), [&](QPainter& q) {
+            ++out.draws;
+            if (each) each();
+            paint(q);
+        });
+    }
+    {
+        QPainter p(&plain);
+        paint(p);
+    }
+    out.same = kept == plain;
+    return out;
+}
+
 // A shape is kept from its second drawing on: drawn once (a hover's passing colour) it is drawn as
 // plainly as without keeping, and nothing is kept of it; drawn again it is classified and kept, and from the
 // third on put back. Every drawing matches the painter's own to the last bit.
@@ -193,48 +234,64 @@ TEST_F(ThemeTest, AShapeDrawnOnceIsDrawnPlainlyAndKeptFromItsSecondDrawing) {
     struct Step {
         const char* what;
         QColor fill;
-        int draws; // calls of the drawing: one plain, four to classify and keep, none to put back
+        int draws; // calls of the drawing: one plain, three to classify and keep, none to put back
         int kept, putBack;
     };
     const QColor once(31, 90, 140), twice(31, 91, 140);
     const Step steps[] = {
         {"seen once", once, 1, 0, 0},
         {"another seen once", twice, 1, 0, 0},
-        {"the second drawing", twice, 4, 1, 0},
+        {"the second drawing", twice, 3, 1, 0},
         {"the third", twice, 0, 0, 1},
-        {"the first one's second drawing", once, 4, 1, 0},
+        {"the first one's second drawing", once, 3, 1, 0},
     };
-    const QRectF at(7.5, 5, 90, 30);
+    setKeptPaintEnabled(true);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        QImage kept(120, 40, QImage::Format_ARGB32_Premultiplied);
-        kept.fill(QColor(12, 18, 22));
-        QImage plain = kept;
-        const auto paint = [&](QPainter& p) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(step.fill);
-            p.drawRoundedRect(at, 6, 6);
-        };
         const std::size_t count = keptPaintCount(), reuses = keptPaintReuses();
-        int draws = 0;
-        {
-            QPainter p(&kept);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRgb key = step.fill.rgba();
-            drawKept(p, at, QByteArrayView(reinterpret_cast<const char*>(&key), sizeof key), [&](QPainter& q) {
-                ++draws;
-                paint(q);
-            });
-        }
-        {
-            QPainter p(&plain);
-            paint(p);
-        }
-        EXPECT_TRUE(kept == plain);
-        EXPECT_EQ(draws, step.draws);
+        const KeptDrawing drawn = drawPanelKept(step.fill);
+        EXPECT_TRUE(drawn.same);
+        EXPECT_EQ(drawn.draws, step.draws);
         EXPECT_EQ(keptPaintCount() - count, std::size_t(step.kept));
         EXPECT_EQ(keptPaintReuses() - reuses, std::size_t(step.putBack));
+    }
+}
+
+// Keeping a new shape costs three drawings of it, and a frame gives that a share of its time: shapes drawn
+// a second time past that share are drawn plainly and kept once time for it has come again. Each drawing
+// here takes 6 ms, so one shape's keeping spends the share of many frames (however long the machine holds
+// the test meanwhile); every drawing matches the painter's own to the last bit.
+TEST_F(ThemeTest, ShapesPastTheFramesShareForKeepingAreKeptAFrameLater) {
+    const QColor colours[] = {QColor(31, 90, 141), QColor(31, 90, 142), QColor(31, 90, 143)};
+    struct Step {
+        const char* what;
+        int pauseMs;              // before the step's drawings
+        std::array<int, 3> draws; // of each shape: one plain, three to keep, none to put back
+        std::array<int, 3> putBack;
+    };
+    const Step steps[] = {
+        {"each seen once", 0, {1, 1, 1}, {0, 0, 0}},
+        {"the first kept; its keeping spent the share, the others are drawn plainly", 0, {3, 1, 1}, {0, 0, 0}},
+        {"at once again: the first put back, no share for the others yet", 0, {0, 1, 1}, {1, 0, 0}},
+        {"many frames later: the second kept", 400, {0, 3, 1}, {1, 0, 0}},
+        {"and later the third", 400, {0, 0, 3}, {1, 1, 0}},
+        {"all put back", 0, {0, 0, 0}, {1, 1, 1}},
+    };
+    setKeptPaintEnabled(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QThread::msleep(step.pauseMs);
+        for (int shape = 0; shape < 3; ++shape) {
+            const std::size_t reuses = keptPaintReuses();
+            const KeptDrawing drawn = drawPanelKept(colours[shape], [] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(6);
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            });
+            EXPECT_TRUE(drawn.same) << shape;
+            EXPECT_EQ(drawn.draws, step.draws[std::size_t(shape)]) << shape;
+            EXPECT_EQ(keptPaintReuses() - reuses, std::size_t(step.putBack[std::size_t(shape)])) << shape;
+        }
     }
 }
 
@@ -469,11 +526,11 @@ TEST_F(ThemeTest, AnElidedLabelOfTwoLinesWrapsWhereItsHeightHoldsThem) {
         int lines;
         bool cut;
     } cases[] = {
-        {whole, 2 * line, 1, false},          // room for it on one line
-        {whole * 3 / 5, 2 * line, 2, false},  // wrapped whole onto two
+        {whole, 2 * line, 1, false},            // room for it on one line
+        {whole * 3 / 5, 2 * line, 2, false},    // wrapped whole onto two
         {whole * 3 / 5, 2 * line - 1, 1, true}, // the height holds one line only
-        {whole / 3, 2 * line, 2, true},       // two lines, the second cut
-        {whole / 3, 5 * line, 2, true},       // never more than two
+        {whole / 3, 2 * line, 2, true},         // two lines, the second cut
+        {whole / 3, 5 * line, 2, true},         // never more than two
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -484,7 +541,8 @@ TEST_F(ThemeTest, AnElidedLabelOfTwoLinesWrapsWhereItsHeightHoldsThem) {
         EXPECT_EQ(shown.size(), c.lines);
         EXPECT_EQ(label->isElided(), c.cut);
         EXPECT_EQ(label->toolTip(), text);
-        for (const QString& l : shown) EXPECT_LE(metrics.horizontalAdvance(l), c.width) << l.toStdString();
+        for (const QString& l : shown)
+            EXPECT_LE(metrics.horizontalAdvance(l), c.width) << l.toStdString();
         // Lines may break at a blank or after a "/": the characters shown are compared, blanks aside.
         const QString seen = shown.join(QString()).remove(' ');
         const QString all = QString(text).remove(' ');

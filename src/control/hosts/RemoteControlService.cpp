@@ -279,8 +279,19 @@ std::shared_ptr<const RemoteHostFacts> RemoteControlService::hostFacts() const {
 // ---- Connections ----------------------------------------------------------------------------------------
 
 void RemoteControlService::accept() {
-    // While one waits for a place the rest wait behind it, in order, in the listener's backlog.
+    // While one waits for a place the rest wait behind it, in order, in the listener's backlog. A turn
+    // takes a bounded number: the listener accepts for as long as the system holds a connection, and a
+    // companion that reconnects as soon as it is answered keeps one there, so a turn that took them all
+    // would never end (the main thread held, and every connection closed meanwhile kept until it did).
+    // The rest wait for the next turn, behind what the loop has to do meanwhile (the listener stops
+    // accepting once it holds its most pending, and the system's backlog holds the others).
     while (server_ && held_.empty() && server_->hasPendingConnections()) {
+        if (acceptedThisTurn_ == kAcceptsPerTurn) return;
+        if (acceptedThisTurn_++ == 0)
+            QTimer::singleShot(0, this, [this] {
+                acceptedThisTurn_ = 0;
+                accept();
+            });
         QTcpSocket* socket = server_->nextPendingConnection();
         std::string peer = peerOf(*socket);
         if (placeFor(peer)) {
@@ -321,9 +332,9 @@ void RemoteControlService::admit(QTcpSocket* socket, std::string peer) {
     connect(connection, &HttpConnection::finished, this, [this, connection] {
         std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
         std::erase(draining_, connection);
+        std::erase(unanswered_, connection);
     });
-    connection->start([this](HttpConnection& c) { headArrived(c); },
-                      [this](HttpConnection& c) { requestArrived(c); });
+    connection->start([this](HttpConnection& c) { headArrived(c); }, [this](HttpConnection& c) { requestArrived(c); });
 }
 
 void RemoteControlService::replied(HttpConnection* connection) {
@@ -347,7 +358,7 @@ bool RemoteControlService::placeFor(const std::string& peer) {
         for (HttpConnection* connection : waiting)
             connection->readArrived(); // may answer it, close it, or both: it lives until the next turn
     }
-    return unproven() >= kMaxUnprovenPerPeer            ? makeRoom(&peer)
+    return unproven() >= kMaxUnprovenPerPeer        ? makeRoom(&peer)
            : connections_.size() >= kMaxConnections ? makeRoom(nullptr)
                                                     : true;
 }
@@ -428,6 +439,30 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
 
 void RemoteControlService::requestArrived(HttpConnection& connection) {
     if (!server_) return connection.drop();
+    // A burst's requests come in together, every one whose bytes have arrived in the same turn: a turn
+    // answers a bounded number, and the rest wait for the next turns, in order of arrival.
+    if (answeredThisTurn_ == kAnswersPerTurn || !unanswered_.empty()) {
+        unanswered_.push_back(&connection);
+        if (unanswered_.size() == 1) QTimer::singleShot(0, this, &RemoteControlService::answerWaiting);
+        return;
+    }
+    answer(connection);
+}
+
+void RemoteControlService::answerWaiting() {
+    while (!unanswered_.empty() && answeredThisTurn_ < kAnswersPerTurn) {
+        HttpConnection* next = unanswered_.front();
+        unanswered_.erase(unanswered_.begin());
+        if (server_)
+            answer(*next);
+        else
+            next->drop();
+    }
+    if (!unanswered_.empty()) QTimer::singleShot(0, this, &RemoteControlService::answerWaiting);
+}
+
+void RemoteControlService::answer(HttpConnection& connection) {
+    if (answeredThisTurn_++ == 0) QTimer::singleShot(0, this, [this] { answeredThisTurn_ = 0; });
     // Its head was read a moment ago: the request line is taken from there rather than parsed again.
     const auto open = std::find_if(connections_.begin(), connections_.end(),
                                    [&](const Open& o) { return o.connection == &connection && o.headSeen; });

@@ -10,7 +10,9 @@
 // moved there). Whenever the host is enabled it has a token: enabling without one makes one, and with an
 // empty token every request but a preflight is refused.
 //
-// Connections are read on the main thread through Qt's event loop; nothing blocks. A companion's burst
+// Connections are read on the main thread through Qt's event loop; nothing blocks, and a turn of the loop
+// takes at most kAcceptsPerTurn new connections and answers at most kAnswersPerTurn requests, so a flood
+// of requests never holds the loop (nor every connection it has closed) for long. A companion's burst
 // fits: at most 128 are open at once, and at most 96 from one address whose heads have not come yet; an
 // answered connection that only waits for its peer to close holds no place. A new connection that finds
 // none first has the heads already sent read, then waits up to 0.1 s for a place (the rest wait behind it
@@ -83,12 +85,16 @@ public:
     static constexpr std::chrono::milliseconds kHeadDue{500};
     /// Connections answered 503 that are still taking their reply; past them a connection is reset.
     static constexpr std::size_t kMaxRefusing = 64;
+    /// Answered connections still draining; past them the oldest is closed.
+    static constexpr std::size_t kMaxDraining = 512;
     /// Connections the system may hold for the host before it takes them: a burst of every place and
     /// every busy answer at once, twice over, so none waits for the client's SYN retry (about 1 s). The
     /// system caps it at its own net.core.somaxconn.
-    /// Answered connections still draining; past them the oldest is closed.
-    static constexpr std::size_t kMaxDraining = 512;
     static constexpr int kListenBacklog = int(2 * (kMaxConnections + kMaxRefusing));
+    /// New connections taken in one turn of the event loop; the rest wait in the backlog for the next.
+    static constexpr std::size_t kAcceptsPerTurn = 16;
+    /// Requests answered in one turn of the event loop; the rest wait for the next, in order.
+    static constexpr std::size_t kAnswersPerTurn = 16;
     static constexpr std::string_view kServiceType = "_quorvales._tcp";
     /// The keyring entry that holds the token.
     static constexpr std::string_view kTokenKey = "remote-token";
@@ -194,6 +200,10 @@ private:
     void refuse(QTcpSocket* socket);
     void headArrived(HttpConnection& connection);
     void requestArrived(HttpConnection& connection);
+    /// The requests a turn left unanswered, as many as this turn answers.
+    void answerWaiting();
+    /// Runs the request through the handler and replies.
+    void answer(HttpConnection& connection);
     bool authorized(const http::RequestHead& head) const;
 
     Options options_;
@@ -240,6 +250,9 @@ private:
     bool tokenPersistent_ = true;
     bool startWhenTokenKnown_ = false;
     bool advertised_ = false;
+    std::size_t acceptedThisTurn_ = 0;        // new connections taken since the event loop last turned
+    std::size_t answeredThisTurn_ = 0;        // requests answered since then
+    std::vector<HttpConnection*> unanswered_; // whole requests waiting for a later turn, oldest first
 };
 
 } // namespace qv

@@ -88,7 +88,9 @@ struct VoiceSlot {
     engine::WorkItemPtr endWork; // the end fade's start
     engine::WorkItemPtr startWork;
     engine::WorkItemPtr fadeTimer;
-    engine::WorkItemPtr shiftWork; // a change of rate or pitch waiting for the one before to take over
+    engine::WorkItemPtr shiftWork;  // a change of rate or pitch waiting for the one before to take over
+    engine::WorkItemPtr settleWork; // the rendering of a live change's shift, asked for once it has settled
+    engine::WorkItemPtr moveWork;   // a move to the voice's rendering waiting for a change under way
     std::shared_ptr<audio::AudioFile> retainedFile;
     /// Rate and pitch: what the cue asks for (applyFX) and what the audio the player plays has.
     engine::VoiceShift wantedShift;

@@ -8,7 +8,11 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "engine/core/PlayedRange.h"
 #include "engine/decode/AudioFileDecoder.h"
@@ -20,6 +24,7 @@
 namespace qv {
 
 struct DecodedAudioCache::ShiftJob {
+    std::size_t worker = 0; // the render worker its steps run on
     std::string path;
     engine::VoiceShift shift;
     LoopFrames loop;
@@ -63,6 +68,9 @@ struct DecodedAudioCache::Batch {
 
 namespace {
 
+// The render workers' niceness: a third of a default thread's share where the processors are contended.
+constexpr int kRenderNice = 5;
+
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -72,6 +80,8 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 
 } // namespace
 
+int DecodedAudioCache::renderWorkerCount() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8); }
+
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)),
       arrivals_(this, [this](Handover<Arrival>::Waiting& waiting) { takeArrivals(waiting); }),
@@ -79,6 +89,13 @@ DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     ahead_->decode = decode_;
     ahead_->send = arrivals_.sender();
     ahead_->stopping = stopping_;
+    for (int i = 0; i < renderWorkerCount(); ++i) {
+        renderWorkers_.push_back(std::make_unique<SerialQueue>(kRenderLabel + std::string(".") + std::to_string(i)));
+        // Below the device threads' readers, the fires' reads and the main thread when the processors are
+        // all busy: a rendering only makes a voice cheaper, none waits for it to sound.
+        renderWorkers_.back()->post([] { ::setpriority(PRIO_PROCESS, id_t(::gettid()), kRenderNice); });
+        renderLoad_.push_back(0);
+    }
 }
 
 // The queue's jobs hold copies of what they read and hand their results back through watchers this
@@ -157,8 +174,8 @@ void DecodedAudioCache::ask(std::vector<std::string> paths, PrefetchLister rest,
     // Lists are made in the order they were asked for, whatever their turn: a list asked for later finds
     // the reads of those before it in its share's line, where its turn puts it ahead of them.
     queue_.post(
-        [ahead = ahead_, paths = std::move(paths), rest = std::move(rest), held = heldIdentities(),
-         target = *target_, priority]() mutable {
+        [ahead = ahead_, paths = std::move(paths), rest = std::move(rest), held = heldIdentities(), target = *target_,
+         priority]() mutable {
             if (*ahead->stopping) return;
             list(ahead, std::move(paths), rest, held, target, priority);
         },
@@ -371,9 +388,27 @@ void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::f
         if (work && !*stopping) work();
     };
     if (file.empty())
-        offMainThread(queue_, this, std::move(job), [this, id] { deliver(id); }, kFirePriority);
+        offMainThread(
+            queue_, this, std::move(job), [this, id] { deliver(id); }, kFirePriority);
     else
-        offMainThreadFor(file, this, std::move(job), [this, id] { deliver(id); }, ShareWork::kUrgent);
+        offMainThreadFor(
+            file, this, std::move(job), [this, id] { deliver(id); }, ShareWork::kUrgent);
+}
+
+void DecodedAudioCache::runRendering(std::function<void()> work, QObject* context, std::function<void()> done) {
+    const auto worker = std::size_t(std::min_element(renderLoad_.begin(), renderLoad_.end()) - renderLoad_.begin());
+    ++renderLoad_[worker];
+    ++pending_;
+    offMainThread(
+        *renderWorkers_[worker], this,
+        [work = std::move(work), stopping = stopping_] {
+            if (work && !*stopping) work();
+        },
+        [this, worker, guard = QPointer<QObject>(context), hasContext = context != nullptr, done = std::move(done)] {
+            --pending_;
+            --renderLoad_[worker];
+            if ((!hasContext || guard) && done) done();
+        });
 }
 
 void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
@@ -503,6 +538,8 @@ void DecodedAudioCache::queueShift(const std::string& path, engine::VoiceShift s
     const auto it = map_.find(path);
     if (it == map_.end() || queuedShifts_.count(shiftKey(path, shift, loop)) || findShifted(path, shift, loop)) return;
     auto job = std::make_shared<ShiftJob>();
+    job->worker = std::size_t(std::min_element(renderLoad_.begin(), renderLoad_.end()) - renderLoad_.begin());
+    ++renderLoad_[job->worker];
     job->path = path;
     job->shift = shift;
     job->loop = loop;
@@ -524,21 +561,21 @@ void DecodedAudioCache::startWantedShifts(const std::string& path) {
             renderShifted(path, w.shift);
 }
 
-// One step on the queue; the main thread queues the next behind whatever was queued meanwhile, so a
-// fire or a prefetch waits for one step at most. A step holds the job and the stopping flag, never this
-// object: the queue may let a step go on past the cache.
+// One step on the job's render worker; the main thread queues the next behind whatever was queued
+// there meanwhile (a rendering cancelled between its steps stops at the next). A step holds the job and
+// the stopping flag, never this object: the worker may let a step go on past the cache.
 void DecodedAudioCache::stepShift(const std::shared_ptr<ShiftJob>& job) {
     using Outcome = std::optional<Shifted>; // nothing yet: more steps
     offMainThread(
-        queue_, this,
+        *renderWorkers_[job->worker], this,
         [job, stopping = stopping_]() -> Outcome {
             Shifted made{job->shift, job->loop, nullptr};
             if (*stopping || job->cancelled || !job->source) return made;
             const auto frames = std::int64_t(kShiftStepSeconds * job->source->format().sampleRate());
             if (job->loop.count) {
                 if (!job->loopStretch)
-                    job->loopStretch = std::make_unique<audio::LoopStretch>(job->source, job->loop.first, job->loop.count,
-                                                                            job->shift.rate, job->shift.cents);
+                    job->loopStretch = std::make_unique<audio::LoopStretch>(
+                        job->source, job->loop.first, job->loop.count, job->shift.rate, job->shift.cents);
                 if (!job->loopStretch->step(frames)) return std::nullopt;
                 const audio::LoopStretch::Result& r = job->loopStretch->result();
                 made.buffer = r.buffer;
@@ -559,12 +596,12 @@ void DecodedAudioCache::stepShift(const std::shared_ptr<ShiftJob>& job) {
                 stepShift(job);
             else
                 storeShifted(job, outcome ? std::move(*outcome) : Shifted{job->shift, job->loop, nullptr});
-        },
-        kShiftPriority);
+        });
 }
 
 void DecodedAudioCache::storeShifted(const std::shared_ptr<ShiftJob>& job, Shifted result) {
     --pending_;
+    --renderLoad_[job->worker];
     const ShiftKey key = shiftKey(job->path, job->shift, job->loop);
     if (const auto q = queuedShifts_.find(key); q != queuedShifts_.end() && q->second == job) queuedShifts_.erase(q);
     // A loop that cannot be repeated smoothly is kept as such, so that it is not rendered at every fire.

@@ -18,9 +18,11 @@
 // decoded again instead of playing stale audio.
 //
 // An entry also keeps its audio at the fixed rates and pitches its pads play it at, rendered whole in
-// the time-stretcher's offline mode (OfflineStretch) on the same queue, below every other work and in
-// short steps, so a fire or a prefetch waits for at most one step. Such a rendering goes with its entry.
-// A loop's rendering is of its range alone, made to repeat without a seam (LoopStretch).
+// the time-stretcher's offline mode (OfflineStretch) on render workers of their own (renderWorkerCount() of
+// them, each rendering one at a time in short steps, at a lower scheduling priority than the rest of the
+// program), so renderings go on side by side and no fire, prefetch or other work of the queue waits for
+// them. Such a rendering goes with its entry. A loop's rendering is of its range alone, made to repeat
+// without a seam (LoopStretch).
 //
 // Memory: a rendering holds (its frames / rate) x channels x 4 bytes, 384 KB a second of a stereo file
 // at 48 kHz at rate 1. Entries and renderings together hold at most kMaxEntries x kMaxCachedSeconds
@@ -28,11 +30,11 @@
 // oldest entries go with their renderings.
 #include <QObject>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -61,6 +63,9 @@ public:
     static constexpr std::size_t kMaxShiftsPerEntry = 4;
     /// Seconds of audio a rendering step takes on (about a fifth of that in processor time).
     static constexpr double kShiftStepSeconds = 0.2;
+    /// Renderings made at once, each on a worker of its own: half the processors, between 1 and 8.
+    static int renderWorkerCount();
+    static constexpr const char* kRenderLabel = "quorvales.audio.render";
     /// Longer files are never cached (the fire streams them): probed longer than this, prefetch skips
     /// them; decoded longer, the entry is dropped. Seconds; exactly 45 s is cached.
     static constexpr double kMaxCachedSeconds = 45.0;
@@ -160,6 +165,10 @@ public:
     /// As renderShifted, for the loop the marks give (resolved against the entry as the fire does).
     void renderShiftedLoop(const std::string& path, engine::VoiceShift shift, double markIn,
                            std::optional<double> markOut);
+    /// Runs `work` (a rendering the cache does not keep: a long file's segments) on the least busy render
+    /// worker, then `done` on the main thread unless `context` has been destroyed by then. Counted in
+    /// pendingWork().
+    void runRendering(std::function<void()> work, QObject* context, std::function<void()> done);
     /// Main thread: called with the path whenever a rendering of its entry has been stored.
     void setShiftedHandler(std::function<void(const std::string& path)> handler) { onShifted_ = std::move(handler); }
 
@@ -272,7 +281,6 @@ private:
     void storeShifted(const std::shared_ptr<ShiftJob>& job, Shifted result);
     /// Main thread: the renderings an entry just stored was waiting for.
     void startWantedShifts(const std::string& path);
-    static constexpr int kShiftPriority = -1;
     static constexpr int kPrefetchPriority = 0;
     static constexpr int kNextPrefetchPriority = 1;
     static constexpr int kFirePriority = 2;
@@ -283,17 +291,21 @@ private:
     std::unordered_map<std::string, Entry> map_;
     Order order_;
     int pending_ = 0;
-    std::unordered_set<std::string> kept_;   // main thread: the files evictions leave
+    std::unordered_set<std::string> kept_;       // main thread: the files evictions leave
     std::shared_ptr<const HeldIdentities> held_; // main thread: none after a change of the map
     std::uint64_t nextWorkId_ = 0;
-    std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
-    std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;          // main thread
+    std::unordered_map<std::uint64_t, std::function<void()>> deliveries_;    // main thread: run() callers by id
+    std::map<ShiftKey, std::shared_ptr<ShiftJob>> queuedShifts_;             // main thread
     std::unordered_map<std::string, std::vector<WantedShift>> wantedShifts_; // main thread: for entries to come
     std::function<void(const std::string&)> onShifted_;
     // Set as the cache goes; read by the steps, which may outlive it.
     std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     Handover<Arrival> arrivals_;
     std::shared_ptr<ReadAhead> ahead_; // shared with the read-ahead's jobs, which may outlive the cache
+    // The render workers, and how many renderings each has under way (main thread): a new rendering goes
+    // to the least busy. Destroyed before anything their deliveries touch, as the queue is.
+    std::vector<std::unique_ptr<SerialQueue>> renderWorkers_;
+    std::vector<int> renderLoad_;
     SerialQueue queue_{kQueueLabel}; // last: destroyed first, before anything its deliveries touch
 };
 

@@ -47,8 +47,9 @@ void RealWaveformView::setPeaks(PeaksPtr peaks) {
 }
 
 void RealWaveformView::setProgress(double progress) {
+    if (progress_ == progress) return;
     progress_ = progress;
-    invalidate();
+    if (!cheap_) update(); // the layer holds no playhead
 }
 
 void RealWaveformView::setMarkIn(std::optional<double> seconds) {
@@ -129,6 +130,13 @@ void RealWaveformView::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(target.topLeft(), layer_);
+    // The playhead moves every frame while a voice plays: drawn over the layer, which keeps the rest.
+    if (!cheap_) {
+        p.translate(target.topLeft());
+        p.setClipRect(QRect(QPoint(0, 0), target.size()));
+        p.setRenderHint(QPainter::Antialiasing);
+        drawPlayhead(p, target.size());
+    }
 }
 
 void RealWaveformView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -140,6 +148,21 @@ void RealWaveformView::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
 }
 
+std::optional<std::pair<double, double>> RealWaveformView::shownSeconds() const {
+    if (!peaks_ || peaks_->max.empty()) return std::nullopt;
+    const WaveformAnalyzer::Peaks& pk = *peaks_;
+    const double dur = std::max(pk.duration, 0.001);
+    const double vs = std::clamp(visibleStart_.value_or(0.0), 0.0, 1.0);
+    const double ve = std::min(visibleEnd_.value_or(1.0), 1.0);
+    const double viewStart = vs * dur;
+    const double viewEnd = std::max(vs + 0.0001, ve) * dur;
+    const bool hasWindow = pk.windowEnd > pk.windowStart;
+    const double winStart = hasWindow ? pk.windowStart : 0.0;
+    const double winEnd = hasWindow ? pk.windowEnd : dur;
+    if (std::max(viewStart, winStart) >= std::min(viewEnd, winEnd)) return std::nullopt;
+    return std::pair{viewStart, viewEnd};
+}
+
 void RealWaveformView::drawFull(QPainter& p, QSizeF size) const {
     const double w = size.width(), h = size.height(), mid = h / 2;
     p.fillRect(QRectF(0, 0, w, h), kGround);
@@ -147,21 +170,15 @@ void RealWaveformView::drawFull(QPainter& p, QSizeF size) const {
     p.drawLine(QPointF(0, 0), QPointF(w, 0));
     p.setPen(QPen(kCentreLine, 1));
     p.drawLine(QPointF(0, mid), QPointF(w, mid));
-    if (!peaks_ || peaks_->max.empty()) return;
+    const auto shown = shownSeconds();
+    if (!shown) return;
     const WaveformAnalyzer::Peaks& pk = *peaks_;
-
-    const double dur = std::max(pk.duration, 0.001);
-    const double vs = std::clamp(visibleStart_.value_or(0.0), 0.0, 1.0);
-    const double ve = std::min(visibleEnd_.value_or(1.0), 1.0);
-    const double viewStart = vs * dur;
-    const double viewEnd = std::max(vs + 0.0001, ve) * dur;
+    const auto [viewStart, viewEnd] = *shown;
     const double viewSpan = std::max(viewEnd - viewStart, 1e-9);
-
     const bool hasWindow = pk.windowEnd > pk.windowStart;
     const double winStart = hasWindow ? pk.windowStart : 0.0;
-    const double winEnd = hasWindow ? pk.windowEnd : dur;
+    const double winEnd = hasWindow ? pk.windowEnd : std::max(pk.duration, 0.001);
     const double winSpan = std::max(winEnd - winStart, 1e-9);
-    if (std::max(viewStart, winStart) >= std::min(viewEnd, winEnd)) return;
 
     // One column per point of width; each column takes the extremes of the buckets under it.
     const int n = std::max(static_cast<int>(w), 2);
@@ -205,20 +222,26 @@ void RealWaveformView::drawFull(QPainter& p, QSizeF size) const {
         if (markIn_ && drawable(*markIn_)) verticalLine(p, xOf(*markIn_), h, markInColor_, 1.5);
         if (markOut_ && drawable(*markOut_)) verticalLine(p, xOf(*markOut_), h, markOutColor_, 1.5);
     }
+}
 
+void RealWaveformView::drawPlayhead(QPainter& p, QSizeF size) const {
+    const auto shown = shownSeconds();
+    if (!shown) return;
+    const auto [viewStart, viewEnd] = *shown;
+    const double viewSpan = std::max(viewEnd - viewStart, 1e-9);
     const double progress = std::clamp(progress_, 0.0, 1.0);
     const bool marked = markIn_ && markOut_ && *markOut_ > *markIn_ + 0.0001;
-    const double playhead = marked ? *markIn_ + (*markOut_ - *markIn_) * progress : dur * progress;
-    if (drawable(playhead)) {
-        const double x = xOf(playhead);
-        verticalLine(p, x, h, playheadColor_, 1.25);
-        QPainterPath tri;
-        tri.moveTo(x, 0);
-        tri.lineTo(x + 4, 4);
-        tri.lineTo(x - 4, 4);
-        tri.closeSubpath();
-        p.fillPath(tri, playheadColor_);
-    }
+    const double playhead =
+        marked ? *markIn_ + (*markOut_ - *markIn_) * progress : std::max(peaks_->duration, 0.001) * progress;
+    if (playhead < viewStart - 0.001 || playhead > viewEnd + 0.001) return;
+    const double x = (playhead - viewStart) / viewSpan * size.width();
+    verticalLine(p, x, size.height(), playheadColor_, 1.25);
+    QPainterPath tri;
+    tri.moveTo(x, 0);
+    tri.lineTo(x + 4, 4);
+    tri.lineTo(x - 4, 4);
+    tri.closeSubpath();
+    p.fillPath(tri, playheadColor_);
 }
 
 void RealWaveformView::drawCheap(QPainter& p, QSizeF size) const {

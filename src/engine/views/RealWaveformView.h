@@ -1,8 +1,8 @@
 #pragma once
 // The reusable waveform display: a min/max envelope of a file's peaks on a dark ground, with mark-in
 // and mark-out lines and a playhead. The embedding view sets every input; this view reads nothing else
-// and draws on the main thread from an offscreen layer that is rebuilt only when an input or the
-// snapped surface size changes.
+// and draws on the main thread from an offscreen layer that is rebuilt only when an input other than the
+// play position or the snapped surface size changes; the playhead is drawn over it.
 #include "engine/waveform/WaveformAnalyzer.h"
 
 #include <QColor>
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -60,7 +61,11 @@ protected:
 
 private:
     void invalidate();
+    /// Seconds of the file from the left edge to the right; none when no peaks are drawn there.
+    std::optional<std::pair<double, double>> shownSeconds() const;
+    /// Ground, envelope and marks: the layer, which holds no playhead.
     void drawFull(QPainter& p, QSizeF size) const;
+    void drawPlayhead(QPainter& p, QSizeF size) const;
     void drawCheap(QPainter& p, QSizeF size) const;
 
     PeaksPtr peaks_;
@@ -76,7 +81,7 @@ private:
     bool cheap_ = false;
     std::function<void()> onDoubleClick_;
 
-    QImage layer_; // the composed surface; null when it must be redrawn
+    QImage layer_; // the surface without the playhead; null when it must be redrawn
 };
 
 } // namespace qv

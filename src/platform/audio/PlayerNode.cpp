@@ -8,6 +8,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/ChannelMix.h"
@@ -55,7 +56,10 @@ struct PlayerNode::Item final : RetiredObject {
     bool finished() const noexcept { return stream ? stream->drained() : (!loops && position >= end); }
 };
 
-PlayerNode::PlayerNode() : AudioNode(Kind::player), outstanding_(std::make_shared<std::atomic<int>>(0)) {}
+PlayerNode::PlayerNode()
+    : AudioNode(Kind::player), outstanding_(std::make_shared<std::atomic<int>>(0)),
+      fadeFrom_(std::size_t(kAlignChannels) * kMaxAlignedFade),
+      fadeTo_(std::size_t(kAlignChannels) * (kMaxAlignedFade + 2 * kMaxAlignFrames)) {}
 
 PlayerNode::~PlayerNode() {
     // Detached by now (the engine holds attached nodes); free whatever was never handed back.
@@ -66,6 +70,8 @@ PlayerNode::~PlayerNode() {
         delete items_[(itemHead_ + i) % kMaxScheduled];
     for (int i = 0; i < keptCount_; ++i)
         delete kept_[(keptHead_ + i) % kMaxScheduled];
+    for (int i = 0; i < afterSwitchCount_; ++i)
+        delete afterSwitch_[i];
     delete switch_.item;
 }
 
@@ -110,8 +116,10 @@ bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_pt
     return false;
 }
 
-bool PlayerNode::sendSwitch(Item* item, std::int64_t at, int fadeFrames) {
-    if (send(Command{Command::Type::switchTo, item, at, std::max(fadeFrames, 0)})) return true;
+bool PlayerNode::sendSwitch(Item* item, std::int64_t at, int fadeFrames, int alignFrames) {
+    if (send(Command{Command::Type::switchTo, item, at, std::max(fadeFrames, 0),
+                     std::clamp(alignFrames, 0, kMaxAlignFrames)}))
+        return true;
     item->completion = nullptr;
     delete item;
     return false;
@@ -172,12 +180,12 @@ bool PlayerNode::switchToStream(std::shared_ptr<RingStream> stream, std::int64_t
 }
 
 bool PlayerNode::switchToBuffer(std::shared_ptr<const PcmBuffer> buffer, ScheduleOptions options, std::int64_t at,
-                                int fadeFrames, CompletionHandler completion) {
+                                int fadeFrames, CompletionHandler completion, int alignFrames) {
     if (!engine() || !buffer || !buffer->floatChannelData() || options.firstFrame >= buffer->frameLength())
         return false;
     if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled) return false;
     return sendSwitch(makeItem(std::move(buffer), nullptr, options, std::nullopt, std::move(completion)), at,
-                      fadeFrames);
+                      fadeFrames, alignFrames);
 }
 
 void PlayerNode::play() {
@@ -287,6 +295,13 @@ void PlayerNode::dropAll(RenderContext& context) noexcept {
     itemHead_ = 0;
     if (switch_.item) retire(switch_.item, context);
     switch_ = Switch{};
+    dropAfterSwitch(context);
+}
+
+void PlayerNode::dropAfterSwitch(RenderContext& context) noexcept {
+    for (int i = 0; i < afterSwitchCount_; ++i)
+        retire(afterSwitch_[i], context);
+    afterSwitchCount_ = 0;
 }
 
 void PlayerNode::applyCommands(RenderContext& context) noexcept {
@@ -295,7 +310,13 @@ void PlayerNode::applyCommands(RenderContext& context) noexcept {
     while (commands_.pop(c)) {
         switch (c.type) {
         case Command::Type::schedule:
-            if (itemCount_ < kMaxScheduled) {
+            if (switch_.item) {
+                // It follows the switch's item, once that has taken over.
+                if (afterSwitchCount_ < kMaxScheduled)
+                    afterSwitch_[afterSwitchCount_++] = c.item;
+                else
+                    retire(c.item, context);
+            } else if (itemCount_ < kMaxScheduled) {
                 items_[(itemHead_ + itemCount_) % kMaxScheduled] = c.item;
                 ++itemCount_;
             } else {
@@ -303,8 +324,11 @@ void PlayerNode::applyCommands(RenderContext& context) noexcept {
             }
             break;
         case Command::Type::switchTo:
-            if (switch_.item) retire(switch_.item, context); // never begun: the newer one wins
+            // Never begun: the newer one wins, and what was to follow the older goes with it.
+            if (switch_.item) retire(switch_.item, context);
+            dropAfterSwitch(context);
             switch_ = Switch{c.item, c.time, c.fade};
+            switch_.align = c.align;
             break;
         case Command::Type::play:
             if (state_ == State::stopped || state_ == State::paused) {
@@ -393,12 +417,108 @@ void PlayerNode::beginSwitch() noexcept {
     next.begun = true;
 }
 
+void PlayerNode::seekItem(Item& item, std::int64_t frames) noexcept {
+    const std::int64_t length = std::int64_t(item.end) - item.first;
+    if (length <= 0) return;
+    std::int64_t at = std::int64_t(item.position) - item.first + frames;
+    if (item.loops)
+        at = ((at % length) + length) % length;
+    else
+        at = std::clamp<std::int64_t>(at, 0, length);
+    item.position = std::uint32_t(item.first + at);
+}
+
+bool PlayerNode::prepareAlignedFade(int channels) noexcept {
+    Item& next = *switch_.item;
+    const int fade = switch_.fade, lag = switch_.align;
+    if (!next.buffer || fade > kMaxAlignedFade || channels > kAlignChannels || channels <= 0 || itemCount_ == 0)
+        return false;
+    const int wide = fade + 2 * lag;
+    float* fromPlanes[kAlignChannels];
+    float* toPlanes[kAlignChannels];
+    for (int c = 0; c < channels; ++c) {
+        fromPlanes[c] = fadeFrom_.data() + std::size_t(c) * kMaxAlignedFade;
+        toPlanes[c] = fadeTo_.data() + std::size_t(c) * (kMaxAlignedFade + 2 * kMaxAlignFrames);
+        std::fill_n(fromPlanes[c], fade, 0.0f);
+        std::fill_n(toPlanes[c], wide, 0.0f);
+    }
+    Item& old = *items_[itemHead_];
+    if (!old.finished()) renderItem(old, RenderBlock{fromPlanes, channels, fade, 0}, 0, fade);
+    // The incoming side from `lag` frames before its place (as many as it has) to `lag` after the
+    // crossfade's end.
+    const std::int64_t back = next.loops ? lag : std::min<std::int64_t>(lag, std::int64_t(next.position) - next.first);
+    seekItem(next, -back);
+    const int got = renderItem(next, RenderBlock{toPlanes, channels, wide, 0}, 0, wide);
+    // The offset within what was rendered where the incoming side best matches the outgoing one: every
+    // eighth first, then each frame about the best of those.
+    double aa = 0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < fade; ++i)
+            aa += double(fromPlanes[c][i]) * fromPlanes[c][i];
+    const auto likeness = [&](int offset) {
+        double ab = 0, bb = 0;
+        for (int c = 0; c < channels; ++c) {
+            const float* a = fromPlanes[c];
+            const float* b = toPlanes[c] + offset;
+            for (int i = 0; i < fade; ++i) {
+                ab += double(a[i]) * b[i];
+                bb += double(b[i]) * b[i];
+            }
+        }
+        return aa > 1e-12 && bb > 1e-12 ? ab / std::sqrt(aa * bb) : 1.0;
+    };
+    // Of places nearly as alike (a tone's, a period apart), the nearest its own is taken.
+    const int last = std::max(0, std::min(int(back) + lag, got - fade));
+    const auto score = [&](int offset, double like) {
+        return like - 1e-3 * double(std::abs(offset - int(back))) / double(std::max(lag, 1));
+    };
+    int best = std::min(int(back), last);
+    double bestLike = likeness(best), bestScore = score(best, bestLike);
+    const auto consider = [&](int offset) {
+        const double l = likeness(offset);
+        if (const double sc = score(offset, l); sc > bestScore) bestScore = sc, bestLike = l, best = offset;
+    };
+    for (int offset = 0; offset <= last; offset += 8)
+        consider(offset);
+    for (int offset = std::max(best - 7, 0); offset <= std::min(best + 7, last); ++offset)
+        consider(offset);
+    // It goes on after the crossfade from there: the frames of it in the crossfade are the ones it plays.
+    seekItem(next, std::int64_t(best) + fade - got);
+    if (best > 0)
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(toPlanes[c] + best, fade, toPlanes[c]);
+    switch_.likeness = float(bestLike);
+    return true;
+}
+
 int PlayerNode::renderCrossfade(const RenderBlock& out, int at, RenderContext& context) noexcept {
     Item& next = *switch_.item;
     const int left = switch_.fade - switch_.faded;
     if (left <= 0 || itemCount_ == 0) {
         completeSwitch(context);
         return 0;
+    }
+    if (switch_.align > 0 && switch_.faded == 0 && !switch_.aligned)
+        switch_.aligned = prepareAlignedFade(out.channelCount);
+    if (switch_.aligned) {
+        // Equal-power gains made to keep the level two sides of this likeness share (their sum's power is
+        // 1 + likeness sin 2 theta of either's); sides nearer opposite than -0.5 are taken as that.
+        const int m = std::min(left, out.frames - at);
+        const double c = std::clamp(double(switch_.likeness), -0.5, 1.0);
+        for (int ch = 0; ch < out.channelCount; ++ch) {
+            const float* a = fadeFrom_.data() + std::size_t(ch) * kMaxAlignedFade + switch_.faded;
+            const float* b = fadeTo_.data() + std::size_t(ch) * (kMaxAlignedFade + 2 * kMaxAlignFrames) + switch_.faded;
+            float* d = out.channels[ch] + at;
+            for (int i = 0; i < m; ++i) {
+                const double theta = M_PI / 2 * (double(switch_.faded + i) + 0.5) / double(switch_.fade);
+                const double k = 1.0 / std::sqrt(1.0 + c * std::sin(2 * theta));
+                d[i] += float(k * (std::sin(theta) * b[i] + std::cos(theta) * a[i]));
+            }
+        }
+        switch_.faded += m;
+        playerTime_ += m;
+        if (switch_.faded >= switch_.fade) completeSwitch(context);
+        return m;
     }
     const int m = std::min({left, out.frames - at, kFadePiece});
     const int channels = std::min(out.channelCount, kFadeChannels);
@@ -433,11 +553,16 @@ int PlayerNode::renderCrossfade(const RenderBlock& out, int at, RenderContext& c
 
 void PlayerNode::completeSwitch(RenderContext& context) noexcept {
     Item* next = switch_.item;
-    switch_.item = nullptr; // dropAll leaves it alone
+    switch_.item = nullptr; // dropAll leaves it alone, and what follows it
+    Item* after[kMaxScheduled];
+    const int following = std::exchange(afterSwitchCount_, 0);
+    std::copy_n(afterSwitch_, following, after);
     dropAll(context);
     items_[0] = next;
     itemHead_ = 0;
     itemCount_ = 1;
+    for (int i = 0; i < following && itemCount_ < kMaxScheduled; ++i)
+        items_[itemCount_++] = after[i];
 }
 
 void PlayerNode::applyGains(const RenderBlock& out, int from) noexcept {

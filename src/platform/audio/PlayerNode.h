@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioNode.h"
@@ -86,15 +87,23 @@ public:
 
     /// Replaces what plays from player time `at` on: `stream`'s first frame belongs at `at`; over
     /// `fadeFrames` it fades in while what played until then fades out, and then everything scheduled
-    /// before it is dropped (their completions see `dropped`). A stream not ready by `at` takes over as
-    /// soon as it is, skipping the frames it missed; until then what plays goes on. A switch not begun
-    /// yet is replaced by the next (and dropped). The engine's stream reader fills the stream. False as
-    /// scheduleStream.
+    /// before it is dropped (their completions see `dropped`); what is scheduled after it follows it. A stream not
+    /// ready by `at` takes over as soon as it is, skipping the frames it missed; until then what plays goes on. A
+    /// switch not begun yet is replaced by the next (and dropped). The engine's stream reader fills the stream. False
+    /// as scheduleStream.
     bool switchToStream(std::shared_ptr<RingStream> stream, std::int64_t at, int fadeFrames,
                         CompletionHandler completion = {}, AudioError* error = nullptr);
-    /// The same into the range of `buffer` that `options` names, its first frame at `at`.
+    /// The same into the range of `buffer` that `options` names, its first frame at `at`. With
+    /// `alignFrames`, for audio that is what plays rendered another way (the same sound, its phases not
+    /// the same): the buffer's start is moved by up to that many frames either way to where it best
+    /// matches what plays over the crossfade, and the crossfade's gains follow how alike the two are
+    /// there, so their sum keeps the level they share. Up to kMaxAlignFrames, over a fade of up to
+    /// kMaxAlignedFade frames on up to kAlignChannels channels; beyond those, a plain crossfade.
     bool switchToBuffer(std::shared_ptr<const PcmBuffer> buffer, ScheduleOptions options, std::int64_t at,
-                        int fadeFrames, CompletionHandler completion = {});
+                        int fadeFrames, CompletionHandler completion = {}, int alignFrames = 0);
+    static constexpr int kMaxAlignFrames = 256;
+    static constexpr int kMaxAlignedFade = 1024;
+    static constexpr int kAlignChannels = 8;
 
     /// Starts (or resumes after pause) at the start of the next block.
     void play();
@@ -143,6 +152,7 @@ private:
         Item* item = nullptr;
         std::int64_t time = 0;
         int fade = 0;
+        int align = 0;
     };
     /// A switch to another item (switchToStream, switchToBuffer), render side.
     struct Switch {
@@ -152,6 +162,9 @@ private:
         int faded = 0;            // frames of the crossfade rendered
         bool active = false;      // the crossfade has begun
         std::int64_t skipped = 0; // frames of the item passed over because it was not ready at `at`
+        int align = 0;            // frames the item's start may move by to match what plays
+        bool aligned = false;     // the crossfade plays from the scratch planes, with gains `likeness` sets
+        float likeness = 0;       // the two sides' correlation over the crossfade
     };
     enum class State : std::uint8_t { stopped, waiting, playing, paused };
 
@@ -161,10 +174,11 @@ private:
                    const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion);
     bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<RingStream> stream,
                  const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion);
-    bool sendSwitch(Item* item, std::int64_t at, int fadeFrames);
+    bool sendSwitch(Item* item, std::int64_t at, int fadeFrames, int alignFrames = 0);
     /// Whether a stream may be queued now (attached, at the engine's rate, room); `error` says why not.
     bool takesStream(const RingStream* stream, AudioError* error) const;
     void dropAll(RenderContext& context) noexcept;
+    void dropAfterSwitch(RenderContext& context) noexcept;
     /// Hands an item back, or keeps it (in order) until the notifier has room again.
     void retire(Item* item, RenderContext& context) noexcept;
     void retireKept(RenderContext& context) noexcept;
@@ -177,6 +191,12 @@ private:
     void beginSwitch() noexcept;
     /// Renders the next piece of the crossfade at out[at ..); returns its frames.
     int renderCrossfade(const RenderBlock& out, int at, RenderContext& context) noexcept;
+    /// An aligned switch's beginning: both sides of its crossfade rendered into the scratch planes, the
+    /// incoming buffer moved to where it best matches the outgoing side; false where it cannot be (too many
+    /// channels, too long a fade), and the crossfade is then a plain one.
+    bool prepareAlignedFade(int channels) noexcept;
+    /// Moves a buffer item's position by `frames` (either way, round its loop).
+    static void seekItem(Item& item, std::int64_t frames) noexcept;
     void completeSwitch(RenderContext& context) noexcept;
     void applyGains(const RenderBlock& out, int from) noexcept;
     void publishAnchor(std::int64_t blockEnd) noexcept;
@@ -198,6 +218,12 @@ private:
     Item* kept_[kMaxScheduled] = {};
     int keptHead_ = 0;
     int keptCount_ = 0;
+    // Scheduled after a switch that has not completed: they follow its item.
+    Item* afterSwitch_[kMaxScheduled] = {};
+    int afterSwitchCount_ = 0;
+    // An aligned crossfade's two sides: what played [channel][frame], and what comes with the room either
+    // side that the alignment searches.
+    std::vector<float> fadeFrom_, fadeTo_;
     Switch switch_;
     State state_ = State::stopped;
     std::int64_t startTime_ = 0; // render-clock start while waiting; INT64_MIN = the next block

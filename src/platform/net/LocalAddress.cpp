@@ -1,13 +1,16 @@
 #include "platform/net/LocalAddress.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
+#include <fcntl.h>
+#include <net/if.h>
 #include <net/route.h>
-#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -69,24 +72,30 @@ std::optional<std::string> defaultRouteInterface(std::string_view routeTable) {
 }
 
 std::optional<std::string> defaultRouteIPv4() {
-    std::ifstream file("/proc/net/route");
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto interface = defaultRouteInterface(text.str());
-    if (!interface) return std::nullopt;
-
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::nullopt;
-    std::optional<std::string> found;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_name || !a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-        if (*interface != a->ifa_name) continue;
-        char host[NI_MAXHOST] = {};
-        if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0)
-            found = host;
+    // Asked for at every status request: the route table read with plain calls, and the one interface's
+    // address asked of the kernel directly rather than in a list of every interface and address.
+    std::string table;
+    if (const int fd = ::open("/proc/net/route", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+            table.append(chunk, std::size_t(n));
+        ::close(fd);
     }
-    freeifaddrs(list);
+    const auto interface = table.empty() ? std::nullopt : defaultRouteInterface(table);
+    if (!interface || interface->size() >= IFNAMSIZ) return std::nullopt;
+
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return std::nullopt;
+    ifreq request{};
+    std::memcpy(request.ifr_name, interface->c_str(), interface->size());
+    std::optional<std::string> found;
+    if (::ioctl(probe, SIOCGIFADDR, &request) == 0 && request.ifr_addr.sa_family == AF_INET) {
+        char host[INET_ADDRSTRLEN] = {};
+        sockaddr_in address{};
+        std::memcpy(&address, &request.ifr_addr, sizeof address);
+        if (::inet_ntop(AF_INET, &address.sin_addr, host, sizeof host)) found = host;
+    }
+    ::close(probe);
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/theme/KeptStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,8 +33,8 @@ struct Run {
 };
 
 struct KeptShape {
-    std::vector<Run> fixed;     // pixels the drawing sets whatever was under them
-    std::vector<Run> dependent; // pixels whose result follows the one under
+    std::vector<Run> fixed;                                  // pixels the drawing sets whatever was under them
+    std::vector<Run> dependent;                              // pixels whose result follows the one under
     std::vector<QRgb> fixedValues, drawnValues, underValues; // the last two for the dependent runs
     bool recorded = false;
     int misses = 0, restless = 0; // a shape whose ground keeps changing is drawn afresh for a while
@@ -45,9 +46,31 @@ struct KeyHash {
 
 struct SeenOnce {};
 
+// The time a thread gives to classifying new shapes: kClassifyShare of each frame's length, taken in turn
+// (what one shape took beyond what was left is owed by the frames after).
+constexpr auto kFrame = std::chrono::microseconds(16'667);
+constexpr auto kClassifyShare = std::chrono::microseconds(2000);
+
+class ClassifyBudget {
+public:
+    bool mayStart() {
+        const auto now = std::chrono::steady_clock::now();
+        left_ = std::min(left_ + (now - last_) * kClassifyShare.count() / kFrame.count(),
+                         std::chrono::nanoseconds(kClassifyShare));
+        last_ = now;
+        return left_.count() > 0;
+    }
+    void spent(std::chrono::nanoseconds took) { left_ -= took; }
+
+private:
+    std::chrono::nanoseconds left_{kClassifyShare};
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 struct ShapeStore {
     KeptStore<QByteArray, KeptShape, KeyHash> kept{kShapeBudgetBytes};
     KeptStore<std::size_t, SeenOnce> seen{0, kMostSeenOnce};
+    ClassifyBudget classifying;
 };
 
 ShapeStore& shapeStore() {
@@ -75,28 +98,34 @@ void paintShapeOn(QImage& image, const QTransform& local, QPainter::RenderHints 
 }
 
 // Which pixels a drawing changes, and which of those take their result from the pixel under them: it is
-// drawn over black, mid grey and white. A pixel left as it was over all three is not touched; one that
-// comes out the same over black and white comes out the same over any (blending is monotonic in the pixel
-// under).
-void classify(KeptShape& k, QSize size, QImage::Format format, const QTransform& local, QPainter::RenderHints hints,
+// drawn over black, over white and over what is really under it (`under`, the surface's patch). A pixel
+// left as it was over all three is not touched; one that comes out the same over black and white comes out
+// the same over any (blending is monotonic in the pixel under). The drawing over the real ground is the
+// one shown: the pixels kept are taken from it.
+void classify(KeptShape& k, const QImage& under, const QTransform& local, QPainter::RenderHints hints,
               const std::function<void(QPainter&)>& draw) {
+    const QSize size = under.size();
+    const QImage::Format format = under.format();
     const bool opaque = format == QImage::Format_RGB32;
-    const QRgb grounds[3] = {opaque ? 0xff000000u : 0u, opaque ? 0xff808080u : 0x80808080u, 0xffffffffu};
+    const QRgb grounds[2] = {opaque ? 0xff000000u : 0u, 0xffffffffu};
     QImage over[3];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         over[i] = QImage(size, format);
         over[i].fill(grounds[i]);
         paintShapeOn(over[i], local, hints, draw);
     }
+    over[2] = under.copy();
+    paintShapeOn(over[2], local, hints, draw);
     std::uint32_t fixedAt = 0, dependentAt = 0;
     for (int y = 0; y < size.height(); ++y) {
         const QRgb* row[3];
         for (int i = 0; i < 3; ++i)
             row[i] = reinterpret_cast<const QRgb*>(over[i].constScanLine(y));
+        const QRgb* ground = reinterpret_cast<const QRgb*>(under.constScanLine(y));
         // 0 untouched, 1 fixed, 2 dependent
         const auto kind = [&](int x) {
-            if (row[0][x] == grounds[0] && row[1][x] == grounds[1] && row[2][x] == grounds[2]) return 0;
-            return row[0][x] == row[2][x] && row[1][x] == row[2][x] ? 1 : 2;
+            if (row[0][x] == grounds[0] && row[1][x] == grounds[1] && row[2][x] == ground[x]) return 0;
+            return row[0][x] == row[1][x] && row[2][x] == row[1][x] ? 1 : 2;
         };
         for (int x = 0; x < size.width();) {
             const int c = kind(x);
@@ -105,17 +134,18 @@ void classify(KeptShape& k, QSize size, QImage::Format format, const QTransform&
                 ++end;
             if (c == 1) {
                 k.fixed.push_back({y, x, end - x, fixedAt});
+                k.fixedValues.insert(k.fixedValues.end(), row[2] + x, row[2] + end);
                 fixedAt += std::uint32_t(end - x);
             } else if (c == 2) {
                 k.dependent.push_back({y, x, end - x, dependentAt});
+                k.drawnValues.insert(k.drawnValues.end(), row[2] + x, row[2] + end);
+                k.underValues.insert(k.underValues.end(), ground + x, ground + end);
                 dependentAt += std::uint32_t(end - x);
             }
             x = end;
         }
     }
-    k.fixedValues.resize(fixedAt);
-    k.drawnValues.resize(dependentAt);
-    k.underValues.resize(dependentAt);
+    k.recorded = true;
 }
 
 const QRgb* pixelsAt(const QImage& image, QPoint corner, const Run& r) {
@@ -163,7 +193,8 @@ QImage* keptSurface(QPainter& p) {
     auto* image = static_cast<QImage*>(engine->paintDevice());
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxScale || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        image->devicePixelRatio() != 1 || (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
+        image->devicePixelRatio() != 1 ||
+        (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
         return nullptr;
     return image;
 }
@@ -177,8 +208,14 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     const QRect patch = t.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
     if (patch.isEmpty()) return draw(p);
 
-    const ShapePlacement placed{patch.width(), patch.height(), int(image->format()), int(p.renderHints()),
-                           t.dx() - patch.x(), t.dy() - patch.y(), t.m11(), t.m22()};
+    const ShapePlacement placed{patch.width(),
+                                patch.height(),
+                                int(image->format()),
+                                int(p.renderHints()),
+                                t.dx() - patch.x(),
+                                t.dy() - patch.y(),
+                                t.m11(),
+                                t.m22()};
     QByteArray full(reinterpret_cast<const char*>(&placed), sizeof placed);
     full.append(key.data(), key.size());
 
@@ -196,18 +233,24 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
 
     const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
     if (!found) {
-        // Kept from its second drawing on: the first only notes that it was drawn.
+        // Kept from its second drawing on: the first only notes that it was drawn. A frame of shapes all
+        // new to the store (a window's first, one just resized) would cost three drawings of each: a share
+        // of the time is given to it, and a shape past that share is drawn as it is and kept a frame later.
         const std::size_t seenKey = qHash(full);
         if (!s.seen.find(seenKey)) {
             s.seen.keep(seenKey, {}, 0);
             return draw(p);
         }
+        if (!s.classifying.mayStart()) return draw(p);
         s.seen.erase(seenKey);
         KeptShape k;
-        classify(k, patch.size(), image->format(), local, p.renderHints(), draw);
+        const auto started = std::chrono::steady_clock::now();
+        classify(k, image->copy(patch), local, p.renderHints(), draw);
+        s.classifying.spent(std::chrono::steady_clock::now() - started);
         const qsizetype bytes = shapeBytes(k);
         if (bytes > kShapeBudgetBytes / 4) return draw(p);
-        found = &s.kept.keep(full, std::move(k), bytes);
+        // What it drew over the surface's own pixels is what drawing it there shows.
+        return putShapeBack(*image, clip, patch.topLeft(), s.kept.keep(full, std::move(k), bytes));
     } else if (found->recorded && ++found->misses >= 3) {
         found->misses = 0;
         found->restless = 30;
@@ -225,7 +268,16 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     putShapeBack(*image, clip, patch.topLeft(), k);
 }
 
-void setKeptPaintEnabled(bool on) { shapeStore().kept.setEnabled(on); }
+void setKeptPaintEnabled(bool on) {
+    shapeStore().kept.setEnabled(on);
+    shapeStore().classifying = {};
+}
+
+void forgetKeptPaint() {
+    shapeStore().kept.clear();
+    shapeStore().seen.clear();
+    shapeStore().classifying = {};
+}
 
 std::size_t keptPaintCount() { return shapeStore().kept.size(); }
 

@@ -4,7 +4,8 @@
 // with the pixels it made, which of them depend on what was under them (its antialiased edges, a see-through
 // colour) and what those were; it is put back only where those pixels are the same again, so nothing shown
 // changes. Only on the surfaces keptSurface() accepts; anything else is drawn as usual. Kept per thread,
-// within a memory budget.
+// within a memory budget; keeping a new shape costs three drawings of it, and a thread gives that a share of
+// each frame's time (a frame of shapes all new keeps some, and the rest in the frames after).
 #include <QByteArrayView>
 #include <QRectF>
 
@@ -27,8 +28,12 @@ QImage* keptSurface(QPainter& painter);
 /// the drawing besides those (colours, sizes, places).
 void drawKept(QPainter& painter, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw);
 
-/// Off, every shape is drawn afresh (the baseline a benchmark measures against); on unless set.
+/// Off, every shape is drawn afresh (the baseline a benchmark measures against); on unless set. Either way
+/// the time for keeping new shapes starts whole.
 void setKeptPaintEnabled(bool on);
+
+/// Lets every kept shape go, as in a thread that has drawn none yet (a benchmark's cold frames).
+void forgetKeptPaint();
 
 /// Drawings kept, and how many were put back rather than drawn (for tests).
 std::size_t keptPaintCount();

@@ -15,8 +15,7 @@
 
 namespace qv {
 
-template <class Key, class Value, class Hash = std::hash<Key>>
-class KeptStore {
+template <class Key, class Value, class Hash = std::hash<Key>> class KeptStore {
 public:
     explicit KeptStore(std::int64_t budgetBytes, std::size_t mostKept = std::numeric_limits<std::size_t>::max())
         : budget_(budgetBytes), most_(mostKept) {}
@@ -55,6 +54,12 @@ public:
             bytes_ -= kept->bytes;
             entries_.erase(key);
         }
+    }
+
+    /// Lets every kept one go.
+    void clear() {
+        entries_.clear();
+        bytes_ = 0;
     }
 
     /// For the users to count the times a kept one served in place of making it again.

@@ -34,8 +34,8 @@ struct TextKey {
 
 size_t qHash(const TextKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.text, k.font, k.color, k.flags, k.hints, int(k.format), k.box.x(), k.box.y(),
-                      k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(),
-                      k.transform.dx(), k.transform.dy());
+                      k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(), k.transform.dx(),
+                      k.transform.dy());
 }
 
 struct TextKeyHash {
@@ -86,8 +86,14 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     QPaintEngine* engine = p.paintEngine();
     const QTransform t = p.deviceTransform();
     const QFont drawn(font, p.device());
-    const TextKey key{text, drawn.key(), color.rgba(), flags, int(p.renderHints()) | (int(p.layoutDirection()) << 16),
-                      image->format(), t.mapRect(box), t};
+    const TextKey key{text,
+                      drawn.key(),
+                      color.rgba(),
+                      flags,
+                      int(p.renderHints()) | (int(p.layoutDirection()) << 16),
+                      image->format(),
+                      t.mapRect(box),
+                      t};
     const Kept* found = s.find(key);
     if (found && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
         s.countReuse();
@@ -115,6 +121,8 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
 }
 
 void setKeptTextEnabled(bool on) { kept().setEnabled(on); }
+
+void forgetKeptText() { kept().clear(); }
 
 std::size_t keptTextCount() { return kept().size(); }
 

@@ -21,6 +21,9 @@ void drawKeptText(QPainter& painter, const QRectF& box, int flags, const QFont& 
 /// Off, every text is drawn afresh (for comparing the two); on unless set.
 void setKeptTextEnabled(bool on);
 
+/// Lets every kept text go, as in a thread that has drawn none yet (a benchmark's cold frames).
+void forgetKeptText();
+
 /// How many drawings are kept (for tests).
 std::size_t keptTextCount();
 /// How many drawings were put back rather than drawn (for tests).
