@@ -1,6 +1,7 @@
 // One full repaint of the main window (as the program builds it) at 1440 × 900 on the offscreen raster
 // platform, with the demo show, twelve voices playing and the engine rendering between frames so the
-// meters move. The figure is the median frame in milliseconds (target: half a 60 Hz frame). Beside it the
+// meters move. The figure is the median frame in milliseconds (target: half a 60 Hz frame), once the window
+// keeps nothing new. Beside it the
 // cold frame: the slowest of the first frames after every kept shape and text has been let go (as a
 // window's first frames, or its first at a new size, find them), the median of several such; and the same
 // in a process that has drawn nothing yet (the painter's own fonts, glyphs and layouts new to it as well,
@@ -95,6 +96,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // New drawings are kept over the first frames, a share of each frame's time at a time: the window's
+    // frames until it keeps nothing new (the cold frames below measure those first frames).
+    for (int i = 0, still = 0; i < 300 && still < 3; ++i) {
+        const std::size_t before = keptPaintCount() + keptTextCount();
+        timedFrame();
+        still = keptPaintCount() + keptTextCount() == before ? still + 1 : 0;
+    }
     // The same frames with every shape and text drawn afresh (the baseline) and with kept ones put back,
     // alternating in rounds so that a busy moment of the machine falls on both.
     std::vector<double> afresh, kept;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/theme/KeptPaint.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 
@@ -68,7 +69,12 @@ void SizeDragHandle::paintEvent(QPaintEvent*) {
     const QRectF r = axis_ == Axis::horizontal ? QRectF((width() - bar) / 2, 0, bar, height())
                                                : QRectF(0, (height() - bar) / 2, width(), bar);
     const QColor fill = hover_ || isDragActive() ? withAlpha(QVChrome::accent, 0.75) : QColor(255, 255, 255, 31);
-    p.fillRect(r, fill);
+    const struct {
+        double x, y, w, h;
+        quint64 fill; // no padding: every byte of the key is set
+    } key{r.x(), r.y(), r.width(), r.height(), fill.rgba64()};
+    drawKept(p, r, QByteArrayView(reinterpret_cast<const char*>(&key), sizeof key),
+             [&](QPainter& q) { q.fillRect(r, fill); });
 }
 
 void SizeDragHandle::enterEvent(QEnterEvent* e) {

@@ -1,6 +1,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +87,7 @@ TEST_F(ThemeTest, KeptTextDrawsExactlyWhatThePainterDraws) {
     const QColor dark(12, 18, 22), teal(78, 201, 176), half(255, 59, 48, 128);
     const Step steps[] = {
         {"first drawing", dark, teal, {20, 10}, "09:59", {}, false},
+        {"the second, kept", dark, teal, {20, 10}, "09:59", {}, false},
         {"the same again", dark, teal, {20, 10}, "09:59", {}, true},
         {"moved by a fraction of a pixel", dark, teal, {20.25, 10}, "09:59", {}, false},
         {"another colour, half covering", dark, half, {20, 10}, "09:59", {}, false},
@@ -97,10 +99,13 @@ TEST_F(ThemeTest, KeptTextDrawsExactlyWhatThePainterDraws) {
         // Last: the painter's own outlines of a large face can come out a little differently once the face
         // has been drawn small, so a kept large drawing from before that would not match a fresh one.
         {"small", dark, teal, {20, 10}, "09:58", {}, false, 11},
+        {"small, kept", dark, teal, {20, 10}, "09:58", {}, false, 11},
         {"small again", dark, teal, {20, 10}, "09:58", {}, true, 11},
     };
+    forgetKeptText();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        setKeptTextEnabled(true); // the share of time for keeping whole at every step
         QImage kept(420, 200, QImage::Format_ARGB32_Premultiplied), plain = kept;
         // A surface with detail under the text, as a gradient backdrop has.
         for (QImage* image : {&kept, &plain}) {
@@ -191,6 +196,145 @@ TEST_F(ThemeTest, KeptPanelsDrawExactlyWhatThePainterDraws) {
     }
 }
 
+// A drawing taller than a band of rows is drawn a band at a time (the raster engine would hand each larger
+// fill to its thread pool): what it leaves is what the painter leaves drawing it whole, for shapes whose
+// edges fall inside a band and across the bands' seams, on a surface at an offset and under a clip, and
+// whether the shape is drawn plainly, kept or put back.
+TEST_F(ThemeTest, ATallDrawingDrawnInBandsLeavesWhatThePainterLeaves) {
+    const QColor glass(255, 255, 255, 31), line(70, 80, 96, 200);
+    struct Shape {
+        const char* what;
+        QRectF bounds;
+        std::function<void(QPainter&)> draw;
+    };
+    const Shape shapes[] = {
+        {"a see-through panel with a border", QRectF(10, 7, 200, 301),
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setBrush(glass);
+             p.setPen(QPen(line, 1));
+             p.drawRoundedRect(QRectF(10.5, 7.5, 199, 300), 12, 12);
+         }},
+        {"a thin bar at a fractional place", QRectF(120.25, 0, 2.5, 340),
+         [&](QPainter& p) { p.fillRect(QRectF(120.25, 0, 2.5, 340), glass); }},
+        {"an ellipse and an arc stroked wide", QRectF(20, 20, 180, 290),
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(31, 90, 140, 160));
+             p.drawEllipse(QRectF(20.3, 20.7, 170, 280));
+             p.setPen(QPen(QColor(230, 120, 40), 5.5, Qt::SolidLine, Qt::RoundCap));
+             p.drawArc(QRectF(40, 40, 140, 240), 30 * 16, 250 * 16);
+         }},
+        {"a star of crossing edges", QRectF(20, 10, 220, 330),
+         [&](QPainter& p) {
+             QPainterPath star;
+             star.setFillRule(Qt::OddEvenFill);
+             for (int k = 0; k < 5; ++k) {
+                 const double a = k * 4 * M_PI / 5 - M_PI / 2;
+                 const QPointF at(130 + 105 * std::cos(a), 175 + 160 * std::sin(a));
+                 k ? star.lineTo(at) : star.moveTo(at);
+             }
+             star.closeSubpath();
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setPen(QPen(QColor(255, 0, 80, 200), 1.5));
+             p.setBrush(QColor(0, 200, 255, 90));
+             p.drawPath(star);
+         }},
+    };
+    struct Surface {
+        const char* what;
+        QPoint offset; // as a widget's painter on its window's surface
+        std::optional<QRect> clip;
+    };
+    const Surface surfaces[] = {{"at the corner", {}, std::nullopt},
+                                {"at an offset", {13, 29}, std::nullopt},
+                                {"under a clip", {3, 5}, QRect(30, 40, 150, 211)}};
+    const auto ground = [] {
+        QImage image(260, 380, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(12, 18, 22));
+        QPainter p(&image);
+        for (int y = 0; y < image.height(); y += 9) // detail under every edge
+            p.fillRect(QRect(0, y, image.width(), 3), QColor(60, 20, 90, 120));
+        return image;
+    };
+    for (const bool keeping : {false, true}) {
+        forgetKeptPaint();
+        for (const Shape& shape : shapes)
+            for (const Surface& surface : surfaces)
+                for (const char* drawing : {"first", "second", "third"}) {
+                    SCOPED_TRACE(std::string(shape.what) + ", " + surface.what + ", " + drawing +
+                                 (keeping ? " drawing, kept" : " drawing"));
+                    setKeptPaintEnabled(keeping); // the share of time for keeping whole at every drawing
+                    QImage banded = ground(), plain = ground();
+                    for (QImage* image : {&banded, &plain}) {
+                        QPainter p(image);
+                        p.translate(surface.offset);
+                        if (surface.clip) p.setClipRect(*surface.clip);
+                        if (image == &plain) {
+                            shape.draw(p);
+                            continue;
+                        }
+                        drawKept(p, shape.bounds, QByteArrayView(shape.what), shape.draw);
+                    }
+                    ASSERT_TRUE(banded == plain);
+                }
+    }
+    setKeptPaintEnabled(true);
+}
+
+// A widget's panel behind opaque children is drawn within the window's clip around them, on the window's
+// surface at the widget's place: drawn in bands, kept and put back there, it leaves what the painter
+// leaves drawing it whole.
+TEST_F(ThemeTest, APanelAroundOpaqueChildrenLeavesWhatThePainterLeaves) {
+    struct Backdrop : QWidget {
+        bool plainly = false;
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            const QRectF at = QRectF(rect()).adjusted(6, 6, -6, -6);
+            const QColor fill(255, 255, 255, 31), border(70, 80, 96);
+            if (!plainly) return paintRoundedPanel(p, at, fill, border, 10);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(fill);
+            p.setPen(QPen(border, 1));
+            p.drawRoundedRect(at.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        }
+    };
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(QColor(12, 18, 22)));
+    window.resize(300, 260);
+    auto* backdrop = new Backdrop;
+    backdrop->setParent(&window);
+    backdrop->setGeometry(10, 10, 280, 240);
+    for (const QRect& at : {QRect(20, 30, 90, 70), QRect(150, 20, 60, 200), QRect(40, 160, 80, 40)}) {
+        auto* child = new QWidget(backdrop);
+        child->setAutoFillBackground(true);
+        child->setAttribute(Qt::WA_OpaquePaintEvent);
+        child->setPalette(QPalette(QColor(200, 40, 90)));
+        child->setGeometry(at);
+    }
+    const auto rendered = [&] {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        window.render(&image);
+        return image;
+    };
+    backdrop->plainly = true;
+    const QImage plain = rendered();
+    backdrop->plainly = false;
+    forgetKeptPaint();
+    for (const bool keeping : {false, true})
+        for (const char* drawing : {"first", "second", "third"}) {
+            SCOPED_TRACE(std::string(drawing) + (keeping ? " drawing, kept" : " drawing"));
+            setKeptPaintEnabled(keeping); // the share of time for keeping whole at every drawing
+            const std::size_t reuses = keptPaintReuses();
+            EXPECT_TRUE(rendered() == plain);
+            EXPECT_EQ(keptPaintReuses() - reuses, keeping && std::string(drawing) == "third" ? 1u : 0u);
+        }
+    setKeptPaintEnabled(true);
+}
+
 // A panel of `fill` drawn through drawKept and plainly, on copies of one surface: whether the two came out
 // the same to the last bit, and how often drawKept ran the drawing (`each` runs in every one of those).
 struct KeptDrawing {
@@ -198,7 +342,7 @@ struct KeptDrawing {
     int draws = 0;
 };
 KeptDrawing drawPanelKept(const QColor& fill, const std::function<void()>& each = {}) {
-    const QRectF at(7.5, 5, 90, 30);
+    const QRectF at(7.5, 5, 90, 12); // within one band of rows: each pass draws it once
     QImage kept(120, 40, QImage::Format_ARGB32_Premultiplied);
     kept.fill(QColor(12, 18, 22));
     QImage plain = kept;

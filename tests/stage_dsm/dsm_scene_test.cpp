@@ -736,13 +736,20 @@ TEST_F(Scene, KeptTextsDrawTheSameFrameAsTextsDrawnAfresh) {
         return image;
     };
     const QImage afresh = frame(false);
-    const QImage first = frame(true);
-    const std::size_t kept = keptTextCount();
+    // A text is kept from its second drawing on, within a share of each frame's time: the frames until
+    // nothing new is kept.
+    std::size_t kept = keptTextCount();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(frame(true) == afresh) << "frame " << i;
+        if (i > 0 && keptTextCount() == kept) break;
+        kept = keptTextCount();
+    }
+    const std::size_t reuses = keptTextReuses();
     const QImage again = frame(true);
     setKeptTextEnabled(true);
     EXPECT_GT(kept, 0u);
+    EXPECT_GT(keptTextReuses(), reuses);
     EXPECT_EQ(keptTextCount(), kept) << "the same texts again keep nothing new";
-    EXPECT_TRUE(first == afresh);
     EXPECT_TRUE(again == afresh);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "shell/theme/KeepingShare.h"
 #include "shell/theme/KeptStore.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ namespace {
 
 // A window's grounds and faces at a few sizes each; beyond this the least recently used go.
 constexpr qsizetype kShapeBudgetBytes = qsizetype(64) << 20;
-// Shapes seen once and not yet kept, by the hash of their key: a hover's or a fade's every colour is drawn
-// once, and is not worth the three drawings that find which of its pixels follow the ground.
-constexpr std::size_t kMostSeenOnce = 4096;
-
 // A row's stretch of pixels the drawing changes; its values start at `at` in its list.
 struct Run {
     int y, x, n;
@@ -44,33 +41,8 @@ struct KeyHash {
     std::size_t operator()(const QByteArray& key) const { return qHash(key); }
 };
 
-struct SeenOnce {};
-
-// The time a thread gives to classifying new shapes: kClassifyShare of each frame's length, taken in turn
-// (what one shape took beyond what was left is owed by the frames after).
-constexpr auto kFrame = std::chrono::microseconds(16'667);
-constexpr auto kClassifyShare = std::chrono::microseconds(2000);
-
-class ClassifyBudget {
-public:
-    bool mayStart() {
-        const auto now = std::chrono::steady_clock::now();
-        left_ = std::min(left_ + (now - last_) * kClassifyShare.count() / kFrame.count(),
-                         std::chrono::nanoseconds(kClassifyShare));
-        last_ = now;
-        return left_.count() > 0;
-    }
-    void spent(std::chrono::nanoseconds took) { left_ -= took; }
-
-private:
-    std::chrono::nanoseconds left_{kClassifyShare};
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
-
 struct ShapeStore {
     KeptStore<QByteArray, KeptShape, KeyHash> kept{kShapeBudgetBytes};
-    KeptStore<std::size_t, SeenOnce> seen{0, kMostSeenOnce};
-    ClassifyBudget classifying;
 };
 
 ShapeStore& shapeStore() {
@@ -89,12 +61,36 @@ qsizetype shapeBytes(const KeptShape& k) {
                      (k.fixedValues.size() + k.drawnValues.size() + k.underValues.size()) * sizeof(QRgb));
 }
 
+// Qt's raster engine hands a run of more than 95 spans to the global thread pool in pieces and waits for
+// them; for a window's panels and bars the hand-over costs more than their pixels. A drawing taller than a
+// band is drawn a band of rows at a time, each clipped to its rows: the same pixels, filled on this thread.
+constexpr int kBandRows = 16;
+
+// `rows` in the pixels of `surface` (not the painter's device: a widget's painter draws on its window's
+// surface); the bands span the surface's whole width.
+void drawBanded(QPainter& p, const QImage& surface, const QRect& rows, const std::function<void(QPainter&)>& draw) {
+    if (rows.height() <= kBandRows) return draw(p);
+    const int width = surface.width();
+    for (int y = rows.top(); y <= rows.bottom(); y += kBandRows) {
+        p.save();
+        const QTransform world = p.worldTransform();
+        p.resetTransform();
+        // Left now is the surface's own offset, whole pixels: the clip is set in the surface's rows.
+        const QPoint offset = p.deviceTransform().map(QPoint(0, 0));
+        p.setClipRect(QRect(0, y, width, std::min(kBandRows, rows.bottom() + 1 - y)).translated(-offset),
+                      Qt::IntersectClip);
+        p.setWorldTransform(world);
+        draw(p);
+        p.restore();
+    }
+}
+
 void paintShapeOn(QImage& image, const QTransform& local, QPainter::RenderHints hints,
                   const std::function<void(QPainter&)>& draw) {
     QPainter q(&image);
     q.setRenderHints(hints);
     q.setTransform(local);
-    draw(q);
+    drawBanded(q, image, image.rect(), draw);
 }
 
 // Which pixels a drawing changes, and which of those take their result from the pixel under them: it is
@@ -159,20 +155,30 @@ bool sameUnderShape(const QImage& image, QPoint corner, const KeptShape& k) {
     return true;
 }
 
-// Writes the kept pixels into the surface within the engine's clip, as the drawing would have.
-void putShapeBack(QImage& image, const QRegion& clip, QPoint corner, const KeptShape& k) {
+// Writes the kept pixels of the patch at `corner` into the surface within the engine's clip, as the
+// drawing would have.
+void putShapeBack(QImage& image, const QRegion& clip, const QRect& patch, const KeptShape& k) {
+    const QPoint corner = patch.topLeft();
+    const bool whole = clip.isEmpty() || (clip.rectCount() == 1 && clip.boundingRect().contains(patch));
+    // The clip's rectangles come in bands from the top down, as the runs do.
+    const QRect* rects = clip.begin();
+    const auto count = std::size_t(clip.rectCount());
     // The painter draws into these very pixels: written without detaching the image from it.
     const auto write = [&](const std::vector<Run>& runs, const std::vector<QRgb>& values) {
+        std::size_t first = 0; // the first rectangle not wholly above the run's row
         for (const Run& r : runs) {
             auto* to = const_cast<QRgb*>(pixelsAt(image, corner, r));
             const QRgb* from = values.data() + r.at;
-            if (clip.isEmpty()) {
+            if (whole) {
                 std::memcpy(to, from, std::size_t(r.n) * sizeof(QRgb));
                 continue;
             }
             const int y = corner.y() + r.y, x0 = corner.x() + r.x, x1 = x0 + r.n;
-            for (const QRect& c : clip) {
-                if (y < c.top() || y > c.bottom()) continue;
+            while (first < count && rects[first].bottom() < y)
+                ++first;
+            for (std::size_t i = first; i < count && rects[i].top() <= y; ++i) {
+                const QRect& c = rects[i];
+                if (c.bottom() < y) continue;
                 const int a = std::max(x0, c.left()), b = std::min(x1, c.right() + 1);
                 if (a < b) std::memcpy(to + (a - x0), from + (a - x0), std::size_t(b - a) * sizeof(QRgb));
             }
@@ -201,12 +207,13 @@ QImage* keptSurface(QPainter& p) {
 
 void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw) {
     ShapeStore& s = shapeStore();
-    QImage* image = s.kept.enabled() && !p.hasClipping() ? keptSurface(p) : nullptr;
+    QImage* image = keptSurface(p);
     if (!image) return draw(p);
     QPaintEngine* engine = p.paintEngine();
     const QTransform t = p.deviceTransform();
     const QRect patch = t.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
     if (patch.isEmpty()) return draw(p);
+    if (!s.kept.enabled() || p.hasClipping()) return drawBanded(p, *image, patch, draw);
 
     const ShapePlacement placed{patch.width(),
                                 patch.height(),
@@ -222,35 +229,28 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     KeptShape* found = s.kept.find(full);
     if (found && found->restless > 0) {
         --found->restless;
-        return draw(p);
+        return drawBanded(p, *image, patch, draw);
     }
     const QRegion clip = engine->systemClip();
     if (found && found->recorded && sameUnderShape(*image, patch.topLeft(), *found)) {
         found->misses = 0;
         s.kept.countReuse();
-        return putShapeBack(*image, clip, patch.topLeft(), *found);
+        return putShapeBack(*image, clip, patch, *found);
     }
 
     const QTransform local = t * QTransform::fromTranslate(-patch.x(), -patch.y());
     if (!found) {
-        // Kept from its second drawing on: the first only notes that it was drawn. A frame of shapes all
-        // new to the store (a window's first, one just resized) would cost three drawings of each: a share
-        // of the time is given to it, and a shape past that share is drawn as it is and kept a frame later.
-        const std::size_t seenKey = qHash(full);
-        if (!s.seen.find(seenKey)) {
-            s.seen.keep(seenKey, {}, 0);
-            return draw(p);
-        }
-        if (!s.classifying.mayStart()) return draw(p);
-        s.seen.erase(seenKey);
+        // Kept from its second drawing on, within the thread's share of the frame for keeping: a shape
+        // past that is drawn as it is and kept a frame later.
+        if (!keepingShare().mayKeep(qHash(full))) return drawBanded(p, *image, patch, draw);
         KeptShape k;
         const auto started = std::chrono::steady_clock::now();
         classify(k, image->copy(patch), local, p.renderHints(), draw);
-        s.classifying.spent(std::chrono::steady_clock::now() - started);
+        keepingShare().spent(std::chrono::steady_clock::now() - started);
         const qsizetype bytes = shapeBytes(k);
-        if (bytes > kShapeBudgetBytes / 4) return draw(p);
+        if (bytes > kShapeBudgetBytes / 4) return drawBanded(p, *image, patch, draw);
         // What it drew over the surface's own pixels is what drawing it there shows.
-        return putShapeBack(*image, clip, patch.topLeft(), s.kept.keep(full, std::move(k), bytes));
+        return putShapeBack(*image, clip, patch, s.kept.keep(full, std::move(k), bytes));
     } else if (found->recorded && ++found->misses >= 3) {
         found->misses = 0;
         found->restless = 30;
@@ -265,18 +265,17 @@ void drawKept(QPainter& p, const QRectF& bounds, QByteArrayView key, const std::
     for (const Run& r : k.dependent)
         std::memcpy(k.drawnValues.data() + r.at, pixelsAt(drawn, {}, r), std::size_t(r.n) * sizeof(QRgb));
     k.recorded = true;
-    putShapeBack(*image, clip, patch.topLeft(), k);
+    putShapeBack(*image, clip, patch, k);
 }
 
 void setKeptPaintEnabled(bool on) {
     shapeStore().kept.setEnabled(on);
-    shapeStore().classifying = {};
+    keepingShare().reset(false);
 }
 
 void forgetKeptPaint() {
     shapeStore().kept.clear();
-    shapeStore().seen.clear();
-    shapeStore().classifying = {};
+    keepingShare().reset(true);
 }
 
 std::size_t keptPaintCount() { return shapeStore().kept.size(); }

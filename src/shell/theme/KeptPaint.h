@@ -24,8 +24,10 @@ namespace qv {
 QImage* keptSurface(QPainter& painter);
 
 /// Paints what `draw` paints on `painter`, within `bounds` (the painter's coordinates). `draw` gets a
-/// painter with the same transform and render hints and otherwise a fresh state; `key` holds every input of
-/// the drawing besides those (colours, sizes, places).
+/// painter with the same transform and render hints and otherwise a fresh state, and may be called more than
+/// once (on images of its patch, a band of rows at a time); `key` holds every input of the drawing besides
+/// those (colours, sizes, places). Solid colours only: a gradient drawn on an image of its patch can come
+/// out a step apart from the same drawn in place.
 void drawKept(QPainter& painter, const QRectF& bounds, QByteArrayView key, const std::function<void(QPainter&)>& draw);
 
 /// Off, every shape is drawn afresh (the baseline a benchmark measures against); on unless set. Either way

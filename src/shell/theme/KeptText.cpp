@@ -5,12 +5,15 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTransform>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "shell/theme/KeepingShare.h"
 #include "shell/theme/KeptPaint.h"
 #include "shell/theme/KeptStore.h"
 
@@ -23,7 +26,8 @@ constexpr std::size_t kMostKept = 512;
 constexpr qsizetype kBudgetBytes = qsizetype(48) << 20;
 
 struct TextKey {
-    QString text, font;
+    QString text;
+    QFont font; // as the surface resolves it; compared and hashed without spelling out its key
     QRgb color = 0;
     int flags = 0, hints = 0;
     QImage::Format format = QImage::Format_Invalid;
@@ -33,9 +37,10 @@ struct TextKey {
 };
 
 size_t qHash(const TextKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.text, k.font, k.color, k.flags, k.hints, int(k.format), k.box.x(), k.box.y(),
-                      k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(), k.transform.dx(),
-                      k.transform.dy());
+    // A font's own hash leaves out its point size.
+    return qHashMulti(seed, k.text, qHash(k.font), k.font.pointSizeF(), k.color, k.flags, k.hints, int(k.format),
+                      k.box.x(), k.box.y(), k.box.width(), k.box.height(), k.transform.m11(), k.transform.m22(),
+                      k.transform.dx(), k.transform.dy());
 }
 
 struct TextKeyHash {
@@ -64,6 +69,19 @@ bool sameAsUnder(const QImage& image, const Kept& k) {
     return true;
 }
 
+// Writes the kept pixels where the drawing reaches, into the very pixels the painter draws into (without
+// detaching the image from it): cheaper than a painter's state saved, an image drawn and the state put back.
+void putBack(QImage& image, const Kept& k) {
+    constexpr std::size_t bytesPer = 4;
+    for (const QRect& r : k.reach) {
+        const QRect in = r & k.patch;
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            std::memcpy(const_cast<uchar*>(image.constScanLine(y)) + std::size_t(in.left()) * bytesPer,
+                        k.drawn.constScanLine(y - k.patch.top()) + std::size_t(in.left() - k.patch.left()) * bytesPer,
+                        std::size_t(in.width()) * bytesPer);
+    }
+}
+
 QRegion reachOf(const QPainter& p, QPaintEngine* engine, const QTransform& t, const QRect& patch) {
     QRegion reach(patch);
     if (!engine->systemClip().isEmpty()) reach &= engine->systemClip();
@@ -87,7 +105,7 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     const QTransform t = p.deviceTransform();
     const QFont drawn(font, p.device());
     const TextKey key{text,
-                      drawn.key(),
+                      drawn,
                       color.rgba(),
                       flags,
                       int(p.renderHints()) | (int(p.layoutDirection()) << 16),
@@ -95,15 +113,19 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
                       t.mapRect(box),
                       t};
     const Kept* found = s.find(key);
-    if (found && found->reach == reachOf(p, engine, t, found->patch) && sameAsUnder(*image, *found)) {
+    if (found && image->rect().contains(found->patch) && found->reach == reachOf(p, engine, t, found->patch) &&
+        sameAsUnder(*image, *found)) {
         s.countReuse();
-        p.save();
-        p.resetTransform(); // what remains is the surface's own offset
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(p.deviceTransform().inverted().map(QPointF(found->patch.topLeft())), found->drawn);
-        p.restore();
+        putBack(*image, *found);
         return;
     }
+
+    // Kept from its second drawing on (a clock's every reading is drawn once), within the thread's share
+    // of the frame for keeping.
+    KeepingShare& share = keepingShare();
+    if (found ? !share.mayStart() : !share.mayKeep(qHash(key))) return ordinary();
+    const auto started = std::chrono::steady_clock::now();
+    const auto spent = qScopeGuard([&] { share.spent(std::chrono::steady_clock::now() - started); });
 
     // The patch the drawing can touch: the line's box as the painter places it and its glyphs' ink, with
     // the antialiased edge, within the image.
@@ -120,9 +142,15 @@ void drawKeptText(QPainter& p, const QRectF& box, int flags, const QFont& font, 
     s.keep(key, std::move(k), bytes);
 }
 
-void setKeptTextEnabled(bool on) { kept().setEnabled(on); }
+void setKeptTextEnabled(bool on) {
+    kept().setEnabled(on);
+    keepingShare().reset(false);
+}
 
-void forgetKeptText() { kept().clear(); }
+void forgetKeptText() {
+    kept().clear();
+    keepingShare().reset(true);
+}
 
 std::size_t keptTextCount() { return kept().size(); }
 

@@ -4,7 +4,8 @@
 // cache's size the painter fills each outline on every call, which a clock readout repainted on every tick
 // pays for again and again; below it, laying out the line is most of the cost). The pixels put back are
 // those the same drawing made over the same pixels, so nothing shown changes. Kept per thread, for a few
-// hundred texts within a memory budget.
+// hundred texts within a memory budget, from a text's second drawing on and within the thread's share of
+// each frame for keeping (shell/theme/KeepingShare.h).
 #include <QColor>
 #include <QFont>
 #include <QRectF>
