@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,19 +53,29 @@ int main() {
         return 1;
     }
     json::TextBuffer kept;
+    // The tree parses free millions of small blocks, many of them made on their threads; the allocator keeps
+    // them unmerged in those threads' heaps until a later, larger request there, and the next threads to take
+    // those heaps are the decode's. Merged here, outside the timing, every run of each side starts from the
+    // heap the first one met.
+    const auto settleHeap = [] { malloc_trim(0); };
     double encode = 1e9, write = 1e9, decode = 1e9, treeDecode = 1e9, read = 1e9, treeParse = 1e9;
     double decodeCpu = 0; // processor time of every thread over the quickest decode
     for (int i = 0; i < runs + 2; ++i) {
+        settleHeap();
         encode = std::min(encode, bestSeconds(1, [&] { ok = json::encodePrettyInto(kept, show) && ok; }));
         write = std::min(write, bestSeconds(1, [&] { ok = writeFileAtomically(file, text) && ok; }));
+        settleHeap();
         const double cpu0 = qv::bench::processCpuSeconds();
         const double wall = bestSeconds(1, [&] { ok = json::decodeText<ShowSet>(bytes).value && ok; });
         if (wall < decode) decodeCpu = qv::bench::processCpuSeconds() - cpu0;
         decode = std::min(decode, wall);
+        settleHeap();
         treeDecode = std::min(treeDecode, bestSeconds(1, [&] { ok = json::decodeTree<ShowSet>(bytes).value && ok; }));
+        settleHeap();
         read = std::min(read, bestSeconds(1, [&] {
                             ok = json::JsonDocument::read(bytes, bytes.capacity() - bytes.size()).has_value() && ok;
                         }));
+        settleHeap();
         treeParse = std::min(treeParse, bestSeconds(1, [&] { ok = json::parse(bytes).has_value() && ok; }));
     }
     // A text with no room past its end is read from a copy.

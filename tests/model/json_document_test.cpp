@@ -175,12 +175,61 @@ TEST_F(JsonDocumentTest, EdgeTextsGiveTheTreeParsersOutcome) {
 
     // Nesting at the depth bound and one past it, in a record's unknown key and alone.
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    for (const std::string& text : {beforeEnd(R"("deep": )" + nested(127)), beforeEnd(R"("deep": )" + nested(128)),
-                                    nested(128), nested(129)}) {
+    for (const std::string& text :
+         {beforeEnd(R"("deep": )" + nested(127)), beforeEnd(R"("deep": )" + nested(128)), nested(128), nested(129)}) {
         SCOPED_TRACE(text.size());
         const auto fast = json::decodeText<SoundButton>(text);
         const auto tree = json::decodeTree<SoundButton>(text);
         EXPECT_EQ(fast.error, tree.error);
         EXPECT_TRUE(fast.value == tree.value);
+    }
+}
+
+// The reader's bound on marks is blind to strings: a string of many words counts each word. A text sits at
+// its bound exactly wherever its words fall against the scan's blocks and the parts it is scanned in.
+TEST(JsonDocumentBounds, MarksCountedWhereverWordsFall) {
+    // What the scan counts, byte by byte: punctuation, quotes, and each byte that starts a word.
+    const auto marks = [](const std::string& text) {
+        const auto stop = [](char c) { return std::string_view(",[{]}: \n\t\r").find(c) != std::string_view::npos; };
+        std::size_t n = 0;
+        char before = ' ';
+        for (const char c : text) {
+            if (std::string_view(",[{]}:\"").find(c) != std::string_view::npos) ++n;
+            if (!stop(c) && (stop(before) || before == '"')) ++n;
+            before = c;
+        }
+        return n;
+    };
+    struct Case {
+        std::size_t lead; // blanks before the string
+        std::string word; // each word of the string, a blank after each
+        std::size_t words;
+    };
+    const Case cases[] = {{0, "a", 40},
+                          {1, "a", 41},
+                          {15, "ab", 37},
+                          {16, "abc", 50},
+                          {17, "abcdefghijklmno", 9},
+                          // Past one part of the scan, words across the parts' edge.
+                          {3, "abcdefg", std::size_t(9) << 20 >> 3}};
+    for (const Case& c : cases) {
+        std::string text(c.lead, ' ');
+        text += '"';
+        for (std::size_t i = 0; i < c.words; ++i)
+            text += c.word + ' ';
+        text += '"';
+        const std::size_t bound = marks(text) / 8;
+        SCOPED_TRACE(testing::Message() << c.lead << " blanks, " << c.words << " words, bound " << bound);
+        ASSERT_GE(bound, 1u);
+        for (const bool copied : {false, true}) {
+            const std::string_view view = text;
+            const auto read = [&](std::size_t maxValues) {
+                const JsonBounds bounds{.maxValues = maxValues};
+                return copied ? json::JsonDocument::read(view, 0, bounds).has_value()
+                              : json::JsonDocument::read(text, text.capacity() - text.size(), bounds).has_value();
+            };
+            EXPECT_TRUE(read(bound)) << (copied ? "copied" : "in place");
+            EXPECT_FALSE(read(bound - 1)) << (copied ? "copied" : "in place");
+        }
     }
 }

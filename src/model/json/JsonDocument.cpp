@@ -50,9 +50,11 @@ inline Classes classify(Bytes v) {
     return {opens, punct, punct | blank, Bytes(v == splat('"'))};
 }
 
-/// The lanes of `now` each moved one on, the last lane of `before` first: each byte's previous.
-inline Bytes previous(Bytes before, Bytes now) {
-    return __builtin_shufflevector(before, now, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+/// Up to 16 bytes from `from`, blanks after them.
+inline Bytes block(const char* from, std::size_t n) {
+    Bytes v = splat(' ');
+    std::memcpy(&v, from, n);
+    return v;
 }
 
 inline std::size_t laneSum(Bytes v) {
@@ -69,27 +71,34 @@ Counts copyCounting(char* to, const char* from, std::size_t begin, std::size_t e
     // Each lane of `values` and `marks` gains at most 1 and 2 a block (0xFF is one): summed out before
     // they wrap.
     constexpr int kBlocksPerSum = 120;
-    Bytes edges = classify(splat(begin ? static_cast<unsigned char>(from[begin - 1]) : ' ')).edges();
     std::size_t i = begin;
     while (i < end) {
         Bytes values{}, marks{};
         for (int b = 0; b < kBlocksPerSum && i < end; ++b, i += 16) {
-            Bytes v;
+            // Each byte's previous is read from one byte back rather than shifted across lanes: without
+            // SSSE3 a shift across lanes is built byte by byte.
+            Bytes v, before;
             const std::size_t n = std::min<std::size_t>(16, end - i);
             if (n == 16) {
                 std::memcpy(&v, from + i, 16);
                 if (to) std::memcpy(to + i, &v, 16);
             } else {
-                v = splat(' ');
-                std::memcpy(&v, from + i, n);
+                v = block(from + i, n);
                 if (to) std::memcpy(to + i, from + i, n);
+            }
+            if (i > 0 && n == 16) {
+                std::memcpy(&before, from + i - 1, 16);
+            } else if (i > 0) {
+                before = block(from + i - 1, n);
+            } else {
+                before = splat(' ');
+                std::memcpy(reinterpret_cast<char*>(&before) + 1, from, n - 1);
             }
             const Classes now = classify(v);
             values -= now.opens;
             marks -= now.punct;
             marks -= now.quotes;
-            marks -= ~now.stops & previous(edges, now.edges());
-            edges = now.edges();
+            marks -= ~now.stops & classify(before).edges();
         }
         counts.values += laneSum(values);
         counts.marks += laneSum(marks);
