@@ -66,10 +66,17 @@ void AudioEngine::joinSegments(const SlotPtr& slotPtr) {
         return;
     leaveSegments(slot);
     const double rate = (slot.onMonitor ? *monitor_ : *broadcast_).sampleRate();
+    // The segment it plays now; a rendering that has let go of it cannot take the voice (it renders on from
+    // its furthest voice, never back), so the voice gets a rendering of its own.
+    const auto segmentFrames = std::int64_t(std::llround(audio::StretchSegments::kSegmentSeconds * rate));
+    const auto at = std::int64_t(std::max(engine::inputFrameAt(slot.timeline, playerFrameNow(slot)), 0.0) /
+                                 double(slot.playingShift.rate)) /
+                    segmentFrames;
     std::shared_ptr<Segmented> rendering;
     for (const auto& r : segmented_)
         if (r->path == slot.path && r->first == source.first && r->count == source.count &&
-            r->shift == slot.playingShift && r->rate == rate && !r->failed)
+            r->shift == slot.playingShift && r->rate == rate && !r->failed &&
+            (at >= std::int64_t(r->segments.size()) || r->segments[std::size_t(at)]))
             rendering = r;
     if (!rendering) {
         rendering = std::make_shared<Segmented>();
@@ -78,7 +85,7 @@ void AudioEngine::joinSegments(const SlotPtr& slotPtr) {
         rendering->count = source.count;
         rendering->shift = slot.playingShift;
         rendering->rate = rate;
-        rendering->segmentFrames = std::int64_t(std::llround(audio::StretchSegments::kSegmentSeconds * rate));
+        rendering->segmentFrames = segmentFrames;
         segmented_.push_back(rendering);
     }
     rendering->voices.push_back(SegmentVoice{slotPtr, slot.voice});
@@ -194,14 +201,15 @@ bool AudioEngine::moveToSegments(Segmented& r, SegmentVoice& v) {
     const std::int64_t at = now + std::llround(kLiveShiftSeconds * r.rate);
     const double output = engine::inputFrameAt(slot.timeline, at) / double(r.shift.rate);
     const auto k = std::int64_t(output) / r.segmentFrames;
-    // The segment it will be in, and the one after unless that one is the last.
-    const bool last = r.complete && k + 1 >= std::int64_t(r.segments.size());
-    if (k >= std::int64_t(r.segments.size()) || !r.segments[std::size_t(k)] ||
-        (!last && k + 1 >= std::int64_t(r.segments.size())))
-        return false;
+    if (k >= std::int64_t(r.segments.size()) || !r.segments[std::size_t(k)]) return false;
     const auto& segment = r.segments[std::size_t(k)];
     const auto offset = std::int64_t(output) - k * r.segmentFrames;
     if (offset >= std::int64_t(segment->frameLength())) return false; // past the end: it is ending
+    // The segment it will be in is enough while most of it is ahead: the next one, a render worker's step
+    // away, is queued when it comes. Nearer its end it waits for the next too, so that it does not run dry
+    // just after the move.
+    const bool last = r.complete && k + 1 >= std::int64_t(r.segments.size());
+    if (!last && k + 1 >= std::int64_t(r.segments.size()) && offset > r.segmentFrames / 2) return false;
     if (!slot.player->switchToBuffer(segment, audio::ScheduleOptions{false, 0, 0, std::uint32_t(offset)}, at,
                                      kShiftFadeFrames, segmentPlayed(r, v, k), audio::PlayerNode::kMaxAlignFrames))
         return false;

@@ -56,6 +56,22 @@ struct TimePitchVoice : ::testing::Test {
     bool settleCache() {
         return rig.waitFor([&] { return rig.engine->decodedAudioCache().pendingWork() == 0; });
     }
+    /// House voices that play audio rendered ahead (a long file's: its segments).
+    int voicesRenderedAhead() const {
+        int n = 0;
+        for (const auto& slot : rig.engine->bSlots())
+            n += slot->busy && slot->rendered;
+        return n;
+    }
+    /// Plays on a second at a time, the rendering keeping up, until no voice sounds (a minute at most).
+    bool playToTheEnd() {
+        for (int step = 0; step < 60; ++step) {
+            rig.advance(1.0);
+            if (!settleCache()) return false;
+            if (rig.engine->voices().empty()) return true;
+        }
+        return false;
+    }
 
     TempFolder dir;
     std::string tonePath = fixture(dir, "tone.wav");
@@ -479,24 +495,12 @@ TEST_F(TimePitchVoice, ALongFilesVoicesPlayItsSegmentsRenderedAheadAsTheStreamWo
     rig.engine->play(b, true);
     rig.engine->play(b, true);
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->voices().size() == 2; }));
-    const auto onSegments = [&] {
-        int n = 0;
-        for (const auto& slot : rig.engine->bSlots())
-            n += slot->busy && slot->rendered;
-        return n;
-    };
     ASSERT_TRUE(settleCache());
     rig.advance(0.1);
     ASSERT_TRUE(settleCache());
-    EXPECT_EQ(onSegments(), 2) << "still shifted as they play";
+    EXPECT_EQ(voicesRenderedAhead(), 2) << "still shifted as they play";
     // The rendering keeps ahead of them a step at a time; the voices end with the stream.
-    bool ended = false;
-    for (int step = 0; step < 60 && !ended; ++step) {
-        rig.advance(1.0);
-        ASSERT_TRUE(settleCache());
-        ended = rig.engine->voices().empty();
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(playToTheEnd());
     EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore) << "the stretcher ran on the device thread";
     const auto out = rig.channel(0);
     const long start = firstAbove(out, 1e-6f);
@@ -532,6 +536,41 @@ TEST_F(TimePitchVoice, ALongFilesVoicesPlayItsSegmentsRenderedAheadAsTheStreamWo
     EXPECT_NEAR(toneHz(rig.channel(0), 0, std::size_t(kRate)), hz, hz * 0.002);
     rig.engine->hardStopPool(false);
     rig.advance(0.1);
+}
+
+// A voice of a long file fired once the voices before it have played past its first segments (rendered
+// and let go of): it cannot take those voices' segments, and it plays segments of its own rendering at
+// once instead of staying on its stream; both go on to their ends.
+TEST_F(TimePitchVoice, ALongFilesVoiceFiredLaterThanTheOthersPlaysSegmentsOfItsOwn) {
+    const auto longPath = fixture(dir, "long-tone.wav");
+    writeWav(longPath, sineWave(kToneHz, std::size_t((AudioEngine::kStreamThresholdSeconds + 1) * 8000), 8000, 0.5f, 1),
+             8000, 16, false);
+    auto b = pad(longPath);
+    b.effects.tempoOn = b.effects.pitchOn = true;
+    b.effects.tempo = 1.25f;
+    b.effects.pitchSemitones = 3;
+    const auto callsBefore = audio::TimePitch::renderThreadCalls();
+    rig.engine->play(b, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->voices().size() == 1; }));
+    for (int step = 0; step < 10; ++step) {
+        rig.advance(1.0);
+        ASSERT_TRUE(settleCache());
+    }
+    ASSERT_EQ(voicesRenderedAhead(), 1);
+    rig.engine->play(b, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->voices().size() == 2; }));
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(settleCache());
+        rig.advance(0.1);
+    }
+    ASSERT_TRUE(settleCache());
+    EXPECT_EQ(voicesRenderedAhead(), 2) << "the later voice stayed on its stream";
+    rig.hardware->clearCapture();
+    rig.advance(1.0);
+    const double hz = kToneHz * std::exp2(3.0 / 12.0);
+    EXPECT_NEAR(toneHz(rig.channel(0), 0, std::size_t(kRate)), hz, hz * 0.002);
+    EXPECT_TRUE(playToTheEnd());
+    EXPECT_EQ(audio::TimePitch::renderThreadCalls(), callsBefore) << "the stretcher ran on the device thread";
 }
 
 // A fader dragged through the pitches sends a change every block: the voice follows as the drag goes
