@@ -65,8 +65,9 @@ std::optional<DeviceId> AudioHardwareBase::defaultInputDevice() {
     return idForUid(uid);
 }
 
-bool AudioHardwareBase::putDevice(const DeviceInfo& info) {
+bool AudioHardwareBase::putDevice(DeviceInfo info, const std::function<void(DeviceInfo&)>& settle) {
     std::lock_guard lock(registryMutex_);
+    if (settle) settle(info);
     for (auto& d : devices_) {
         if (d.id != info.id) continue;
         if (d == info) return false;

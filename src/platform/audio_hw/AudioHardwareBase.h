@@ -39,7 +39,10 @@ protected:
     virtual std::unique_ptr<OutputStream> makeStream(RenderSource& source, DeviceId device, int engineChannels) = 0;
 
     /// Any backend thread. Inserts or replaces by id (keeping the position); true when anything changed.
-    bool putDevice(const DeviceInfo& info);
+    /// Puts `info` in place of the device of its id, or adds it. `settle` finishes it under the registry's
+    /// lock: what it adds (a setting made here) is read as the device is put, so a device listed before a
+    /// setting changed cannot put back the setting of before.
+    bool putDevice(DeviceInfo info, const std::function<void(DeviceInfo&)>& settle = {});
     /// Any backend thread. True when the device was known.
     bool eraseDevice(DeviceId id);
     /// Any backend thread. Changes one device in place; false when the id is unknown.

@@ -128,12 +128,11 @@ void PulseAudioHardware::sinkInfo(pa_context*, const pa_sink_info* i, int eol, v
     d.nominalSampleRate = i->sample_spec.rate;
     d.bufferFrameSize = kDefaultBufferFrames;
     d.maxSampleRate = kMaxSampleRate; // the server resamples any rate a stream asks for
-    self->applyPreferences(d);
     {
         std::lock_guard lock(self->prefsMutex_);
         self->channelMaps_[d.id] = i->channel_map;
     }
-    self->changed(self->putDevice(d));
+    self->changed(self->putDevice(d, [self](DeviceInfo& put) { self->applyPreferences(put); }));
 }
 
 void PulseAudioHardware::sourceInfo(pa_context*, const pa_source_info* i, int eol, void* userdata) {
@@ -148,8 +147,7 @@ void PulseAudioHardware::sourceInfo(pa_context*, const pa_source_info* i, int eo
     d.nominalSampleRate = i->sample_spec.rate;
     d.bufferFrameSize = kDefaultBufferFrames;
     d.maxSampleRate = kMaxSampleRate;
-    self->applyPreferences(d);
-    self->changed(self->putDevice(d));
+    self->changed(self->putDevice(d, [self](DeviceInfo& put) { self->applyPreferences(put); }));
 }
 
 void PulseAudioHardware::sourceListInfo(pa_context* c, const pa_source_info* info, int eol, void* userdata) {
