@@ -335,9 +335,12 @@ TEST_F(FeedManagerTest, LaunchCheckOnTheFeed) {
     feed.publish("/feed.json", versionDocument("2.4"), keys);
     presented.clear();
     start();
+    // Show audio starts while the feed is being asked: against a local feed the whole check can start and end
+    // within one turn of a wait, so the feed itself starts it.
+    feed.requests.clear();
+    feed.onRequest = [&](const std::string&) { showActive = true; };
     manager->requestLaunchCheckIfNeeded();
-    ASSERT_TRUE(test::settleUntil([&] { return manager->launchBackgroundCheckInFlight(); }, std::chrono::seconds(10)));
-    showActive = true;
+    ASSERT_TRUE(test::settleUntil([&] { return !feed.requests.empty(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(test::settleUntil([&] { return settled(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager->statusMessage(),
               "Update available \u2014 automatic prompt suppressed because show audio is active");

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ public:
     std::vector<std::string> requests;
     /// What each path answers; any other path answers 404.
     std::map<std::string, Answer> answers;
+    /// Called with each path as it is asked for, before its answer is written.
+    std::function<void(const std::string&)> onRequest;
 
     LoopbackFeed() {
         if (!server_.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port on 127.0.0.1");
@@ -91,6 +94,7 @@ private:
             const std::string path = line.size() > 1 ? line[1].toStdString() : std::string();
             head->clear();
             requests.push_back(path);
+            if (onRequest) onRequest(path);
             const auto found = answers.find(path);
             const Answer answer = found != answers.end() ? found->second : Answer{404, "not here"};
             reply(*socket, answer);
