@@ -2,6 +2,7 @@
 
 #include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/DenormalGuard.h"
+#include "platform/audio/Floats4.h"
 
 #include <algorithm>
 #include <array>
@@ -101,6 +102,7 @@ private:
     std::vector<float> arena_; // every delay line of every channel
     std::vector<Tank> tanks_;
     std::vector<float> wet_;                // maxFrames_ frames of one channel's tail, then its pre-delayed input
+    std::vector<float> combScratch_;        // maxFrames_ frames of each of four combs' filters
     std::vector<double> dryGain_, wetGain_; // per frame of a piece, while the mix or the tail moves
     std::array<Tuning, 3> tunings_{};
     const Tuning* tuning_ = nullptr;
@@ -138,6 +140,7 @@ Reverb::State::State(double sampleRate, int maxFrames, int channels) {
     maxFrames_ = std::max(maxFrames, 1);
     bypassFade_.prepare(maxFrames_, channels_);
     wet_.assign(static_cast<std::size_t>(maxFrames_) * 2, 0.0f);
+    combScratch_.assign(static_cast<std::size_t>(maxFrames_) * 4, 0.0f);
     dryGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
     wetGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
 
@@ -259,15 +262,20 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
         }
     }
     // The combs run four at a time: each one's damping filter is a serial chain from sample to sample,
-    // so a comb alone waits on its own latency, while four interleaved chains keep the core busy. Runs
-    // are cut where a line wraps, so the inner loop has no branch. The tail sums in comb order.
+    // so a comb alone waits on its own latency, while four interleaved chains keep the core busy. The
+    // chains alone run frame by frame; what feeds back into the lines and the tail's sum (in comb order)
+    // go four frames at a time after them, as a frame reads and writes only its own place in a line.
+    // Runs are cut where a line wraps, so the inner loops have no branch.
     const float damp = tuning_->damping;
     const float undamp = 1.0f - damp;
     constexpr int kGroup = 4;
     static_assert(kCombs % kGroup == 0);
+    float* filtered = combScratch_.data(); // kGroup runs of the filters' outputs
     for (int g = 0; g < kCombs; g += kGroup) {
         Line* l = t.comb + g;
         const float* fb = tuning_->combFeedback + g;
+        const v4 fb0 = {fb[0], fb[0], fb[0], fb[0]}, fb1 = {fb[1], fb[1], fb[1], fb[1]};
+        const v4 fb2 = {fb[2], fb[2], fb[2], fb[2]}, fb3 = {fb[3], fb[3], fb[3], fb[3]};
         float f0 = t.combFilter[g], f1 = t.combFilter[g + 1], f2 = t.combFilter[g + 2], f3 = t.combFilter[g + 3];
         for (int n = 0; n < frames;) {
             int run = frames - n;
@@ -280,18 +288,42 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
             float* b1 = a + l[1].offset + l[1].pos;
             float* b2 = a + l[2].offset + l[2].pos;
             float* b3 = a + l[3].offset + l[3].pos;
+            float* o0 = filtered;
+            float* o1 = filtered + maxFrames_;
+            float* o2 = filtered + 2 * maxFrames_;
+            float* o3 = filtered + 3 * maxFrames_;
             const float* x = pre + n;
             float* w = wet + n;
             for (int j = 0; j < run; ++j) {
+                f0 = b0[j] * undamp + f0 * damp;
+                f1 = b1[j] * undamp + f1 * damp;
+                f2 = b2[j] * undamp + f2 * damp;
+                f3 = b3[j] * undamp + f3 * damp;
+                o0[j] = f0;
+                o1[j] = f1;
+                o2[j] = f2;
+                o3[j] = f3;
+            }
+            int j = 0;
+            for (; j + 4 <= run; j += 4) {
+                const v4 y0 = load4(b0 + j), y1 = load4(b1 + j), y2 = load4(b2 + j), y3 = load4(b3 + j);
+                const v4 in = load4(x + j);
+                store4(b0 + j, in + load4(o0 + j) * fb0);
+                store4(b1 + j, in + load4(o1 + j) * fb1);
+                store4(b2 + j, in + load4(o2 + j) * fb2);
+                store4(b3 + j, in + load4(o3 + j) * fb3);
+                v4 sum = g == 0 ? y0 : load4(w + j) + y0;
+                sum += y1;
+                sum += y2;
+                sum += y3;
+                store4(w + j, sum);
+            }
+            for (; j < run; ++j) {
                 const float y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j], in = x[j];
-                f0 = y0 * undamp + f0 * damp;
-                f1 = y1 * undamp + f1 * damp;
-                f2 = y2 * undamp + f2 * damp;
-                f3 = y3 * undamp + f3 * damp;
-                b0[j] = in + f0 * fb[0];
-                b1[j] = in + f1 * fb[1];
-                b2[j] = in + f2 * fb[2];
-                b3[j] = in + f3 * fb[3];
+                b0[j] = in + o0[j] * fb[0];
+                b1[j] = in + o1[j] * fb[1];
+                b2[j] = in + o2[j] * fb[2];
+                b3[j] = in + o3[j] * fb[3];
                 float sum = g == 0 ? y0 : w[j] + y0;
                 sum += y1;
                 sum += y2;
@@ -308,6 +340,7 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
         t.combFilter[g + 3] = f3;
     }
     const float g = tuning_->allpassFeedback;
+    const v4 gv = {g, g, g, g};
     for (int i = 0; i < kAllpasses; ++i) {
         Line& l = t.allpass[i];
         for (int n = 0; n < frames;) {
@@ -315,7 +348,16 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
             float* b = a + l.offset + l.pos;
             if (l.stale) std::memset(b, 0, sizeof(float) * static_cast<std::size_t>(run));
             float* w = wet + n;
-            for (int j = 0; j < run; ++j) {
+            // A frame reads and writes only its own place in the line and the tail: four at a time,
+            // each the same arithmetic as one alone.
+            int j = 0;
+            for (; j + 4 <= run; j += 4) {
+                const v4 d = load4(b + j);
+                const v4 v = load4(w + j) + gv * d;
+                store4(w + j, d - gv * v);
+                store4(b + j, v);
+            }
+            for (; j < run; ++j) {
                 const float d = b[j];
                 const float v = w[j] + g * d;
                 w[j] = d - g * v;

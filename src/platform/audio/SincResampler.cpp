@@ -7,6 +7,8 @@
 #include <mutex>
 #include <numbers>
 
+#include "platform/audio/Floats4.h"
+
 namespace qv::audio {
 
 namespace {
@@ -47,16 +49,6 @@ const std::vector<float>& prototype() {
     }());
     return table;
 }
-
-using v4 = float __attribute__((vector_size(16)));
-
-inline v4 load4(const float* p) {
-    v4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store4(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 
 // n is a multiple of 8.
 inline float dot(const float* a, const float* b, int n) {
