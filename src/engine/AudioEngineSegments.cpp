@@ -28,6 +28,13 @@ namespace {
 /// machine's stalls, and a voice stopped early leaves little rendered in vain.
 constexpr std::size_t kSegmentsAhead = 1;
 
+/// The segment a voice at `playerFrame` of its `timeline` plays, its segments `segmentFrames` of the range's
+/// output at `rate` (the first before it has started).
+std::int64_t segmentAt(const std::vector<engine::ShiftPoint>& timeline, std::int64_t playerFrame, float rate,
+                       std::int64_t segmentFrames) {
+    return std::int64_t(std::max(engine::inputFrameAt(timeline, playerFrame), 0.0) / double(rate)) / segmentFrames;
+}
+
 } // namespace
 
 struct AudioEngine::SegmentVoice {
@@ -69,9 +76,7 @@ void AudioEngine::joinSegments(const SlotPtr& slotPtr) {
     // The segment it plays now; a rendering that has let go of it cannot take the voice (it renders on from
     // its furthest voice, never back), so the voice gets a rendering of its own.
     const auto segmentFrames = std::int64_t(std::llround(audio::StretchSegments::kSegmentSeconds * rate));
-    const auto at = std::int64_t(std::max(engine::inputFrameAt(slot.timeline, playerFrameNow(slot)), 0.0) /
-                                 double(slot.playingShift.rate)) /
-                    segmentFrames;
+    const auto at = segmentAt(slot.timeline, playerFrameNow(slot), slot.playingShift.rate, segmentFrames);
     std::shared_ptr<Segmented> rendering;
     for (const auto& r : segmented_)
         if (r->path == slot.path && r->first == source.first && r->count == source.count &&
@@ -117,8 +122,7 @@ void AudioEngine::stepSegments(const std::shared_ptr<Segmented>& rendering) {
         std::int64_t at = v.playing;
         if (at < 0)
             if (const SlotPtr s = v.slot.lock())
-                at = std::int64_t(engine::inputFrameAt(s->timeline, playerFrameNow(*s)) / double(r.shift.rate)) /
-                     r.segmentFrames;
+                at = segmentAt(s->timeline, playerFrameNow(*s), r.shift.rate, r.segmentFrames);
         furthest = std::max(furthest, at);
     }
     if (std::int64_t(r.segments.size()) > furthest + std::int64_t(kSegmentsAhead)) return;
