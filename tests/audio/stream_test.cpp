@@ -221,5 +221,60 @@ TEST(StreamSwitch, APlayerCrossfadesIntoAStreamAtItsFrameAndWaitsForOneNotReady)
     }
 }
 
+/// A stream that never ends: frame n holds n, written a step at a time while there is room.
+class EndlessFrames final : public RingStream {
+public:
+    explicit EndlessFrames(std::int64_t capacity) { allocateRing(1, 48000, capacity, nullptr); }
+    using RingStream::writtenFrames;
+
+private:
+    bool produce() override {
+        if (!hasRoomFor(kStep)) return false;
+        float frames[kStep];
+        for (int i = 0; i < kStep; ++i)
+            frames[i] = float(writtenFrames() + i);
+        const float* planes[] = {frames};
+        write(planes, kStep);
+        return true;
+    }
+    std::int64_t stepFrames() const noexcept override { return kStep; }
+    static constexpr int kStep = 256;
+};
+
+// A stream that starts with a short lead writes only that far ahead at first, and further as it plays,
+// up to its whole ring; the reader's rest is never longer than what the player takes before a step fits.
+TEST(StreamLead, AShortLeadGrowsAsItPlaysAndTheReaderNeverRestsPastARefill) {
+    EndlessFrames s(8192);
+    s.startWithShortLead(1000);
+    s.fill();
+    EXPECT_LE(s.bufferedFrames(), 1000);
+    EXPECT_GT(s.bufferedFrames(), 1000 - 256);
+
+    std::int64_t played = 0;
+    for (int turn = 0; turn < 400; ++turn) {
+        ASSERT_LE(s.bufferedFrames(), s.lead()) << "turn " << turn;
+        // The reader comes back before the ring runs dry; the player takes what it said meanwhile.
+        const std::int64_t rest = s.framesBeforeRefill();
+        ASSERT_GT(rest, 0) << "turn " << turn;
+        ASSERT_LT(rest, s.readable()) << "turn " << turn;
+        for (int k = 0; k < 3; ++k) { // in uneven pieces, as blocks come
+            const std::int64_t n = k < 2 ? rest / 3 : rest - 2 * (rest / 3);
+            s.consume(n);
+            played += n;
+        }
+        const std::int64_t before = s.writtenFrames();
+        s.fill();
+        ASSERT_GT(s.writtenFrames(), before) << "the reader came back to no room, turn " << turn;
+        ASSERT_EQ(s.plane(0)[s.readPosition() & s.mask()], float(played)) << "turn " << turn;
+    }
+    EXPECT_EQ(s.lead(), s.capacity());
+    EXPECT_GT(s.bufferedFrames(), s.capacity() - 2 * 256);
+
+    // Without one, the whole ring is written ahead at once.
+    EndlessFrames whole(8192);
+    whole.fill();
+    EXPECT_EQ(whole.bufferedFrames(), whole.capacity());
+}
+
 } // namespace
 } // namespace qv::audio::test

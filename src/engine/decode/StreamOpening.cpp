@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kSilenceCheckSeconds = 2.0;
 constexpr float kDigitalSilence = 0.00001f;
+/// A range played once at a shift moves over within moments to the engine's rendering of it, shared by
+/// every voice at that shift: most of a full ring written ahead would be thrown away at the move, 24
+/// voices' worth at once in a burst of fires. The lead grows as it plays, for a voice that stays.
+constexpr double kJoiningLeadSeconds = 0.15;
 
 std::optional<OpenedStream> fail(StreamFailure* failure, std::string note, std::string reason, std::string log) {
     if (failure) *failure = StreamFailure{std::move(note), std::move(reason), std::move(log)};
@@ -65,6 +69,7 @@ std::optional<OpenedStream> openForStreaming(const std::string& path, double mar
         if (!s.shifted)
             return fail(failure, "Could not open audio file for playback", audio::unplayableReason(path, error),
                         "Quorvales: stream open failed " + path);
+        if (!loops) s.shifted->startWithShortLead(std::int64_t(kJoiningLeadSeconds * engineRate));
         s.shifted->prime(std::int64_t(audio::TimePitchStream::kPrimeSeconds * engineRate));
         s.file = std::move(file);
         return s;

@@ -43,11 +43,19 @@ public:
     }
     /// Any thread. Frames the player must still take from the ring before a quarter of it (at least one
     /// production step) is free again, so a reader knows how long it may rest.
-    std::int64_t framesBeforeRefill() const noexcept {
-        return framesBeforeRoom(std::max(stepFrames(), capacity_ / 4));
-    }
+    std::int64_t framesBeforeRefill() const noexcept { return framesBeforeRoom(std::max(stepFrames(), lead() / 4)); }
     /// Any thread. Frames the ring holds at most.
     std::int64_t capacity() const noexcept { return capacity_; }
+    /// Before the stream is shared: the producer keeps only `frames` ahead at first, and half a frame more
+    /// for every frame played, up to the whole ring. For a stream likely to be left within moments: what
+    /// it would write ahead of that is thrown away.
+    void startWithShortLead(std::int64_t frames) noexcept {
+        shortLead_ = std::clamp<std::int64_t>(frames, 1, capacity_);
+    }
+    /// Any thread. Frames the producer keeps ahead now.
+    std::int64_t lead() const noexcept {
+        return shortLead_ > 0 ? std::min(capacity_, shortLead_ + read_.load(std::memory_order_acquire) / 2) : capacity_;
+    }
 
     /// Consumer. Frames ready in the ring.
     std::int64_t readable() const noexcept {
@@ -85,13 +93,16 @@ protected:
 
 private:
     std::int64_t framesBeforeRoom(std::int64_t room) const noexcept {
-        return std::max<std::int64_t>(0, room - (capacity_ - bufferedFrames()));
+        const std::int64_t lacking = std::max<std::int64_t>(0, room - (lead() - bufferedFrames()));
+        // While a short lead grows, each frame played frees one and a half.
+        return shortLead_ > 0 && lead() < capacity_ ? (2 * lacking + 2) / 3 : lacking;
     }
 
     int channels_ = 0;
     double outputRate_ = 0;
     std::vector<float> ring_;
-    std::int64_t capacity_ = 0; // frames, a power of two
+    std::int64_t capacity_ = 0;  // frames, a power of two
+    std::int64_t shortLead_ = 0; // 0: the whole ring
     alignas(64) std::atomic<std::int64_t> written_{0};
     alignas(64) std::atomic<std::int64_t> read_{0};
     std::atomic<bool> endOfStream_{false};
