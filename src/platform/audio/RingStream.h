@@ -41,8 +41,8 @@ public:
     std::int64_t bufferedFrames() const noexcept {
         return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
     }
-    /// Any thread. Frames the player must still take from the ring before a quarter of it (at least one
-    /// production step) is free again, so a reader knows how long it may rest.
+    /// Any thread. Frames the player must still take from the ring before a quarter of the lead (at least
+    /// one production step) is free again, so a reader knows how long it may rest.
     std::int64_t framesBeforeRefill() const noexcept { return framesBeforeRoom(std::max(stepFrames(), lead() / 4)); }
     /// Any thread. Frames the ring holds at most.
     std::int64_t capacity() const noexcept { return capacity_; }
@@ -93,9 +93,10 @@ protected:
 
 private:
     std::int64_t framesBeforeRoom(std::int64_t room) const noexcept {
-        const std::int64_t lacking = std::max<std::int64_t>(0, room - (lead() - bufferedFrames()));
+        const std::int64_t ahead = lead();
+        const std::int64_t lacking = std::max<std::int64_t>(0, room - (ahead - bufferedFrames()));
         // While a short lead grows, each frame played frees one and a half.
-        return shortLead_ > 0 && lead() < capacity_ ? (2 * lacking + 2) / 3 : lacking;
+        return ahead < capacity_ ? (2 * lacking + 2) / 3 : lacking;
     }
 
     int channels_ = 0;
