@@ -102,7 +102,7 @@ private:
     std::vector<float> arena_; // every delay line of every channel
     std::vector<Tank> tanks_;
     std::vector<float> wet_;                // maxFrames_ frames of one channel's tail, then its pre-delayed input
-    std::vector<float> combScratch_;        // maxFrames_ frames of each of four combs' filters
+    std::vector<float> combScratch_;        // maxFrames_ frames of each comb's filter
     std::vector<double> dryGain_, wetGain_; // per frame of a piece, while the mix or the tail moves
     std::array<Tuning, 3> tunings_{};
     const Tuning* tuning_ = nullptr;
@@ -140,7 +140,7 @@ Reverb::State::State(double sampleRate, int maxFrames, int channels) {
     maxFrames_ = std::max(maxFrames, 1);
     bypassFade_.prepare(maxFrames_, channels_);
     wet_.assign(static_cast<std::size_t>(maxFrames_) * 2, 0.0f);
-    combScratch_.assign(static_cast<std::size_t>(maxFrames_) * 4, 0.0f);
+    combScratch_.assign(static_cast<std::size_t>(maxFrames_) * kCombs, 0.0f);
     dryGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
     wetGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
 
@@ -261,84 +261,87 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
             n += run;
         }
     }
-    // The combs run four at a time: each one's damping filter is a serial chain from sample to sample,
-    // so a comb alone waits on its own latency, while four interleaved chains keep the core busy. The
-    // chains alone run frame by frame; what feeds back into the lines and the tail's sum (in comb order)
-    // go four frames at a time after them, as a frame reads and writes only its own place in a line.
-    // Runs are cut where a line wraps, so the inner loops have no branch.
+    // Each comb's damping filter is a serial chain from sample to sample, so a comb alone waits on its
+    // own latency: all eight chains run interleaved in one pass (two four-lane registers' worth), which
+    // keeps the core busy. What feeds back into the lines and the tail's sum (in comb order) go four
+    // frames at a time after them, as a frame reads and writes only its own place in a line. Runs are
+    // cut where a line wraps, so the inner loops have no branch.
     const float damp = tuning_->damping;
     const float undamp = 1.0f - damp;
-    constexpr int kGroup = 4;
-    static_assert(kCombs % kGroup == 0);
-    float* filtered = combScratch_.data(); // kGroup runs of the filters' outputs
-    for (int g = 0; g < kCombs; g += kGroup) {
-        Line* l = t.comb + g;
-        const float* fb = tuning_->combFeedback + g;
-        const v4 fb0 = {fb[0], fb[0], fb[0], fb[0]}, fb1 = {fb[1], fb[1], fb[1], fb[1]};
-        const v4 fb2 = {fb[2], fb[2], fb[2], fb[2]}, fb3 = {fb[3], fb[3], fb[3], fb[3]};
-        float f0 = t.combFilter[g], f1 = t.combFilter[g + 1], f2 = t.combFilter[g + 2], f3 = t.combFilter[g + 3];
-        for (int n = 0; n < frames;) {
-            int run = frames - n;
-            for (int k = 0; k < kGroup; ++k)
-                run = std::min(run, static_cast<int>(l[k].length - l[k].pos));
-            for (int k = 0; k < kGroup; ++k)
-                if (l[k].stale)
-                    std::memset(a + l[k].offset + l[k].pos, 0, sizeof(float) * static_cast<std::size_t>(run));
-            float* b0 = a + l[0].offset + l[0].pos;
-            float* b1 = a + l[1].offset + l[1].pos;
-            float* b2 = a + l[2].offset + l[2].pos;
-            float* b3 = a + l[3].offset + l[3].pos;
-            float* o0 = filtered;
-            float* o1 = filtered + maxFrames_;
-            float* o2 = filtered + 2 * maxFrames_;
-            float* o3 = filtered + 3 * maxFrames_;
-            const float* x = pre + n;
-            float* w = wet + n;
-            for (int j = 0; j < run; ++j) {
-                f0 = b0[j] * undamp + f0 * damp;
-                f1 = b1[j] * undamp + f1 * damp;
-                f2 = b2[j] * undamp + f2 * damp;
-                f3 = b3[j] * undamp + f3 * damp;
-                o0[j] = f0;
-                o1[j] = f1;
-                o2[j] = f2;
-                o3[j] = f3;
-            }
-            int j = 0;
-            for (; j + 4 <= run; j += 4) {
-                const v4 y0 = load4(b0 + j), y1 = load4(b1 + j), y2 = load4(b2 + j), y3 = load4(b3 + j);
-                const v4 in = load4(x + j);
-                store4(b0 + j, in + load4(o0 + j) * fb0);
-                store4(b1 + j, in + load4(o1 + j) * fb1);
-                store4(b2 + j, in + load4(o2 + j) * fb2);
-                store4(b3 + j, in + load4(o3 + j) * fb3);
-                v4 sum = g == 0 ? y0 : load4(w + j) + y0;
-                sum += y1;
-                sum += y2;
-                sum += y3;
-                store4(w + j, sum);
-            }
-            for (; j < run; ++j) {
-                const float y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j], in = x[j];
-                b0[j] = in + o0[j] * fb[0];
-                b1[j] = in + o1[j] * fb[1];
-                b2[j] = in + o2[j] * fb[2];
-                b3[j] = in + o3[j] * fb[3];
-                float sum = g == 0 ? y0 : w[j] + y0;
-                sum += y1;
-                sum += y2;
-                sum += y3;
-                w[j] = sum;
-            }
-            for (int k = 0; k < kGroup; ++k)
-                advance(l[k], run);
-            n += run;
+    static_assert(kCombs == 8);
+    Line* l = t.comb;
+    const float* fb = tuning_->combFeedback;
+    v4 fbv[kCombs];
+    for (int k = 0; k < kCombs; ++k)
+        fbv[k] = v4{fb[k], fb[k], fb[k], fb[k]};
+    float f0 = t.combFilter[0], f1 = t.combFilter[1], f2 = t.combFilter[2], f3 = t.combFilter[3];
+    float f4 = t.combFilter[4], f5 = t.combFilter[5], f6 = t.combFilter[6], f7 = t.combFilter[7];
+    for (int n = 0; n < frames;) {
+        int run = frames - n;
+        for (int k = 0; k < kCombs; ++k)
+            run = std::min(run, static_cast<int>(l[k].length - l[k].pos));
+        float* b[kCombs];
+        float* o[kCombs]; // the filters' outputs of this run
+        for (int k = 0; k < kCombs; ++k) {
+            b[k] = a + l[k].offset + l[k].pos;
+            if (l[k].stale) std::memset(b[k], 0, sizeof(float) * static_cast<std::size_t>(run));
+            o[k] = combScratch_.data() + static_cast<std::ptrdiff_t>(k) * maxFrames_;
         }
-        t.combFilter[g] = f0;
-        t.combFilter[g + 1] = f1;
-        t.combFilter[g + 2] = f2;
-        t.combFilter[g + 3] = f3;
+        float *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3], *b4 = b[4], *b5 = b[5], *b6 = b[6], *b7 = b[7];
+        float *o0 = o[0], *o1 = o[1], *o2 = o[2], *o3 = o[3], *o4 = o[4], *o5 = o[5], *o6 = o[6], *o7 = o[7];
+        for (int j = 0; j < run; ++j) {
+            f0 = b0[j] * undamp + f0 * damp;
+            f1 = b1[j] * undamp + f1 * damp;
+            f2 = b2[j] * undamp + f2 * damp;
+            f3 = b3[j] * undamp + f3 * damp;
+            f4 = b4[j] * undamp + f4 * damp;
+            f5 = b5[j] * undamp + f5 * damp;
+            f6 = b6[j] * undamp + f6 * damp;
+            f7 = b7[j] * undamp + f7 * damp;
+            o0[j] = f0;
+            o1[j] = f1;
+            o2[j] = f2;
+            o3[j] = f3;
+            o4[j] = f4;
+            o5[j] = f5;
+            o6[j] = f6;
+            o7[j] = f7;
+        }
+        const float* x = pre + n;
+        float* w = wet + n;
+        int j = 0;
+        for (; j + 4 <= run; j += 4) {
+            const v4 in = load4(x + j);
+            v4 sum = load4(b0 + j);
+            store4(b0 + j, in + load4(o0 + j) * fbv[0]);
+            for (int k = 1; k < kCombs; ++k) {
+                sum += load4(b[k] + j);
+                store4(b[k] + j, in + load4(o[k] + j) * fbv[k]);
+            }
+            store4(w + j, sum);
+        }
+        for (; j < run; ++j) {
+            const float in = x[j];
+            float sum = b0[j];
+            b0[j] = in + o0[j] * fb[0];
+            for (int k = 1; k < kCombs; ++k) {
+                sum += b[k][j];
+                b[k][j] = in + o[k][j] * fb[k];
+            }
+            w[j] = sum;
+        }
+        for (int k = 0; k < kCombs; ++k)
+            advance(l[k], run);
+        n += run;
     }
+    t.combFilter[0] = f0;
+    t.combFilter[1] = f1;
+    t.combFilter[2] = f2;
+    t.combFilter[3] = f3;
+    t.combFilter[4] = f4;
+    t.combFilter[5] = f5;
+    t.combFilter[6] = f6;
+    t.combFilter[7] = f7;
     const float g = tuning_->allpassFeedback;
     const v4 gv = {g, g, g, g};
     for (int i = 0; i < kAllpasses; ++i) {
