@@ -132,8 +132,10 @@ TEST(StreamedSegment, TheReaderThreadFeedsTheRendererWithoutLosingAFrame) {
 /// A stream of given frames whose producer writes only what the test has released.
 class ReleasedFrames final : public RingStream {
 public:
-    explicit ReleasedFrames(std::vector<std::vector<float>> planes) : planes_(std::move(planes)) {
+    explicit ReleasedFrames(std::vector<std::vector<float>> planes, std::int64_t startLead = 1)
+        : planes_(std::move(planes)) {
         allocateRing(int(planes_.size()), 48000, 4096, nullptr);
+        setStartLead(startLead);
     }
     void release(std::int64_t frames) { released_ = std::min<std::int64_t>(frames, length()); }
 
@@ -217,6 +219,65 @@ TEST(StreamSwitch, APlayerCrossfadesIntoAStreamAtItsFrameAndWaitsForOneNotReady)
         expectSwitch(h.output[0], at, skipped);
         EXPECT_EQ(first, 100) << "what played before is dropped";
         EXPECT_EQ(second, 0);
+        EXPECT_EQ(player->underruns(), 0u);
+    }
+}
+
+// A stream whose producer has only just begun is not started on: a queued start and a switch both wait
+// until it holds its start lead, or all it will ever hold, so from its first frame on the producer is
+// that far ahead of the player. Nothing is lost meanwhile: a queued start's time stands still, and under
+// a switch the old audio goes on.
+TEST(StreamStart, AQueuedStartAndASwitchWaitUntilTheStreamHoldsItsStartLead) {
+    const auto a = countingPlanes(20000);
+    auto bufferA = PcmBuffer::make(AudioFormat::standard(48000, 2), 20000);
+    for (int c = 0; c < 2; ++c)
+        std::copy(a[std::size_t(c)].begin(), a[std::size_t(c)].end(), bufferA->floatChannelData()[c]);
+    bufferA->setFrameLength(20000);
+    struct Case {
+        const char* name;
+        bool viaSwitch;
+        std::size_t length; // of the stream
+        std::int64_t early; // frames released before the rest
+    };
+    for (const Case& c : {Case{"queued start", false, 20000, 768}, Case{"switch", true, 20000, 768},
+                          Case{"queued start of a stream shorter than its lead", false, 600, 600}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<float>> b = countingPlanes(c.length);
+        for (auto& p : b)
+            for (float& v : p)
+                v = -0.5f - v;
+        Harness h(256);
+        auto player = h.player();
+        auto next = std::make_shared<ReleasedFrames>(b, 1024);
+        if (c.viaSwitch) {
+            ASSERT_TRUE(player->scheduleBuffer(bufferA));
+            player->play();
+            h.render(2);
+            ASSERT_TRUE(player->switchToStream(next, 512, 256));
+        } else {
+            ASSERT_TRUE(player->scheduleStream(next));
+            player->play();
+        }
+        next->release(c.early);
+        h.renderPrimed(4);
+        const std::size_t waited = h.output[0].size();
+        if (c.length <= std::size_t(c.early)) {
+            // All it will ever hold is there: it plays at once, whole.
+            for (std::size_t i = 0; i < waited; ++i)
+                ASSERT_EQ(h.output[0][i], i < c.length ? b[0][i] : 0.0f) << "frame " << i;
+            EXPECT_EQ(player->underruns(), 0u);
+            continue;
+        }
+        for (std::size_t i = 0; i < waited; ++i)
+            ASSERT_EQ(h.output[0][i], c.viaSwitch ? a[0][i] : 0.0f) << "frame " << i << ": it waits";
+        next->release(20000);
+        h.renderPrimed(8);
+        // It starts with the next block: a queued start from its first frame, a switch where the player
+        // has got to, over its crossfade.
+        const std::size_t settled = waited + (c.viaSwitch ? 256 : 0);
+        const std::size_t from = c.viaSwitch ? waited - 512 : 0;
+        for (std::size_t i = settled; i < h.output[0].size(); ++i)
+            ASSERT_EQ(h.output[0][i], b[0][from + i - waited]) << "frame " << i;
         EXPECT_EQ(player->underruns(), 0u);
     }
 }

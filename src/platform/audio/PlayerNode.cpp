@@ -412,7 +412,7 @@ void PlayerNode::beginSwitch() noexcept {
     const std::int64_t owed = playerTime_ - switch_.at - switch_.skipped;
     switch_.skipped += skipItem(next, owed);
     if (switch_.skipped < playerTime_ - switch_.at) return; // not caught up: what plays goes on
-    if (next.stream && next.stream->readable() == 0 && !next.stream->fullyRead()) return;
+    if (next.stream && !next.stream->readyToStart()) return;
     switch_.active = true;
     next.begun = true;
 }
@@ -667,6 +667,8 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
             playerTime_ += gap;
             continue;
         }
+        // A stream starts once it holds its start lead: time stands still until then, as for an empty one.
+        if (item.stream && !item.sounded && !item.stream->readyToStart()) break;
         item.begun = true;
         const int n = renderItem(item, out, pos, span);
         pos += n;

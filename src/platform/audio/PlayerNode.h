@@ -78,10 +78,10 @@ public:
                          std::optional<AudioTime> at = std::nullopt, CompletionHandler completion = {},
                          AudioError* error = nullptr);
     /// Queues a stream made (and read ahead, or not) by the caller, on any thread, at the engine's rate;
-    /// from here the engine's stream reader fills it. No I/O. A stream with nothing in it yet when its
-    /// turn comes is waited for (the player's time stands still, no underrun is counted) until its first
-    /// frames are there. False when the player is not attached, the stream is at another rate, or
-    /// kMaxScheduled items are pending (`error` says why).
+    /// from here the engine's stream reader fills it. No I/O. A stream not ready to start when its turn
+    /// comes (RingStream::readyToStart) is waited for: the player's time stands still, no underrun is
+    /// counted. False when the player is not attached, the stream is at another rate, or kMaxScheduled
+    /// items are pending (`error` says why).
     bool scheduleStream(std::shared_ptr<RingStream> stream, std::optional<AudioTime> at = std::nullopt,
                         CompletionHandler completion = {}, AudioError* error = nullptr);
 

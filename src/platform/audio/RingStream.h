@@ -57,6 +57,11 @@ public:
         return shortLead_ > 0 ? std::min(capacity_, shortLead_ + read_.load(std::memory_order_acquire) / 2) : capacity_;
     }
 
+    /// Consumer. Whether a player may start on the stream (a queued start, a switch taking over): it holds
+    /// its start lead, or everything it will ever hold. From then on the producer must keep ahead of the
+    /// player; a lead of one step only would leave it no slack at all.
+    bool readyToStart() const noexcept { return fullyRead() || readable() >= std::min(startLead_, lead() / 2); }
+
     /// Consumer. Frames ready in the ring.
     std::int64_t readable() const noexcept {
         return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed);
@@ -82,6 +87,8 @@ protected:
     /// Ring frames one step may write at most.
     virtual std::int64_t stepFrames() const noexcept = 0;
 
+    /// Before the stream is shared: frames it must hold before a player starts on it (1 unless set).
+    void setStartLead(std::int64_t frames) noexcept { startLead_ = std::max<std::int64_t>(frames, 1); }
     /// Producer. Whether `frames` frames fit into the ring now.
     bool hasRoomFor(std::int64_t frames) const noexcept { return framesBeforeRoom(frames) == 0; }
     /// Producer. Appends `frames` frames of `planes[0 .. channelCount)` and publishes them.
@@ -104,6 +111,7 @@ private:
     std::vector<float> ring_;
     std::int64_t capacity_ = 0;  // frames, a power of two
     std::int64_t shortLead_ = 0; // 0: the whole ring
+    std::int64_t startLead_ = 1;
     alignas(64) std::atomic<std::int64_t> written_{0};
     alignas(64) std::atomic<std::int64_t> read_{0};
     std::atomic<bool> endOfStream_{false};

@@ -132,6 +132,7 @@ std::shared_ptr<TimePitchStream> TimePitchStream::make(Source source, float rate
     if (!loops)
         s->length_ = std::max<std::int64_t>(std::llround(double(s->input_->framesLeft()) / double(s->rate_)), 1);
     if (!s->allocateRing(channels, engineRate, std::int64_t(kRingSeconds * engineRate), error)) return nullptr;
+    s->setStartLead(std::int64_t(kPrimeSeconds * engineRate));
     try {
         s->scratch_.assign(std::size_t(channels) * kStepFrames, 0.0f);
     } catch (const std::bad_alloc&) {

@@ -35,7 +35,8 @@ public:
     static constexpr double kRingSeconds = 0.5;
     /// Output frames written per step.
     static constexpr int kStepFrames = 512;
-    /// Seconds written before a stream is handed to the player when it must start at once.
+    /// Seconds written before a stream is handed to the player when it must start at once; one handed
+    /// over sooner starts (or takes over) once it holds them.
     static constexpr double kPrimeSeconds = 0.05;
     /// The longest decay after the range.
     static constexpr double kMaxTailSeconds = 0.1;
