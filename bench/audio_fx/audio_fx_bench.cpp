@@ -83,19 +83,23 @@ double budgetFraction(const std::function<void(float* const*, int)>& block, int 
     return best;
 }
 
-// Runs `block(planes, index)` `blocks` times on `channels` channels of `frames` frames of noise, a pattern
-// repeating every `period` blocks; returns the cost (seconds) of its costliest block. Each place in the
+// Runs `moving` and `baseline` (each `block(planes, index)`) block for block, interleaved so that both
+// meet the same machine, `blocks` times each on `channels` channels of `frames` frames of noise, a
+// pattern repeating every `period` blocks; returns the ratio of their costliest blocks. Each place in a
 // pattern is timed at its best over the repetitions, so the machine's jitter does not count, only what
 // the block does.
-double costliestBlockOfPattern(const std::function<void(float* const*, int)>& block, int channels, int frames,
-                               int blocks, int period) {
-    NoiseBlock input(channels, 2, frames);
-    std::vector<double> best(static_cast<std::size_t>(period), 1e9);
-    for (int b = 0; b < blocks; ++b) {
-        double& at = best[static_cast<std::size_t>(b % period)];
-        at = std::min(at, timed(block, input.refill(), b));
+double costliestBlockRatio(const std::function<void(float* const*, int)>& moving,
+                           const std::function<void(float* const*, int)>& baseline, int channels, int frames,
+                           int blocks, int period) {
+    NoiseBlock a(channels, 2, frames), b(channels, 2, frames);
+    std::vector<double> bestMoving(static_cast<std::size_t>(period), 1e9), bestBaseline = bestMoving;
+    for (int i = 0; i < blocks; ++i) {
+        const auto at = static_cast<std::size_t>(i % period);
+        bestMoving[at] = std::min(bestMoving[at], timed(moving, a.refill(), i));
+        bestBaseline[at] = std::min(bestBaseline[at], timed(baseline, b.refill(), i));
     }
-    return *std::max_element(best.begin(), best.end());
+    return *std::max_element(bestMoving.begin(), bestMoving.end()) /
+           *std::max_element(bestBaseline.begin(), bestBaseline.end());
 }
 
 // Runs `moving` and `baseline` block for block, interleaved so that both meet the same machine, kBlocks
@@ -185,19 +189,21 @@ int main() {
         constexpr int kShort = 64;
         constexpr int kPeriod = 100;
         constexpr int kShortBlocks = 200 * kPeriod;
-        Reverb reverb;
-        reverb.setWetDryMix(30);
-        reverb.prepare(kRate, kShort, kWide);
-        auto blocks = [&](bool switching) {
-            return [&, switching](float* const* ch, int b) {
-                if (switching && b % kPeriod == 0) // every period switches, the first too (from the hall)
+        Reverb switching, steady;
+        for (Reverb* r : {&switching, &steady}) {
+            r->setWetDryMix(30);
+            r->prepare(kRate, kShort, kWide);
+        }
+        auto blocks = [&](Reverb& reverb, bool switches) {
+            return [&reverb, switches](float* const* ch, int b) {
+                if (switches && b % kPeriod == 0) // every period switches, the first too (from the hall)
                     reverb.loadFactoryPreset(b / kPeriod % 2 ? ReverbPreset::mediumHall : ReverbPreset::plate);
                 reverb.process(ch, kWide, kShort);
             };
         };
-        const double steady = costliestBlockOfPattern(blocks(false), kWide, kShort, kShortBlocks, kPeriod);
-        const double switching = costliestBlockOfPattern(blocks(true), kWide, kShort, kShortBlocks, kPeriod);
-        ratio("fx_reverb_preset_switch_block_ratio", switching / steady, "<=1.25");
+        const double switchingVsSteady =
+            costliestBlockRatio(blocks(switching, true), blocks(steady, false), kWide, kShort, kShortBlocks, kPeriod);
+        ratio("fx_reverb_preset_switch_block_ratio", switchingVsSteady, "<=1.25");
     }
     return 0;
 }
