@@ -676,8 +676,8 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
         if (item.finished()) {
             finishFront(context);
         } else if (n == 0) {
-            // A stream whose reader is behind: silence now, and the audio goes on where it stopped. One
-            // that has not sounded yet is a start that waits for its first frames.
+            // A stream whose reader is behind: silence now, and the audio goes on where it stopped. (A start
+            // waits above, until its stream is ready.)
             if (item.sounded) underruns_.fetch_add(1, std::memory_order_relaxed);
             break;
         }

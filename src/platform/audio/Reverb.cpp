@@ -276,19 +276,20 @@ void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) no
         fbv[k] = v4{fb[k], fb[k], fb[k], fb[k]};
     float f0 = t.combFilter[0], f1 = t.combFilter[1], f2 = t.combFilter[2], f3 = t.combFilter[3];
     float f4 = t.combFilter[4], f5 = t.combFilter[5], f6 = t.combFilter[6], f7 = t.combFilter[7];
+    float* o[kCombs]; // each filter's outputs of a run
+    for (int k = 0; k < kCombs; ++k)
+        o[k] = combScratch_.data() + static_cast<std::ptrdiff_t>(k) * maxFrames_;
+    float *o0 = o[0], *o1 = o[1], *o2 = o[2], *o3 = o[3], *o4 = o[4], *o5 = o[5], *o6 = o[6], *o7 = o[7];
     for (int n = 0; n < frames;) {
         int run = frames - n;
         for (int k = 0; k < kCombs; ++k)
             run = std::min(run, static_cast<int>(l[k].length - l[k].pos));
         float* b[kCombs];
-        float* o[kCombs]; // the filters' outputs of this run
         for (int k = 0; k < kCombs; ++k) {
             b[k] = a + l[k].offset + l[k].pos;
             if (l[k].stale) std::memset(b[k], 0, sizeof(float) * static_cast<std::size_t>(run));
-            o[k] = combScratch_.data() + static_cast<std::ptrdiff_t>(k) * maxFrames_;
         }
         float *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3], *b4 = b[4], *b5 = b[5], *b6 = b[6], *b7 = b[7];
-        float *o0 = o[0], *o1 = o[1], *o2 = o[2], *o3 = o[3], *o4 = o[4], *o5 = o[5], *o6 = o[6], *o7 = o[7];
         for (int j = 0; j < run; ++j) {
             f0 = b0[j] * undamp + f0 * damp;
             f1 = b1[j] * undamp + f1 * damp;

@@ -5,7 +5,7 @@
 //
 // Producer side: `prime`, `fill` (any non-audio threads, serialised by an internal mutex), and what the
 // subclass's `produce` calls (`write`, `markEnd`, `hasRoomFor`).
-// Consumer side: `readable`, `plane`, `mask`, `readPosition`, `consume`, `drained` (one thread: the
+// Consumer side: `readyToStart`, `readable`, `plane`, `mask`, `readPosition`, `consume`, `drained` (one thread: the
 // audio thread, or the producer of a stream that reads this one).
 // The fill level (`bufferedFrames`, `framesBeforeRefill`) may be read from any thread.
 #include <algorithm>
